@@ -1,0 +1,100 @@
+#include "app/VocelleApp.h"
+
+#include "app/SingleInstance.h"
+#include "platform/SymbolIcons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace VocelleApp {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the application through its event loop, so it
+// quits the same orderly way as from the menu.
+void routeTerminationSignals(QApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char c;
+        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
+        QApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace
+
+int run(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vocelle"));
+    QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("vocelle"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        std::fprintf(stderr, "[Vocelle] Another copy of Vocelle is already running.\n");
+        return 1;
+    }
+    routeTerminationSignals(app);
+
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "[Vocelle] The main window could not be loaded.\n");
+        return 1;
+    }
+
+    // The tray item. Without a tray host (a bare X server) it stays hidden
+    // and shows itself once a host appears.
+    QSystemTrayIcon tray;
+    tray.setIcon(SymbolIcons::icon(QStringLiteral("waveform"), app.palette().color(QPalette::WindowText)));
+    tray.setToolTip(QStringLiteral("Vocelle"));
+    QMenu menu;
+    QAction* quit = menu.addAction(QStringLiteral("Quit"));
+    QObject::connect(quit, &QAction::triggered, &app, &QApplication::quit);
+    tray.setContextMenu(&menu);
+    QTimer trayWatch;
+    auto showTrayWhenHosted = [&] {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            tray.show();
+            trayWatch.stop();
+        }
+    };
+    QObject::connect(&trayWatch, &QTimer::timeout, &app, showTrayWhenHosted);
+    trayWatch.start(5000);
+    showTrayWhenHosted();
+
+    return app.exec();
+}
+
+} // namespace VocelleApp

@@ -1,0 +1,9 @@
+#pragma once
+
+// The process entry: the application object, the main window "main" and the
+// tray item. Returns the process exit status.
+namespace VocelleApp {
+
+int run(int argc, char** argv);
+
+} // namespace VocelleApp

@@ -1,0 +1,70 @@
+// make-test-models: writes random-weight Whisper, Parakeet and llama models.
+//
+//   make-test-models --out DIR --vocab VOCAB.gguf [--seed N] [--full] [--only whisper|parakeet|llama]
+//
+// Tiny models (the default) are what the tests load; --full writes
+// benchmark-size ones (Whisper base.en, Parakeet TDT 0.6B, a 1.5B llama).
+#include "ModelWriters.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::string out = ".";
+    std::string vocab;
+    std::string only;
+    uint64_t seed = 1;
+    bool full = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "make-test-models: %s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--out") out = next();
+        else if (arg == "--vocab") vocab = next();
+        else if (arg == "--seed") seed = std::strtoull(next().c_str(), nullptr, 10);
+        else if (arg == "--only") only = next();
+        else if (arg == "--full") full = true;
+        else {
+            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--seed N] [--full] [--only whisper|parakeet|llama]\n");
+            return 2;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        std::fprintf(stderr, "make-test-models: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+        return 1;
+    }
+
+    const std::string whisperName = full ? "whisper-base.en-random.bin" : "whisper-tiny.bin";
+    const std::string parakeetName = full ? "parakeet-0.6b-random.bin" : "parakeet-tiny.bin";
+    const std::string llamaName = full ? "llama-1.5b-random.gguf" : "llama-tiny.gguf";
+
+    std::string error;
+    auto run = [&](const char* what, bool ok) {
+        if (!ok) {
+            std::fprintf(stderr, "make-test-models: %s: %s\n", what, error.c_str());
+            std::exit(1);
+        }
+    };
+    if (only.empty() || only == "whisper")
+        run("whisper", TestModels::writeWhisper(out + "/" + whisperName, seed, full, error));
+    if (only.empty() || only == "parakeet")
+        run("parakeet", TestModels::writeParakeet(out + "/" + parakeetName, seed, full, error));
+    if (only.empty() || only == "llama") {
+        if (vocab.empty()) {
+            std::fprintf(stderr, "make-test-models: the llama model needs --vocab\n");
+            return 2;
+        }
+        run("llama", TestModels::writeLlama(out + "/" + llamaName, vocab, seed, full, error));
+    }
+    return 0;
+}
