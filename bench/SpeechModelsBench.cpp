@@ -1,0 +1,140 @@
+// Real-time factor of the two speech engines' libraries on full-size
+// random-weight models (scripts/build --target bench-models writes them).
+// Reported counters: audio seconds transcribed per second of compute, and
+// the process's peak resident memory.
+#include <benchmark/benchmark.h>
+
+#include <parakeet.h>
+#include <whisper.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kSampleRate = 16000;
+
+std::string benchModel(const char* name)
+{
+    return std::string(VOCELLE_BENCH_MODELS_DIR) + "/" + name;
+}
+
+// Speech-like test signal: a few drifting harmonics with syllable-rate
+// amplitude modulation over low noise. Deterministic.
+std::vector<float> testAudio(int seconds)
+{
+    std::vector<float> out(static_cast<size_t>(seconds) * kSampleRate);
+    std::mt19937 rng(7);
+    std::normal_distribution<float> noise(0.f, 0.01f);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / kSampleRate;
+        const double f0 = 140.0 + 30.0 * std::sin(2 * M_PI * 0.7 * t);
+        const double env = 0.5 + 0.5 * std::sin(2 * M_PI * 4.0 * t);
+        double v = 0;
+        for (int h = 1; h <= 4; ++h)
+            v += std::sin(2 * M_PI * f0 * h * t) / h;
+        out[i] = float(0.2 * env * v) + noise(rng);
+    }
+    return out;
+}
+
+double peakRssMiB()
+{
+    rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0;
+}
+
+void quietLogs()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+    parakeet_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+}
+
+int allCores()
+{
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Args: audio seconds, threads (0 = all cores).
+void BM_WhisperBaseEn(benchmark::State& state)
+{
+    quietLogs();
+    const int seconds = int(state.range(0));
+    const int threads = state.range(1) == 0 ? allCores() : int(state.range(1));
+    whisper_context_params cparams = whisper_context_default_params();
+    cparams.use_gpu = false;
+    whisper_context* ctx = whisper_init_from_file_with_params(benchModel("whisper-base.en-random.bin").c_str(), cparams);
+    if (!ctx) {
+        state.SkipWithError("no full-size Whisper model: scripts/build --target bench-models");
+        return;
+    }
+    const std::vector<float> audio = testAudio(seconds);
+    whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+    params.n_threads = threads;
+    params.language = "en";
+    params.print_progress = false;
+    params.print_realtime = false;
+    params.print_timestamps = false;
+    params.print_special = false;
+    params.no_timestamps = true;
+    params.temperature_inc = 0.0f; // random weights would trigger every fallback
+    params.max_tokens = 48;        // about what 10 s of speech yields per window
+    for (auto _ : state) {
+        if (whisper_full(ctx, params, audio.data(), int(audio.size())) != 0) {
+            state.SkipWithError("whisper_full failed");
+            break;
+        }
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(double(seconds) * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+    whisper_free(ctx);
+}
+
+void BM_Parakeet06B(benchmark::State& state)
+{
+    quietLogs();
+    const int seconds = int(state.range(0));
+    const int threads = state.range(1) == 0 ? allCores() : int(state.range(1));
+    parakeet_context_params cparams = parakeet_context_default_params();
+    cparams.use_gpu = false;
+    parakeet_context* ctx = parakeet_init_from_file_with_params(benchModel("parakeet-0.6b-random.bin").c_str(), cparams);
+    if (!ctx) {
+        state.SkipWithError("no full-size Parakeet model: scripts/build --target bench-models");
+        return;
+    }
+    const std::vector<float> audio = testAudio(seconds);
+    parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+    params.n_threads = threads;
+    for (auto _ : state) {
+        if (parakeet_full(ctx, params, audio.data(), int(audio.size())) != 0) {
+            state.SkipWithError("parakeet_full failed");
+            break;
+        }
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(double(seconds) * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+    parakeet_free(ctx);
+}
+
+} // namespace
+
+BENCHMARK(BM_WhisperBaseEn)->Args({10, 0})->Args({10, 2})->Args({60, 0})->Args({60, 2})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Parakeet06B)->Args({10, 0})->Args({10, 2})->Args({60, 0})->Args({60, 2})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
