@@ -41,8 +41,32 @@ file(STRINGS "${WHISPER_DIR}/CMakeLists.txt" _wv REGEX "set\\(WHISPER_VERSION_(M
 string(REGEX MATCHALL "[0-9]+" _wv "${_wv}")
 list(JOIN _wv "." WHISPER_UPSTREAM_VERSION)
 
+# parakeet.cpp's relative-position shift takes an intermediate view wider than
+# its source, which this ggml's view bounds check rejects (an abort when the
+# first state is created). The view is narrowed to the rows it reads; the
+# result is unchanged.
+set(_parakeet_src "${WHISPER_DIR}/src/parakeet.cpp")
+set(_parakeet_fixed "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_parakeet_src}")
+file(READ "${_parakeet_src}" _parakeet_code)
+set(_view_from "n_frame, pos_window, n_head_cur,")
+string(FIND "${_parakeet_code}" "${_view_from}" _view_at)
+if(_view_at EQUAL -1)
+  message(FATAL_ERROR "parakeet.cpp changed: review the relative-position view fix in ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+string(REPLACE "${_view_from}" "n_frame, content_scores->ne[1], n_head_cur," _parakeet_code "${_parakeet_code}")
+set(_parakeet_old "")
+if(EXISTS "${_parakeet_fixed}")
+  file(READ "${_parakeet_fixed}" _parakeet_old)
+endif()
+if(NOT _parakeet_old STREQUAL _parakeet_code)
+  file(WRITE "${_parakeet_fixed}" "${_parakeet_code}")
+endif()
+set(whisper_SOURCE "${WHISPER_DIR}/src/whisper.cpp")
+set(parakeet_SOURCE "${_parakeet_fixed}")
+
 foreach(engine whisper parakeet)
-  add_library(${engine} STATIC "${WHISPER_DIR}/src/${engine}.cpp")
+  add_library(${engine} STATIC "${${engine}_SOURCE}")
   target_include_directories(${engine} SYSTEM PUBLIC "${WHISPER_DIR}/include")
   target_include_directories(${engine} PRIVATE "${WHISPER_DIR}/src")
   target_compile_features(${engine} PUBLIC cxx_std_17)
