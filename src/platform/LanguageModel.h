@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/LanguageModelSession.h"
+#include "platform/ModelTranscript.h"
+
+#include <QString>
+
+#include <memory>
+
+// The on-device language model: availability and sessions. Implementations are
+// safe to call from any thread.
+class LanguageModel {
+public:
+    struct Availability {
+        bool available = false;
+        QString reason;   // why not, in words the screens can show
+    };
+
+    virtual ~LanguageModel() = default;
+
+    // Asked afresh on every call, never cached by callers.
+    virtual Availability availability() = 0;
+
+    // A session whose history is a prepared transcript (instructions and example turns).
+    virtual std::shared_ptr<LanguageModelSession> makeSession(const ModelTranscript& transcript) = 0;
+
+    // A session with plain instructions.
+    std::shared_ptr<LanguageModelSession> makeSession(const QString& instructions)
+    {
+        return makeSession(ModelTranscript{instructions, {}});
+    }
+
+    // The model every feature uses; unavailable until the application installs one.
+    static std::shared_ptr<LanguageModel> systemDefault();
+    static void setSystemDefault(std::shared_ptr<LanguageModel> model);
+};

@@ -1,0 +1,723 @@
+#include "platform/LlamaLanguageModel.h"
+
+#include <QFileInfo>
+#include <QPromise>
+
+#include <llama.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Options = LanguageModelSession::Options;
+using Response = LanguageModelSession::Response;
+
+struct Message {
+    std::string role;
+    std::string content;
+};
+
+std::vector<Message> messagesOf(const ModelTranscript& transcript)
+{
+    std::vector<Message> messages;
+    messages.push_back({"system", transcript.instructions.toStdString()});
+    for (const ModelTranscript::Turn& turn : transcript.turns) {
+        messages.push_back({"user", turn.prompt.toStdString()});
+        messages.push_back({"assistant", turn.response.toStdString()});
+    }
+    return messages;
+}
+
+} // namespace
+
+class LlamaLanguageModel::Engine {
+public:
+    struct Job {
+        enum class Kind { Load, Prewarm, Generate };
+        Kind kind = Kind::Load;
+        std::vector<Message> messages;   // the whole conversation to evaluate
+        Options options;
+        std::shared_ptr<QPromise<Response>> promise;
+        std::function<void(const QString&)> onAnswer;
+    };
+
+    explicit Engine(Settings settings) : m_settings(std::move(settings))
+    {
+        m_settings.parallel = std::max(1, m_settings.parallel);
+        m_settings.keptPrefixes = std::max(0, m_settings.keptPrefixes);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~Engine()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        if (m_batchCapacity > 0)
+            llama_batch_free(m_batch);
+        if (m_context)
+            llama_free(m_context);
+        if (m_model)
+            llama_model_free(m_model);
+    }
+
+    const Settings& settings() const { return m_settings; }
+
+    QString loadError() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_loadError;
+    }
+
+    Stats stats() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_stats;
+    }
+
+    void submit(Job job)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_queue.push_back(std::move(job));
+        }
+        m_wake.notify_all();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(m_lock);
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+private:
+    struct Active {
+        Job job;
+        std::vector<llama_token> tokens;
+        size_t evaluated = 0;    // tokens already in the cache for this sequence
+        llama_seq_id seq = 0;
+        int kept = -1;           // for a pre-warm: the kept prefix being filled
+        llama_sampler* sampler = nullptr;
+        std::string text;
+        int generated = 0;
+        int maximum = 0;
+        int reserved = 0;        // cache cells counted for this request
+        llama_token last = 0;
+        int outputIndex = -1;    // index in the batch whose logits are sampled
+        size_t advance = 0;      // tokens of this sequence in the current batch
+    };
+
+    struct Kept {
+        llama_seq_id seq = 0;
+        std::vector<llama_token> tokens;
+        bool ready = false;
+        quint64 lastUse = 0;
+    };
+
+    void run()
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_lock);
+                m_busy = !m_active.empty();
+                if (m_queue.empty() && m_active.empty())
+                    m_idle.notify_all();
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty() || !m_active.empty(); });
+                if (m_stop)
+                    break;
+                m_busy = true;
+            }
+            admit();
+            if (!m_active.empty())
+                step();
+        }
+        std::deque<Job> left;
+        {
+            std::lock_guard lock(m_lock);
+            left.swap(m_queue);
+        }
+        for (Job& job : left)
+            finish(job, Response::failed(QStringLiteral("the on-device model was shut down")));
+        for (Active& active : m_active) {
+            llama_sampler_free(active.sampler);
+            finish(active.job, Response::failed(QStringLiteral("the on-device model was shut down")));
+        }
+        m_active.clear();
+        std::lock_guard lock(m_lock);
+        m_busy = false;
+        m_idle.notify_all();
+    }
+
+    static void finish(Job& job, const Response& response)
+    {
+        if (response.kind == Response::Kind::Answer && job.onAnswer)
+            job.onAnswer(response.text);
+        if (job.promise) {
+            job.promise->addResult(response);
+            job.promise->finish();
+        }
+    }
+
+    bool ensureLoaded()
+    {
+        if (m_context)
+            return true;
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_loadError.isEmpty())
+                return false;
+        }
+        QString error;
+        static std::once_flag backend;
+        std::call_once(backend, [] { llama_backend_init(); });
+
+        const QByteArray path = m_settings.modelPath.toLocal8Bit();
+        llama_model_params modelParams = llama_model_default_params();
+        m_model = llama_model_load_from_file(path.constData(), modelParams);
+        if (!m_model) {
+            error = QStringLiteral("the on-device model file could not be loaded");
+        } else {
+            m_vocab = llama_model_get_vocab(m_model);
+            const char* chatTemplate = llama_model_chat_template(m_model, nullptr);
+            if (!chatTemplate) {
+                error = QStringLiteral("the on-device model has no chat template");
+            } else {
+                m_template = chatTemplate;
+                llama_context_params params = llama_context_default_params();
+                params.n_ctx = uint32_t(std::max(256, m_settings.contextTokens));
+                params.n_batch = uint32_t(std::max(32, m_settings.batchTokens));
+                params.n_ubatch = params.n_batch;
+                params.n_seq_max = uint32_t(m_settings.parallel + m_settings.keptPrefixes);
+                params.n_threads = std::max(1, m_settings.threads);
+                params.n_threads_batch = params.n_threads;
+                params.kv_unified = true;   // kept prefixes are shared by copying cells
+                params.no_perf = true;
+                m_context = llama_init_from_model(m_model, params);
+                if (!m_context)
+                    error = QStringLiteral("the on-device model could not start (not enough memory?)");
+            }
+        }
+        if (!error.isEmpty()) {
+            if (m_model)
+                llama_model_free(m_model);
+            m_model = nullptr;
+            std::lock_guard lock(m_lock);
+            m_loadError = error;
+            return false;
+        }
+        m_memory = llama_get_memory(m_context);
+        m_contextSize = int(llama_n_ctx(m_context));
+        m_kept.resize(size_t(m_settings.keptPrefixes));
+        for (size_t i = 0; i < m_kept.size(); ++i)
+            m_kept[i].seq = llama_seq_id(m_settings.parallel + int(i));
+        return true;
+    }
+
+    bool format(const std::vector<Message>& messages, bool addAssistant, std::string& out) const
+    {
+        std::vector<llama_chat_message> chat;
+        chat.reserve(messages.size());
+        size_t total = 0;
+        for (const Message& message : messages) {
+            chat.push_back({message.role.c_str(), message.content.c_str()});
+            total += message.content.size();
+        }
+        std::vector<char> buffer(total * 2 + 1024);
+        int length = llama_chat_apply_template(m_template.c_str(), chat.data(), chat.size(), addAssistant,
+                                               buffer.data(), int(buffer.size()));
+        if (length < 0)
+            return false;
+        if (size_t(length) > buffer.size()) {
+            buffer.resize(size_t(length));
+            length = llama_chat_apply_template(m_template.c_str(), chat.data(), chat.size(), addAssistant,
+                                               buffer.data(), int(buffer.size()));
+        }
+        out.assign(buffer.data(), size_t(length));
+        return true;
+    }
+
+    std::vector<llama_token> tokenize(const std::string& text) const
+    {
+        const int needed = -llama_tokenize(m_vocab, text.data(), int(text.size()), nullptr, 0, true, true);
+        std::vector<llama_token> tokens(size_t(std::max(needed, 0)));
+        if (needed > 0)
+            llama_tokenize(m_vocab, text.data(), int(text.size()), tokens.data(), needed, true, true);
+        return tokens;
+    }
+
+    static size_t commonPrefix(const std::vector<llama_token>& a, const std::vector<llama_token>& b)
+    {
+        const size_t n = std::min(a.size(), b.size());
+        size_t i = 0;
+        while (i < n && a[i] == b[i])
+            ++i;
+        return i;
+    }
+
+    // The ready kept prefix sharing most tokens with `tokens`, other than `except`.
+    int bestKept(const std::vector<llama_token>& tokens, size_t& shared, int except = -1) const
+    {
+        int best = -1;
+        shared = 0;
+        for (int i = 0; i < int(m_kept.size()); ++i) {
+            if (i == except || !m_kept[size_t(i)].ready)
+                continue;
+            const size_t n = commonPrefix(tokens, m_kept[size_t(i)].tokens);
+            if (n > shared) {
+                shared = n;
+                best = i;
+            }
+        }
+        return best;
+    }
+
+    int keptCells() const
+    {
+        int cells = 0;
+        for (const Kept& kept : m_kept)
+            cells += int(kept.tokens.size());
+        return cells;
+    }
+
+    int reservedCells() const
+    {
+        int cells = 0;
+        for (const Active& active : m_active)
+            cells += active.reserved;
+        return cells;
+    }
+
+    void dropKept(Kept& kept)
+    {
+        llama_memory_seq_rm(m_memory, kept.seq, -1, -1);
+        kept.tokens.clear();
+        kept.ready = false;
+    }
+
+    bool workingSeqFree(llama_seq_id seq) const
+    {
+        return std::none_of(m_active.begin(), m_active.end(),
+                            [seq](const Active& a) { return a.kept < 0 && a.seq == seq; });
+    }
+
+    // Moves queued jobs into the active set while there is room.
+    void admit()
+    {
+        while (int(m_active.size()) < m_settings.parallel) {
+            Job job;
+            {
+                std::lock_guard lock(m_lock);
+                if (m_queue.empty())
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            if (!ensureLoaded()) {
+                finish(job, Response::failed(loadError()));
+                continue;
+            }
+            bool later = false;
+            switch (job.kind) {
+            case Job::Kind::Load:
+                finish(job, Response::answer({}));
+                break;
+            case Job::Kind::Prewarm:
+                startPrewarm(std::move(job));
+                break;
+            case Job::Kind::Generate:
+                later = !startGenerate(job);
+                break;
+            }
+            if (later) {
+                std::lock_guard lock(m_lock);
+                m_queue.push_front(std::move(job));
+                return;
+            }
+        }
+    }
+
+    void startPrewarm(Job job)
+    {
+        std::string text;
+        if (!format(job.messages, false, text)) {
+            finish(job, Response::failed(QStringLiteral("the on-device model's chat template is not supported")));
+            return;
+        }
+        const std::vector<llama_token> tokens = tokenize(text);
+        for (Kept& kept : m_kept) {
+            if (kept.tokens == tokens) {
+                kept.lastUse = ++m_clock;
+                finish(job, Response::answer({}));
+                return;
+            }
+        }
+        // Keep only prefixes that leave most of the cache to requests.
+        if (m_kept.empty() || int(tokens.size()) > m_contextSize / 2) {
+            finish(job, Response::answer({}));
+            return;
+        }
+        // An empty slot, else the least recently used one not being filled.
+        int slot = -1;
+        for (int i = 0; i < int(m_kept.size()); ++i) {
+            const Kept& kept = m_kept[size_t(i)];
+            if (kept.tokens.empty()) {
+                slot = i;
+                break;
+            }
+            if (kept.ready && (slot < 0 || kept.lastUse < m_kept[size_t(slot)].lastUse))
+                slot = i;
+        }
+        if (slot < 0) {   // every slot is being filled right now
+            finish(job, Response::answer({}));
+            return;
+        }
+        Kept& kept = m_kept[size_t(slot)];
+        dropKept(kept);
+
+        Active active;
+        active.job = std::move(job);
+        active.tokens = tokens;
+        active.seq = kept.seq;
+        active.kept = slot;
+        size_t shared = 0;
+        const int from = bestKept(tokens, shared, slot);
+        shared = std::min(shared, tokens.size());
+        if (from >= 0 && shared > 0) {
+            llama_memory_seq_cp(m_memory, m_kept[size_t(from)].seq, kept.seq, 0, llama_pos(shared));
+            active.evaluated = shared;
+        }
+        kept.tokens = tokens;
+        kept.ready = false;
+        kept.lastUse = ++m_clock;
+        if (active.evaluated == tokens.size()) {
+            kept.ready = true;
+            finish(active.job, Response::answer({}));
+            return;
+        }
+        m_active.push_back(std::move(active));
+    }
+
+    // False when the request must wait for room in the cache.
+    bool startGenerate(Job& job)
+    {
+        std::string text;
+        if (!format(job.messages, true, text)) {
+            finish(job, Response::failed(QStringLiteral("the on-device model's chat template is not supported")));
+            return true;
+        }
+        std::vector<llama_token> tokens = tokenize(text);
+        if (tokens.empty() || int(tokens.size()) >= m_contextSize) {
+            finish(job, Response::failed(QStringLiteral("the prompt is too long for the on-device model: %1 tokens, "
+                                                        "it holds at most %2")
+                                             .arg(tokens.size())
+                                             .arg(m_contextSize - 1)));
+            return true;
+        }
+        const int room = m_contextSize - int(tokens.size());
+        const int maximum = std::clamp(job.options.maximumResponseTokens.value_or(
+                                           m_settings.defaultMaximumResponseTokens), 1, room);
+
+        size_t shared = 0;
+        int from = bestKept(tokens, shared);
+        shared = std::min(shared, tokens.size() - 1);   // the last prompt token is always evaluated
+        const int needed = int(tokens.size() - shared) + maximum;
+        if (keptCells() + reservedCells() + needed > m_contextSize) {
+            if (!m_active.empty())
+                return false;
+            // Alone and still short of room: give up kept prefixes, least recently used first.
+            while (keptCells() + needed > m_contextSize) {
+                int oldest = -1;
+                for (int i = 0; i < int(m_kept.size()); ++i)
+                    if (!m_kept[size_t(i)].tokens.empty() && i != from
+                        && (oldest < 0 || m_kept[size_t(i)].lastUse < m_kept[size_t(oldest)].lastUse))
+                        oldest = i;
+                if (oldest < 0)
+                    break;
+                dropKept(m_kept[size_t(oldest)]);
+            }
+        }
+
+        llama_seq_id seq = 0;
+        while (!workingSeqFree(seq))
+            ++seq;
+        Active active;
+        active.job = std::move(job);
+        active.tokens = std::move(tokens);
+        active.seq = seq;
+        active.maximum = maximum;
+        active.reserved = needed;
+        if (from >= 0 && shared > 0) {
+            llama_memory_seq_cp(m_memory, m_kept[size_t(from)].seq, seq, 0, llama_pos(shared));
+            m_kept[size_t(from)].lastUse = ++m_clock;
+            active.evaluated = shared;
+        }
+        active.sampler = makeSampler(active.job.options);
+        m_active.push_back(std::move(active));
+        return true;
+    }
+
+    static llama_sampler* makeSampler(const Options& options)
+    {
+        llama_sampler* chain = llama_sampler_chain_init(llama_sampler_chain_default_params());
+        const double temperature = options.temperature.value_or(0.7);
+        if (temperature <= 0.0) {
+            llama_sampler_chain_add(chain, llama_sampler_init_greedy());
+        } else {
+            llama_sampler_chain_add(chain, llama_sampler_init_top_k(40));
+            llama_sampler_chain_add(chain, llama_sampler_init_top_p(0.95f, 1));
+            llama_sampler_chain_add(chain, llama_sampler_init_temp(float(temperature)));
+            llama_sampler_chain_add(chain, llama_sampler_init_dist(LLAMA_DEFAULT_SEED));
+        }
+        return chain;
+    }
+
+    void end(size_t index, const Response& response)
+    {
+        Active active = std::move(m_active[index]);
+        m_active.erase(m_active.begin() + std::ptrdiff_t(index));
+        if (active.kept >= 0) {
+            Kept& kept = m_kept[size_t(active.kept)];
+            if (response.kind == Response::Kind::Answer)
+                kept.ready = true;
+            else
+                dropKept(kept);
+        } else {
+            llama_memory_seq_rm(m_memory, active.seq, -1, -1);
+        }
+        if (active.sampler)
+            llama_sampler_free(active.sampler);
+        finish(active.job, response);
+    }
+
+    // One decode over every active sequence: new tokens of those still
+    // evaluating their prompt, the last sampled token of those generating.
+    void step()
+    {
+        const int capacity = std::max(32, m_settings.batchTokens);
+        if (m_batchCapacity < capacity) {
+            if (m_batchCapacity > 0)
+                llama_batch_free(m_batch);
+            m_batch = llama_batch_init(capacity, 0, 1);
+            m_batchCapacity = capacity;
+        }
+        m_batch.n_tokens = 0;
+        auto add = [this](llama_token token, size_t pos, llama_seq_id seq, bool output) {
+            const int i = m_batch.n_tokens++;
+            m_batch.token[i] = token;
+            m_batch.pos[i] = llama_pos(pos);
+            m_batch.n_seq_id[i] = 1;
+            m_batch.seq_id[i][0] = seq;
+            m_batch.logits[i] = output ? 1 : 0;
+            return i;
+        };
+
+        qint64 promptTokens = 0;
+        for (Active& active : m_active) {
+            active.advance = 0;
+            active.outputIndex = -1;
+            if (active.evaluated >= active.tokens.size() && active.kept < 0) {
+                active.outputIndex = add(active.last, active.evaluated, active.seq, true);
+                active.advance = 1;
+            }
+        }
+        for (Active& active : m_active) {
+            if (active.evaluated >= active.tokens.size())
+                continue;
+            const size_t room = size_t(capacity - m_batch.n_tokens);
+            const size_t take = std::min(room, active.tokens.size() - active.evaluated);
+            for (size_t k = 0; k < take; ++k) {
+                const size_t pos = active.evaluated + k;
+                const bool last = pos + 1 == active.tokens.size() && active.kept < 0;
+                const int i = add(active.tokens[pos], pos, active.seq, last);
+                if (last)
+                    active.outputIndex = i;
+            }
+            active.advance = take;
+            promptTokens += qint64(take);
+        }
+        if (m_batch.n_tokens == 0)
+            return;
+
+        const int status = llama_decode(m_context, m_batch);
+        if (status != 0) {
+            const QString why = status == 1
+                ? QStringLiteral("the on-device model ran out of context space")
+                : QStringLiteral("the on-device model failed to evaluate the prompt (%1)").arg(status);
+            for (size_t i = m_active.size(); i-- > 0;)
+                if (m_active[i].advance > 0)
+                    end(i, Response::failed(why));
+            return;
+        }
+
+        qint64 generatedTokens = 0;
+        for (size_t i = 0; i < m_active.size();) {
+            Active& active = m_active[i];
+            const bool wasPrompt = active.evaluated < active.tokens.size();
+            if (wasPrompt)
+                active.evaluated += active.advance;
+            else if (active.advance > 0)
+                active.evaluated += 1;   // the sampled token is now in the cache
+
+            if (active.kept >= 0) {
+                if (active.evaluated >= active.tokens.size()) {
+                    end(i, Response::answer({}));
+                    continue;
+                }
+                ++i;
+                continue;
+            }
+            if (active.outputIndex < 0) {
+                ++i;
+                continue;
+            }
+            const llama_token token = llama_sampler_sample(active.sampler, m_context, active.outputIndex);
+            if (llama_vocab_is_eog(m_vocab, token)) {
+                end(i, Response::answer(QString::fromUtf8(active.text)));
+                continue;
+            }
+            char piece[256];
+            const int n = llama_token_to_piece(m_vocab, token, piece, sizeof piece, 0, false);
+            if (n > 0)
+                active.text.append(piece, size_t(n));
+            active.last = token;
+            ++active.generated;
+            ++generatedTokens;
+            if (active.generated >= active.maximum || int(active.evaluated) + 1 >= m_contextSize) {
+                end(i, Response::cutOff(QString::fromUtf8(active.text),
+                                        QStringLiteral("the answer was cut off at %1 tokens").arg(active.generated)));
+                continue;
+            }
+            ++i;
+        }
+        std::lock_guard lock(m_lock);
+        m_stats.promptTokens += promptTokens;
+        m_stats.generatedTokens += generatedTokens;
+    }
+
+    Settings m_settings;
+
+    mutable std::mutex m_lock;   // guards the queue, flags, load error and stats
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_queue;
+    bool m_stop = false;
+    bool m_busy = false;
+    QString m_loadError;
+    Stats m_stats;
+
+    // Worker thread only.
+    llama_model* m_model = nullptr;
+    const llama_vocab* m_vocab = nullptr;
+    llama_context* m_context = nullptr;
+    llama_memory_t m_memory = nullptr;
+    std::string m_template;
+    int m_contextSize = 0;
+    std::vector<Active> m_active;
+    std::vector<Kept> m_kept;
+    quint64 m_clock = 0;
+    llama_batch m_batch{};
+    int m_batchCapacity = 0;
+
+    std::thread m_thread;
+};
+
+namespace {
+
+class LlamaSession final : public LanguageModelSession {
+public:
+    LlamaSession(std::shared_ptr<LlamaLanguageModel::Engine> engine, const ModelTranscript& transcript)
+        : m_engine(std::move(engine)), m_prefix(messagesOf(transcript)), m_history(std::make_shared<History>())
+    {
+    }
+
+    QFuture<Response> respond(const QString& prompt, const Options& options) override
+    {
+        LlamaLanguageModel::Engine::Job job;
+        job.kind = LlamaLanguageModel::Engine::Job::Kind::Generate;
+        job.messages = m_prefix;
+        {
+            std::lock_guard lock(m_history->lock);
+            job.messages.insert(job.messages.end(), m_history->messages.begin(), m_history->messages.end());
+        }
+        const std::string promptText = prompt.toStdString();
+        job.messages.push_back({"user", promptText});
+        job.options = options;
+        job.promise = std::make_shared<QPromise<Response>>();
+        job.promise->start();
+        std::weak_ptr<History> history = m_history;
+        job.onAnswer = [history, promptText](const QString& answer) {
+            if (auto h = history.lock()) {
+                std::lock_guard lock(h->lock);
+                h->messages.push_back({"user", promptText});
+                h->messages.push_back({"assistant", answer.toStdString()});
+            }
+        };
+        QFuture<Response> future = job.promise->future();
+        m_engine->submit(std::move(job));
+        return future;
+    }
+
+    void prewarm() override
+    {
+        LlamaLanguageModel::Engine::Job job;
+        job.kind = LlamaLanguageModel::Engine::Job::Kind::Prewarm;
+        job.messages = m_prefix;
+        m_engine->submit(std::move(job));
+    }
+
+private:
+    struct History {
+        std::mutex lock;
+        std::vector<Message> messages;
+    };
+
+    std::shared_ptr<LlamaLanguageModel::Engine> m_engine;
+    std::vector<Message> m_prefix;
+    std::shared_ptr<History> m_history;
+};
+
+} // namespace
+
+LlamaLanguageModel::LlamaLanguageModel(Settings settings) : m_engine(std::make_shared<Engine>(std::move(settings))) {}
+
+LlamaLanguageModel::~LlamaLanguageModel() = default;
+
+LanguageModel::Availability LlamaLanguageModel::availability()
+{
+    if (!QFileInfo(m_engine->settings().modelPath).isFile())
+        return {false, QStringLiteral("the on-device model is not downloaded yet")};
+    const QString error = m_engine->loadError();
+    if (!error.isEmpty())
+        return {false, error};
+    return {true, {}};
+}
+
+std::shared_ptr<LanguageModelSession> LlamaLanguageModel::makeSession(const ModelTranscript& transcript)
+{
+    return std::make_shared<LlamaSession>(m_engine, transcript);
+}
+
+void LlamaLanguageModel::load()
+{
+    m_engine->submit({});
+}
+
+void LlamaLanguageModel::waitUntilIdle()
+{
+    m_engine->waitUntilIdle();
+}
+
+LlamaLanguageModel::Stats LlamaLanguageModel::stats() const
+{
+    return m_engine->stats();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/LanguageModel.h"
+
+#include <QString>
+
+#include <memory>
+
+// The on-device language model on llama.cpp, in process. Generation runs on
+// the model's own worker thread, which evaluates up to `parallel` requests
+// together as separate sequences of one shared KV cache. Pre-warming a
+// session evaluates its instructions and example turns once and keeps them
+// in the cache (`keptPrefixes` of them, least recently used dropped first);
+// a request then copies the longest kept prefix and evaluates only the rest.
+class LlamaLanguageModel final : public LanguageModel {
+public:
+    struct Settings {
+        QString modelPath;
+        int threads = 4;
+        int contextTokens = 16384;   // shared by all sequences
+        int parallel = 4;
+        int keptPrefixes = 2;
+        int batchTokens = 512;
+        int defaultMaximumResponseTokens = 1024;
+    };
+
+    struct Stats {
+        qint64 promptTokens = 0;      // prompt tokens evaluated, kept prefixes included
+        qint64 generatedTokens = 0;
+    };
+
+    explicit LlamaLanguageModel(Settings settings);
+    ~LlamaLanguageModel() override;
+
+    Availability availability() override;
+    std::shared_ptr<LanguageModelSession> makeSession(const ModelTranscript& transcript) override;
+    using LanguageModel::makeSession;
+
+    // Loads the model on the worker thread ahead of the first request.
+    void load();
+    // Blocks until every queued request and pre-warm has finished.
+    void waitUntilIdle();
+    Stats stats() const;
+
+    class Engine;
+
+private:
+    std::shared_ptr<Engine> m_engine;
+};

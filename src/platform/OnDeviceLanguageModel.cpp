@@ -1,0 +1,150 @@
+#include "platform/OnDeviceLanguageModel.h"
+
+#include "app/DataFolder.h"
+#include "platform/LlamaLanguageModel.h"
+#include "platform/ModelDownload.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+QString ggufProblem(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArrayLiteral("GGUF"))
+        return QStringLiteral("the downloaded file is not a GGUF model");
+    return {};
+}
+
+// A session of a model that cannot answer: every request fails with the reason.
+class UnavailableSession final : public LanguageModelSession {
+public:
+    explicit UnavailableSession(QString reason) : m_reason(std::move(reason)) {}
+
+    QFuture<Response> respond(const QString&, const Options&) override
+    {
+        QPromise<Response> promise;
+        promise.start();
+        promise.addResult(Response::failed(m_reason));
+        promise.finish();
+        return promise.future();
+    }
+    void prewarm() override {}
+
+private:
+    QString m_reason;
+};
+
+} // namespace
+
+OnDeviceLanguageModel::OnDeviceLanguageModel(QObject* parent) : OnDeviceLanguageModel(Settings(), parent) {}
+
+OnDeviceLanguageModel::OnDeviceLanguageModel(Settings settings, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings))
+{
+    if (m_settings.folder.isEmpty())
+        m_settings.folder = DataFolder::file(QStringLiteral("models"));
+    if (m_settings.threads <= 0)
+        m_settings.threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    if (QFileInfo(modelPath()).isFile() && ggufProblem(modelPath()).isEmpty())
+        useFile();
+}
+
+OnDeviceLanguageModel::~OnDeviceLanguageModel() = default;
+
+QString OnDeviceLanguageModel::modelPath() const
+{
+    return m_settings.folder + QLatin1Char('/') + m_settings.model.fileName;
+}
+
+void OnDeviceLanguageModel::useFile()
+{
+    LlamaLanguageModel::Settings settings;
+    settings.modelPath = modelPath();
+    settings.threads = m_settings.threads;
+    auto llama = std::make_shared<LlamaLanguageModel>(settings);
+    llama->load();
+    std::lock_guard lock(m_lock);
+    m_llama = std::move(llama);
+}
+
+LanguageModel::Availability OnDeviceLanguageModel::availability()
+{
+    std::unique_lock lock(m_lock);
+    if (m_llama) {
+        auto llama = m_llama;
+        lock.unlock();
+        return llama->availability();
+    }
+    if (m_downloading) {
+        if (m_total > 0)
+            return {false, QStringLiteral("the on-device model is downloading (%1 %)").arg(m_received * 100 / m_total)};
+        return {false, QStringLiteral("the on-device model is downloading")};
+    }
+    if (!m_downloadError.isEmpty())
+        return {false, QStringLiteral("the on-device model could not be downloaded: ") + m_downloadError};
+    if (m_settings.downloadOnFirstNeed && !m_downloadTried) {
+        m_downloadTried = true;
+        QMetaObject::invokeMethod(this, &OnDeviceLanguageModel::download, Qt::QueuedConnection);
+    }
+    return {false, QStringLiteral("the on-device model is not downloaded yet")};
+}
+
+std::shared_ptr<LanguageModelSession> OnDeviceLanguageModel::makeSession(const ModelTranscript& transcript)
+{
+    std::unique_lock lock(m_lock);
+    if (auto llama = m_llama) {
+        lock.unlock();
+        return llama->makeSession(transcript);
+    }
+    lock.unlock();
+    return std::make_shared<UnavailableSession>(availability().reason);
+}
+
+void OnDeviceLanguageModel::download()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_llama || m_downloading)
+            return;
+        m_downloading = true;
+        m_downloadTried = true;
+        m_downloadError.clear();
+        m_received = 0;
+        m_total = m_settings.model.size;
+    }
+    DataFolder::ensure();
+    const QUrl url(m_settings.baseUrl + m_settings.model.path);
+    m_download = new ModelDownload(url, modelPath(),
+                                   {m_settings.model.size, m_settings.model.sha256Hex, ggufProblem}, this);
+    connect(m_download, &ModelDownload::progress, this, [this](qint64 received, qint64 total) {
+        {
+            std::lock_guard lock(m_lock);
+            m_received = received;
+            m_total = total;
+        }
+        Q_EMIT downloadProgress(received, total);
+    });
+    connect(m_download, &ModelDownload::finished, this, &OnDeviceLanguageModel::onDownloaded);
+    Q_EMIT availabilityChanged();
+    m_download->start();
+}
+
+void OnDeviceLanguageModel::onDownloaded(bool ok, const QString& error)
+{
+    m_download->deleteLater();
+    m_download = nullptr;
+    if (ok)
+        useFile();
+    {
+        std::lock_guard lock(m_lock);
+        m_downloading = false;
+        m_downloadError = ok ? QString() : error;
+    }
+    Q_EMIT availabilityChanged();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/LanguageModel.h"
+#include "platform/LanguageModelCatalogue.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+class LlamaLanguageModel;
+class ModelDownload;
+
+// The application's language model: the catalogue's model file in
+// ~/.vocelle/models/, downloaded on first need, run with llama.cpp. While the
+// file is missing or downloading the model is unavailable, with a reason.
+class OnDeviceLanguageModel final : public QObject, public LanguageModel {
+    Q_OBJECT
+
+public:
+    struct Settings {
+        LanguageModelCatalogue::Entry model = LanguageModelCatalogue::defaultModel();
+        QString baseUrl = LanguageModelCatalogue::defaultBaseUrl();
+        QString folder;               // empty: ~/.vocelle/models
+        int threads = 0;              // 0: up to 8 of the machine's threads
+        bool downloadOnFirstNeed = true;
+    };
+
+    explicit OnDeviceLanguageModel(QObject* parent = nullptr);
+    explicit OnDeviceLanguageModel(Settings settings, QObject* parent = nullptr);
+    ~OnDeviceLanguageModel() override;
+
+    QString modelPath() const;
+
+    Availability availability() override;
+    std::shared_ptr<LanguageModelSession> makeSession(const ModelTranscript& transcript) override;
+    using LanguageModel::makeSession;
+
+    // Starts the download unless the file is present or already coming.
+    void download();
+
+Q_SIGNALS:
+    void downloadProgress(qint64 received, qint64 total);
+    // The model became usable or stopped being so (download finished or failed).
+    void availabilityChanged();
+
+private:
+    void useFile();
+    void onDownloaded(bool ok, const QString& error);
+
+    Settings m_settings;
+    mutable std::mutex m_lock;   // guards the fields below
+    std::shared_ptr<LlamaLanguageModel> m_llama;
+    bool m_downloading = false;
+    bool m_downloadTried = false;
+    qint64 m_received = 0;
+    qint64 m_total = 0;
+    QString m_downloadError;
+    ModelDownload* m_download = nullptr;   // main thread only
+};

@@ -1,0 +1,162 @@
+// The llama.cpp model layer on the tiny random-weight model.
+#include "platform/LlamaLanguageModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Response = LanguageModelSession::Response;
+using Kind = Response::Kind;
+
+const QString tinyModel = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf");
+
+ModelTranscript cleanupLike()
+{
+    return {QStringLiteral("You tidy dictated text. Output only the cleaned words."),
+            {{QStringLiteral("um send it to boston"), QStringLiteral("Send it to Boston.")},
+             {QStringLiteral("call the the dentist"), QStringLiteral("Call the dentist.")}}};
+}
+
+Response wait(QFuture<Response> future)
+{
+    return future.result();
+}
+
+class LlamaLanguageModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(tinyModel))
+            GTEST_SKIP() << "no tiny test model at " << tinyModel.toStdString();
+    }
+
+    static LlamaLanguageModel::Settings settings(int contextTokens = 4096)
+    {
+        LlamaLanguageModel::Settings s;
+        s.modelPath = tinyModel;
+        s.threads = 2;
+        s.contextTokens = contextTokens;
+        return s;
+    }
+};
+
+const LanguageModelSession::Options greedy{0.0, 12};
+
+} // namespace
+
+TEST(LlamaLanguageModel, MissingOrBrokenModelFileIsUnavailable)
+{
+    QTemporaryDir dir;
+    LlamaLanguageModel missing({dir.filePath(QStringLiteral("absent.gguf"))});
+    EXPECT_FALSE(missing.availability().available);
+    EXPECT_EQ(missing.availability().reason, QStringLiteral("the on-device model is not downloaded yet"));
+
+    QFile broken(dir.filePath(QStringLiteral("broken.gguf")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("GGUF but nothing else");
+    broken.close();
+    LlamaLanguageModel model({broken.fileName()});
+    EXPECT_TRUE(model.availability().available);   // not known to be bad before loading
+    const Response response = wait(model.makeSession(QStringLiteral("Be brief."))->respond(QStringLiteral("hi"), greedy));
+    EXPECT_EQ(response.kind, Kind::Failed);
+    EXPECT_FALSE(model.availability().available);
+    EXPECT_EQ(model.availability().reason, QStringLiteral("the on-device model file could not be loaded"));
+}
+
+TEST_F(LlamaLanguageModelTest, GreedyAnswersRepeatAndDoNotDependOnPrewarming)
+{
+    LlamaLanguageModel model(settings());
+    const QString prompt = QStringLiteral("so um we could move the the deadline");
+    const Response cold = wait(model.makeSession(cleanupLike())->respond(prompt, greedy));
+    const Response again = wait(model.makeSession(cleanupLike())->respond(prompt, greedy));
+    ASSERT_NE(cold.kind, Kind::Failed) << cold.error.toStdString();
+    EXPECT_FALSE(cold.text.isEmpty());
+    EXPECT_EQ(cold.text, again.text);
+
+    auto session = model.makeSession(cleanupLike());
+    session->prewarm();
+    model.waitUntilIdle();
+    const Response warm = wait(session->respond(prompt, greedy));
+    EXPECT_EQ(warm.kind, cold.kind);
+    EXPECT_EQ(warm.text, cold.text);
+}
+
+TEST_F(LlamaLanguageModelTest, PrewarmedPrefixIsNotEvaluatedAgain)
+{
+    LlamaLanguageModel model(settings());
+    const QString prompt = QStringLiteral("call the office");
+    wait(model.makeSession(cleanupLike())->respond(prompt, greedy));
+    const qint64 coldPrompt = model.stats().promptTokens;
+
+    auto session = model.makeSession(cleanupLike());
+    session->prewarm();
+    model.waitUntilIdle();
+    const qint64 prefix = model.stats().promptTokens - coldPrompt;
+    EXPECT_GT(prefix, coldPrompt / 2);
+
+    // A second session with the same history finds the kept prefix too.
+    model.makeSession(cleanupLike())->prewarm();
+    model.waitUntilIdle();
+    EXPECT_EQ(model.stats().promptTokens - coldPrompt, prefix);
+
+    wait(session->respond(prompt, greedy));
+    const qint64 warmPrompt = model.stats().promptTokens - coldPrompt - prefix;
+    EXPECT_EQ(warmPrompt, coldPrompt - prefix);
+    EXPECT_LT(warmPrompt, 20);
+}
+
+TEST_F(LlamaLanguageModelTest, TokenLimitCutsTheAnswer)
+{
+    LlamaLanguageModel model(settings());
+    const qint64 before = model.stats().generatedTokens;
+    const Response response =
+        wait(model.makeSession(cleanupLike())->respond(QStringLiteral("tell me everything"), {0.0, 3}));
+    if (response.kind == Kind::Answer)
+        GTEST_SKIP() << "the random model ended its answer within 3 tokens";
+    EXPECT_EQ(response.kind, Kind::CutOff);
+    EXPECT_EQ(response.error, QStringLiteral("the answer was cut off at 3 tokens"));
+    EXPECT_EQ(model.stats().generatedTokens - before, 3);
+}
+
+TEST_F(LlamaLanguageModelTest, ConcurrentRequestsGiveTheirOwnAnswers)
+{
+    const QStringList prompts{
+        QStringLiteral("first we update the firewall"),  QStringLiteral("then reboot the file server"),
+        QStringLiteral("and finally email the client"),  QStringLiteral("the sync is still slow"),
+        QStringLiteral("check whether the license is active"), QStringLiteral("I think it expired"),
+    };
+    LlamaLanguageModel model(settings());
+    QStringList alone;
+    for (const QString& prompt : prompts)
+        alone.append(wait(model.makeSession(cleanupLike())->respond(prompt, greedy)).text);
+
+    model.makeSession(cleanupLike())->prewarm();
+    QList<QFuture<Response>> futures;
+    std::vector<std::shared_ptr<LanguageModelSession>> sessions;
+    for (const QString& prompt : prompts) {
+        sessions.push_back(model.makeSession(cleanupLike()));
+        futures.append(sessions.back()->respond(prompt, greedy));
+    }
+    for (int i = 0; i < prompts.size(); ++i) {
+        const Response response = wait(futures[i]);
+        EXPECT_NE(response.kind, Kind::Failed) << response.error.toStdString();
+        EXPECT_EQ(response.text, alone[i]) << i;
+    }
+}
+
+TEST_F(LlamaLanguageModelTest, PromptThatDoesNotFitFailsWithAReason)
+{
+    LlamaLanguageModel model(settings(256));
+    const QString longPrompt = QStringLiteral("word ").repeated(600);
+    const Response response = wait(model.makeSession(cleanupLike())->respond(longPrompt, greedy));
+    EXPECT_EQ(response.kind, Kind::Failed);
+    EXPECT_TRUE(response.error.startsWith(QStringLiteral("the prompt is too long for the on-device model")))
+        << response.error.toStdString();
+
+    // The model still serves prompts that fit.
+    EXPECT_NE(wait(model.makeSession(cleanupLike())->respond(QStringLiteral("hi"), greedy)).kind, Kind::Failed);
+}
