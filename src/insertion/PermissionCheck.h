@@ -1,0 +1,35 @@
+#pragma once
+
+#include "insertion/PermissionProblem.h"
+
+class Accessibility;
+class KeyEvents;
+
+// Which of the desktop's services the system can use, and what to do when
+// one is missing. A plain X11 desktop asks for no permissions: the
+// "accessibility" problem stands for a missing X server, XTEST or
+// accessibility bus.
+namespace PermissionCheck {
+
+enum class MicrophoneStatus { notDetermined, restricted, denied, authorized };
+
+// What the desktop offers right now.
+struct DesktopAccess {
+    bool xServer = false;
+    bool xTest = false;
+    bool accessibilityBus = false;
+    bool trusted() const { return xServer && xTest && accessibilityBus; }
+};
+
+DesktopAccess probe(KeyEvents& keys, Accessibility& access);
+DesktopAccess probe();
+
+QList<PermissionProblem> problems(bool accessibilityTrusted, MicrophoneStatus microphone);
+
+// What the user can do about the problem on this desktop.
+QString advice(PermissionProblem problem, const DesktopAccess& access);
+
+// Does what can be done from here: switches the session's accessibility on.
+void openSettings(PermissionProblem problem);
+
+} // namespace PermissionCheck

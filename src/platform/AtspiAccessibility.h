@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+
+#include <QHash>
+
+struct _AtspiEventListener;
+
+// Accessibility through AT-SPI 2. Every call runs on the main thread with a
+// short D-Bus time-out, so an application that does not answer costs at most
+// a fraction of a second.
+class AtspiAccessibility final : public Accessibility {
+public:
+    AtspiAccessibility();
+    ~AtspiAccessibility() override;
+
+    bool available() override;
+    void switchOn() override;
+    AccessibleRef focusedElement(qint64 pid) override;
+    qint64 processId(const AccessibleRef& element) override;
+    bool exposesValue(const AccessibleRef& element) override;
+    std::optional<QString> value(const AccessibleRef& element) override;
+    std::optional<QString> placeholder(const AccessibleRef& element) override;
+    std::optional<TextRange> selectedRange(const AccessibleRef& element) override;
+    std::optional<QString> selectedText(const AccessibleRef& element) override;
+    bool replaceText(const AccessibleRef& element, TextRange range, const QString& text) override;
+    bool setCaret(const AccessibleRef& element, int position) override;
+    int watchTextChanged(const AccessibleRef& element, std::function<void()> onChange) override;
+    void unwatch(int watchId) override;
+
+    // Dispatches a text-changed event to the watches of its source.
+    void textChanged(void* source);
+
+private:
+    struct Watch {
+        AccessibleRef element;
+        std::function<void()> onChange;
+    };
+
+    bool m_ready = false;
+    _AtspiEventListener* m_listener = nullptr;
+    QHash<int, Watch> m_watches;
+    int m_nextWatch = 1;
+};

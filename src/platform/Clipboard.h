@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The system clipboard, as items of (MIME type, data) pairs.
+class Clipboard {
+public:
+    using Item = QList<QPair<QString, QByteArray>>;
+
+    virtual ~Clipboard() = default;
+
+    // Copies of every item on the clipboard with every readable format.
+    virtual QList<Item> snapshot() = 0;
+
+    // Replaces the content with the items (nothing: empties the clipboard).
+    // Returns a token that unchangedSince() compares against.
+    virtual quint64 write(const QList<Item>& items) = 0;
+
+    // True while the content is still what the write with this token put there.
+    virtual bool unchangedSince(quint64 token) = 0;
+
+    virtual QString text() = 0;
+};

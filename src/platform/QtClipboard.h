@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+
+#include <QMimeData>
+#include <QPointer>
+
+// The clipboard through QClipboard. "Unchanged" means this process still
+// owns the clipboard with the very content it last wrote.
+class QtClipboard final : public Clipboard {
+public:
+    QList<Item> snapshot() override;
+    quint64 write(const QList<Item>& items) override;
+    bool unchangedSince(quint64 token) override;
+    QString text() override;
+
+private:
+    QPointer<QMimeData> m_last;
+    quint64 m_token = 0;
+};

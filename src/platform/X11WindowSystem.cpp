@@ -1,0 +1,118 @@
+#include "platform/X11WindowSystem.h"
+
+#include "platform/X11Connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// One property of a window as raw items; empty when missing.
+QByteArray readProperty(Display* dpy, Window w, const char* name, Atom type, int* format = nullptr)
+{
+    const Atom prop = XInternAtom(dpy, name, True);
+    if (prop == None)
+        return {};
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, prop, 0, 1024, False, type, &actualType, &actualFormat, &count,
+                           &after, &data) != Success || !data) {
+        return {};
+    }
+    QByteArray out;
+    if (actualType != None && count > 0) {
+        // Xlib hands 32-bit items back as longs.
+        const int itemSize = actualFormat == 32 ? int(sizeof(long)) : actualFormat / 8;
+        out = QByteArray(reinterpret_cast<const char*>(data), int(count) * itemSize);
+    }
+    if (format)
+        *format = actualFormat;
+    XFree(data);
+    return out;
+}
+
+unsigned long firstLong(const QByteArray& bytes)
+{
+    if (bytes.size() < int(sizeof(long)))
+        return 0;
+    return *reinterpret_cast<const unsigned long*>(bytes.constData());
+}
+
+// A server timestamp: the time of a property change on a window of our own.
+Time serverTime(Display* dpy)
+{
+    static Window probe = None;
+    if (probe == None) {
+        XSetWindowAttributes attrs {};
+        attrs.event_mask = PropertyChangeMask;
+        probe = XCreateWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, CopyFromParent,
+                              InputOnly, CopyFromParent, CWEventMask, &attrs);
+    }
+    const Atom stamp = XInternAtom(dpy, "_VOCELLE_TIMESTAMP", False);
+    XChangeProperty(dpy, probe, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent ev;
+    XWindowEvent(dpy, probe, PropertyChangeMask, &ev);
+    return ev.xproperty.time;
+}
+
+} // namespace
+
+std::optional<RunningApp> X11WindowSystem::appOfWindow(quint64 window)
+{
+    Display* dpy = X11Connection::display();
+    if (!dpy || window == 0)
+        return std::nullopt;
+    RunningApp app;
+    app.window = window;
+    app.pid = qint64(firstLong(readProperty(dpy, window, "_NET_WM_PID", XA_CARDINAL)));
+
+    XClassHint hint {};
+    if (XGetClassHint(dpy, window, &hint)) {
+        app.name = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
+    }
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    QByteArray desktopId = readProperty(dpy, window, "_GTK_APPLICATION_ID", utf8);
+    if (desktopId.isEmpty())
+        desktopId = readProperty(dpy, window, "_KDE_NET_WM_DESKTOP_FILE", utf8);
+    QString id = QString::fromUtf8(desktopId).trimmed();
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    app.appId = (id.isEmpty() ? app.name : id).toLower();
+    return app;
+}
+
+std::optional<RunningApp> X11WindowSystem::frontmostApp()
+{
+    Display* dpy = X11Connection::display();
+    if (!dpy)
+        return std::nullopt;
+    const Window active = firstLong(readProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW));
+    return appOfWindow(active);
+}
+
+bool X11WindowSystem::activate(const RunningApp& app)
+{
+    Display* dpy = X11Connection::display();
+    if (!dpy || app.window == 0)
+        return false;
+    XEvent ev {};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = Window(app.window);
+    ev.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1; // source: an application
+    ev.xclient.data.l[1] = long(serverTime(dpy));
+    ev.xclient.data.l[2] = 0;
+    const bool sent = XSendEvent(dpy, DefaultRootWindow(dpy), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &ev) != 0;
+    XFlush(dpy);
+    return sent;
+}

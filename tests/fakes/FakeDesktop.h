@@ -1,0 +1,130 @@
+#pragma once
+
+// In-memory stand-ins for the desktop services of insertion: a window
+// system with a settable frontmost application, key events that are
+// recorded (and can act like a paste), a clipboard, and an accessibility
+// layer with one editable field per process.
+#include "insertion/Paster.h"
+#include "platform/Accessibility.h"
+#include "platform/Clipboard.h"
+#include "platform/KeyEvents.h"
+#include "platform/WindowSystem.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+#include <functional>
+#include <memory>
+
+class FakeWindowSystem final : public WindowSystem {
+public:
+    std::optional<RunningApp> front;
+    QList<RunningApp> activated;
+
+    std::optional<RunningApp> frontmostApp() override { return front; }
+    bool activate(const RunningApp& app) override
+    {
+        activated.append(app);
+        front = app;
+        return true;
+    }
+};
+
+class FakeKeyEvents final : public KeyEvents {
+public:
+    bool isAvailable = true;
+    int modifierReleases = 0;
+    QList<QPair<Key, bool>> events;
+    // Called on every V press, with whether Control and Shift are down.
+    std::function<void(bool control, bool shift)> onV;
+
+    bool available() override { return isAvailable; }
+    void releaseHeldModifiers() override { ++modifierReleases; }
+    bool post(Key key, bool down) override;
+    void flush() override {}
+
+    // The events as text, e.g. "+Control +V -V -Control".
+    QString trace() const;
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    QList<Item> items;
+
+    QList<Item> snapshot() override { return items; }
+    quint64 write(const QList<Item>& newItems) override
+    {
+        items = newItems;
+        return ++m_token;
+    }
+    bool unchangedSince(quint64 token) override { return token == m_token; }
+    QString text() override;
+
+    // Someone else copies something.
+    void copyByUser(const QString& text);
+
+private:
+    quint64 m_token = 0;
+};
+
+class FakeField final : public AccessibleElement {
+public:
+    qint64 pid = 0;
+    QString value;
+    std::optional<QString> placeholder;
+    TextRange selection;
+    bool hasText = true;
+    bool editable = true;
+    bool readable = true;
+};
+
+class FakeAccessibility final : public Accessibility {
+public:
+    bool isAvailable = true;
+    int switchOnCalls = 0;
+    int valueReads = 0;
+    // Called before every value read with the number of that read.
+    std::function<void(int read)> onRead;
+    QHash<qint64, std::shared_ptr<FakeField>> focused;
+
+    std::shared_ptr<FakeField> addField(qint64 pid, const QString& value = {});
+
+    // Types into the field as a user would: replaces the text, moves the
+    // caret to the end and tells the watchers.
+    void userEdit(const std::shared_ptr<FakeField>& field, const QString& value);
+
+    bool available() override { return isAvailable; }
+    void switchOn() override { ++switchOnCalls; }
+    AccessibleRef focusedElement(qint64 pid) override { return focused.value(pid); }
+    qint64 processId(const AccessibleRef& element) override;
+    bool exposesValue(const AccessibleRef& element) override;
+    std::optional<QString> value(const AccessibleRef& element) override;
+    std::optional<QString> placeholder(const AccessibleRef& element) override;
+    std::optional<TextRange> selectedRange(const AccessibleRef& element) override;
+    std::optional<QString> selectedText(const AccessibleRef& element) override;
+    bool replaceText(const AccessibleRef& element, TextRange range, const QString& text) override;
+    bool setCaret(const AccessibleRef& element, int position) override;
+    int watchTextChanged(const AccessibleRef& element, std::function<void()> onChange) override;
+    void unwatch(int watchId) override { m_watches.remove(watchId); }
+
+    int watchCount() const { return int(m_watches.size()); }
+
+private:
+    QHash<int, QPair<AccessibleRef, std::function<void()>>> m_watches;
+    int m_nextWatch = 1;
+};
+
+// The four fakes wired together: a V press with Control down pastes the
+// clipboard's text into the focused field of the frontmost process, unless
+// pasteLands is false.
+struct FakeDesktop {
+    FakeWindowSystem windows;
+    FakeKeyEvents keys;
+    FakeClipboard clipboard;
+    FakeAccessibility access;
+    bool pasteLands = true;
+
+    FakeDesktop();
+    Paster::Services services() { return {&windows, &keys, &access, &clipboard}; }
+};

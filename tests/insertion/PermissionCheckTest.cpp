@@ -1,0 +1,66 @@
+#include "fakes/FakeDesktop.h"
+#include "insertion/PermissionCheck.h"
+#include "insertion/SecureInput.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PermissionCheck::MicrophoneStatus;
+
+TEST(PermissionCheck, ProblemsMicrophoneFirst)
+{
+    using P = PermissionProblem;
+    EXPECT_EQ(PermissionCheck::problems(true, MicrophoneStatus::notDetermined), QList<P> {});
+    EXPECT_EQ(PermissionCheck::problems(true, MicrophoneStatus::authorized), QList<P> {});
+    EXPECT_EQ(PermissionCheck::problems(false, MicrophoneStatus::authorized), QList<P> {P::accessibility});
+    EXPECT_EQ(PermissionCheck::problems(true, MicrophoneStatus::restricted), QList<P> {P::microphone});
+    EXPECT_EQ(PermissionCheck::problems(false, MicrophoneStatus::denied), (QList<P> {P::microphone, P::accessibility}));
+    EXPECT_EQ(PermissionProblems::rawValue(P::accessibility), "accessibility");
+    EXPECT_EQ(PermissionProblems::allCases().first(), P::accessibility);
+}
+
+TEST(PermissionCheck, AdviceNamesWhatIsMissing)
+{
+    using A = PermissionCheck::DesktopAccess;
+    const auto advice = [](A a) { return PermissionCheck::advice(PermissionProblem::accessibility, a); };
+    EXPECT_TRUE(advice(A {false, false, false}).contains("X11 session"));
+    EXPECT_TRUE(advice(A {true, false, true}).contains("XTEST"));
+    EXPECT_TRUE(advice(A {true, true, false}).contains("accessibility bus"));
+    EXPECT_TRUE(advice(A {true, true, true}).isEmpty());
+    EXPECT_TRUE((A {true, true, true}.trusted()));
+    EXPECT_FALSE((A {true, true, false}.trusted()));
+
+    FakeKeyEvents keys;
+    FakeAccessibility access;
+    access.isAvailable = false;
+    const A probed = PermissionCheck::probe(keys, access);
+    EXPECT_FALSE(probed.accessibilityBus);
+    EXPECT_FALSE(probed.trusted());
+}
+
+TEST(SecureInput, NoHolderOnX11)
+{
+    EXPECT_FALSE(SecureInput::holder());
+}
+
+TEST(SecureInput, Message)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_FALSE(SecureInput::message(std::nullopt, {"Dictate"}));
+    EXPECT_FALSE(SecureInput::message(QString("Terminal"), {}));
+    EXPECT_EQ(SecureInput::message(QString("Terminal"), {"Dictate", "Ask AI"}),
+              QString("Terminal has secure keyboard input switched on, so the Dictate and Ask AI shortcuts "
+                      "are blocked right now. Quit Terminal (or finish typing in its password field), or "
+                      "add Ctrl or Super to the shortcut."));
+    EXPECT_EQ(SecureInput::message(QString("another app"), {"Dictate"}),
+              QString("Another app has secure keyboard input switched on, so the Dictate shortcut is "
+                      "blocked right now. Quit the app that has a password field open, or add Ctrl or "
+                      "Super to the shortcut."));
+    EXPECT_TRUE(SecureInput::message(QString("X"), {"Dictate", "Ask AI", "Translate"})
+                    ->contains("Dictate, Ask AI, and Translate shortcuts are"));
+}
+
+} // namespace

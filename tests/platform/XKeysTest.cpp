@@ -1,0 +1,47 @@
+// XTest key events into a real window, and the frontmost-application lookup.
+#include "insertion/Paster.h"
+#include "platform/Clipboard.h"
+#include "platform/Desktop.h"
+#include "platform/DesktopTarget.h"
+#include "platform/DesktopTests.h"
+#include "platform/KeyEvents.h"
+#include "platform/WindowSystem.h"
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+TEST(XKeys, FrontmostApplicationFromActiveWindow)
+{
+    REQUIRE_DESKTOP();
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField());
+    target.focus();
+    const auto front = Desktop::windowSystem().frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->window, target.window());
+    EXPECT_GT(front->pid, 0);
+    EXPECT_EQ(front->appId, "vocelle-text-target");
+}
+
+TEST(XKeys, PasteChordReachesFocusedWindowDespiteHeldModifier)
+{
+    REQUIRE_DESKTOP();
+    KeyEvents& keys = Desktop::keyEvents();
+    ASSERT_TRUE(keys.available());
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField());
+    target.focus();
+    Desktop::clipboard().write({Clipboard::Item {{"text/plain", "typed by keys"}}});
+
+    // The user still holds Shift from the hot key.
+    keys.post(KeyEvents::Key::Shift, true);
+    keys.flush();
+    ASSERT_TRUE(Paster::postCommandV(keys, false));
+    EXPECT_TRUE(target.waitForText("typed by keys"));
+
+    ASSERT_TRUE(QCoro::waitFor(Paster::postCommandVKeyPress(keys, false)));
+    EXPECT_TRUE(target.waitForText("typed by keystyped by keys"));
+}
+
+} // namespace
