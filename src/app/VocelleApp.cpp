@@ -1,5 +1,8 @@
 #include "app/VocelleApp.h"
 
+#include "app/AppDelegate.h"
+#include "app/DictationModel.h"
+#include "app/DictationServices.h"
 #include "app/SingleInstance.h"
 #include "platform/SymbolIcons.h"
 
@@ -8,6 +11,8 @@
 #include <QMenu>
 #include <QPalette>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -17,6 +22,13 @@
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// The screens are compiled into the core library; referencing them keeps
+// the linker from dropping them.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace VocelleApp {
 
@@ -40,7 +52,7 @@ void routeTerminationSignals(QApplication& app)
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char c;
         [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-        QApplication::quit();
+        AppDelegate::quit();
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
@@ -54,6 +66,7 @@ void routeTerminationSignals(QApplication& app)
 
 int run(int argc, char** argv)
 {
+    initResources();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
@@ -67,7 +80,16 @@ int run(int argc, char** argv)
     }
     routeTerminationSignals(app);
 
+    // The one session object, shared by every screen.
+    DictationServices services = DictationServices::standard();
+    const std::shared_ptr<ShellServices> shell = services.shell;
+    DictationModel model(std::move(services));
+    qmlRegisterUncreatableType<DictationModel>("Vocelle", 1, 0, "DictationModel",
+        QStringLiteral("The application creates the one session object."));
+
     QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("dictationModel"), &model);
+    engine.rootContext()->setContextProperty(QStringLiteral("appDelegate"), AppDelegate::instance());
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "[Vocelle] The main window could not be loaded.\n");
@@ -81,7 +103,7 @@ int run(int argc, char** argv)
     tray.setToolTip(QStringLiteral("Vocelle"));
     QMenu menu;
     QAction* quit = menu.addAction(QStringLiteral("Quit"));
-    QObject::connect(quit, &QAction::triggered, &app, &QApplication::quit);
+    QObject::connect(quit, &QAction::triggered, &app, [] { AppDelegate::quit(); });
     tray.setContextMenu(&menu);
     QTimer trayWatch;
     auto showTrayWhenHosted = [&] {
@@ -94,6 +116,7 @@ int run(int argc, char** argv)
     trayWatch.start(5000);
     showTrayWhenHosted();
 
+    AppDelegate::applicationDidFinishLaunching(*shell);
     return app.exec();
 }
 

@@ -1,0 +1,82 @@
+#include "app/AppDelegate.h"
+
+#include "app/Config.h"
+#include "shell/ShellServices.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <unistd.h>
+
+AppDelegate* AppDelegate::instance()
+{
+    static AppDelegate* delegate = [] {
+        auto* d = new AppDelegate;
+        // Lives as long as the application object.
+        if (QCoreApplication::instance())
+            d->setParent(QCoreApplication::instance());
+        return d;
+    }();
+    return delegate;
+}
+
+void AppDelegate::applicationDidFinishLaunching(ShellServices& shell)
+{
+    shell.startUpdater(Config::decode(Config::raw()).checkForUpdates);
+}
+
+namespace {
+
+// A sheet is a visible window attached to another one of ours.
+QList<QWindow*> sheets()
+{
+    QList<QWindow*> list;
+    if (!qGuiApp)
+        return list;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w->isVisible() && w->transientParent())
+            list.append(w);
+    }
+    return list;
+}
+
+} // namespace
+
+bool AppDelegate::hasSheets()
+{
+    return !sheets().isEmpty();
+}
+
+void AppDelegate::endSheets()
+{
+    Q_EMIT instance()->closeSheets();
+    for (QWindow* sheet : sheets())
+        sheet->close();
+}
+
+void AppDelegate::afterSheetsClose(int attemptsLeft, std::function<void()> done)
+{
+    if (hasSheets() && attemptsLeft > 0) {
+        endSheets();
+        QTimer::singleShot(250, instance(), [attemptsLeft, done = std::move(done)]() mutable {
+            afterSheetsClose(attemptsLeft - 1, std::move(done));
+        });
+        return;
+    }
+    done();
+}
+
+void AppDelegate::quit()
+{
+    afterSheetsClose(8, [] {
+        if (hasSheets()) {
+            // A modal sheet would block the normal way out.
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        QCoreApplication::quit();
+    });
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class ShellServices;
+
+// The launch hook and the orderly quit. Sheets (transient windows and
+// the dialogs shown inside the main window) are asked to close before the
+// application ends: they listen to `closeSheets`.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // The one object that posts the close-sheets notification.
+    static AppDelegate* instance();
+
+    // Starts the updater with automatic checks as the settings say.
+    static void applicationDidFinishLaunching(ShellServices& shell);
+
+    // Closes sheets (up to 8 tries, 0.25 s apart), then ends the
+    // application; exits at once with status 0 when a sheet refuses.
+    static void quit();
+    static void endSheets();
+    static bool hasSheets();
+    static void afterSheetsClose(int attemptsLeft, std::function<void()> done);
+
+    Q_INVOKABLE void requestQuit() { quit(); }
+
+Q_SIGNALS:
+    // "VocelleCloseSheets": every open sheet dismisses itself.
+    void closeSheets();
+
+private:
+    using QObject::QObject;
+};

@@ -1,0 +1,265 @@
+#include "app/DictationModel.h"
+
+#include "app/HotKeyFormat.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <cmath>
+
+// ---- published state ---------------------------------------------------
+
+void DictationModel::setSession(SessionKind v) { session_ = v; Q_EMIT sessionChanged(); }
+void DictationModel::setIsRecording(bool v) { isRecording_ = v; Q_EMIT isRecordingChanged(); }
+void DictationModel::setBusy(bool v) { busy_ = v; Q_EMIT busyChanged(); }
+void DictationModel::setStatus(const QString& v) { status_ = v; Q_EMIT statusChanged(); }
+void DictationModel::setLastRaw(const QString& v) { lastRaw_ = v; Q_EMIT lastRawChanged(); }
+void DictationModel::setLastFinal(const QString& v) { lastFinal_ = v; Q_EMIT lastFinalChanged(); }
+void DictationModel::setLastTranscribeMs(double v) { lastTranscribeMs_ = v; Q_EMIT lastTranscribeMsChanged(); }
+void DictationModel::setLastCleanupMs(double v) { lastCleanupMs_ = v; Q_EMIT lastCleanupMsChanged(); }
+void DictationModel::setLastSpeakMs(double v) { lastSpeakMs_ = v; Q_EMIT lastSpeakMsChanged(); }
+void DictationModel::setLastWords(qint64 v) { lastWords_ = v; Q_EMIT lastWordsChanged(); }
+void DictationModel::setPartial(const QString& v) { partial_ = v; Q_EMIT partialChanged(); }
+void DictationModel::setInputLevel(float v) { inputLevel_ = v; Q_EMIT inputLevelChanged(); }
+void DictationModel::setPasteFallbackText(const std::optional<QString>& v) { pasteFallbackText_ = v; Q_EMIT pasteFallbackTextChanged(); }
+void DictationModel::setHistory(const QList<HistoryEntry>& v) { history_ = v; Q_EMIT historyChanged(); }
+void DictationModel::setModelReady(bool v) { modelReady_ = v; Q_EMIT modelReadyChanged(); }
+void DictationModel::setModelLoadFailed(bool v) { modelLoadFailed_ = v; Q_EMIT modelLoadFailedChanged(); }
+void DictationModel::setModelDownloadProgress(std::optional<double> v) { modelDownloadProgress_ = v; Q_EMIT modelDownloadProgressChanged(); }
+void DictationModel::setParakeetLoading(bool v) { parakeetLoading_ = v; Q_EMIT parakeetLoadingChanged(); }
+void DictationModel::setHotKeyConflict(bool v) { hotKeyConflict_ = v; Q_EMIT hotKeyConflictChanged(); }
+void DictationModel::setConfig(const Config& v) { config_ = v; Q_EMIT configChanged(); }
+void DictationModel::setShowOnboarding(bool v) { showOnboarding_ = v; Q_EMIT showOnboardingChanged(); }
+void DictationModel::setUpdateVersion(const std::optional<QString>& v) { updateVersion_ = v; Q_EMIT updateVersionChanged(); }
+void DictationModel::setPermissionProblems(const QList<PermissionProblem>& v) { permissionProblems_ = v; Q_EMIT permissionProblemsChanged(); }
+void DictationModel::setSecureInputHolder(const std::optional<QString>& v) { secureInputHolder_ = v; Q_EMIT secureInputHolderChanged(); }
+void DictationModel::setCrashReport(const QUrl& v) { crashReport_ = v; Q_EMIT crashReportChanged(); }
+void DictationModel::setLearnPrompt(const std::optional<LearnPrompt>& v) { learnPrompt_ = v; Q_EMIT learnPromptChanged(); }
+void DictationModel::setPendingTab(std::optional<Tab> tab) { pendingTab_ = tab; Q_EMIT pendingTabChanged(); }
+
+namespace {
+
+QVariant optionalString(const std::optional<QString>& s)
+{
+    return s ? QVariant(*s) : QVariant();
+}
+
+} // namespace
+
+QVariant DictationModel::pasteFallbackTextValue() const { return optionalString(pasteFallbackText_); }
+QVariant DictationModel::updateVersionValue() const { return optionalString(updateVersion_); }
+QVariant DictationModel::secureInputHolderValue() const { return optionalString(secureInputHolder_); }
+
+QVariant DictationModel::modelDownloadProgressValue() const
+{
+    return modelDownloadProgress_ ? QVariant(*modelDownloadProgress_) : QVariant();
+}
+
+QVariantList DictationModel::historyValue() const
+{
+    QVariantList list;
+    list.reserve(history_.size());
+    for (const HistoryEntry& e : history_) {
+        list.append(QVariantMap {
+            {QStringLiteral("id"), e.id},
+            {QStringLiteral("at"), e.at},
+            {QStringLiteral("raw"), e.raw},
+            {QStringLiteral("text"), e.text},
+            {QStringLiteral("words"), e.words},
+            {QStringLiteral("speakMs"), e.speakMs},
+            {QStringLiteral("procMs"), e.procMs},
+            {QStringLiteral("activeMs"), e.activeMs},
+            {QStringLiteral("app"), e.app},
+        });
+    }
+    return list;
+}
+
+QStringList DictationModel::permissionProblemNames() const
+{
+    QStringList names;
+    for (const PermissionProblem p : permissionProblems_)
+        names.append(p == PermissionProblem::accessibility ? QStringLiteral("accessibility") : QStringLiteral("microphone"));
+    return names;
+}
+
+QVariant DictationModel::learnPromptValue() const
+{
+    if (!learnPrompt_)
+        return {};
+    return QVariantMap {
+        {QStringLiteral("term"), learnPrompt_->term},
+        {QStringLiteral("variant"), learnPrompt_->variant},
+        {QStringLiteral("confirmed"), learnPrompt_->confirmed},
+    };
+}
+
+QVariant DictationModel::pendingTabValue() const
+{
+    return pendingTab_ ? QVariant(int(*pendingTab_)) : QVariant();
+}
+
+void DictationModel::setPendingTabValue(const QVariant& value)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (value.isNull() || !ok || n < int(Tab::home) || n > int(Tab::about))
+        setPendingTab(std::nullopt);
+    else
+        setPendingTab(Tab(n));
+}
+
+// ---- derived values ------------------------------------------------------
+
+double DictationModel::lastTotalMs() const
+{
+    return lastSpeakMs_ + lastTranscribeMs_ + lastCleanupMs_;
+}
+
+qint64 DictationModel::lastWPM() const
+{
+    const double minutes = lastTotalMs() / 60000.0;
+    if (!(minutes > 0))
+        return 0;
+    const double wpm = double(lastWords_) / minutes;
+    // Only a hand-made state could overflow; it reads as no figure.
+    if (!std::isfinite(wpm) || wpm >= 9.2e18)
+        return 0;
+    return qint64(wpm);
+}
+
+QString DictationModel::lastSpeakLine() const
+{
+    const QString total = msStr(lastTotalMs());
+    const qint64 wpm = lastWPM();
+    if (wpm < 1)
+        return total;
+    return QString::number(wpm) + QStringLiteral(" wpm \u00B7 ") + total + QStringLiteral(" end-to-end");
+}
+
+QString DictationModel::lastTiming() const
+{
+    return QStringLiteral("talk ") + msStr(lastSpeakMs_) + QStringLiteral(" \u00B7 transcribe ")
+        + msStr(lastTranscribeMs_) + QStringLiteral(" \u00B7 cleanup ") + msStr(lastCleanupMs_);
+}
+
+double DictationModel::speedMultiplier() const
+{
+    const qint64 wpm = services_.stats->effectiveWPM(history_);
+    if (wpm < 1)
+        return 0;
+    const qint64 typing = config_.typingWpm < 1 ? 1 : config_.typingWpm;
+    return double(wpm) / double(typing);
+}
+
+QString DictationModel::msStr(double ms)
+{
+    if (ms < 1000) // false for NaN
+        return QString::number(std::round(ms), 'f', 0) + QStringLiteral("ms");
+    return QString::asprintf("%.1fs", ms / 1000.0);
+}
+
+qint64 DictationModel::wordCount(const QString& text)
+{
+    qint64 count = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool separator = c == QLatin1Char(' ') || c == QLatin1Char('\n');
+        if (!separator && !inWord)
+            ++count;
+        inWord = !separator;
+    }
+    return count;
+}
+
+// ---- settings ------------------------------------------------------------
+
+void DictationModel::reloadConfig()
+{
+    setConfig(Config::decode(Config::raw()));
+}
+
+void DictationModel::update(const QString& key, const QVariant& value)
+{
+    update(key, QJsonValue::fromVariant(value));
+}
+
+void DictationModel::update(const QString& key, const QJsonValue& value)
+{
+    const QString cleanupMode = QStringLiteral("cleanupMode");
+    if (key == cleanupMode && value.isString() && value.toString() != config_.cleanupMode)
+        Config::set(QStringLiteral("previousCleanupMode"), config_.cleanupMode);
+    Config::set(key, value);
+    reloadConfig();
+    if (key == cleanupMode || key == QLatin1String("customCleanupPrompt") || key == QLatin1String("spellingVariant"))
+        prewarmCleanup(std::nullopt);
+}
+
+// ---- small operations ----------------------------------------------------
+
+void DictationModel::prewarmCleanup(const QString& bundleID)
+{
+    prewarmCleanup(bundleID.isEmpty() ? std::nullopt : std::optional<QString>(bundleID));
+}
+
+void DictationModel::prewarmCleanup(const std::optional<QString>& bundleID)
+{
+    LanguageModelServices& llm = *services_.languageModel;
+    QString mode = config_.cleanupMode;
+    if (config_.perAppStyles && bundleID && !bundleID->isEmpty()) {
+        if (const auto ruleMode = llm.appStyleMode(bundleID, llm.loadAppStyles()))
+            mode = *ruleMode;
+    }
+    const LanguageModelServices::ResolvedStyle style = llm.resolve(mode, config_.customCleanupPrompt);
+    llm.prewarm(style.mode, style.custom, config_.spellingVariant);
+    if (services_.wantsLists && services_.wantsLists(style.mode, style.custom))
+        llm.prewarmListShaping();
+}
+
+void DictationModel::applyActivationPolicy(bool hide)
+{
+    // X11 desktops have no Dock icon to hide; the tray item and the main
+    // window stay as they are.
+    Q_UNUSED(hide);
+}
+
+void DictationModel::finishOnboarding()
+{
+    update(QStringLiteral("onboarded"), QJsonValue(true));
+    setShowOnboarding(false);
+    if (!accessibilitySkipped_)
+        services_.insertion->requestAccessibilityTrust();
+    refreshPermissions();
+}
+
+// ---- helpers -------------------------------------------------------------
+
+void DictationModel::post(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void DictationModel::scheduleReset(int ms, std::function<void()> work)
+{
+    cancelReset();
+    resetWork_ = new QTimer(this);
+    resetWork_->setSingleShot(true);
+    QTimer* timer = resetWork_;
+    connect(timer, &QTimer::timeout, this, [this, timer, work = std::move(work)] {
+        if (resetWork_ == timer)
+            resetWork_ = nullptr;
+        timer->deleteLater();
+        work();
+    });
+    timer->start(ms);
+}
+
+void DictationModel::cancelReset()
+{
+    if (resetWork_) {
+        resetWork_->stop();
+        resetWork_->deleteLater();
+        resetWork_ = nullptr;
+    }
+}

@@ -1,0 +1,344 @@
+#pragma once
+
+#include "app/Config.h"
+#include "app/DictationServices.h"
+#include "app/GlobalHotKey.h"
+#include "app/HistoryEntry.h"
+#include "app/LearnPrompt.h"
+#include "platform/RunningApp.h"
+#include "ui/Tab.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+// The one session object: owns the recorder, the speech engine, the global
+// shortcuts and every piece of live state, runs the dictation sessions and
+// publishes what the screens show. Main thread only. Every assignment of a
+// published member notifies, also when the value is unchanged.
+class DictationModel : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(SessionKind session READ session NOTIFY sessionChanged)
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString lastRaw READ lastRaw NOTIFY lastRawChanged)
+    Q_PROPERTY(QString lastFinal READ lastFinal NOTIFY lastFinalChanged)
+    Q_PROPERTY(double lastTranscribeMs READ lastTranscribeMs NOTIFY lastTranscribeMsChanged)
+    Q_PROPERTY(double lastCleanupMs READ lastCleanupMs NOTIFY lastCleanupMsChanged)
+    Q_PROPERTY(double lastSpeakMs READ lastSpeakMs NOTIFY lastSpeakMsChanged)
+    Q_PROPERTY(qint64 lastWords READ lastWords NOTIFY lastWordsChanged)
+    Q_PROPERTY(QString partial READ partial NOTIFY partialChanged)
+    Q_PROPERTY(float inputLevel READ inputLevel NOTIFY inputLevelChanged)
+    Q_PROPERTY(QVariant pasteFallbackText READ pasteFallbackTextValue NOTIFY pasteFallbackTextChanged)
+    Q_PROPERTY(QVariantList history READ historyValue NOTIFY historyChanged)
+    Q_PROPERTY(bool modelReady READ modelReady NOTIFY modelReadyChanged)
+    Q_PROPERTY(bool modelLoadFailed READ modelLoadFailed NOTIFY modelLoadFailedChanged)
+    Q_PROPERTY(QVariant modelDownloadProgress READ modelDownloadProgressValue NOTIFY modelDownloadProgressChanged)
+    Q_PROPERTY(bool parakeetLoading READ parakeetLoading NOTIFY parakeetLoadingChanged)
+    Q_PROPERTY(bool hotKeyConflict READ hotKeyConflict NOTIFY hotKeyConflictChanged)
+    Q_PROPERTY(Config config READ config NOTIFY configChanged)
+    Q_PROPERTY(bool showOnboarding READ showOnboarding NOTIFY showOnboardingChanged)
+    Q_PROPERTY(QVariant updateVersion READ updateVersionValue NOTIFY updateVersionChanged)
+    Q_PROPERTY(bool updateChecking READ updateChecking NOTIFY updateCheckingChanged)
+    Q_PROPERTY(QStringList permissionProblems READ permissionProblemNames NOTIFY permissionProblemsChanged)
+    Q_PROPERTY(QVariant secureInputHolder READ secureInputHolderValue NOTIFY secureInputHolderChanged)
+    Q_PROPERTY(QUrl crashReport READ crashReport NOTIFY crashReportChanged)
+    Q_PROPERTY(QVariant learnPrompt READ learnPromptValue NOTIFY learnPromptChanged)
+    Q_PROPERTY(bool recleaning READ recleaning NOTIFY recleaningChanged)
+    Q_PROPERTY(QVariant pendingTab READ pendingTabValue WRITE setPendingTabValue NOTIFY pendingTabChanged)
+
+    // Written by screens (the pill and home buttons, the first-run flow).
+    Q_PROPERTY(QString stopReason READ stopReason WRITE setStopReason)
+    Q_PROPERTY(bool accessibilitySkipped READ accessibilitySkipped WRITE setAccessibilitySkipped)
+
+    // Derived values.
+    Q_PROPERTY(double lastTotalMs READ lastTotalMs NOTIFY derivedChanged)
+    Q_PROPERTY(qint64 lastWPM READ lastWPM NOTIFY derivedChanged)
+    Q_PROPERTY(QString lastSpeakLine READ lastSpeakLine NOTIFY derivedChanged)
+    Q_PROPERTY(QString lastTiming READ lastTiming NOTIFY derivedChanged)
+    Q_PROPERTY(double speedMultiplier READ speedMultiplier NOTIFY derivedChanged)
+    Q_PROPERTY(QString pasteLastHotKeyDisplay READ pasteLastHotKeyDisplay NOTIFY configChanged)
+    Q_PROPERTY(QString styleHotKeyDisplay READ styleHotKeyDisplay NOTIFY configChanged)
+    Q_PROPERTY(QStringList secureInputFragileShortcuts READ secureInputFragileShortcuts NOTIFY configChanged)
+
+public:
+    enum class SessionKind { idle, dictation, training, ask, chat, brainstorm };
+    Q_ENUM(SessionKind)
+
+    using PermissionProblem = InsertionServices::PermissionProblem;
+
+    // The start-up sequence.
+    explicit DictationModel(DictationServices services, QObject* parent = nullptr);
+    ~DictationModel() override;
+
+    // Published state.
+    SessionKind session() const { return session_; }
+    bool isRecording() const { return isRecording_; }
+    bool busy() const { return busy_; }
+    QString status() const { return status_; }
+    QString lastRaw() const { return lastRaw_; }
+    QString lastFinal() const { return lastFinal_; }
+    double lastTranscribeMs() const { return lastTranscribeMs_; }
+    double lastCleanupMs() const { return lastCleanupMs_; }
+    double lastSpeakMs() const { return lastSpeakMs_; }
+    qint64 lastWords() const { return lastWords_; }
+    QString partial() const { return partial_; }
+    float inputLevel() const { return inputLevel_; }
+    std::optional<QString> pasteFallbackText() const { return pasteFallbackText_; }
+    const QList<HistoryEntry>& history() const { return history_; }
+    bool modelReady() const { return modelReady_; }
+    bool modelLoadFailed() const { return modelLoadFailed_; }
+    std::optional<double> modelDownloadProgress() const { return modelDownloadProgress_; }
+    bool parakeetLoading() const { return parakeetLoading_; }
+    bool hotKeyConflict() const { return hotKeyConflict_; }
+    const Config& config() const { return config_; }
+    bool showOnboarding() const { return showOnboarding_; }
+    std::optional<QString> updateVersion() const { return updateVersion_; }
+    bool updateChecking() const { return updateChecking_; }
+    const QList<PermissionProblem>& permissionProblems() const { return permissionProblems_; }
+    std::optional<QString> secureInputHolder() const { return secureInputHolder_; }
+    QUrl crashReport() const { return crashReport_; }
+    std::optional<LearnPrompt> learnPrompt() const { return learnPrompt_; }
+    bool recleaning() const { return recleaning_; }
+    std::optional<Tab> pendingTab() const { return pendingTab_; }
+    void setPendingTab(std::optional<Tab> tab);
+
+    QString stopReason() const { return stopReason_; }
+    void setStopReason(const QString& reason) { stopReason_ = reason; }
+    bool accessibilitySkipped() const { return accessibilitySkipped_; }
+    void setAccessibilitySkipped(bool skipped) { accessibilitySkipped_ = skipped; }
+
+    // Derived values.
+    double lastTotalMs() const;
+    qint64 lastWPM() const;
+    QString lastSpeakLine() const;
+    QString lastTiming() const;
+    double speedMultiplier() const;
+    static QString msStr(double ms);
+    static qint64 wordCount(const QString& text);
+
+    // Settings.
+    Q_INVOKABLE void update(const QString& key, const QVariant& value);
+    void update(const QString& key, const QJsonValue& value);
+
+    Q_INVOKABLE void prewarmCleanup(const QString& bundleID = QString());
+    void prewarmCleanup(const std::optional<QString>& bundleID);
+    Q_INVOKABLE void applyActivationPolicy(bool hide);
+    Q_INVOKABLE void finishOnboarding();
+
+    // Background watchers.
+    Q_INVOKABLE void refreshSecureInput();
+    Q_INVOKABLE void refreshPermissions();
+
+    // Shortcuts.
+    void registerHotKey();
+    void registerAskHotKey();
+    void registerTranslateHotKey();
+    void registerPasteLastHotKey();
+    void registerStyleHotKey();
+    Q_INVOKABLE void setHotKey(quint32 keyCode, quint32 modifiers);
+    Q_INVOKABLE void setAskHotKey(quint32 keyCode, quint32 modifiers);
+    Q_INVOKABLE void setTranslateHotKey(quint32 keyCode, quint32 modifiers);
+    Q_INVOKABLE void setPasteLastHotKey(quint32 keyCode, quint32 modifiers);
+    Q_INVOKABLE void setStyleHotKey(quint32 keyCode, quint32 modifiers);
+    Q_INVOKABLE void clearPasteLastHotKey();
+    Q_INVOKABLE void clearStyleHotKey();
+    QString pasteLastHotKeyDisplay() const;
+    QString styleHotKeyDisplay() const;
+    QList<qint64> dictationHotKeyModifiers() const;
+    QStringList secureInputFragileShortcuts() const;
+    // Start or stop an ordinary dictation (the dictation and translate keys).
+    Q_INVOKABLE void toggle();
+
+    // The dictation session.
+    Q_INVOKABLE void beginRecording();
+    Q_INVOKABLE void endAndProcess();
+    Q_INVOKABLE void cancel();
+    void finish(const QString& message);
+    void hideAfterInsert();
+    Q_INVOKABLE void dismissPasteFallback();
+    Q_INVOKABLE void dismissLearnPrompt();
+    Q_INVOKABLE void setInputDevice(const QString& uid);
+
+    // Registered shortcuts, for inspection.
+    const GlobalHotKey* hotKeyObject(quint32 id) const;
+
+Q_SIGNALS:
+    void sessionChanged();
+    void isRecordingChanged();
+    void busyChanged();
+    void statusChanged();
+    void lastRawChanged();
+    void lastFinalChanged();
+    void lastTranscribeMsChanged();
+    void lastCleanupMsChanged();
+    void lastSpeakMsChanged();
+    void lastWordsChanged();
+    void partialChanged();
+    void inputLevelChanged();
+    void pasteFallbackTextChanged();
+    void historyChanged();
+    void modelReadyChanged();
+    void modelLoadFailedChanged();
+    void modelDownloadProgressChanged();
+    void parakeetLoadingChanged();
+    void hotKeyConflictChanged();
+    void configChanged();
+    void showOnboardingChanged();
+    void updateVersionChanged();
+    void updateCheckingChanged();
+    void permissionProblemsChanged();
+    void secureInputHolderChanged();
+    void crashReportChanged();
+    void learnPromptChanged();
+    void recleaningChanged();
+    void pendingTabChanged();
+    void derivedChanged();
+
+private:
+    // Setters: every call notifies.
+    void setSession(SessionKind v);
+    void setIsRecording(bool v);
+    void setBusy(bool v);
+    void setStatus(const QString& v);
+    void setLastRaw(const QString& v);
+    void setLastFinal(const QString& v);
+    void setLastTranscribeMs(double v);
+    void setLastCleanupMs(double v);
+    void setLastSpeakMs(double v);
+    void setLastWords(qint64 v);
+    void setPartial(const QString& v);
+    void setInputLevel(float v);
+    void setPasteFallbackText(const std::optional<QString>& v);
+    void setHistory(const QList<HistoryEntry>& v);
+    void setModelReady(bool v);
+    void setModelLoadFailed(bool v);
+    void setModelDownloadProgress(std::optional<double> v);
+    void setParakeetLoading(bool v);
+    void setHotKeyConflict(bool v);
+    void setConfig(const Config& v);
+    void setShowOnboarding(bool v);
+    void setUpdateVersion(const std::optional<QString>& v);
+    void setPermissionProblems(const QList<PermissionProblem>& v);
+    void setSecureInputHolder(const std::optional<QString>& v);
+    void setCrashReport(const QUrl& v);
+    void setLearnPrompt(const std::optional<LearnPrompt>& v);
+
+    // QML views of optional and list members.
+    QVariant pasteFallbackTextValue() const;
+    QVariantList historyValue() const;
+    QVariant modelDownloadProgressValue() const;
+    QVariant updateVersionValue() const;
+    QStringList permissionProblemNames() const;
+    QVariant secureInputHolderValue() const;
+    QVariant learnPromptValue() const;
+    QVariant pendingTabValue() const;
+    void setPendingTabValue(const QVariant& value);
+
+    void reloadConfig();
+    // Runs `work` on the main thread a little later, unless this object is gone.
+    void post(std::function<void()> work);
+    // The one pending delayed interface reset.
+    void scheduleReset(int ms, std::function<void()> work);
+    void cancelReset();
+
+    // Start-up helpers.
+    void backfillInputDeviceName();
+    void autoStopFired(const QString& reason);
+    void runReleaseFeedCheck(bool beta);
+    void loadCurrentModel();
+    void watchAppSwitches();
+
+    // Key actions.
+    void hotKeyPressed(bool translate);
+    void hotKeyReleased();
+    void askKeyPressed();
+    void askKeyReleased();
+    // Whether a key release may stop the recording: held long enough, recorded
+    // long enough and enough speech heard.
+    bool releaseStops(double pressedAt) const;
+    std::unique_ptr<GlobalHotKey> makeHotKey(quint32 id, qint64 code, qint64 modifiers,
+        std::function<void()> press, std::function<void()> release);
+    void setShortcut(const char* codeKey, const char* modifiersKey, qint64 code, qint64 modifiers);
+
+    // Actions of sessions built elsewhere in the pipeline.
+    void beginAsk();
+    void endAndProcessAsk();
+    void pasteLastDictation();
+    void flipStyle();
+    void toggleChatDictation();
+    void toggleBrainstormDictation();
+    void presentPasteFallback(const QString& text);
+
+    DictationServices services_;
+
+    // Published members.
+    SessionKind session_ = SessionKind::idle;
+    bool isRecording_ = false;
+    bool busy_ = false;
+    QString status_ = QStringLiteral("Loading model\u2026");
+    QString lastRaw_;
+    QString lastFinal_;
+    double lastTranscribeMs_ = 0;
+    double lastCleanupMs_ = 0;
+    double lastSpeakMs_ = 0;
+    qint64 lastWords_ = 0;
+    QString partial_;
+    float inputLevel_ = 0;
+    std::optional<QString> pasteFallbackText_;
+    QList<HistoryEntry> history_;
+    bool modelReady_ = false;
+    bool modelLoadFailed_ = false;
+    std::optional<double> modelDownloadProgress_;
+    bool parakeetLoading_ = false;
+    bool hotKeyConflict_ = false;
+    Config config_;
+    bool showOnboarding_ = false;
+    std::optional<QString> updateVersion_;
+    bool updateChecking_ = false;
+    QList<PermissionProblem> permissionProblems_;
+    std::optional<QString> secureInputHolder_;
+    QUrl crashReport_;
+    std::optional<LearnPrompt> learnPrompt_;
+    bool recleaning_ = false;
+    std::optional<Tab> pendingTab_;
+
+    // Plain members.
+    QTimer* secureInputTimer_ = nullptr;
+    QTimer* updateTimer_ = nullptr;
+    QTimer* resetWork_ = nullptr;
+    std::shared_ptr<DictationEngine> engine_;
+    std::unique_ptr<GlobalHotKey> hotKey_;
+    std::unique_ptr<GlobalHotKey> askHotKey_;
+    std::unique_ptr<GlobalHotKey> cancelHotKey_;
+    std::unique_ptr<GlobalHotKey> translateHotKey_;
+    std::unique_ptr<GlobalHotKey> pasteLastHotKey_;
+    std::unique_ptr<GlobalHotKey> styleHotKey_;
+    std::shared_ptr<bool> processingCancelled_; // the running processing task
+    std::unique_ptr<InsertionServices::EditWatcher> editWatcher_;
+    QString brainstormBase_;
+    std::optional<double> recStart_;
+    QString frozenText_;
+    qint64 frozenSamples_ = 0;
+    std::optional<RunningApp> lastExternalApp_;
+    std::optional<double> hotKeyDownAt_;
+    std::optional<double> askDownAt_;
+    bool forceTranslate_ = false;
+    QString stopReason_;
+    QString askSelection_;
+    std::optional<RunningApp> askTarget_;
+    bool accessibilitySkipped_ = false;
+
+    static constexpr double holdThreshold = 0.4;
+    static constexpr double minHoldRecording = 0.7;
+};

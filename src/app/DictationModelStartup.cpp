@@ -1,0 +1,239 @@
+// The start-up sequence of the session object and the watchers it installs.
+#include "app/DictationModel.h"
+
+#include "app/History.h"
+
+#include <QCoroTask>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+const QString loadingText = QStringLiteral("Loading model\u2026");
+}
+
+DictationModel::DictationModel(DictationServices services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+{
+    // Derived values follow their inputs.
+    for (auto signal : {&DictationModel::lastSpeakMsChanged, &DictationModel::lastTranscribeMsChanged,
+             &DictationModel::lastCleanupMsChanged, &DictationModel::lastWordsChanged,
+             &DictationModel::historyChanged, &DictationModel::configChanged})
+        connect(this, signal, this, &DictationModel::derivedChanged);
+
+    // 1. Initial values; the recorder, the pill and the assistant windows
+    // come with the services.
+
+    // 2. Settings as they are at launch.
+    const Config launch = Config::decode(Config::raw());
+    setConfig(launch);
+
+    // 3-5. Engine, history, first-run flow.
+    engine_ = services_.makeEngine(config_.whisperModel);
+    setHistory(History::load());
+    setShowOnboarding(!config_.onboarded);
+
+    // 6. Recordings an earlier run left behind.
+    services_.recorder->sweepOrphanRecordings();
+
+    // 7. The assistant windows' dictate buttons.
+    QPointer<DictationModel> self(this);
+    services_.assistant->setOnChatDictate([self] {
+        if (self)
+            self->toggleChatDictation();
+    });
+    services_.assistant->setOnBrainstormDictate([self] {
+        if (self)
+            self->toggleBrainstormDictation();
+    });
+
+    // 8. The speech model loads in the background.
+    loadCurrentModel();
+
+    // 9. Update notices.
+    services_.shell->subscribeAvailable(this, [self](const std::optional<QString>& version) {
+        if (self)
+            self->setUpdateVersion(version);
+    });
+    if (launch.checkForUpdates && !services_.shell->updaterConfigured()) {
+        const bool beta = launch.betaUpdates;
+        post([this, beta] { runReleaseFeedCheck(beta); });
+        updateTimer_ = new QTimer(this);
+        updateTimer_->setInterval(86400 * 1000);
+        connect(updateTimer_, &QTimer::timeout, this, [this] { runReleaseFeedCheck(config_.betaUpdates); });
+        updateTimer_->start();
+    }
+
+    // 10. Crash notice, then this launch's time (not republished).
+    if (launch.lastLaunchAt > 0) {
+        if (const auto report = services_.shell->recentCrashReport(launch.lastLaunchAt))
+            setCrashReport(QUrl::fromLocalFile(*report));
+    }
+    Config::set(QStringLiteral("lastLaunchAt"), services_.epochMs());
+
+    // 11-12.
+    applyActivationPolicy(config_.hideDockIcon);
+    InsertionServices& insertion = *services_.insertion;
+    if (launch.onboarded)
+        setPermissionProblems(insertion.problems(insertion.accessibilityTrusted(), insertion.microphoneAuthorization()));
+
+    // 13. Secure input now and every 5 s; permissions whenever we become active.
+    refreshSecureInput();
+    secureInputTimer_ = new QTimer(this);
+    secureInputTimer_->setInterval(5000);
+    connect(secureInputTimer_, &QTimer::timeout, this, [this] { post([this] { refreshSecureInput(); }); });
+    secureInputTimer_->start();
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                post([this] { refreshPermissions(); });
+        });
+    }
+
+    // 14.
+    if (launch.onboarded)
+        insertion.requestAccessibilityTrust();
+
+    // 15-17.
+    if (services_.languageModel->migrateLegacyPrompt())
+        reloadConfig();
+    backfillInputDeviceName();
+    prewarmCleanup(std::nullopt);
+    services_.languageModel->warmUp();
+
+    // 18. Recorder callbacks, delivered on the main thread.
+    services_.recorder->onSilence = [self] {
+        if (self)
+            self->autoStopFired(QStringLiteral("auto-silence"));
+    };
+    services_.recorder->onCaptureLost = [self] {
+        if (self)
+            self->autoStopFired(QStringLiteral("mic-lost"));
+    };
+    services_.recorder->onLevel = [self](float level) {
+        if (self)
+            self->setInputLevel(level);
+    };
+
+    // 19-21.
+    registerHotKey();
+    registerAskHotKey();
+    registerTranslateHotKey();
+    registerPasteLastHotKey();
+    registerStyleHotKey();
+    watchAppSwitches();
+    services_.shell->attachHud(this);
+}
+
+DictationModel::~DictationModel()
+{
+    // Shortcuts unregister before the hot-key service they use goes away.
+    cancelHotKey_.reset();
+    hotKey_.reset();
+    askHotKey_.reset();
+    translateHotKey_.reset();
+    pasteLastHotKey_.reset();
+    styleHotKey_.reset();
+    if (services_.recorder) {
+        services_.recorder->onSilence = nullptr;
+        services_.recorder->onCaptureLost = nullptr;
+        services_.recorder->onLevel = nullptr;
+    }
+}
+
+void DictationModel::runReleaseFeedCheck(bool beta)
+{
+    auto shell = services_.shell;
+    QCoro::connect(shell->latestVersion(beta), this, [this, shell](const std::optional<QString>& version) {
+        if (version && shell->isNewer(*version, shell->currentVersion()))
+            setUpdateVersion(version);
+        else
+            setUpdateVersion(std::nullopt);
+    });
+}
+
+void DictationModel::refreshSecureInput()
+{
+    std::optional<QString> holder;
+    if (!secureInputFragileShortcuts().isEmpty())
+        holder = services_.insertion->secureInputHolder();
+    if (holder != secureInputHolder_)
+        setSecureInputHolder(holder);
+}
+
+void DictationModel::refreshPermissions()
+{
+    if (!config_.onboarded)
+        return;
+    InsertionServices& insertion = *services_.insertion;
+    const auto problems = insertion.problems(insertion.accessibilityTrusted(), insertion.microphoneAuthorization());
+    if (problems != permissionProblems_)
+        setPermissionProblems(problems);
+}
+
+void DictationModel::backfillInputDeviceName()
+{
+    if (config_.inputDeviceUID.isEmpty() || !config_.inputDeviceName.isEmpty())
+        return;
+    if (services_.recorder->connectedDeviceName(config_.inputDeviceUID))
+        setInputDevice(config_.inputDeviceUID);
+}
+
+void DictationModel::setInputDevice(const QString& uid)
+{
+    QString name;
+    if (!uid.isEmpty()) {
+        if (const auto present = services_.recorder->connectedDeviceName(uid))
+            name = *present;
+        else if (uid == config_.inputDeviceUID)
+            name = config_.inputDeviceName; // an unplugged device keeps its name
+    }
+    Config::set(QStringLiteral("inputDeviceUID"), uid);
+    Config::set(QStringLiteral("inputDeviceName"), name);
+    reloadConfig();
+}
+
+void DictationModel::autoStopFired(const QString& reason)
+{
+    if (!isRecording_ || busy_)
+        return;
+    if (session_ == SessionKind::dictation) {
+        stopReason_ = reason;
+        endAndProcess();
+    } else if (session_ == SessionKind::ask) {
+        endAndProcessAsk();
+    }
+}
+
+void DictationModel::loadCurrentModel()
+{
+    setModelReady(false);
+    setModelLoadFailed(false);
+    setParakeetLoading(false);
+    setStatus(loadingText);
+    const std::shared_ptr<DictationEngine> engine = engine_;
+    QPointer<DictationModel> self(this);
+    auto onProgress = [self](double fraction) {
+        // May run on any thread: hop to the main thread first.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, fraction] {
+            if (self)
+                self->setModelDownloadProgress(fraction < 1 ? std::optional<double>(fraction) : std::nullopt);
+        }, Qt::QueuedConnection);
+    };
+    QCoro::connect(engine->load(onProgress), this, [this, engine](bool ok) {
+        setModelDownloadProgress(std::nullopt);
+        if (engine_ != engine)
+            return; // another model was chosen meanwhile
+        setModelReady(ok);
+        setModelLoadFailed(!ok);
+        if (status_ == loadingText)
+            setStatus(ok ? QStringLiteral("Ready") : QStringLiteral("Model failed to load"));
+    });
+}
+
+void DictationModel::watchAppSwitches()
+{
+    // Remembering the last other application needs the active-window
+    // watcher of the desktop layer; until then lastExternalApp stays empty.
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/DictationEngine.h"
+#include "app/DictationRecorder.h"
+#include "assistant/AssistantWindows.h"
+#include "insertion/InsertionServices.h"
+#include "llm/LanguageModelServices.h"
+#include "platform/HotKeyService.h"
+#include "shell/ShellServices.h"
+#include "ui/StatsService.h"
+#include "vocabulary/VocabularyServices.h"
+
+#include <functional>
+#include <memory>
+
+// Everything the session object works with beyond its own state. The
+// application uses `standard()`; tests hand in fakes.
+struct DictationServices {
+    std::function<double()> monotonicSeconds; // press and recording instants
+    std::function<double()> epochMs;          // wall clock, epoch milliseconds
+    std::shared_ptr<HotKeyService> hotKeys;
+    std::unique_ptr<DictationRecorder> recorder;
+    // A new, unloaded engine for a model name.
+    std::function<std::shared_ptr<DictationEngine>(const QString& model)> makeEngine;
+    std::shared_ptr<LanguageModelServices> languageModel;
+    std::shared_ptr<InsertionServices> insertion;
+    std::shared_ptr<VocabularyServices> vocabulary;
+    std::shared_ptr<ShellServices> shell;
+    std::shared_ptr<AssistantWindows> assistant;
+    std::shared_ptr<StatsService> stats;
+    // Whether a resolved style shapes lists (the list-marking model session).
+    std::function<bool(const QString& mode, const QString& custom)> wantsLists;
+
+    // The real layers where they exist, stand-ins elsewhere.
+    static DictationServices standard();
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "assistant/AssistantWindows.h"
+
+// The two assistant sessions without their windows: the texts and flags are
+// kept, nothing is shown, and no dictate button exists to call the actions.
+class WindowlessAssistant : public AssistantWindows {
+public:
+    QString chatDraft() const override { return chatDraft_; }
+    void setChatDraft(const QString& draft) override { chatDraft_ = draft; }
+    bool chatDictating() const override { return chatDictating_; }
+    void setChatDictating(bool dictating) override { chatDictating_ = dictating; }
+    void setOnChatDictate(std::function<void()> action) override { onChatDictate_ = std::move(action); }
+    void openSeededChat(const QString&, const QString&, const QString&, bool) override { }
+
+    QString brainstormText() const override { return brainstormText_; }
+    void setBrainstormText(const QString& text) override { brainstormText_ = text; }
+    bool brainstormDictating() const override { return brainstormDictating_; }
+    void setBrainstormDictating(bool dictating) override { brainstormDictating_ = dictating; }
+    void setOnBrainstormDictate(std::function<void()> action) override { onBrainstormDictate_ = std::move(action); }
+
+private:
+    QString chatDraft_;
+    bool chatDictating_ = false;
+    std::function<void()> onChatDictate_;
+    QString brainstormText_;
+    bool brainstormDictating_ = false;
+    std::function<void()> onBrainstormDictate_;
+};

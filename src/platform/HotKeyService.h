@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+// System-wide shortcuts. Keys are given as the stored virtual key codes and
+// modifier masks of the settings file (bits 256 command, 512 shift, 2048
+// option, 4096 control); each layer maps them to its own keys. Events arrive
+// on the main thread: one press and one release per physical key stroke,
+// however long the key is held.
+class HotKeyService {
+public:
+    enum class Event { Pressed, Released };
+    using Handler = std::function<void(Event)>;
+
+    virtual ~HotKeyService() = default;
+
+    // Registers the shortcut under the caller's number. Returns a handle
+    // above 0, or 0 when the key cannot be registered (unknown key, or taken
+    // by another program or by a shortcut of another number).
+    virtual quint64 registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler) = 0;
+
+    // Releases a registration; unknown handles are ignored.
+    virtual void unregisterKey(quint64 handle) = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/HotKeyService.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class QSocketNotifier;
+typedef struct _XDisplay Display;
+
+// Global shortcuts on X11: a passive XGrabKey on the root window for each
+// shortcut (also with Caps Lock and Num Lock on), read through a dedicated
+// X connection on the main thread. Command maps to Super, option to Alt.
+// A grab that another client holds means "not registered".
+class X11HotKeyService : public QObject, public HotKeyService {
+    Q_OBJECT
+public:
+    // Opens its own connection to $DISPLAY; without one every registration fails.
+    explicit X11HotKeyService(QObject* parent = nullptr);
+    ~X11HotKeyService() override;
+
+    bool connected() const { return display_ != nullptr; }
+
+    quint64 registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler) override;
+    void unregisterKey(quint64 handle) override;
+
+    // The X keysym for a stored virtual key code; 0 when the key is unknown.
+    static unsigned long keysymFor(quint32 keyCode);
+
+private:
+    struct Registration {
+        quint64 handle;
+        quint32 id;
+        Handler handler;
+    };
+    struct Grab {
+        unsigned int keycode;
+        unsigned int mods;
+        QList<Registration> registrations; // the newest one receives events
+        bool down = false;
+    };
+
+    void readEvents();
+    void dispatch(Grab* grab, Event event);
+    void scheduleDrain();
+    bool grab(unsigned int keycode, unsigned int mods);
+    void ungrab(unsigned int keycode, unsigned int mods);
+    Grab* findGrab(unsigned int keycode, unsigned int mods);
+    void loadModifierMasks();
+
+    Display* display_ = nullptr;
+    unsigned long root_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    QList<std::shared_ptr<Grab>> grabs_;
+    quint64 nextHandle_ = 1;
+    unsigned int superMask_ = 0;
+    unsigned int altMask_ = 0;
+    unsigned int numLockMask_ = 0;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ui/StatsService.h"
+
+// No statistics yet: no speed figure.
+class NoStats : public StatsService {
+public:
+    qint64 effectiveWPM(const QList<HistoryEntry>&) override { return 0; }
+};

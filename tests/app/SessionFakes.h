@@ -1,0 +1,237 @@
+#pragma once
+
+// Fakes for the session object's services: a hot-key service the test
+// presses keys on, a recorder and an engine the test scripts, and counting
+// versions of the stand-ins.
+
+#include "app/DataFolder.h"
+#include "app/DictationServices.h"
+#include "assistant/WindowlessAssistant.h"
+#include "insertion/NoInsertion.h"
+#include "llm/UnavailableLanguageModel.h"
+#include "shell/ShellStandIn.h"
+#include "ui/NoStats.h"
+#include "vocabulary/NoVocabulary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <set>
+
+struct FakeHotKeys : HotKeyService {
+    struct Key {
+        quint32 id;
+        quint32 code;
+        quint32 modifiers;
+        Handler handler;
+    };
+    std::map<quint64, Key> keys;
+    std::set<std::pair<quint32, quint32>> taken; // refused (code, modifiers)
+    quint64 next = 1;
+
+    quint64 registerKey(quint32 id, quint32 code, quint32 modifiers, Handler handler) override
+    {
+        if (taken.count({code, modifiers}))
+            return 0;
+        keys[next] = {id, code, modifiers, std::move(handler)};
+        return next++;
+    }
+    void unregisterKey(quint64 handle) override { keys.erase(handle); }
+
+    const Key* byId(quint32 id) const
+    {
+        const Key* found = nullptr;
+        for (const auto& [handle, key] : keys) {
+            if (key.id == id)
+                found = &key; // the newest
+        }
+        return found;
+    }
+    void fire(quint32 id, Event event)
+    {
+        if (const Key* key = byId(id)) {
+            Handler h = key->handler;
+            h(event);
+        }
+    }
+    void press(quint32 id) { fire(id, Event::Pressed); }
+    void release(quint32 id) { fire(id, Event::Released); }
+};
+
+struct FakeRecorder : DictationRecorder {
+    bool startSucceeds = true;
+    double startTakes = 0; // seconds the clock moves while starting
+    double* clock = nullptr;
+    Speech speechHeard {16000, 16000}; // one second of speech
+    qint64 samples = 32000;
+    bool makesFile = true;
+    int starts = 0;
+    int stops = 0;
+    QString lastFile;
+    std::map<QString, QString> devices; // uid -> name
+    int sweeps = 0;
+
+    bool start() override
+    {
+        ++starts;
+        if (clock)
+            *clock += startTakes;
+        return startSucceeds;
+    }
+    std::optional<QString> stop() override
+    {
+        ++stops;
+        if (!makesFile)
+            return std::nullopt;
+        lastFile = QDir::tempPath() + QStringLiteral("/vocelle-fake-%1.caf").arg(QCoreApplication::applicationPid());
+        QFile f(lastFile);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("caf");
+        return lastFile;
+    }
+    std::vector<float> snapshot(qint64 from, std::optional<qint64> count) const override
+    {
+        const qint64 n = count ? *count : std::max<qint64>(0, samples - from);
+        return std::vector<float>(size_t(n), 0.1f);
+    }
+    std::vector<float> normalized(const std::vector<float>& s) const override { return s; }
+    Speech speech() const override { return speechHeard; }
+    Stream stream() const override { return {samples, false}; }
+    void sweepOrphanRecordings() override { ++sweeps; }
+    std::optional<QString> connectedDeviceName(const QString& uid) const override
+    {
+        const auto it = devices.find(uid);
+        if (it == devices.end())
+            return std::nullopt;
+        return it->second;
+    }
+};
+
+struct FakeEngine : DictationEngine {
+    bool loads = true;
+    QString text = QStringLiteral("hello world");
+    int fileCalls = 0;
+    int sampleCalls = 0;
+
+    QCoro::Task<bool> load(std::function<void(double)>) override { co_return loads; }
+    QCoro::Task<QString> transcribeFile(QString, QString) override
+    {
+        ++fileCalls;
+        co_return text;
+    }
+    QCoro::Task<QString> transcribeSamples(std::vector<float>, bool, QString) override
+    {
+        ++sampleCalls;
+        co_return text;
+    }
+};
+
+struct CountingLanguageModel : UnavailableLanguageModel {
+    QStringList prewarmedModes;
+    QList<AppStyleRule> rules;
+    QList<AppStyleRule> loadAppStyles() override { return rules; }
+    void prewarm(const QString& mode, const QString&, const QString&) override { prewarmedModes.append(mode); }
+};
+
+struct FakeInsertion : NoInsertion {
+    bool trusted = true;
+    QString how = QStringLiteral("system-events");
+    std::optional<QString> holder;
+    int trustRequests = 0;
+    int problemQueries = 0;
+    int holderQueries = 0;
+    QStringList pasted;
+
+    QCoro::Task<PasteOutcome> paste(QString text, std::optional<RunningApp>) override
+    {
+        pasted.append(text);
+        co_return PasteOutcome {how, std::nullopt};
+    }
+    bool accessibilityTrusted() override { return trusted; }
+    void requestAccessibilityTrust() override { ++trustRequests; }
+    QList<PermissionProblem> problems(bool t, MicAuthorization m) override
+    {
+        ++problemQueries;
+        return NoInsertion::problems(t, m);
+    }
+    std::optional<QString> secureInputHolder() override
+    {
+        ++holderQueries;
+        return holder;
+    }
+};
+
+struct FakeShell : ShellStandIn {
+    std::optional<double> crashLookupSince;
+    std::optional<QString> latest;
+    int feedChecks = 0;
+    bool configured = false;
+
+    bool updaterConfigured() const override { return configured; }
+    std::optional<QString> recentCrashReport(double since) override
+    {
+        crashLookupSince = since;
+        return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> latestVersion(bool) override
+    {
+        ++feedChecks;
+        co_return latest;
+    }
+};
+
+struct FakeStats : StatsService {
+    qint64 wpm = 0;
+    qint64 effectiveWPM(const QList<HistoryEntry>&) override { return wpm; }
+};
+
+// Services made of fakes, with handles the test keeps.
+struct FakeSession {
+    double clock = 100.0;
+    double wallMs = 1.7e12;
+    std::shared_ptr<FakeHotKeys> hotKeys = std::make_shared<FakeHotKeys>();
+    FakeRecorder* recorder = nullptr;
+    std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
+    std::shared_ptr<CountingLanguageModel> llm = std::make_shared<CountingLanguageModel>();
+    std::shared_ptr<FakeInsertion> insertion = std::make_shared<FakeInsertion>();
+    std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
+    std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
+    std::unique_ptr<FakeRecorder> ownRecorder = std::make_unique<FakeRecorder>();
+
+    FakeSession() { recorder = ownRecorder.get(); recorder->clock = &clock; }
+
+    DictationServices services()
+    {
+        DictationServices s;
+        s.monotonicSeconds = [this] { return clock; };
+        s.epochMs = [this] { return wallMs; };
+        s.hotKeys = hotKeys;
+        s.recorder = std::move(ownRecorder);
+        s.makeEngine = [this](const QString&) { return engine; };
+        s.languageModel = llm;
+        s.insertion = insertion;
+        s.vocabulary = std::make_shared<NoVocabulary>();
+        s.shell = shell;
+        s.assistant = std::make_shared<WindowlessAssistant>();
+        s.stats = stats;
+        s.wantsLists = [](const QString&, const QString&) { return false; };
+        return s;
+    }
+};
+
+// Runs posted main-thread work (key actions, finished tasks).
+inline void drainEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// A clean data folder for each test.
+inline void clearDataFolder()
+{
+    QDir(DataFolder::path()).removeRecursively();
+}

@@ -1,0 +1,228 @@
+// Global shortcuts through a real X server: keys are pressed with XTest from
+// a second connection, as a user's keyboard would.
+#include "app/GlobalHotKey.h"
+#include "platform/X11HotKeyService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <memory>
+
+namespace {
+
+class Keyboard {
+public:
+    Keyboard() : display_(XOpenDisplay(nullptr)) { }
+    ~Keyboard()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    Display* display() const { return display_; }
+
+    void down(KeySym sym) { XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), True, CurrentTime); }
+    void up(KeySym sym) { XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), False, CurrentTime); }
+    void sync() { XSync(display_, False); }
+
+private:
+    Display* display_;
+};
+
+struct Counts {
+    int pressed = 0;
+    int released = 0;
+};
+
+// Runs the event loop until `done` or two seconds pass.
+template <typename Done>
+void pumpUntil(Done done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void pumpFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+std::unique_ptr<GlobalHotKey> countingKey(HotKeyService& service, quint32 id, quint32 code, quint32 mods, Counts& c)
+{
+    return std::make_unique<GlobalHotKey>(service, id, code, mods, [&c] { ++c.pressed; }, [&c] { ++c.released; });
+}
+
+// The default dictation chord: shift + command (Super) + Space.
+void pressChord(Keyboard& kb, int repeats)
+{
+    kb.down(XK_Shift_L);
+    kb.down(XK_Super_L);
+    for (int i = 0; i < repeats; ++i)
+        kb.down(XK_space); // a held key repeats as presses
+    kb.sync();
+}
+
+void releaseChord(Keyboard& kb)
+{
+    kb.up(XK_space);
+    kb.up(XK_Super_L);
+    kb.up(XK_Shift_L);
+    kb.sync();
+}
+
+int lastXError = 0;
+int recordXError(Display*, XErrorEvent* e)
+{
+    lastXError = e->error_code;
+    return 0;
+}
+
+// Grabs and releases the default chord from another client; the X error
+// code, 0 when the chord was free.
+int grabError(Display* d)
+{
+    const KeyCode space = XKeysymToKeycode(d, XK_space);
+    XSync(d, False);
+    lastXError = 0;
+    const auto previous = XSetErrorHandler(recordXError);
+    XGrabKey(d, space, ShiftMask | Mod4Mask, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
+    XSync(d, False);
+    XUngrabKey(d, space, ShiftMask | Mod4Mask, DefaultRootWindow(d));
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return lastXError;
+}
+
+#define REQUIRE_X()                                                   \
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))                       \
+        GTEST_SKIP() << "needs an X server (DISPLAY is not set)";     \
+    Keyboard kb;                                                      \
+    ASSERT_TRUE(kb.display()) << "cannot open DISPLAY";               \
+    X11HotKeyService service;                                         \
+    ASSERT_TRUE(service.connected())
+
+} // namespace
+
+TEST(GlobalHotKey, HeldChordGivesOnePressAndOneRelease)
+{
+    REQUIRE_X();
+    Counts c;
+    auto key = countingKey(service, 1, 49, 768, c);
+    ASSERT_TRUE(key->registered());
+
+    // Held past the server's auto-repeat delay, plus presses of a key
+    // that is already down.
+    pressChord(kb, 3);
+    pumpUntil([&] { return c.pressed > 0; });
+    pumpFor(1200);
+    EXPECT_EQ(c.pressed, 1);
+    EXPECT_EQ(c.released, 0);
+
+    releaseChord(kb);
+    pumpUntil([&] { return c.released > 0; });
+    pumpFor(150);
+    EXPECT_EQ(c.pressed, 1);
+    EXPECT_EQ(c.released, 1);
+
+    // The same again: each stroke fires once.
+    pressChord(kb, 1);
+    releaseChord(kb);
+    pumpUntil([&] { return c.released > 1; });
+    EXPECT_EQ(c.pressed, 2);
+    EXPECT_EQ(c.released, 2);
+}
+
+TEST(GlobalHotKey, FiresWithCapsLockOn)
+{
+    REQUIRE_X();
+    Counts c;
+    auto key = countingKey(service, 1, 49, 768, c);
+    ASSERT_TRUE(key->registered());
+    kb.down(XK_Caps_Lock);
+    kb.up(XK_Caps_Lock); // lock on
+    pressChord(kb, 1);
+    releaseChord(kb);
+    kb.down(XK_Caps_Lock);
+    kb.up(XK_Caps_Lock); // lock off
+    kb.sync();
+    pumpUntil([&] { return c.released > 0; });
+    EXPECT_EQ(c.pressed, 1);
+    EXPECT_EQ(c.released, 1);
+}
+
+TEST(GlobalHotKey, OtherModifiersDoNotFire)
+{
+    REQUIRE_X();
+    Counts c;
+    auto key = countingKey(service, 1, 49, 768, c);
+    ASSERT_TRUE(key->registered());
+    kb.down(XK_Shift_L);
+    kb.down(XK_space);
+    kb.up(XK_space);
+    kb.up(XK_Shift_L);
+    kb.sync();
+    pumpFor(200);
+    EXPECT_EQ(c.pressed, 0);
+}
+
+// A chord another program has grabbed is reported as not registered.
+TEST(GlobalHotKey, ChordTakenByAnotherClient)
+{
+    REQUIRE_X();
+    Display* other = kb.display();
+    const KeyCode space = XKeysymToKeycode(other, XK_space);
+    XGrabKey(other, space, ShiftMask | Mod4Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    Counts c;
+    auto key = countingKey(service, 1, 49, 768, c);
+    EXPECT_FALSE(key->registered());
+
+    XUngrabKey(other, space, ShiftMask | Mod4Mask, DefaultRootWindow(other));
+    XSync(other, False);
+    auto retry = countingKey(service, 1, 49, 768, c);
+    EXPECT_TRUE(retry->registered());
+}
+
+// Re-registering a shortcut (new key first, then the old one goes) keeps
+// it working; the same chord for another shortcut is refused.
+TEST(GlobalHotKey, ReplacingAKeyKeepsTheGrab)
+{
+    REQUIRE_X();
+    Counts oldCounts;
+    Counts newCounts;
+    auto key = countingKey(service, 1, 49, 768, oldCounts);
+    auto replacement = countingKey(service, 1, 49, 768, newCounts);
+    ASSERT_TRUE(replacement->registered());
+    Counts askCounts;
+    EXPECT_FALSE(countingKey(service, 3, 49, 768, askCounts)->registered());
+    key.reset();
+
+    pressChord(kb, 1);
+    releaseChord(kb);
+    pumpUntil([&] { return newCounts.released > 0; });
+    EXPECT_EQ(newCounts.pressed, 1);
+    EXPECT_EQ(oldCounts.pressed, 0);
+
+    replacement.reset(); // gone: the chord is free for other programs again
+    EXPECT_EQ(grabError(kb.display()), 0);
+}
+
+TEST(GlobalHotKey, UnknownKeyCodesAreNotRegistered)
+{
+    REQUIRE_X();
+    Counts c;
+    EXPECT_FALSE(countingKey(service, 5, 93, 0, c)->registered()); // no key of ours has code 93
+    EXPECT_EQ(X11HotKeyService::keysymFor(53), static_cast<unsigned long>(XK_Escape));
+    EXPECT_EQ(X11HotKeyService::keysymFor(0), static_cast<unsigned long>(XK_a));
+}
