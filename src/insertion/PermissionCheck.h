@@ -11,7 +11,7 @@ class KeyEvents;
 // accessibility bus.
 namespace PermissionCheck {
 
-enum class MicrophoneStatus { notDetermined, restricted, denied, authorized };
+using MicrophoneStatus = InsertionServices::MicAuthorization;
 
 // What the desktop offers right now.
 struct DesktopAccess {

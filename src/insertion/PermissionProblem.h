@@ -1,10 +1,13 @@
 #pragma once
 
+#include "insertion/InsertionServices.h"
+
 #include <QList>
 #include <QString>
 
-// Something the system needs from the desktop that is missing.
-enum class PermissionProblem { accessibility, microphone };
+// Something the system needs from the desktop that is missing; the
+// session's own enumeration.
+using PermissionProblem = InsertionServices::PermissionProblem;
 
 namespace PermissionProblems {
 

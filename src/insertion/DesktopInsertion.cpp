@@ -1,0 +1,92 @@
+#include "insertion/DesktopInsertion.h"
+
+#include "insertion/EditWatcher.h"
+#include "insertion/PermissionCheck.h"
+#include "insertion/SecureInput.h"
+
+Q_DECLARE_METATYPE(AccessibleRef)
+
+namespace {
+
+class SessionEditWatcher final : public InsertionServices::EditWatcher {
+public:
+    SessionEditWatcher(const Paster::LearnContext& context, ::EditWatcher::Correction onCorrection,
+                       Accessibility* access)
+        : m_watcher(context, std::move(onCorrection), access)
+    {
+    }
+    void start(double seconds) override { m_watcher.start(seconds); }
+    void stop() override { m_watcher.stop(); }
+
+private:
+    ::EditWatcher m_watcher;
+};
+
+} // namespace
+
+DesktopInsertion::DesktopInsertion(Paster::Services services)
+    : m_services(services)
+{
+}
+
+InsertionServices::LearnContext DesktopInsertion::toSession(const Paster::LearnContext& c)
+{
+    return {QVariant::fromValue(c.element), c.prefix, c.inserted, c.suffix};
+}
+
+Paster::LearnContext DesktopInsertion::fromSession(const LearnContext& c)
+{
+    return {c.element.value<AccessibleRef>(), c.prefix, c.inserted, c.suffix};
+}
+
+QCoro::Task<InsertionServices::PasteOutcome> DesktopInsertion::paste(QString text, std::optional<RunningApp> target)
+{
+    const Paster::Outcome out = co_await Paster::paste(std::move(text), std::move(target), m_services);
+    PasteOutcome result {out.how, std::nullopt};
+    if (out.learn)
+        result.learn = toSession(*out.learn);
+    co_return result;
+}
+
+QString DesktopInsertion::selectedText(const std::optional<RunningApp>& app)
+{
+    return Paster::selectedText(m_services, app);
+}
+
+void DesktopInsertion::enableEnhancedAccessibility(const std::optional<RunningApp>& app)
+{
+    Paster::enableEnhancedAccessibility(m_services, app);
+}
+
+bool DesktopInsertion::accessibilityTrusted()
+{
+    return PermissionCheck::probe(*m_services.keys, *m_services.access).trusted();
+}
+
+void DesktopInsertion::requestAccessibilityTrust()
+{
+    m_services.access->switchOn();
+}
+
+InsertionServices::MicAuthorization DesktopInsertion::microphoneAuthorization()
+{
+    // Linux asks applications for no microphone permission.
+    return MicAuthorization::authorized;
+}
+
+QList<InsertionServices::PermissionProblem> DesktopInsertion::problems(bool accessibilityTrusted,
+                                                                       MicAuthorization microphone)
+{
+    return PermissionCheck::problems(accessibilityTrusted, microphone);
+}
+
+std::optional<QString> DesktopInsertion::secureInputHolder()
+{
+    return SecureInput::holder();
+}
+
+std::unique_ptr<InsertionServices::EditWatcher> DesktopInsertion::makeEditWatcher(
+    const LearnContext& context, std::function<void(const QString&, const QString&)> onCorrection)
+{
+    return std::make_unique<SessionEditWatcher>(fromSession(context), std::move(onCorrection), m_services.access);
+}
