@@ -1,0 +1,40 @@
+#pragma once
+
+#include "audio/AudioTap.h"
+
+#include <functional>
+#include <optional>
+
+class QThreadPool;
+
+// Quieting other audio while the user dictates: ducking the default output,
+// or muting every other application.
+namespace MediaControl {
+
+struct DuckedVolume {
+    quint32 device = 0; // the output device that was ducked
+    float volume = 0;   // its volume before, to put back
+};
+
+struct QuietState {
+    std::optional<AudioTap::Muted> muted;
+};
+
+// Lowers the default output to `fraction` of its volume; nullopt when
+// nothing was changed. Main thread. The caller puts the volume back with
+// AudioDevices::setOutputVolume.
+std::optional<DuckedVolume> duckVolume(float fraction);
+
+// Mutes other applications on the media queue; `completion` runs there.
+void pauseOthersAsync(std::function<void(QuietState)> completion);
+// Undoes a muting on the media queue.
+void resumeOthersAsync(QuietState state);
+
+// The serial queue that mutes and unmutes.
+QThreadPool& queue();
+
+// Puts back what an earlier run left ducked or muted because it ended in
+// the middle of a dictation. Call once at start-up.
+void undoLeftoverQuieting();
+
+} // namespace MediaControl

@@ -1,0 +1,378 @@
+#include "audio/Recorder.h"
+
+#include "audio/AudioDevices.h"
+#include "audio/AudioSafety.h"
+#include "audio/RecordingFile.h"
+#include "audio/RecordingFolder.h"
+#include "audio/StreamConverter.h"
+#include "audio/SystemAudioClock.h"
+#include "platform/AudioCaptureService.h"
+#include "platform/AudioPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Level {
+    float peak = 0;
+    float rms = 0;
+};
+
+// Peak and RMS of channel 0.
+Level measure(const AudioEngine::Buffer& b)
+{
+    Level l;
+    double sum = 0;
+    const float* p = b.data;
+    for (qint64 i = 0; i < b.frames; ++i, p += b.channels) {
+        const float v = *p;
+        l.peak = std::max(l.peak, std::abs(v));
+        sum += double(v) * double(v);
+    }
+    l.rms = float(std::sqrt(sum / double(b.frames)));
+    return l;
+}
+
+} // namespace
+
+Recorder::StartError Recorder::StartError::noUsableInput()
+{
+    return StartError { Kind::noUsableInput,
+                        QStringLiteral("No usable microphone — the selected input reported an invalid audio format. "
+                                       "Check it in Settings → General, or unplug and replug it.") };
+}
+
+Recorder::Recorder(QObject* parent)
+    : Recorder(nullptr, parent)
+{
+}
+
+Recorder::Recorder(AudioClock* externalClock, QObject* parent)
+    : QObject(parent)
+    , clock(externalClock)
+{
+    if (!clock)
+        clock = new SystemAudioClock(this);
+}
+
+Recorder::~Recorder()
+{
+    if (capturing)
+        stop();
+    cancel(firstBufferWatchdog);
+    cancel(pendingDriftCheck);
+    stopDeviceWatch();
+    engine.reset();
+}
+
+AudioEngine::Format Recorder::streamFormat()
+{
+    return AudioEngine::Format { StreamConverter::streamRate, 1 };
+}
+
+void Recorder::cancel(std::shared_ptr<AudioClock::Work>& work)
+{
+    if (work)
+        work->cancel();
+    work.reset();
+}
+
+void Recorder::replaceEngine()
+{
+    engine = AudioPlatform::capture().makeEngine();
+    engine->setConfigurationChangeHandler([this] {
+        if (configObserver)
+            handleDrift(QStringLiteral("engine reconfigured"));
+    });
+}
+
+std::optional<Recorder::StartError> Recorder::start()
+{
+    replaceEngine();
+    const double deviceRate = pinChosenDevice();
+
+    if (!safeInputNode(true)) {
+        restoreSystemState();
+        return StartError::noUsableInput();
+    }
+    bindChosenDevice();
+
+    const auto format = usableInputFormat();
+    if (!format) {
+        micLog(QStringLiteral("start: input reported an unusable format — aborting instead of letting the audio "
+                              "engine raise"));
+        restoreSystemState();
+        return StartError::noUsableInput();
+    }
+
+    {
+        std::lock_guard lock(stateLock);
+        sampleRate = format->sampleRate;
+        silence = SilenceDetector {};
+        silence.timeoutSeconds = silenceStopSeconds;
+        silence.sampleRate = format->sampleRate;
+        armed = autoStop;
+        capturedFrames = 0;
+        peakAmp = 0;
+        speechFrames = 0;
+    }
+    rebindsThisRecording = 0;
+    rebindBudgetLogged = false;
+    captureLostFired = false;
+    cancel(pendingDriftCheck);
+
+    startDiag = QStringLiteral("start uid=%1 chosen=%2 prevDefault=%3 pinned=%4 engineBound=%5 sysDefaultNow=%6 "
+                               "devRate=%7 sr=%8 ch=%9")
+                    .arg(inputDeviceUID.isEmpty() ? QStringLiteral("(system default)") : inputDeviceUID,
+                         recordingTarget ? AudioDevices::name(*recordingTarget) : QStringLiteral("unresolved"),
+                         prevDefaultName, pinnedThisStart ? QStringLiteral("true") : QStringLiteral("false"),
+                         boundNameForLog(), AudioDevices::defaultInputName().value_or(QStringLiteral("?")),
+                         QString::number(qint64(deviceRate)), QString::number(qint64(format->sampleRate)),
+                         QString::number(format->channels));
+
+    streamConverter = std::make_unique<StreamConverter>(format->sampleRate);
+    {
+        std::lock_guard lock(samplesLock);
+        streamSamples.clear();
+        streamTruncated = false;
+    }
+
+    std::optional<StartError> failure;
+    url = RecordingFolder::newRecordingPath();
+    QString fileError;
+    std::shared_ptr<RecordingFile> created;
+    if (RecordingFolder::ensure().isEmpty())
+        fileError = QStringLiteral("The private recordings folder could not be made.");
+    else
+        created = RecordingFile::create(*url, *format, &fileError);
+    if (!created) {
+        failure = StartError { StartError::Kind::file, fileError };
+    } else {
+        std::lock_guard lock(stateLock);
+        file = created;
+    }
+
+    if (!failure) {
+        if (const auto raised = AudioSafety::trap(QStringLiteral("installTap"), [&] {
+                engine->removeTap();
+                engine->installTap(tapBufferFrames, *format, [this](const AudioEngine::Buffer& b) { tap(b); });
+            }))
+            failure = StartError { StartError::Kind::raised, raised->errorDescription() };
+    }
+    if (!failure) {
+        engine->prepare();
+        std::optional<QString> startError;
+        if (const auto raised = AudioSafety::trap(QStringLiteral("engine.start"), [&] { startError = engine->start(); }))
+            failure = StartError { StartError::Kind::raised, raised->errorDescription() };
+        else if (startError)
+            failure = StartError { StartError::Kind::engine, *startError };
+    }
+
+    if (failure) {
+        stopDeviceWatch();
+        AudioSafety::contain(QStringLiteral("removeTap (start failed)"), [&] { engine->removeTap(); });
+        AudioSafety::contain(QStringLiteral("engine.stop (start failed)"), [&] { engine->stop(); });
+        restoreSystemState();
+        {
+            std::lock_guard lock(stateLock);
+            file.reset();
+        }
+        micLog(QStringLiteral("start: failed — ") + failure->localizedDescription);
+        return failure;
+    }
+
+    capturing = true;
+    startDeviceWatch();
+    armFirstBufferWatchdog();
+    return std::nullopt;
+}
+
+std::optional<AudioEngine::Format> Recorder::usableInputFormat()
+{
+    std::optional<AudioEngine::Format> client;
+    std::optional<AudioEngine::Format> hardware;
+    if (const auto text = AudioSafety::contain(QStringLiteral("outputFormat"), [&] {
+            auto [c, h] = engine->formats();
+            client = c;
+            hardware = h;
+        })) {
+        micLog(*text);
+        return std::nullopt;
+    }
+    const bool clientValid = client && client->isValid();
+    if (!hardware || !hardware->isValid())
+        return clientValid ? client : std::nullopt;
+    if (clientValid && client->sampleRate == hardware->sampleRate && client->channels == hardware->channels)
+        return client;
+    micLog(QStringLiteral("format: client %1Hz/%2ch is stale against hardware %3Hz/%4ch on %5 — tapping the "
+                          "hardware format")
+               .arg(QString::number(client ? qint64(client->sampleRate) : 0),
+                    QString::number(client ? client->channels : 0), QString::number(qint64(hardware->sampleRate)),
+                    QString::number(hardware->channels), AudioDevices::name(engine->currentDevice())));
+    return hardware;
+}
+
+void Recorder::tap(const AudioEngine::Buffer& buffer)
+{
+    std::shared_ptr<RecordingFile> target;
+    {
+        std::lock_guard lock(stateLock);
+        target = file;
+    }
+    if (target)
+        target->write(buffer);
+    appendToStream(buffer);
+    meter(buffer);
+    detectSilence(buffer);
+}
+
+void Recorder::appendToStream(const AudioEngine::Buffer& buffer)
+{
+    StreamConverter* converter = streamConverter.get();
+    if (!converter)
+        return;
+    const float* out = nullptr;
+    size_t count = 0;
+    if (!converter->convert(buffer, out, count) || count == 0)
+        return;
+    std::lock_guard lock(samplesLock);
+    if (qint64(streamSamples.size()) + qint64(count) > maxStreamSamples) {
+        streamTruncated = true;
+        return;
+    }
+    streamSamples.insert(streamSamples.end(), out, out + count);
+}
+
+void Recorder::meter(const AudioEngine::Buffer& buffer)
+{
+    if (!buffer.data || buffer.frames <= 0)
+        return;
+    const Level level = measure(buffer);
+    {
+        std::lock_guard lock(stateLock);
+        capturedFrames += buffer.frames;
+        peakAmp = std::max(peakAmp, level.peak);
+        if (level.rms > speechRMS)
+            speechFrames += buffer.frames;
+    }
+    const float shown = std::min(level.peak, 1.0f);
+    post([this, shown] {
+        if (onLevel)
+            onLevel(shown);
+    });
+}
+
+void Recorder::detectSilence(const AudioEngine::Buffer& buffer)
+{
+    {
+        std::lock_guard lock(stateLock);
+        if (!armed)
+            return;
+    }
+    if (!buffer.data || buffer.frames <= 0)
+        return;
+    const float rms = measure(buffer).rms;
+    bool fired = false;
+    {
+        std::lock_guard lock(stateLock);
+        if (!armed)
+            return;
+        fired = silence.feed(rms, buffer.frames);
+        if (fired)
+            armed = false;
+    }
+    if (fired) {
+        post([this] {
+            if (onSilence)
+                onSilence();
+        });
+    }
+}
+
+void Recorder::post(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+QString Recorder::stopSummary(qint64 frames, float peak) const
+{
+    const bool silent = frames == 0 || peak < 0.002f;
+    const double rate = sampleRate;
+    const double seconds = rate > 0 ? double(frames) / rate : 0;
+    return QString::asprintf("stop frames=%lld dur=%.1fs peak=%.4f rebinds=%lld", static_cast<long long>(frames),
+                             seconds, double(peak), static_cast<long long>(rebindsThisRecording))
+        + (silent ? QStringLiteral(" ← SILENT capture") : QStringLiteral(" (recovered)"));
+}
+
+std::optional<QString> Recorder::stop()
+{
+    capturing = false;
+    cancel(firstBufferWatchdog);
+    cancel(pendingDriftCheck);
+    recordingTarget.reset();
+    stopDeviceWatch();
+    {
+        std::lock_guard lock(stateLock);
+        armed = false;
+    }
+    if (engine) {
+        if (const auto text = AudioSafety::contain(QStringLiteral("removeTap (stop)"), [&] { engine->removeTap(); }))
+            micLog(QStringLiteral("stop: ") + *text);
+        if (const auto text = AudioSafety::contain(QStringLiteral("engine.stop"), [&] { engine->stop(); }))
+            micLog(QStringLiteral("stop: ") + *text);
+    }
+    qint64 frames = 0;
+    float peak = 0;
+    {
+        std::lock_guard lock(stateLock);
+        file.reset();
+        frames = capturedFrames;
+        peak = peakAmp;
+    }
+    if (frames == 0 || peak < 0.002f || rebindsThisRecording > 0) {
+        micLog(startDiag);
+        micLog(stopSummary(frames, peak));
+    }
+    restoreSystemState();
+    return url;
+}
+
+std::vector<float> Recorder::snapshot(qint64 from, std::optional<qint64> count) const
+{
+    std::lock_guard lock(samplesLock);
+    const auto size = qint64(streamSamples.size());
+    if (from < 0 || from >= size || (count && *count < 0))
+        return {};
+    const qint64 end = count ? std::min(size, from + *count) : size;
+    return std::vector<float>(streamSamples.begin() + from, streamSamples.begin() + end);
+}
+
+std::vector<float> Recorder::normalized(const std::vector<float>& samples)
+{
+    float peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, std::abs(v));
+    if (!(peak > 0.02f && peak < 0.85f))
+        return samples;
+    const float gain = std::min(0.95f / peak, 8.0f);
+    std::vector<float> out(samples);
+    for (float& v : out)
+        v *= gain;
+    return out;
+}
+
+void Recorder::sweepOrphanRecordings()
+{
+    QDir dir(RecordingFolder::path());
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName().startsWith(QLatin1String("vocelle-")) && entry.suffix() == QLatin1String("caf"))
+            QFile::remove(entry.filePath());
+    }
+}

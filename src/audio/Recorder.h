@@ -1,0 +1,152 @@
+#pragma once
+
+#include "audio/AudioClock.h"
+#include "audio/SilenceDetector.h"
+#include "platform/AudioEngine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class RecordingFile;
+class StreamConverter;
+
+// Captures the microphone, one take at a time. Each captured buffer goes
+// to a recording file in the capture format, to a 16 kHz mono stream in
+// memory, to the level meter and to the silence auto-stop. The take stays
+// on the wanted microphone: a watchdog rebinds when no audio arrives, and
+// a device watch rebinds when capture drifts to another device. Unusual
+// events go to the microphone log.
+//
+// Used on the main thread; buffers arrive on the audio thread, which shares
+// state only under `stateLock` and `samplesLock` (never both at once).
+class Recorder : public QObject {
+    Q_OBJECT
+public:
+    struct StartError {
+        enum class Kind {
+            noUsableInput, // no input, or no usable audio format
+            file,          // the recording file could not be created
+            raised,        // an engine call failed (AudioSafety::Raised)
+            engine,        // the engine did not start
+        };
+        Kind kind = Kind::noUsableInput;
+        QString localizedDescription;
+
+        static StartError noUsableInput();
+    };
+
+    static constexpr qint64 maxStreamSamples = 19'200'000; // 20 minutes at 16 kHz
+    static constexpr float speechRMS = 0.018f;
+    static constexpr qint64 maxRebinds = 4;
+    static constexpr quint32 tapBufferFrames = 4096;
+
+    explicit Recorder(QObject* parent = nullptr);
+    // With a clock of the caller's (which must outlive the recorder).
+    explicit Recorder(AudioClock* clock, QObject* parent = nullptr);
+    ~Recorder() override;
+
+    // Set once at start-up; always called on the main thread.
+    std::function<void()> onSilence;
+    std::function<void(float)> onLevel; // each buffer's peak, at most 1
+    std::function<void()> onCaptureLost;
+
+    // Set before each start.
+    bool autoStop = false;
+    double silenceStopSeconds = 3.0;
+    QString inputDeviceUID; // empty: the system default
+    QString inputDeviceName;
+
+    // Begins a take; the error when it could not.
+    std::optional<StartError> start();
+    // Ends the take; the path of the take's recording file.
+    std::optional<QString> stop();
+    // A copy of the stream from `from`, `count` samples or to the end.
+    std::vector<float> snapshot(qint64 from, std::optional<qint64> count = std::nullopt) const;
+    // Peak normalisation for recognition: quiet takes raised towards 0.95
+    // with at most 8 times gain.
+    static std::vector<float> normalized(const std::vector<float>& samples);
+    // Deletes recordings left in the recordings folder.
+    static void sweepOrphanRecordings();
+    // 16000 Hz, one channel.
+    static AudioEngine::Format streamFormat();
+
+    // Read by the session: sampleRate with speechFrames under stateLock,
+    // streamSamples and streamTruncated under samplesLock.
+    mutable std::mutex stateLock;
+    double sampleRate = 48000;
+    qint64 speechFrames = 0;
+    mutable std::mutex samplesLock;
+    std::vector<float> streamSamples;
+    bool streamTruncated = false;
+
+private:
+    friend struct RecorderProbe;
+
+    void replaceEngine();
+    std::optional<AudioEngine::Format> usableInputFormat();
+    void tap(const AudioEngine::Buffer& buffer);
+    void appendToStream(const AudioEngine::Buffer& buffer);
+    void meter(const AudioEngine::Buffer& buffer);
+    void detectSilence(const AudioEngine::Buffer& buffer);
+    void post(std::function<void()> call);
+    QString stopSummary(qint64 frames, float peak) const;
+
+    // Device pinning, watchdog, rebinding (RecorderWatch.cpp).
+    double pinChosenDevice();
+    void bindChosenDevice();
+    void adjustNominalRate(quint32 device, bool keepSaved);
+    void settleDefaultInput(quint32 device);
+    bool applyInputDevice(quint32 device);
+    void restoreSystemState();
+    std::optional<quint32> wantedInputID();
+    bool safeInputNode(bool log);
+    quint32 boundDevice();
+    QString boundNameForLog();
+    bool isCapturing(quint32 wanted, quint32 bound);
+    void armFirstBufferWatchdog();
+    void firstBufferCheck(qint64 snapshot, double timeout);
+    void rebind(const QString& reason, std::optional<quint32> target);
+    void declareCaptureLost(const QString& reason);
+    void startDeviceWatch();
+    void stopDeviceWatch();
+    void handleDrift(const QString& reason);
+    void evaluateDrift(const QString& reason);
+    void micLog(const QString& message);
+    static void cancel(std::shared_ptr<AudioClock::Work>& work);
+
+    AudioClock* clock = nullptr;
+    std::unique_ptr<AudioEngine> engine;
+    std::shared_ptr<RecordingFile> file; // stateLock
+    std::optional<QString> url;
+    std::unique_ptr<StreamConverter> streamConverter;
+    std::optional<quint32> savedDefaultInput;
+    std::optional<std::pair<quint32, double>> savedSampleRate;
+    std::optional<quint64> defaultInputListener;
+    bool configObserver = false;
+    bool capturing = false;
+    double lastRebindAt = 0;
+    qint64 rebindsThisRecording = 0;
+    bool rebindBudgetLogged = false;
+    bool captureLostFired = false;
+    std::optional<quint32> recordingTarget;
+    std::shared_ptr<AudioClock::Work> pendingDriftCheck;
+    QString pendingDriftReason;
+    qint64 capturedFrames = 0; // stateLock
+    float peakAmp = 0;         // stateLock
+    QString startDiag;
+    bool armed = false;        // stateLock
+    SilenceDetector silence;   // stateLock
+    std::shared_ptr<AudioClock::Work> firstBufferWatchdog;
+
+    // Facts of the current start for its summary line.
+    bool bindChosen = false;
+    bool pinnedThisStart = false;
+    QString prevDefaultName;
+};

@@ -1,0 +1,393 @@
+// The recorder's hold on its microphone: pinning the chosen device, the
+// first-buffer watchdog, rebinding, the device watch and the log.
+#include "audio/AudioDevices.h"
+#include "audio/AudioSafety.h"
+#include "audio/MicLog.h"
+#include "audio/MicRouter.h"
+#include "audio/Recorder.h"
+#include "audio/RecordingFile.h"
+#include "audio/RecordingFolder.h"
+#include "audio/StreamConverter.h"
+#include "platform/AudioDeviceService.h"
+#include "platform/AudioPlatform.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+AudioDeviceService& devices()
+{
+    return AudioPlatform::devices();
+}
+
+} // namespace
+
+void Recorder::micLog(const QString& message)
+{
+    MicLog::write(message);
+}
+
+double Recorder::pinChosenDevice()
+{
+    const auto chosen = MicRouter::resolve(inputDeviceUID, inputDeviceName, AudioDevices::candidates(),
+                                           AudioDevices::defaultInputCandidate());
+    recordingTarget = chosen ? std::optional<quint32>(chosen->id) : std::nullopt;
+
+    const quint32 previous = devices().defaultInput().value_or(0);
+    const bool previousValid = previous != 0;
+    prevDefaultName = AudioDevices::name(previous);
+    pinnedThisStart = false;
+    bindChosen = chosen && (!previousValid || previous != chosen->id);
+    // Switching the system default is left out where the system does not
+    // let applications do it; binding the input is then what holds the device.
+    if (bindChosen && devices().canSetDefaultInput()) {
+        savedDefaultInput = previousValid ? std::optional<quint32>(previous) : std::nullopt;
+        pinnedThisStart = savedDefaultInput.has_value();
+        devices().setDefaultInput(chosen->id);
+        settleDefaultInput(chosen->id);
+    }
+    if (!chosen)
+        return 0;
+    adjustNominalRate(chosen->id, false);
+    const auto device = devices().device(chosen->id);
+    return device && device->nominalRate ? *device->nominalRate : 0;
+}
+
+void Recorder::adjustNominalRate(quint32 device, bool keepSaved)
+{
+    const auto info = devices().device(device);
+    const double rate = info && info->nominalRate ? *info->nominalRate : 0;
+    if (!(rate > 0 && rate < 44100) || AudioDevices::isBluetooth(device))
+        return;
+    const double best = AudioDevices::bestSampleRate(device);
+    if (!(best > 0) || std::abs(rate - best) <= 1)
+        return;
+    if (!keepSaved || !savedSampleRate)
+        savedSampleRate = std::make_pair(device, rate);
+    devices().setNominalSampleRate(device, best);
+}
+
+void Recorder::bindChosenDevice()
+{
+    if (!bindChosen || !recordingTarget)
+        return;
+    const quint32 target = *recordingTarget;
+    if (applyInputDevice(target))
+        return;
+    if (devices().canSetDefaultInput())
+        devices().setDefaultInput(target);
+    if (!applyInputDevice(target)) {
+        micLog(QStringLiteral("start: could NOT bind chosen mic ") + AudioDevices::name(target)
+               + QStringLiteral(" — capture is on ") + boundNameForLog());
+    }
+}
+
+void Recorder::settleDefaultInput(quint32 device)
+{
+    const double deadline = clock->now() + 0.4;
+    for (;;) {
+        const auto now = devices().defaultInput();
+        if (now && *now != 0 && *now == device)
+            break;
+        if (clock->now() >= deadline)
+            break;
+        clock->sleep(0.01);
+    }
+    const auto after = devices().defaultInput();
+    if (!after || *after == 0 || *after != device) {
+        micLog(QStringLiteral("start: default input did not switch to ") + AudioDevices::name(device)
+               + QStringLiteral(" within 400ms"));
+    }
+    clock->sleep(0.06);
+}
+
+bool Recorder::applyInputDevice(quint32 device)
+{
+    if (!engine || !engine->setCurrentDevice(device))
+        return false;
+    return engine->currentDevice() == device;
+}
+
+void Recorder::restoreSystemState()
+{
+    if (savedDefaultInput) {
+        if (!AudioDevices::isBluetooth(*savedDefaultInput))
+            devices().setDefaultInput(*savedDefaultInput);
+        savedDefaultInput.reset();
+    }
+    if (savedSampleRate) {
+        devices().setNominalSampleRate(savedSampleRate->first, savedSampleRate->second);
+        savedSampleRate.reset();
+    }
+}
+
+std::optional<quint32> Recorder::wantedInputID()
+{
+    const std::vector<MicCandidate> inputs = AudioDevices::candidates();
+    if (recordingTarget) {
+        for (const MicCandidate& c : inputs) {
+            if (c.id == *recordingTarget)
+                return c.id;
+        }
+    }
+    const auto chosen = MicRouter::resolve(inputDeviceUID, inputDeviceName, inputs, AudioDevices::defaultInputCandidate());
+    return chosen ? std::optional<quint32>(chosen->id) : std::nullopt;
+}
+
+bool Recorder::safeInputNode(bool log)
+{
+    if (!engine)
+        return false;
+    bool present = false;
+    if (const auto text = AudioSafety::contain(QStringLiteral("inputNode"), [&] { present = engine->hasInputNode(); })) {
+        if (log)
+            micLog(*text);
+        return false;
+    }
+    return present;
+}
+
+quint32 Recorder::boundDevice()
+{
+    return safeInputNode(false) ? engine->currentDevice() : 0;
+}
+
+QString Recorder::boundNameForLog()
+{
+    if (!safeInputNode(false))
+        return QStringLiteral("unavailable");
+    const quint32 bound = engine->currentDevice();
+    QString text = AudioDevices::name(bound);
+    const std::vector<quint32> members = AudioDevices::subDevices(bound);
+    if (!members.empty()) {
+        QStringList names;
+        for (quint32 m : members)
+            names << AudioDevices::name(m);
+        text += QLatin1Char('(') + names.join(QLatin1Char('+')) + QLatin1Char(')');
+    }
+    return text;
+}
+
+bool Recorder::isCapturing(quint32 wanted, quint32 bound)
+{
+    if (bound == wanted)
+        return true;
+    if (bound == 0 || AudioDevices::transportType(bound) != AudioDeviceService::transportAggregate)
+        return false;
+    const std::vector<quint32> members = AudioDevices::subDevices(bound);
+    if (!members.empty())
+        return std::find(members.begin(), members.end(), wanted) != members.end();
+    const auto def = devices().defaultInput();
+    return def && *def != 0 && *def == wanted;
+}
+
+void Recorder::armFirstBufferWatchdog()
+{
+    cancel(firstBufferWatchdog);
+    qint64 snapshot = 0;
+    {
+        std::lock_guard lock(stateLock);
+        snapshot = capturedFrames;
+    }
+    double timeout = rebindsThisRecording == 0 ? 0.7 : 1.5;
+    if (AudioDevices::isEffectivelyBluetooth(boundDevice()))
+        timeout = 3.0;
+    else if (recordingTarget && AudioDevices::isBluetooth(*recordingTarget))
+        timeout = 3.0;
+    QPointer<Recorder> self(this);
+    firstBufferWatchdog = clock->after(timeout, [self, snapshot, timeout] {
+        if (self)
+            self->firstBufferCheck(snapshot, timeout);
+    });
+}
+
+void Recorder::firstBufferCheck(qint64 snapshot, double timeout)
+{
+    if (!capturing)
+        return;
+    {
+        std::lock_guard lock(stateLock);
+        if (capturedFrames != snapshot)
+            return;
+    }
+    const QString reason = QStringLiteral("no audio within %1ms of start").arg(qint64(std::llround(timeout * 1000)));
+    if (rebindsThisRecording < maxRebinds) {
+        ++rebindsThisRecording;
+        lastRebindAt = clock->now();
+        rebind(reason, wantedInputID());
+    } else {
+        declareCaptureLost(reason);
+    }
+}
+
+void Recorder::rebind(const QString& reason, std::optional<quint32> target)
+{
+    micLog(QStringLiteral("REBIND %1/%2 (%3): bound=%4 → %5")
+               .arg(QString::number(rebindsThisRecording), QString::number(maxRebinds), reason, boundNameForLog(),
+                    target ? AudioDevices::name(*target) : QStringLiteral("system default")));
+    if (engine) {
+        AudioSafety::contain(QStringLiteral("removeTap (rebind)"), [&] { engine->removeTap(); });
+        AudioSafety::contain(QStringLiteral("engine.stop (rebind)"), [&] { engine->stop(); });
+    }
+    replaceEngine();
+
+    if (target) {
+        recordingTarget = target;
+        if (devices().canSetDefaultInput()) {
+            devices().setDefaultInput(*target);
+            settleDefaultInput(*target);
+        }
+        adjustNominalRate(*target, true);
+    }
+
+    [&] {
+        if (!safeInputNode(true)) {
+            micLog(QStringLiteral("REBIND: new engine has no usable input node — capture ends here"));
+            return;
+        }
+        if (target)
+            applyInputDevice(*target);
+        const auto format = usableInputFormat();
+        if (!format) {
+            micLog(QStringLiteral("REBIND: ") + boundNameForLog()
+                   + QStringLiteral(" reported an unusable format — leaving capture stopped rather than letting the "
+                                    "audio engine raise"));
+            return;
+        }
+        {
+            std::lock_guard lock(stateLock);
+            sampleRate = format->sampleRate;
+            silence.sampleRate = format->sampleRate;
+        }
+        streamConverter = std::make_unique<StreamConverter>(format->sampleRate);
+        const QString location = RecordingFolder::newRecordingPath();
+        std::shared_ptr<RecordingFile> created;
+        if (!RecordingFolder::ensure().isEmpty())
+            created = RecordingFile::create(location, *format, nullptr);
+        {
+            std::lock_guard lock(stateLock);
+            file = created;
+        }
+        url = location;
+
+        std::optional<QString> failure;
+        if (const auto raised = AudioSafety::trap(QStringLiteral("installTap (rebind)"), [&] {
+                engine->removeTap();
+                engine->installTap(tapBufferFrames, *format, [this](const AudioEngine::Buffer& b) { tap(b); });
+            }))
+            failure = raised->errorDescription();
+        if (!failure) {
+            engine->prepare();
+            std::optional<QString> startError;
+            if (const auto raised = AudioSafety::trap(QStringLiteral("engine.start (rebind)"),
+                                                      [&] { startError = engine->start(); }))
+                failure = raised->errorDescription();
+            else
+                failure = startError;
+        }
+        if (failure)
+            micLog(QStringLiteral("REBIND: engine restart failed — ") + *failure);
+    }();
+
+    if (capturing)
+        armFirstBufferWatchdog();
+}
+
+void Recorder::declareCaptureLost(const QString& reason)
+{
+    if (!capturing || captureLostFired)
+        return;
+    captureLostFired = true;
+    const bool running = engine && engine->isRunning();
+    micLog(QStringLiteral("CAPTURE LOST (%1) after %2 rebinds — bound=%3, engineRunning=%4; ending the session")
+               .arg(reason, QString::number(rebindsThisRecording), boundNameForLog(),
+                    running ? QStringLiteral("true") : QStringLiteral("false")));
+    post([this] {
+        if (onCaptureLost)
+            onCaptureLost();
+    });
+}
+
+void Recorder::startDeviceWatch()
+{
+    if (defaultInputListener)
+        AudioDevices::removeDefaultInputListener(*defaultInputListener);
+    QPointer<Recorder> self(this);
+    defaultInputListener = AudioDevices::addDefaultInputListener([self] {
+        if (self)
+            self->handleDrift(QStringLiteral("system default changed"));
+    });
+    configObserver = true;
+}
+
+void Recorder::stopDeviceWatch()
+{
+    if (defaultInputListener) {
+        AudioDevices::removeDefaultInputListener(*defaultInputListener);
+        defaultInputListener.reset();
+    }
+    configObserver = false;
+}
+
+void Recorder::handleDrift(const QString& reason)
+{
+    if (!capturing)
+        return;
+    pendingDriftReason = reason;
+    cancel(pendingDriftCheck);
+    const double delay = std::max(lastRebindAt + 0.5 - clock->now(), 0.25);
+    QPointer<Recorder> self(this);
+    pendingDriftCheck = clock->after(delay, [self] {
+        if (!self)
+            return;
+        self->pendingDriftCheck.reset();
+        self->evaluateDrift(self->pendingDriftReason);
+    });
+}
+
+void Recorder::evaluateDrift(const QString& reason)
+{
+    if (!capturing)
+        return;
+    const auto wanted = wantedInputID();
+    if (wanted && devices().canSetDefaultInput()) {
+        const auto def = devices().defaultInput();
+        if (!def || *def == 0 || *def != *wanted)
+            devices().setDefaultInput(*wanted);
+    }
+    const quint32 bound = safeInputNode(true) ? engine->currentDevice() : 0;
+    bool onWanted = true;
+    const bool boundBluetooth = AudioDevices::isEffectivelyBluetooth(bound);
+    bool wantedBluetooth = false;
+    if (wanted) {
+        onWanted = isCapturing(*wanted, bound);
+        wantedBluetooth = AudioDevices::isBluetooth(*wanted);
+    } else {
+        const auto def = AudioDevices::defaultInputCandidate();
+        wantedBluetooth = def && def->isBluetooth;
+    }
+    const bool running = engine && engine->isRunning();
+    if (running && onWanted && !(boundBluetooth && !wantedBluetooth))
+        return;
+
+    if (rebindsThisRecording < maxRebinds) {
+        lastRebindAt = clock->now();
+        ++rebindsThisRecording;
+        rebind(running ? reason : reason + QStringLiteral(", engine stopped"), wanted);
+        return;
+    }
+    if (running) {
+        if (!rebindBudgetLogged) {
+            rebindBudgetLogged = true;
+            micLog(QStringLiteral("drift (%1): %2 rebinds already used this recording — staying on %3 instead of "
+                                  "looping")
+                       .arg(reason, QString::number(maxRebinds), boundNameForLog()));
+        }
+        return;
+    }
+    declareCaptureLost(QStringLiteral("engine stopped: ") + reason);
+}

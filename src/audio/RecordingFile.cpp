@@ -1,0 +1,52 @@
+#include "audio/RecordingFile.h"
+
+#include <QFile>
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::shared_ptr<RecordingFile> RecordingFile::create(const QString& path, const AudioEngine::Format& format,
+                                                     QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return std::shared_ptr<RecordingFile>();
+    };
+    if (!format.isValid())
+        return fail(QStringLiteral("The recording format is not valid."));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return fail(QStringLiteral("Could not create the recording file: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    SF_INFO info {};
+    info.samplerate = int(format.sampleRate);
+    info.channels = int(format.channels);
+    info.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (!file) {
+        const QString why = QString::fromUtf8(sf_strerror(nullptr));
+        ::close(fd);
+        return fail(QStringLiteral("Could not create the recording file: ") + why);
+    }
+    std::shared_ptr<RecordingFile> result(new RecordingFile);
+    result->m_file = file;
+    result->m_channels = format.channels;
+    return result;
+}
+
+RecordingFile::~RecordingFile()
+{
+    if (m_file)
+        sf_close(m_file);
+}
+
+bool RecordingFile::write(const AudioEngine::Buffer& buffer)
+{
+    if (!m_file || !buffer.data || buffer.channels != m_channels || buffer.frames <= 0)
+        return false;
+    return sf_writef_float(m_file, buffer.data, buffer.frames) == buffer.frames;
+}

@@ -1,0 +1,273 @@
+#include "platform/PulseAudioEngine.h"
+
+#include "platform/PulseConnection.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace {
+
+const QString kFaultName = QStringLiteral("AudioServerError");
+
+struct SourceLookup {
+    PulseConnection* pulse = nullptr;
+    bool found = false;
+    quint32 index = 0;
+    QByteArray name;
+    pa_sample_spec spec {};
+};
+
+void onSourceInfo(pa_context*, const pa_source_info* i, int eol, void* user)
+{
+    auto* q = static_cast<SourceLookup*>(user);
+    if (eol != 0) {
+        q->pulse->signal();
+        return;
+    }
+    q->found = true;
+    q->index = i->index;
+    q->name = i->name;
+    q->spec = i->sample_spec;
+}
+
+void onServerInfo(pa_context*, const pa_server_info* i, void* user)
+{
+    auto* q = static_cast<SourceLookup*>(user);
+    if (i && i->default_source_name)
+        q->name = i->default_source_name;
+    q->pulse->signal();
+}
+
+} // namespace
+
+PulseAudioEngine::PulseAudioEngine(PulseConnection& control, PulseConnection& capture)
+    : m_control(control)
+    , m_capture(capture)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        m_mainThread.moveToThread(app->thread());
+}
+
+PulseAudioEngine::~PulseAudioEngine()
+{
+    closeStream();
+}
+
+std::optional<PulseAudioEngine::Source> PulseAudioEngine::source(bool mayThrow)
+{
+    PulseConnection::Lock lock(m_control);
+    QString error;
+    pa_context* c = m_control.context(&error);
+    if (!c) {
+        if (mayThrow)
+            throw Fault { kFaultName, error };
+        return std::nullopt;
+    }
+    SourceLookup q { &m_control };
+    if (m_bound) {
+        m_control.wait(pa_context_get_source_info_by_index(c, m_bound - 1, onSourceInfo, &q));
+    } else {
+        m_control.wait(pa_context_get_server_info(c, onServerInfo, &q));
+        if (q.name.isEmpty())
+            return std::nullopt;
+        m_control.wait(pa_context_get_source_info_by_name(c, q.name.constData(), onSourceInfo, &q));
+    }
+    if (!q.found)
+        return std::nullopt;
+    return Source { q.index + 1, q.name, Format { double(q.spec.rate), q.spec.channels } };
+}
+
+bool PulseAudioEngine::hasInputNode()
+{
+    return source(true).has_value();
+}
+
+quint32 PulseAudioEngine::currentDevice()
+{
+    {
+        PulseConnection::Lock lock(m_capture);
+        if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+            const uint32_t index = pa_stream_get_device_index(m_stream);
+            return index == PA_INVALID_INDEX ? 0 : index + 1;
+        }
+    }
+    if (m_bound)
+        return m_bound;
+    const auto s = source(false);
+    return s ? s->id : 0;
+}
+
+bool PulseAudioEngine::setCurrentDevice(quint32 device)
+{
+    const quint32 previous = m_bound;
+    m_bound = device;
+    const auto s = device ? source(false) : std::nullopt;
+    if (!s) {
+        m_bound = previous;
+        return false;
+    }
+    m_client = s->format;
+    return true;
+}
+
+std::pair<std::optional<AudioEngine::Format>, std::optional<AudioEngine::Format>> PulseAudioEngine::formats()
+{
+    const auto s = source(true);
+    std::optional<Format> hardware;
+    if (s)
+        hardware = s->format;
+    if (!m_client)
+        m_client = hardware;
+    return { m_client, hardware };
+}
+
+void PulseAudioEngine::installTap(quint32 bufferFrames, const Format& format, Tap tap)
+{
+    closeStream();
+    pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, quint32(format.sampleRate), quint8(format.channels) };
+    if (!format.isValid() || format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec))
+        throw Fault { kFaultName, QStringLiteral("Invalid sample specification") };
+    m_tapFormat = format;
+    m_tapFrames = bufferFrames;
+    m_tap = std::move(tap);
+}
+
+void PulseAudioEngine::removeTap()
+{
+    closeStream();
+    m_tapFormat.reset();
+    m_tap = nullptr;
+}
+
+std::optional<QString> PulseAudioEngine::start()
+{
+    if (!m_tapFormat || !m_tap)
+        return QStringLiteral("no capture tap is installed");
+    const auto s = source(true);
+    if (!s)
+        return QStringLiteral("no input source");
+    closeStream();
+
+    PulseConnection::Lock lock(m_capture);
+    QString error;
+    pa_context* c = m_capture.context(&error);
+    if (!c)
+        return error;
+    const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, quint32(m_tapFormat->sampleRate), quint8(m_tapFormat->channels) };
+    pa_channel_map map;
+    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Dictation");
+    m_stream = pa_stream_new_with_proplist(c, "Dictation", &spec, &map, props);
+    pa_proplist_free(props);
+    if (!m_stream)
+        return QString::fromUtf8(pa_strerror(pa_context_errno(c)));
+    m_wasReady = false;
+    pa_stream_set_state_callback(m_stream, &PulseAudioEngine::onState, this);
+    pa_stream_set_read_callback(m_stream, &PulseAudioEngine::onRead, this);
+    pa_stream_set_moved_callback(m_stream, &PulseAudioEngine::onMoved, this);
+
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
+    attr.fragsize = m_tapFrames ? uint32_t(pa_frame_size(&spec) * m_tapFrames) : uint32_t(-1);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_record(m_stream, s->name.constData(), &attr, flags) < 0) {
+        const QString failure = QString::fromUtf8(pa_strerror(pa_context_errno(c)));
+        closeStream();
+        return failure;
+    }
+    m_capture.waitUntil([this] {
+        const auto st = pa_stream_get_state(m_stream);
+        return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
+    });
+    if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+        const QString failure = QString::fromUtf8(pa_strerror(pa_context_errno(c)));
+        closeStream();
+        return failure;
+    }
+    m_wasReady = true;
+    return std::nullopt;
+}
+
+void PulseAudioEngine::stop()
+{
+    closeStream();
+}
+
+bool PulseAudioEngine::isRunning()
+{
+    PulseConnection::Lock lock(m_capture);
+    return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
+}
+
+void PulseAudioEngine::setConfigurationChangeHandler(std::function<void()> handler)
+{
+    m_onConfiguration = std::move(handler);
+}
+
+void PulseAudioEngine::closeStream()
+{
+    PulseConnection::Lock lock(m_capture);
+    if (!m_stream)
+        return;
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+        pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+    m_wasReady = false;
+}
+
+void PulseAudioEngine::configurationChanged()
+{
+    QMetaObject::invokeMethod(
+        &m_mainThread,
+        [this] {
+            if (m_onConfiguration)
+                m_onConfiguration();
+        },
+        Qt::QueuedConnection);
+}
+
+void PulseAudioEngine::onRead(pa_stream* s, size_t, void* self)
+{
+    auto* me = static_cast<PulseAudioEngine*>(self);
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(s);
+    const size_t frameBytes = pa_frame_size(spec);
+    while (pa_stream_readable_size(s) > 0) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
+            return;
+        // A hole (no data) is skipped; its length is not audio we have.
+        if (data && me->m_tap) {
+            Buffer buffer;
+            buffer.data = static_cast<const float*>(data);
+            buffer.channels = spec->channels;
+            buffer.frames = qint64(bytes / frameBytes);
+            buffer.sampleRate = spec->rate;
+            if (buffer.frames > 0)
+                me->m_tap(buffer);
+        }
+        pa_stream_drop(s);
+    }
+}
+
+void PulseAudioEngine::onState(pa_stream* s, void* self)
+{
+    auto* me = static_cast<PulseAudioEngine*>(self);
+    const auto state = pa_stream_get_state(s);
+    me->m_capture.signal();
+    if (!PA_STREAM_IS_GOOD(state) && me->m_wasReady) {
+        me->m_wasReady = false;
+        me->configurationChanged();
+    }
+}
+
+void PulseAudioEngine::onMoved(pa_stream*, void* self)
+{
+    static_cast<PulseAudioEngine*>(self)->configurationChanged();
+}

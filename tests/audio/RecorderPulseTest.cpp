@@ -1,0 +1,219 @@
+#include "audio/AudioDevices.h"
+#include "audio/PulseTestServer.h"
+#include "audio/RecorderTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace PulseTestServer;
+
+namespace {
+
+class RecorderPulse : public ::testing::Test {
+protected:
+    PrivateCache cache;
+    QTemporaryDir files;
+    Recorder recorder;
+
+    void SetUp() override { clearMicLog(); }
+
+    // A sentence spoken by espeak-ng; the path of its WAV file.
+    QString sentence()
+    {
+        const QString path = files.path() + "/sentence.wav";
+        run("espeak-ng", { "-w", path, "The quick brown fox jumps over the lazy dog near the river bank." });
+        return path;
+    }
+
+    std::vector<float> stream()
+    {
+        std::lock_guard lock(recorder.samplesLock);
+        return recorder.streamSamples;
+    }
+};
+
+// First and last sample above `level`.
+std::pair<qint64, qint64> activeSpan(const std::vector<float>& s, float level)
+{
+    qint64 first = -1;
+    qint64 last = -1;
+    for (qint64 i = 0; i < qint64(s.size()); ++i) {
+        if (std::abs(s[size_t(i)]) > level) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return { first, last };
+}
+
+// Seconds of 4096-frame blocks whose RMS is above the speech threshold.
+double speechSeconds(const Wave& w)
+{
+    const size_t block = size_t(4096 * w.rate / 48000);
+    qint64 frames = 0;
+    for (size_t at = 0; at + block <= w.samples.size(); at += block) {
+        double sum = 0;
+        for (size_t i = at; i < at + block; ++i)
+            sum += double(w.samples[i]) * w.samples[i];
+        if (std::sqrt(sum / double(block)) > Recorder::speechRMS)
+            frames += qint64(block);
+    }
+    return double(frames) / w.rate;
+}
+
+// The shift of `a` against `b` (a[i + shift] ~ b[i]) with the largest
+// normalised cross-correlation, and that correlation.
+std::pair<qint64, double> bestAlignment(const std::vector<float>& a, const std::vector<float>& b, qint64 maxShift)
+{
+    std::pair<qint64, double> best { 0, 0 };
+    for (qint64 shift = -maxShift; shift <= maxShift; ++shift) {
+        double ab = 0, aa = 0, bb = 0;
+        for (qint64 i = 0; i < qint64(b.size()); i += 2) {
+            const qint64 j = i + shift;
+            if (j < 0 || j >= qint64(a.size()))
+                continue;
+            ab += double(a[size_t(j)]) * b[size_t(i)];
+            aa += double(a[size_t(j)]) * a[size_t(j)];
+            bb += double(b[size_t(i)]) * b[size_t(i)];
+        }
+        if (aa > 0 && bb > 0 && ab / std::sqrt(aa * bb) > best.second)
+            best = { shift, ab / std::sqrt(aa * bb) };
+    }
+    return best;
+}
+
+} // namespace
+
+TEST_F(RecorderPulse, RecordsSpeechFromTheMicrophoneAs16kMono)
+{
+    REQUIRE_PULSE_SERVER();
+    const QString speech = sentence();
+    const QString reference16 = files.path() + "/reference16.wav";
+    run("sox", { speech, "-r", "16000", reference16 });
+    const Wave spoken = readWave(speech);
+    const Wave reference = readWave(reference16);
+    ASSERT_GT(spoken.samples.size(), 0u);
+    const double spokenSeconds = double(spoken.samples.size()) / spoken.rate;
+
+    ASSERT_FALSE(recorder.start());
+    pump(300);
+    {
+        Player player(speech, "vocelle_mic_in");
+        ASSERT_TRUE(player.process->waitForFinished(20000));
+    }
+    pump(700);
+    const auto path = recorder.stop();
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(micLogLines().isEmpty()) << micLogLines().join("\n").toStdString();
+
+    qint64 speechFrames = 0;
+    double rate = 0;
+    {
+        std::lock_guard lock(recorder.stateLock);
+        speechFrames = recorder.speechFrames;
+        rate = recorder.sampleRate;
+    }
+    EXPECT_EQ(rate, 48000); // the virtual microphone's own rate
+
+    // The stream is the capture at 16 kHz: a third of the file's frames.
+    const std::vector<float> samples = stream();
+    const Wave file = readWave(*path);
+    EXPECT_EQ(file.rate, 48000);
+    EXPECT_NEAR(double(samples.size()), double(file.samples.size()) / 3, 400);
+
+    // The same waveform at the same rate: a wrong rate, a lost block or the
+    // wrong channel would not line up over the whole sentence. (The test
+    // server drops up to one fragment at the very start of playback.)
+    const auto [shift, correlation] = bestAlignment(samples, reference.samples, 8000);
+    EXPECT_GT(correlation, 0.95);
+    const auto [first, last] = activeSpan(samples, 0.02f);
+    const auto [refFirst, refLast] = activeSpan(reference.samples, 0.02f);
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(double(last - shift - refLast) / 16000, 0, 0.01);
+    EXPECT_NEAR(double(last - first) / 16000, spokenSeconds, 0.5);
+    EXPECT_NEAR(double(last - first) / 16000, double(refLast - refFirst) / 16000, 0.1);
+
+    // Speech frames match the speech in the spoken file.
+    EXPECT_NEAR(double(speechFrames) / rate, speechSeconds(spoken), 0.35);
+}
+
+TEST_F(RecorderPulse, StopsByItselfAfterTheConfiguredSilence)
+{
+    REQUIRE_PULSE_SERVER();
+    const QString speech = sentence();
+    recorder.autoStop = true;
+    recorder.silenceStopSeconds = 1.0;
+    std::optional<size_t> firedAt;
+    recorder.onSilence = [&] { firedAt = stream().size(); };
+
+    ASSERT_FALSE(recorder.start());
+    pump(300);
+    Player player(speech, "vocelle_mic_in");
+    ASSERT_TRUE(waitFor([&] { return firedAt.has_value(); }, 20000));
+    recorder.stop();
+
+    const std::vector<float> samples = stream();
+    const auto [first, last] = activeSpan(std::vector<float>(samples.begin(), samples.begin() + qint64(*firedAt)), 0.01f);
+    ASSERT_GE(last, 0);
+    const double quiet = double(qint64(*firedAt) - last) / 16000;
+    EXPECT_GT(quiet, 0.9);
+    EXPECT_LT(quiet, 1.5);
+}
+
+TEST_F(RecorderPulse, RecordsFromTheChosenMicrophone)
+{
+    REQUIRE_PULSE_SERVER();
+    const QString module = loadModule({ "module-remap-source", "source_name=test_alt", "master=vocelle_null.monitor",
+                                        "source_properties=device.description=Alternative-Microphone" });
+    ASSERT_FALSE(module.isEmpty());
+    const QString tonePath = tone(files.path(), 1.0);
+    recorder.inputDeviceUID = "test_alt";
+    recorder.inputDeviceName = "Alternative-Microphone";
+    ASSERT_FALSE(recorder.start());
+    pump(300);
+    {
+        // Heard on the chosen microphone, not on the default one.
+        Player player(tonePath, "vocelle_null");
+        ASSERT_TRUE(player.process->waitForFinished(10000));
+    }
+    pump(500);
+    recorder.stop();
+    {
+        std::lock_guard lock(recorder.stateLock);
+        EXPECT_GT(recorder.speechFrames, 0);
+    }
+    EXPECT_FALSE(micLogLines().join("\n").contains("could NOT bind"));
+    EXPECT_EQ(AudioDevices::defaultInputName(), QString("Vocelle-Virtual-Microphone"));
+    unloadModule(module);
+}
+
+TEST_F(RecorderPulse, KeepsRecordingWhenItsMicrophoneGoesAway)
+{
+    REQUIRE_PULSE_SERVER();
+    const QString module = loadModule({ "module-remap-source", "source_name=test_gone", "master=vocelle_mic_in.monitor",
+                                        "source_properties=device.description=Going-Microphone" });
+    ASSERT_FALSE(module.isEmpty());
+    Player player(tone(files.path(), 20.0), "vocelle_mic_in");
+    ASSERT_TRUE(player.waitForStream());
+    const auto speechFrames = [this] {
+        std::lock_guard lock(recorder.stateLock);
+        return recorder.speechFrames;
+    };
+    recorder.inputDeviceUID = "test_gone";
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(waitFor([&] { return speechFrames() > 0; }));
+
+    // The server moves the stream to the default input; the device watch
+    // sees the move, finds capture on the input it should follow, and the
+    // take goes on.
+    unloadModule(module);
+    const qint64 before = speechFrames();
+    EXPECT_TRUE(waitFor([&] { return speechFrames() > before + 24000; }));
+    recorder.stop();
+    for (const QString& line : micLogLines())
+        EXPECT_FALSE(line.startsWith("CAPTURE LOST")) << line.toStdString();
+}

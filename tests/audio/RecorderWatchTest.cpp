@@ -1,0 +1,302 @@
+#include "fakes/FakeAudioClock.h"
+#include "fakes/FakeAudioPlatform.h"
+#include "audio/RecorderTestSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using S = AudioDeviceService;
+
+class RecorderWatch : public ::testing::Test {
+protected:
+    PrivateCache cache;
+    FakeAudioPlatform platform;
+    FakeAudioDevices& devices = platform.devices;
+    FakeAudioClock clock;
+    Recorder recorder { &clock };
+    int lost = 0;
+    const TestAudio audio = TestAudio::tone(4800, 0.3f);
+
+    void SetUp() override
+    {
+        devices.list = std::vector<S::Device> {
+            FakeAudioDevices::input(1, "Built-in", "builtin", S::transportBuiltIn),
+            FakeAudioDevices::input(2, "USB Mic", "usb", S::transportUSB),
+            FakeAudioDevices::input(3, "Headset", "bt", S::transportBluetooth, 1, 16000),
+        };
+        devices.defaultIn = 1;
+        recorder.onCaptureLost = [this] { ++lost; };
+        clearMicLog();
+    }
+
+    FakeAudioEngine& engine() { return *platform.capture.latest(); }
+
+    void choose(const QString& uid, const QString& name = {})
+    {
+        recorder.inputDeviceUID = uid;
+        recorder.inputDeviceName = name;
+    }
+
+    QStringList lines(const QString& prefix)
+    {
+        QStringList found;
+        for (const QString& line : micLogLines()) {
+            if (line.startsWith(prefix))
+                found << line;
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(RecorderWatch, PinsTheChosenMicAndPutsTheDefaultBack)
+{
+    choose("usb");
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(devices.defaultSets, std::vector<quint32> { 2 });
+    EXPECT_EQ(engine().bound, 2u);
+    recorder.stop();
+    EXPECT_EQ(devices.defaultSets, (std::vector<quint32> { 2, 1 }));
+    EXPECT_EQ(lines("start "), QStringList { "start uid=usb chosen=USB Mic prevDefault=Built-in pinned=true "
+                                             "engineBound=USB Mic sysDefaultNow=USB Mic devRate=48000 sr=48000 ch=1" });
+
+    // Already the default: nothing switched, nothing bound.
+    clearMicLog();
+    devices.defaultSets.clear();
+    choose("builtin");
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(engine().bound, 0u);
+    recorder.stop();
+    EXPECT_TRUE(devices.defaultSets.empty());
+    EXPECT_TRUE(lines("start ").first().contains(" pinned=false "));
+
+    // A Bluetooth default is replaced by the fallback and not put back.
+    devices.defaultIn = 3;
+    choose("");
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(engine().bound, 2u);
+    recorder.stop();
+    EXPECT_EQ(devices.defaultSets, std::vector<quint32> { 2 });
+    EXPECT_EQ(devices.defaultIn, 2u);
+}
+
+TEST_F(RecorderWatch, SettlingTheDefaultGivesUpAfter400ms)
+{
+    devices.defaultFollows = false;
+    choose("usb");
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(lines("start: "), QStringList { "start: default input did not switch to USB Mic within 400ms" });
+    EXPECT_NEAR(clock.slept, 0.46, 0.011);
+}
+
+TEST_F(RecorderWatch, WhereTheDefaultCannotBeSwitchedTheInputIsBound)
+{
+    devices.pinningAllowed = false;
+    choose("usb");
+    ASSERT_FALSE(recorder.start());
+    EXPECT_TRUE(devices.defaultSets.empty());
+    EXPECT_EQ(engine().bound, 2u);
+    EXPECT_EQ(clock.slept, 0);
+    recorder.stop();
+    EXPECT_TRUE(devices.defaultSets.empty());
+
+    clearMicLog();
+    platform.capture.configure = [this](FakeAudioEngine& e) {
+        e.defaultDevice = [this] { return devices.defaultIn.value_or(0); };
+        e.refuseBinding = true;
+    };
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(lines("start: "), QStringList { "start: could NOT bind chosen mic USB Mic — capture is on Built-in" });
+}
+
+TEST_F(RecorderWatch, LowNominalRateIsRaisedForTheTake)
+{
+    devices.find(1)->nominalRate = 16000;
+    devices.find(1)->rateRanges = std::vector<std::pair<double, double>> { { 8000, 16000 }, { 44100, 48000 } };
+    choose("builtin");
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(devices.rateSets, (std::vector<std::pair<quint32, double>> { { 1, 48000 } }));
+    recorder.stop();
+    EXPECT_EQ(devices.rateSets, (std::vector<std::pair<quint32, double>> { { 1, 48000 }, { 1, 16000 } }));
+    EXPECT_TRUE(lines("start ").first().contains(" devRate=48000 "));
+
+    // A Bluetooth device keeps its rate.
+    devices.rateSets.clear();
+    choose("bt");
+    ASSERT_FALSE(recorder.start());
+    recorder.stop();
+    EXPECT_TRUE(devices.rateSets.empty());
+}
+
+TEST_F(RecorderWatch, NoAudioRebindsFourTimesThenCaptureIsLost)
+{
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(clock.pending(), std::vector<double> { 0.7 });
+    clock.advance(0.7);
+    EXPECT_EQ(lines("REBIND"),
+              QStringList { "REBIND 1/4 (no audio within 700ms of start): bound=Built-in → system default" });
+    EXPECT_EQ(clock.pending(), std::vector<double> { 1.5 });
+    clock.advance(1.5 * 3);
+    EXPECT_EQ(lines("REBIND").size(), 4);
+    EXPECT_EQ(lines("REBIND").last(),
+              "REBIND 4/4 (no audio within 1500ms of start): bound=Built-in → system default");
+    EXPECT_EQ(platform.capture.made, 5);
+    clock.advance(1.5);
+    EXPECT_EQ(lines("CAPTURE LOST"), QStringList { "CAPTURE LOST (no audio within 1500ms of start) after 4 rebinds — "
+                                                   "bound=Built-in, engineRunning=true; ending the session" });
+    // Nothing later in the take declares it again.
+    engine().running = false;
+    devices.fireDefaultChanged();
+    clock.advance(5);
+    processEvents();
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(lines("CAPTURE LOST").size(), 1);
+
+    recorder.stop();
+    EXPECT_TRUE(clock.pending().empty());
+}
+
+TEST_F(RecorderWatch, RecoveredTakeIsSummarisedAtStop)
+{
+    ASSERT_FALSE(recorder.start());
+    const QString firstFile = *recorder.stop();
+    ASSERT_FALSE(recorder.start());
+    clock.advance(0.7);
+    engine().deliver(audio.buffer());
+    clock.advance(1.5);
+    const auto path = recorder.stop();
+    ASSERT_TRUE(path);
+    EXPECT_NE(*path, firstFile);
+    const QStringList log = micLogLines();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_TRUE(log[log.size() - 3].startsWith("REBIND 1/4"));
+    EXPECT_TRUE(log[log.size() - 2].startsWith("start uid=(system default)"));
+    EXPECT_EQ(log.last(), "stop frames=4800 dur=0.1s peak=0.3000 rebinds=1 (recovered)");
+    // The stream went on across the rebind.
+    EXPECT_FALSE(recorder.snapshot(0).empty());
+}
+
+TEST_F(RecorderWatch, BluetoothGetsThreeSecondsForItsFirstBuffer)
+{
+    choose("bt");
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(clock.pending(), std::vector<double> { 3.0 });
+}
+
+TEST_F(RecorderWatch, DriftNotificationsAreDebounced)
+{
+    ASSERT_FALSE(recorder.start());
+    engine().deliver(audio.buffer());
+    engine().running = false;
+    devices.fireDefaultChanged();
+    clock.advance(0.05);
+    devices.fireDefaultChanged();
+    clock.advance(0.05);
+    devices.fireDefaultChanged();
+    clock.advance(0.249);
+    EXPECT_TRUE(lines("REBIND").isEmpty());
+    clock.advance(0.002);
+    EXPECT_EQ(lines("REBIND"),
+              QStringList { "REBIND 1/4 (system default changed, engine stopped): bound=Built-in → system default" });
+
+    // Soon after a rebind a check waits until half a second has passed.
+    engine().deliver(audio.buffer());
+    clock.advance(0.1);
+    engine().reconfigure();
+    // The check ran 1 ms before this advance ended.
+    EXPECT_NEAR(clock.pending().front(), 0.399, 1e-6);
+}
+
+TEST_F(RecorderWatch, SpentBudgetOnADriftedDeviceIsLoggedOnceThenLossEndsTheTake)
+{
+    choose("usb");
+    ASSERT_FALSE(recorder.start());
+    for (int i = 0; i < 5; ++i) {
+        engine().deliver(audio.buffer());
+        engine().bound = 1; // the input moved to another device
+        engine().reconfigure();
+        clock.advance(0.5);
+    }
+    EXPECT_EQ(lines("REBIND").size(), 4);
+    EXPECT_EQ(lines("REBIND").first(), "REBIND 1/4 (engine reconfigured): bound=Built-in → USB Mic");
+    engine().reconfigure();
+    clock.advance(0.5);
+    EXPECT_EQ(lines("drift"), QStringList { "drift (engine reconfigured): 4 rebinds already used this recording — "
+                                            "staying on Built-in instead of looping" });
+    EXPECT_EQ(lost, 0);
+
+    engine().running = false;
+    engine().reconfigure();
+    clock.advance(0.5);
+    processEvents();
+    EXPECT_EQ(lines("CAPTURE LOST"), QStringList { "CAPTURE LOST (engine stopped: engine reconfigured) after 4 "
+                                                   "rebinds — bound=Built-in, engineRunning=false; ending the session" });
+    EXPECT_EQ(lost, 1);
+}
+
+TEST_F(RecorderWatch, HealthyCaptureIsLeftAlone)
+{
+    choose("usb");
+    ASSERT_FALSE(recorder.start());
+    engine().deliver(audio.buffer());
+    devices.fireDefaultChanged();
+    clock.advance(2);
+    EXPECT_TRUE(lines("REBIND").isEmpty());
+
+    // A Bluetooth device nobody asked for counts as drift.
+    engine().bound = 3;
+    engine().reconfigure();
+    clock.advance(0.5);
+    EXPECT_EQ(lines("REBIND"), QStringList { "REBIND 1/4 (engine reconfigured): bound=Headset → USB Mic" });
+}
+
+TEST_F(RecorderWatch, UnpluggedMicRebindsToTheSystemDefault)
+{
+    choose("usb");
+    ASSERT_FALSE(recorder.start());
+    engine().deliver(audio.buffer());
+    devices.list->erase(devices.list->begin() + 1);
+    engine().running = false;
+    engine().reconfigure();
+    clock.advance(0.5);
+    EXPECT_EQ(lines("REBIND"),
+              QStringList { "REBIND 1/4 (engine reconfigured, engine stopped): bound=id2 → system default" });
+    EXPECT_EQ(engine().bound, 0u);
+    EXPECT_TRUE(engine().running);
+}
+
+TEST_F(RecorderWatch, FailedRebindsLeaveCaptureStoppedAndTryAgain)
+{
+    ASSERT_FALSE(recorder.start());
+    platform.capture.configure = [](FakeAudioEngine& e) { e.node = false; };
+    clock.advance(0.7);
+    EXPECT_EQ(lines("REBIND:"), QStringList { "REBIND: new engine has no usable input node — capture ends here" });
+    EXPECT_EQ(clock.pending(), std::vector<double> { 1.5 });
+
+    platform.capture.configure = [](FakeAudioEngine& e) { e.startError = QString("Connection terminated"); };
+    clock.advance(1.5);
+    EXPECT_EQ(lines("REBIND:").last(), "REBIND: engine restart failed — Connection terminated");
+
+    platform.capture.configure = [](FakeAudioEngine& e) { e.hardware = e.client = AudioEngine::Format { 0, 0 }; };
+    clock.advance(1.5);
+    EXPECT_EQ(lines("REBIND:").last(), "REBIND: none reported an unusable format — leaving capture stopped rather "
+                                       "than letting the audio engine raise");
+    EXPECT_EQ(clock.pending(), std::vector<double> { 1.5 });
+}
+
+TEST_F(RecorderWatch, TheLogCreatesItsFolder)
+{
+    QDir(DataFolder::path()).removeRecursively();
+    MicLog::write("first line");
+    EXPECT_EQ(micLogLines(), QStringList { "first line" });
+    MicLog::write("second line");
+    EXPECT_EQ(micLogLines(), (QStringList { "first line", "second line" }));
+    EXPECT_TRUE(QRegularExpression(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\] first line\n$)")
+                    .match(MicLog::line("first line"))
+                    .hasMatch());
+}
