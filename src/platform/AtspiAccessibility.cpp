@@ -158,7 +158,16 @@ AtspiAccessible* findFocused(AtspiAccessible* root)
     return found;
 }
 
-// The listener owns the event it is handed.
+// Listeners own the events they are handed.
+void onFocusChanged(AtspiEvent* event, void* self)
+{
+    if (!event)
+        return;
+    if (event->source && event->detail1 == 1)
+        static_cast<AtspiAccessibility*>(self)->focusChanged(event->source);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
 void onTextChanged(AtspiEvent* event, void* self)
 {
     if (!event)
@@ -176,12 +185,24 @@ AtspiAccessibility::AtspiAccessibility()
         return;
     const int rc = atspi_init();
     m_ready = rc == 0 || rc == 1;
-    if (m_ready)
-        atspi_set_timeout(kCallTimeoutMs, kStartupTimeoutMs);
+    if (!m_ready)
+        return;
+    atspi_set_timeout(kCallTimeoutMs, kStartupTimeoutMs);
+    m_focusListener = atspi_event_listener_new(onFocusChanged, this, nullptr);
+    if (!atspi_event_listener_register(m_focusListener, "object:state-changed:focused", nullptr)) {
+        g_object_unref(m_focusListener);
+        m_focusListener = nullptr;
+    }
 }
 
 AtspiAccessibility::~AtspiAccessibility()
 {
+    if (m_focusListener) {
+        atspi_event_listener_deregister(m_focusListener, "object:state-changed:focused", nullptr);
+        g_object_unref(m_focusListener);
+    }
+    for (AtspiAccessible* acc : std::as_const(m_lastFocused))
+        g_object_unref(acc);
     if (m_listener) {
         atspi_event_listener_deregister(m_listener, "object:text-changed", nullptr);
         g_object_unref(m_listener);
@@ -223,9 +244,22 @@ AccessibleRef AtspiAccessibility::focusedElement(qint64 pid)
         if (!app)
             continue;
         if (qint64(atspi_accessible_get_process_id(app, nullptr)) == pid) {
-            atspi_accessible_clear_cache(app);
-            if (AtspiAccessible* focused = findFocused(app))
-                result = std::make_shared<AtspiElement>(focused);
+            // The element that last announced focus, while it still has it;
+            // else a search of the application's showing parts.
+            const char* bus = ATSPI_OBJECT(app)->app ? ATSPI_OBJECT(app)->app->bus_name : nullptr;
+            if (AtspiAccessible* last = bus ? m_lastFocused.value(QByteArray(bus)) : nullptr) {
+                atspi_accessible_clear_cache(last);
+                AtspiStateSet* states = atspi_accessible_get_state_set(last);
+                if (hasState(states, ATSPI_STATE_FOCUSED))
+                    result = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(last)));
+                if (states)
+                    g_object_unref(states);
+            }
+            if (!result) {
+                atspi_accessible_clear_cache(app);
+                if (AtspiAccessible* focused = findFocused(app))
+                    result = std::make_shared<AtspiElement>(focused);
+            }
         }
         g_object_unref(app);
     }
@@ -431,4 +465,16 @@ void AtspiAccessibility::textChanged(void* source)
                 it->onChange();
         });
     }
+}
+
+void AtspiAccessibility::focusChanged(void* source)
+{
+    auto* acc = static_cast<AtspiAccessible*>(source);
+    const AtspiObject* obj = ATSPI_OBJECT(acc);
+    if (!obj->app || !obj->app->bus_name)
+        return;
+    const QByteArray bus(obj->app->bus_name);
+    if (AtspiAccessible* old = m_lastFocused.take(bus))
+        g_object_unref(old);
+    m_lastFocused.insert(bus, static_cast<AtspiAccessible*>(g_object_ref(acc)));
 }

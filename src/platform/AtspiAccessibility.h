@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+struct _AtspiAccessible;
 struct _AtspiEventListener;
 
 // Accessibility through AT-SPI 2. Every call runs on the main thread with a
@@ -30,6 +31,8 @@ public:
 
     // Dispatches a text-changed event to the watches of its source.
     void textChanged(void* source);
+    // Remembers the element that gained focus, per application.
+    void focusChanged(void* source);
 
 private:
     struct Watch {
@@ -39,6 +42,8 @@ private:
 
     bool m_ready = false;
     _AtspiEventListener* m_listener = nullptr;
+    _AtspiEventListener* m_focusListener = nullptr;
+    QHash<QByteArray, _AtspiAccessible*> m_lastFocused; // by bus name, referenced
     QHash<int, Watch> m_watches;
     int m_nextWatch = 1;
 };
