@@ -1,6 +1,6 @@
 #include "app/DictationModel.h"
 
-#include "app/HotKeyFormat.h"
+#include "app/History.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -40,9 +40,15 @@ void DictationModel::setPendingTab(std::optional<Tab> tab) { pendingTab_ = tab; 
 
 namespace {
 
+// QML sees an absent value as null.
+QVariant none()
+{
+    return QVariant::fromValue(nullptr);
+}
+
 QVariant optionalString(const std::optional<QString>& s)
 {
-    return s ? QVariant(*s) : QVariant();
+    return s ? QVariant(*s) : none();
 }
 
 } // namespace
@@ -53,26 +59,15 @@ QVariant DictationModel::secureInputHolderValue() const { return optionalString(
 
 QVariant DictationModel::modelDownloadProgressValue() const
 {
-    return modelDownloadProgress_ ? QVariant(*modelDownloadProgress_) : QVariant();
+    return modelDownloadProgress_ ? QVariant(*modelDownloadProgress_) : none();
 }
 
 QVariantList DictationModel::historyValue() const
 {
     QVariantList list;
     list.reserve(history_.size());
-    for (const HistoryEntry& e : history_) {
-        list.append(QVariantMap {
-            {QStringLiteral("id"), e.id},
-            {QStringLiteral("at"), e.at},
-            {QStringLiteral("raw"), e.raw},
-            {QStringLiteral("text"), e.text},
-            {QStringLiteral("words"), e.words},
-            {QStringLiteral("speakMs"), e.speakMs},
-            {QStringLiteral("procMs"), e.procMs},
-            {QStringLiteral("activeMs"), e.activeMs},
-            {QStringLiteral("app"), e.app},
-        });
-    }
+    for (const HistoryEntry& e : history_)
+        list.append(History::encode(e).toVariantMap());
     return list;
 }
 
@@ -87,7 +82,7 @@ QStringList DictationModel::permissionProblemNames() const
 QVariant DictationModel::learnPromptValue() const
 {
     if (!learnPrompt_)
-        return {};
+        return none();
     return QVariantMap {
         {QStringLiteral("term"), learnPrompt_->term},
         {QStringLiteral("variant"), learnPrompt_->variant},
@@ -97,7 +92,7 @@ QVariant DictationModel::learnPromptValue() const
 
 QVariant DictationModel::pendingTabValue() const
 {
-    return pendingTab_ ? QVariant(int(*pendingTab_)) : QVariant();
+    return pendingTab_ ? QVariant(int(*pendingTab_)) : none();
 }
 
 void DictationModel::setPendingTabValue(const QVariant& value)

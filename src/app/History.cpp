@@ -54,21 +54,6 @@ std::optional<HistoryEntry> decode(const QJsonObject& o)
     return e;
 }
 
-QJsonObject encode(const HistoryEntry& e)
-{
-    return QJsonObject {
-        {QStringLiteral("id"), e.id},
-        {QStringLiteral("at"), e.at},
-        {QStringLiteral("raw"), e.raw},
-        {QStringLiteral("text"), e.text},
-        {QStringLiteral("words"), e.words},
-        {QStringLiteral("speakMs"), e.speakMs},
-        {QStringLiteral("procMs"), e.procMs},
-        {QStringLiteral("activeMs"), e.activeMs},
-        {QStringLiteral("app"), e.app},
-    };
-}
-
 Loaded loadChecked()
 {
     Loaded result;
@@ -95,6 +80,21 @@ void saveReplacing(const Loaded& loaded, const QList<HistoryEntry>& entries)
 }
 
 } // namespace
+
+QJsonObject encode(const HistoryEntry& e)
+{
+    return QJsonObject {
+        {QStringLiteral("id"), e.id},
+        {QStringLiteral("at"), e.at},
+        {QStringLiteral("raw"), e.raw},
+        {QStringLiteral("text"), e.text},
+        {QStringLiteral("words"), e.words},
+        {QStringLiteral("speakMs"), e.speakMs},
+        {QStringLiteral("procMs"), e.procMs},
+        {QStringLiteral("activeMs"), e.activeMs},
+        {QStringLiteral("app"), e.app},
+    };
+}
 
 QString path()
 {

@@ -2,6 +2,7 @@
 
 #include "app/HistoryEntry.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,9 @@ void remove(const QString& id);
 
 // Writes the list in the order received; an empty list clears the history.
 void save(const QList<HistoryEntry>& entries);
+
+// The file's object for one entry (the nine keys).
+QJsonObject encode(const HistoryEntry& entry);
 
 // 64-bit FNV-1a of the text's UTF-8 bytes (legacy ids).
 quint64 fnv1a(const QString& text);

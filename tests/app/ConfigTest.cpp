@@ -15,23 +15,12 @@ namespace {
 
 void writeConfig(const QByteArray& bytes)
 {
-    ASSERT_TRUE(DataFolder::ensure());
-    QFile f(Config::path());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    ASSERT_TRUE(writeDataFile(QStringLiteral("config.json"), bytes));
 }
 
 QJsonObject fileObject()
 {
-    QFile f(Config::path());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-QStringList movedAside()
-{
-    return QDir(DataFolder::path()).entryList({QStringLiteral("config.json.bad-*")}, QDir::Files);
+    return QJsonDocument::fromJson(readDataFile(QStringLiteral("config.json"))).object();
 }
 
 } // namespace
@@ -131,11 +120,9 @@ TEST(Config, UnusableFileIsMovedAsideBeforeWrite)
         EXPECT_TRUE(Config::raw().isEmpty()) << content.constData();
         Config::set(QStringLiteral("soundCues"), false);
         EXPECT_EQ(fileObject(), QJsonObject({{"soundCues", false}}));
-        const QStringList aside = movedAside();
+        const QStringList aside = movedAside(QStringLiteral("config.json"));
         ASSERT_EQ(aside.size(), 1) << content.constData();
-        QFile kept(DataFolder::file(aside.first()));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), content);
+        EXPECT_EQ(readDataFile(aside.first()), content);
     }
 }
 
@@ -144,9 +131,7 @@ TEST(Config, WrittenFileIsPrettyWithSortedKeys)
     clearDataFolder();
     Config::set(QStringLiteral("zeta"), 1);
     Config::set(QStringLiteral("alpha"), 2);
-    QFile f(Config::path());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = readDataFile(QStringLiteral("config.json"));
     EXPECT_LT(bytes.indexOf("alpha"), bytes.indexOf("zeta"));
     EXPECT_TRUE(bytes.contains('\n'));
 }

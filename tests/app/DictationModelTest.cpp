@@ -5,6 +5,9 @@
 #include "SessionFakes.h"
 
 #include <QJsonDocument>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 
 #include <gtest/gtest.h>
 
@@ -453,4 +456,22 @@ TEST(DictationModel, StartFailureAndCancel)
     EXPECT_EQ(s.fakes.recorder->stops, 1);
     EXPECT_TRUE(s.fakes.insertion->pasted.isEmpty());
     EXPECT_FALSE(s.fakes.hotKeys->byId(2));
+}
+
+// Screens read the published state from QML.
+TEST(DictationModel, PublishedStateReadsFromQml)
+{
+    Session s(QJsonObject {{"cleanupMode", "email"}});
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("dictationModel"), s.model.get());
+    auto read = [&](const char* expression) {
+        QQmlExpression e(engine.rootContext(), nullptr, QString::fromUtf8(expression));
+        return e.evaluate();
+    };
+    EXPECT_EQ(read("dictationModel.status").toString(), "Ready");
+    EXPECT_EQ(read("dictationModel.config.cleanupMode").toString(), "email");
+    EXPECT_EQ(read("dictationModel.config.hotKeyCode").toLongLong(), 49);
+    EXPECT_TRUE(read("dictationModel.pasteFallbackText === null").toBool());
+    EXPECT_EQ(read("dictationModel.history.length").toInt(), 0);
+    EXPECT_EQ(read("dictationModel.styleHotKeyDisplay").toString(), "Not set");
 }

@@ -14,21 +14,12 @@ namespace {
 
 void writeHistory(const QByteArray& bytes)
 {
-    ASSERT_TRUE(DataFolder::ensure());
-    QFile f(History::path());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    ASSERT_TRUE(writeDataFile(QStringLiteral("history.json"), bytes));
 }
 
 QByteArray historyBytes()
 {
-    QFile f(History::path());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList movedAside()
-{
-    return QDir(DataFolder::path()).entryList({QStringLiteral("history.json.bad-*")}, QDir::Files);
+    return readDataFile(QStringLiteral("history.json"));
 }
 
 HistoryEntry entry(const QString& id, double at, const QString& text = QStringLiteral("words"))
@@ -160,11 +151,9 @@ TEST(History, UnusableFileIsMovedAside)
         EXPECT_TRUE(History::load().isEmpty());
         History::append(entry("new", 1));
         EXPECT_EQ(ids(History::load()), QStringList({"new"}));
-        const QStringList aside = movedAside();
+        const QStringList aside = movedAside(QStringLiteral("history.json"));
         ASSERT_EQ(aside.size(), 1);
-        QFile kept(DataFolder::file(aside.first()));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), content);
+        EXPECT_EQ(readDataFile(aside.first()), content);
     }
 }
 
@@ -176,16 +165,14 @@ TEST(History, MalformedElementsAreSkippedAndKept)
     const QByteArray content = R"([{"id": "a", "text": "kept", "at": 2}, 42, {"id": "b", "at": 1}])";
     writeHistory(content);
     EXPECT_EQ(ids(History::load()), QStringList({"a"}));
-    EXPECT_TRUE(movedAside().isEmpty()); // reading alone moves nothing
+    EXPECT_TRUE(movedAside(QStringLiteral("history.json")).isEmpty()); // reading alone moves nothing
 
     History::append(entry("new", 3));
     EXPECT_EQ(ids(History::load()), QStringList({"new", "a"}));
-    const QStringList aside = movedAside();
+    const QStringList aside = movedAside(QStringLiteral("history.json"));
     ASSERT_EQ(aside.size(), 1);
-    QFile kept(DataFolder::file(aside.first()));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), content);
+    EXPECT_EQ(readDataFile(aside.first()), content);
 
     History::append(entry("newer", 4)); // now clean: nothing more is moved
-    EXPECT_EQ(movedAside().size(), 1);
+    EXPECT_EQ(movedAside(QStringLiteral("history.json")).size(), 1);
 }

@@ -235,3 +235,24 @@ inline void clearDataFolder()
 {
     QDir(DataFolder::path()).removeRecursively();
 }
+
+// Writes a file of the data folder as a user's editor would.
+inline bool writeDataFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(DataFolder::file(name));
+    if (!DataFolder::ensure() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+inline QByteArray readDataFile(const QString& name)
+{
+    QFile f(DataFolder::file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files the stores moved aside as "<name>.bad-<epoch ms>".
+inline QStringList movedAside(const QString& name)
+{
+    return QDir(DataFolder::path()).entryList({name + QStringLiteral(".bad-*")}, QDir::Files);
+}
