@@ -110,6 +110,6 @@ void BM_GenerationTokensPerSecond(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CleanupPrefixColdPrewarm)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CleanupPrefixColdPrewarm)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FirstTokenAfterPrewarm)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_GenerationTokensPerSecond)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GenerationTokensPerSecond)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -26,23 +26,18 @@ Response wait(QFuture<Response> future)
     return future.result();
 }
 
-class LlamaLanguageModelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!QFileInfo::exists(tinyModel))
-            GTEST_SKIP() << "no tiny test model at " << tinyModel.toStdString();
-    }
+LlamaLanguageModel::Settings tinySettings(int contextTokens = 4096)
+{
+    LlamaLanguageModel::Settings s;
+    s.modelPath = tinyModel;
+    s.threads = 2;
+    s.contextTokens = contextTokens;
+    return s;
+}
 
-    static LlamaLanguageModel::Settings settings(int contextTokens = 4096)
-    {
-        LlamaLanguageModel::Settings s;
-        s.modelPath = tinyModel;
-        s.threads = 2;
-        s.contextTokens = contextTokens;
-        return s;
-    }
-};
+#define REQUIRE_TINY_MODEL()                                                                                  \
+    if (!QFileInfo::exists(tinyModel))                                                                        \
+    GTEST_SKIP() << "no tiny test model at " << tinyModel.toStdString()
 
 const LanguageModelSession::Options greedy{0.0, 12};
 
@@ -67,9 +62,10 @@ TEST(LlamaLanguageModel, MissingOrBrokenModelFileIsUnavailable)
     EXPECT_EQ(model.availability().reason, QStringLiteral("the on-device model file could not be loaded"));
 }
 
-TEST_F(LlamaLanguageModelTest, GreedyAnswersRepeatAndDoNotDependOnPrewarming)
+TEST(LlamaLanguageModel, GreedyAnswersRepeatAndDoNotDependOnPrewarming)
 {
-    LlamaLanguageModel model(settings());
+    REQUIRE_TINY_MODEL();
+    LlamaLanguageModel model(tinySettings());
     const QString prompt = QStringLiteral("so um we could move the the deadline");
     const Response cold = wait(model.makeSession(cleanupLike())->respond(prompt, greedy));
     const Response again = wait(model.makeSession(cleanupLike())->respond(prompt, greedy));
@@ -85,9 +81,10 @@ TEST_F(LlamaLanguageModelTest, GreedyAnswersRepeatAndDoNotDependOnPrewarming)
     EXPECT_EQ(warm.text, cold.text);
 }
 
-TEST_F(LlamaLanguageModelTest, PrewarmedPrefixIsNotEvaluatedAgain)
+TEST(LlamaLanguageModel, PrewarmedPrefixIsNotEvaluatedAgain)
 {
-    LlamaLanguageModel model(settings());
+    REQUIRE_TINY_MODEL();
+    LlamaLanguageModel model(tinySettings());
     const QString prompt = QStringLiteral("call the office");
     wait(model.makeSession(cleanupLike())->respond(prompt, greedy));
     const qint64 coldPrompt = model.stats().promptTokens;
@@ -109,9 +106,10 @@ TEST_F(LlamaLanguageModelTest, PrewarmedPrefixIsNotEvaluatedAgain)
     EXPECT_LT(warmPrompt, 20);
 }
 
-TEST_F(LlamaLanguageModelTest, TokenLimitCutsTheAnswer)
+TEST(LlamaLanguageModel, TokenLimitCutsTheAnswer)
 {
-    LlamaLanguageModel model(settings());
+    REQUIRE_TINY_MODEL();
+    LlamaLanguageModel model(tinySettings());
     const qint64 before = model.stats().generatedTokens;
     const Response response =
         wait(model.makeSession(cleanupLike())->respond(QStringLiteral("tell me everything"), {0.0, 3}));
@@ -122,14 +120,15 @@ TEST_F(LlamaLanguageModelTest, TokenLimitCutsTheAnswer)
     EXPECT_EQ(model.stats().generatedTokens - before, 3);
 }
 
-TEST_F(LlamaLanguageModelTest, ConcurrentRequestsGiveTheirOwnAnswers)
+TEST(LlamaLanguageModel, ConcurrentRequestsGiveTheirOwnAnswers)
 {
+    REQUIRE_TINY_MODEL();
     const QStringList prompts{
         QStringLiteral("first we update the firewall"),  QStringLiteral("then reboot the file server"),
         QStringLiteral("and finally email the client"),  QStringLiteral("the sync is still slow"),
         QStringLiteral("check whether the license is active"), QStringLiteral("I think it expired"),
     };
-    LlamaLanguageModel model(settings());
+    LlamaLanguageModel model(tinySettings());
     QStringList alone;
     for (const QString& prompt : prompts)
         alone.append(wait(model.makeSession(cleanupLike())->respond(prompt, greedy)).text);
@@ -148,9 +147,10 @@ TEST_F(LlamaLanguageModelTest, ConcurrentRequestsGiveTheirOwnAnswers)
     }
 }
 
-TEST_F(LlamaLanguageModelTest, PromptThatDoesNotFitFailsWithAReason)
+TEST(LlamaLanguageModel, PromptThatDoesNotFitFailsWithAReason)
 {
-    LlamaLanguageModel model(settings(256));
+    REQUIRE_TINY_MODEL();
+    LlamaLanguageModel model(tinySettings(256));
     const QString longPrompt = QStringLiteral("word ").repeated(600);
     const Response response = wait(model.makeSession(cleanupLike())->respond(longPrompt, greedy));
     EXPECT_EQ(response.kind, Kind::Failed);

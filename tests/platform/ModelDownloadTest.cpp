@@ -5,10 +5,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -23,6 +27,16 @@ QString notGguf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(4) == "GGUF" ? QString() : QStringLiteral("not a model");
+}
+
+// Runs the event loop until `done` holds or the time is up.
+bool waitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 } // namespace
@@ -54,10 +68,12 @@ TEST(ModelDownload, ChecksTheFileBeforeItTakesTheTargetName)
         QFile::remove(destination);
         ModelDownload download(QUrl::fromLocalFile(source.filePath(QString::fromUtf8(c.file))), destination,
                                c.expected);
-        QSignalSpy finished(&download, &ModelDownload::finished);
+        std::optional<std::pair<bool, QString>> finished;
+        QObject::connect(&download, &ModelDownload::finished,
+                         [&](bool ok, const QString& error) { finished.emplace(ok, error); });
         download.start();
-        ASSERT_TRUE(finished.wait(5000)) << c.file;
-        EXPECT_EQ(finished.first().at(0).toBool(), c.ok) << c.file << ": " << finished.first().at(1).toString().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << c.file;
+        EXPECT_EQ(finished->first, c.ok) << c.file << ": " << finished->second.toStdString();
         EXPECT_EQ(QFile::exists(destination), c.ok) << c.file;
         EXPECT_FALSE(QFile::exists(destination + QStringLiteral(".part"))) << c.file;
         if (c.ok) {
@@ -81,7 +97,8 @@ TEST(OnDeviceLanguageModel, IsUnavailableUntilTheFirstNeedDownloadsIt)
     settings.folder = folder.path();
     settings.threads = 2;
     OnDeviceLanguageModel model(settings);
-    QSignalSpy changed(&model, &OnDeviceLanguageModel::availabilityChanged);
+    int changed = 0;
+    QObject::connect(&model, &OnDeviceLanguageModel::availabilityChanged, [&] { ++changed; });
 
     const auto first = model.availability();
     EXPECT_FALSE(first.available);
@@ -89,8 +106,7 @@ TEST(OnDeviceLanguageModel, IsUnavailableUntilTheFirstNeedDownloadsIt)
     const auto refused = model.makeSession(QStringLiteral("Be brief."))->respond(QStringLiteral("hi"), {}).result();
     EXPECT_EQ(refused.kind, LanguageModelSession::Response::Kind::Failed);
 
-    while (changed.size() < 2)
-        ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(waitUntil([&] { return changed >= 2; }));
     EXPECT_TRUE(model.availability().available) << model.availability().reason.toStdString();
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("tiny.gguf"))));
 }
@@ -102,10 +118,10 @@ TEST(OnDeviceLanguageModel, FailedDownloadIsAReasonUntilRetried)
     settings.baseUrl = QUrl::fromLocalFile(folder.filePath(QStringLiteral("nowhere/"))).toString();
     settings.folder = folder.path();
     OnDeviceLanguageModel model(settings);
-    QSignalSpy changed(&model, &OnDeviceLanguageModel::availabilityChanged);
+    int changed = 0;
+    QObject::connect(&model, &OnDeviceLanguageModel::availabilityChanged, [&] { ++changed; });
     model.availability();
-    while (changed.size() < 2)
-        ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(waitUntil([&] { return changed >= 2; }));
     const auto availability = model.availability();
     EXPECT_FALSE(availability.available);
     EXPECT_TRUE(availability.reason.startsWith(QStringLiteral("the on-device model could not be downloaded: ")))
