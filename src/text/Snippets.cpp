@@ -1,0 +1,121 @@
+#include "text/Snippets.h"
+
+#include "app/DataFolder.h"
+#include "app/JsonFile.h"
+#include "text/Regex.h"
+#include "text/TextUtil.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace Snippets {
+
+namespace {
+
+QString storePath()
+{
+    return DataFolder::file(QStringLiteral("snippets.json"));
+}
+
+} // namespace
+
+QList<Snippet> load()
+{
+    const QString path = storePath();
+    const JsonFile::ArrayResult file = JsonFile::readArray(path);
+    QList<Snippet> list;
+    if (file.status != JsonFile::ReadStatus::Ok)
+        return list;
+    for (const QJsonValue& value : file.array) {
+        if (!value.isObject()) {
+            // Not a snippet list: keep the file from being overwritten.
+            JsonFile::moveAside(path);
+            return {};
+        }
+    }
+    for (const QJsonValue& value : file.array) {
+        const QJsonObject object = value.toObject();
+        const QJsonValue trigger = object.value(QLatin1String("trigger"));
+        const QJsonValue expansion = object.value(QLatin1String("expansion"));
+        if (!trigger.isString() || !expansion.isString())
+            continue;
+        const QString trimmed = TextUtil::trimmed(trigger.toString());
+        if (trimmed.isEmpty())
+            continue;
+        list.append({ trimmed, expansion.toString() });
+    }
+    return list;
+}
+
+void save(const QList<Snippet>& list)
+{
+    QJsonArray array;
+    for (const Snippet& snippet : list) {
+        array.append(QJsonObject {
+            { QStringLiteral("trigger"), snippet.trigger },
+            { QStringLiteral("expansion"), snippet.expansion },
+        });
+    }
+    JsonFile::write(storePath(), array);
+}
+
+QList<Snippet> add(const QString& trigger, const QString& expansion)
+{
+    const QString trimmed = TextUtil::trimmed(trigger);
+    if (trimmed.isEmpty())
+        return load();
+    QList<Snippet> list = load();
+    const QString id = TextUtil::toLower(trimmed);
+    list.removeIf([&](const Snippet& s) { return s.id() == id; });
+    list.append({ trimmed, expansion });
+    save(list);
+    return list;
+}
+
+QList<Snippet> remove(const QString& trigger)
+{
+    QList<Snippet> list = load();
+    const QString id = TextUtil::toLower(TextUtil::trimmed(trigger));
+    list.removeIf([&](const Snippet& s) { return s.id() == id; });
+    save(list);
+    return list;
+}
+
+QString expand(const QString& text, const QList<Snippet>& snippets)
+{
+    if (snippets.isEmpty() || text.isEmpty())
+        return text;
+    QList<Snippet> ordered = snippets;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Snippet& a, const Snippet& b) {
+        return TextUtil::graphemeCount(a.trigger) > TextUtil::graphemeCount(b.trigger);
+    });
+
+    QString current = text;
+    for (const Snippet& snippet : ordered) {
+        const QString trigger = TextUtil::trimmed(snippet.trigger);
+        if (trigger.isEmpty())
+            continue;
+        const auto regex = Regex::compile(
+            QStringLiteral("\\b") + Regex::escape(trigger) + QStringLiteral("\\b"), Regex::CaseInsensitive);
+        if (!regex)
+            continue;
+        const QList<RegexMatch> matches = regex->matchAll(current);
+        if (matches.isEmpty())
+            continue;
+        QString out;
+        out.reserve(current.size() + matches.size() * snippet.expansion.size());
+        qsizetype copied = 0;
+        for (const RegexMatch& m : matches) {
+            out += QStringView(current).mid(copied, m.start() - copied);
+            out += snippet.expansion;
+            copied = m.end();
+        }
+        out += QStringView(current).mid(copied);
+        current = std::move(out);
+    }
+    return current;
+}
+
+} // namespace Snippets
