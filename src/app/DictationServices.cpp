@@ -3,7 +3,7 @@
 #include "app/NoRecorder.h"
 #include "app/NoSpeechEngine.h"
 #include "assistant/WindowlessAssistant.h"
-#include "insertion/NoInsertion.h"
+#include "insertion/DesktopInsertion.h"
 #include "llm/UnavailableLanguageModel.h"
 #include "platform/X11HotKeyService.h"
 #include "shell/ShellStandIn.h"
@@ -26,12 +26,12 @@ DictationServices DictationServices::standard()
     };
     s.epochMs = [] { return double(QDateTime::currentMSecsSinceEpoch()); };
     s.hotKeys = std::make_shared<X11HotKeyService>();
-    // Stand-ins until the audio, speech, text, language-model, insertion,
-    // vocabulary, shell, assistant and statistics layers are wired in here.
+    s.insertion = std::make_shared<DesktopInsertion>();
+    // Stand-ins until the audio, speech, text, language-model, vocabulary,
+    // shell, assistant and statistics layers are wired in here.
     s.recorder = std::make_unique<NoRecorder>();
     s.makeEngine = [](const QString&) { return std::make_shared<NoSpeechEngine>(); };
     s.languageModel = std::make_shared<UnavailableLanguageModel>();
-    s.insertion = std::make_shared<NoInsertion>();
     s.vocabulary = std::make_shared<NoVocabulary>();
     s.shell = std::make_shared<ShellStandIn>();
     s.assistant = std::make_shared<WindowlessAssistant>();
