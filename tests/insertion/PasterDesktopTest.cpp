@@ -35,7 +35,7 @@ TEST(Paster, PasteLandsAndClipboardComesBack)
 
     const auto out = QCoro::waitFor(Paster::paste("see you soon", target.app()));
     EXPECT_EQ(out.how, "system-events");
-    EXPECT_EQ(target.text(), "Dear Bob, see you soon");
+    EXPECT_TRUE(target.waitForText("Dear Bob, see you soon"));
     ASSERT_TRUE(out.learn);
     EXPECT_EQ(out.learn->prefix, "Dear Bob, ");
     EXPECT_EQ(out.learn->inserted, "see you soon");
