@@ -1,7 +1,6 @@
 #include "llm/AppleCleanup.h"
 
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
+#include "app/Config.h"
 #include "llm/CleanupGuard.h"
 #include "platform/LanguageModel.h"
 
@@ -246,12 +245,9 @@ void warmUp()
         return;
     // Runs here until it waits for the model; nobody awaits it.
     []() -> QCoro::Task<> {
-        const QJsonObject settings = JsonFile::readObject(DataFolder::file(QStringLiteral("config.json"))).object;
-        const QString mode = settings.value(QStringLiteral("cleanupMode")).toString(QStringLiteral("polished-bullets"));
-        const QString custom = settings.value(QStringLiteral("customCleanupPrompt")).toString();
-        const QString spelling = settings.value(QStringLiteral("spellingVariant")).toString(QStringLiteral("auto"));
-        co_await reply(QStringLiteral("Warming up the cleanup model so the first dictation is fast."), mode, custom,
-                       spelling, {AppTone::Neutral});
+        const Config config = Config::decode(Config::raw());
+        co_await reply(QStringLiteral("Warming up the cleanup model so the first dictation is fast."),
+                       config.cleanupMode, config.customCleanupPrompt, config.spellingVariant, {AppTone::Neutral});
     }();
 }
 

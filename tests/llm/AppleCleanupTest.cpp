@@ -1,8 +1,8 @@
 // Every request of the language-model client against the scripted model.
 #include "llm/AppleCleanup.h"
 
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
+#include "app/Config.h"
+#include "llm/AppleCleanupServices.h"
 #include "fakes/FakeLanguageModel.h"
 
 #include <QCoreApplication>
@@ -176,10 +176,8 @@ TEST_F(AppleCleanupRequests, ConcurrentRepliesEachGetTheirOwnSessionAndTheLastTo
 
 TEST_F(AppleCleanupRequests, WarmUpCleansTheFixedSentenceInTheStoredStyle)
 {
-    ASSERT_TRUE(DataFolder::ensure());
-    ASSERT_TRUE(JsonFile::write(DataFolder::file(QStringLiteral("config.json")),
-                                QJsonObject{{QStringLiteral("cleanupMode"), QStringLiteral("plain-transcript")},
-                                            {QStringLiteral("spellingVariant"), QStringLiteral("en-GB")}}));
+    Config::set(QStringLiteral("cleanupMode"), QStringLiteral("plain-transcript"));
+    Config::set(QStringLiteral("spellingVariant"), QStringLiteral("en-GB"));
     model->holdReplies(true);
     model->queueAnswer(QStringLiteral("Warming up."));
     AppleCleanup::warmUp();
@@ -193,7 +191,7 @@ TEST_F(AppleCleanupRequests, WarmUpCleansTheFixedSentenceInTheStoredStyle)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(AppleCleanup::heldWarmKey(), AppleCleanup::warmKey(QStringLiteral("plain-transcript"), QString(),
                                                                  QStringLiteral("en-GB")));
-    QFile::remove(DataFolder::file(QStringLiteral("config.json")));
+    QFile::remove(Config::path());
 }
 
 TEST_F(AppleCleanupRequests, ListMarkingUsesAndRefillsItsKeptSession)
@@ -316,4 +314,22 @@ TEST_F(AppleCleanupRequests, GenerateSentenceRejectsRefusalsLongAnswersAndMissin
     EXPECT_EQ(request.prompt, QStringLiteral("Term: Quorvel"));
     EXPECT_EQ(request.options.temperature, 0.6);
     EXPECT_FALSE(request.options.maximumResponseTokens.has_value());
+}
+
+TEST_F(AppleCleanupRequests, SessionServicesGoThroughTheClient)
+{
+    AppleCleanupServices services;
+    EXPECT_EQ(LanguageModel::systemDefault(), model);
+    services.prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
+    services.prewarmListShaping();
+    EXPECT_TRUE(AppleCleanup::hasWarmSession());
+    EXPECT_TRUE(AppleCleanup::hasMarkSession());
+    model->queueAnswer(QStringLiteral("Hi."));
+    model->queueAnswer(QStringLiteral("a || b"));
+    EXPECT_EQ(QCoro::waitFor(services.ask(QStringLiteral("say hi"), QString())), QStringLiteral("Hi."));
+    EXPECT_EQ(QCoro::waitFor(services.markWorkLog(QStringLiteral("a b"))), QStringLiteral("a || b"));
+
+    const auto other = std::make_shared<FakeLanguageModel>();
+    AppleCleanupServices installing(other);
+    EXPECT_EQ(LanguageModel::systemDefault(), other);
 }
