@@ -98,7 +98,9 @@ pa_operation* PulseAudioMuting::consider(pa_context* c, const Playing& p)
     if (muting.willMute && !muting.willMute(id, p.stream))
         return nullptr;
     muting.streams.push_back(p.stream);
-    return pa_context_set_sink_input_mute(c, p.stream.index, 1, nullptr, nullptr);
+    return pa_context_set_sink_input_mute(
+        c, p.stream.index, 1, [](pa_context*, int, void* pulse) { static_cast<PulseConnection*>(pulse)->signal(); },
+        &m_pulse);
 }
 
 quint32 PulseAudioMuting::muteOthers(WillMute willMute)

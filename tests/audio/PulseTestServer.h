@@ -119,7 +119,9 @@ struct Player {
             process->waitForFinished(3000);
         }
     }
-    qint64 pid() const { return process->processId(); }
+    // The process id its stream carries (PULSE_PROP may set another).
+    qint64 streamPid = 0;
+    qint64 pid() const { return streamPid ? streamPid : process->processId(); }
     std::optional<SinkInput> input() const { return sinkInputOf(pid()); }
     bool waitForStream(int ms = 5000) const
     {
