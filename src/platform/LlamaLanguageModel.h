@@ -17,7 +17,7 @@ public:
     struct Settings {
         QString modelPath;
         int threads = 4;
-        int contextTokens = 16384;   // shared by all sequences
+        int contextTokens = 8192;    // shared by all sequences and kept prefixes
         int parallel = 4;
         int keptPrefixes = 2;
         int batchTokens = 512;
