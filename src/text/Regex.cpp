@@ -101,25 +101,7 @@ QString Regex::escape(const QString& literal)
     return out;
 }
 
-std::optional<RegexMatch> Regex::firstMatch(const QString& text, qsizetype from, qsizetype to) const
-{
-    if (!m_pattern)
-        return std::nullopt;
-    const icu::UnicodeString subject = TextUtil::icuAlias(text);
-    auto m = makeMatcher(*m_pattern, subject);
-    if (!m)
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    if (to < 0 || to > text.size())
-        to = text.size();
-    from = qBound<qsizetype>(0, from, to);
-    m->region(int32_t(from), int32_t(to), status);
-    if (U_FAILURE(status) || !m->find(status) || U_FAILURE(status))
-        return std::nullopt;
-    return makeMatch(*m, text);
-}
-
-QList<RegexMatch> Regex::matchAll(const QString& text, qsizetype from, qsizetype to) const
+QList<RegexMatch> Regex::collect(const QString& text, qsizetype from, qsizetype to, qsizetype most) const
 {
     QList<RegexMatch> out;
     if (!m_pattern)
@@ -131,11 +113,24 @@ QList<RegexMatch> Regex::matchAll(const QString& text, qsizetype from, qsizetype
     UErrorCode status = U_ZERO_ERROR;
     if (to < 0 || to > text.size())
         to = text.size();
-    from = qBound<qsizetype>(0, from, to);
+    from = std::clamp<qsizetype>(from, 0, to);
     m->region(int32_t(from), int32_t(to), status);
-    while (U_SUCCESS(status) && m->find(status) && U_SUCCESS(status))
+    while (out.size() != most && U_SUCCESS(status) && m->find(status) && U_SUCCESS(status))
         out.append(makeMatch(*m, text));
     return out;
+}
+
+std::optional<RegexMatch> Regex::firstMatch(const QString& text, qsizetype from, qsizetype to) const
+{
+    QList<RegexMatch> found = collect(text, from, to, 1);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.takeFirst();
+}
+
+QList<RegexMatch> Regex::matchAll(const QString& text, qsizetype from, qsizetype to) const
+{
+    return collect(text, from, to, -1);
 }
 
 QString Regex::replaceAll(const QString& text, const QString& replacementTemplate) const

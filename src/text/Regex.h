@@ -85,6 +85,8 @@ public:
 private:
     explicit Regex(std::unique_ptr<icu::RegexPattern> pattern, const QString& source);
     static RegexMatch makeMatch(icu::RegexMatcher& matcher, const QString& subject);
+    // At most `most` matches in [from, to); -1: all.
+    QList<RegexMatch> collect(const QString& text, qsizetype from, qsizetype to, qsizetype most) const;
 
     std::unique_ptr<icu::RegexPattern> m_pattern;
     QString m_source;

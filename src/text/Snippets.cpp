@@ -101,19 +101,9 @@ QString expand(const QString& text, const QList<Snippet>& snippets)
             QStringLiteral("\\b") + Regex::escape(trigger) + QStringLiteral("\\b"), Regex::CaseInsensitive);
         if (!regex)
             continue;
-        const QList<RegexMatch> matches = regex->matchAll(current);
-        if (matches.isEmpty())
-            continue;
-        QString out;
-        out.reserve(current.size() + matches.size() * snippet.expansion.size());
-        qsizetype copied = 0;
-        for (const RegexMatch& m : matches) {
-            out += QStringView(current).mid(copied, m.start() - copied);
-            out += snippet.expansion;
-            copied = m.end();
-        }
-        out += QStringView(current).mid(copied);
-        current = std::move(out);
+        // Taken literally: no "$1" or backslash processing.
+        current = Regex::replaceEach(current, regex->matchAll(current),
+            [&](const RegexMatch&) { return std::optional<QString>(snippet.expansion); });
     }
     return current;
 }

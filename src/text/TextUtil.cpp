@@ -2,7 +2,6 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 
 #include <memory>
 
@@ -70,19 +69,25 @@ bool isSpaceOrNewline(char32_t c)
     return (U_GET_GC_MASK(UChar32(c)) & U_GC_Z_MASK) != 0;
 }
 
-namespace {
-
-// One character break iterator per thread, kept for the life of the thread.
-icu::BreakIterator* characterIterator()
+icu::BreakIterator* breakIterator(BreakKind kind, const icu::UnicodeString& text)
 {
-    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+    // One iterator of each kind per thread, kept for the life of the thread.
+    auto make = [](BreakKind k) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> created(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> created(k == BreakKind::Word
+                ? icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status)
+                : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         return U_SUCCESS(status) ? std::move(created) : nullptr;
-    }();
-    return it.get();
+    };
+    thread_local const std::unique_ptr<icu::BreakIterator> character = make(BreakKind::Character);
+    thread_local const std::unique_ptr<icu::BreakIterator> word = make(BreakKind::Word);
+    icu::BreakIterator* it = kind == BreakKind::Word ? word.get() : character.get();
+    if (it)
+        it->setText(text);
+    return it;
 }
+
+namespace {
 
 // Characters below U+0300 never join the next one, except CR + LF.
 bool simpleBoundaryAfter(QStringView text, qsizetype pos)
@@ -93,26 +98,15 @@ bool simpleBoundaryAfter(QStringView text, qsizetype pos)
     return pos + 1 >= text.size() || text[pos + 1].unicode() < 0x300;
 }
 
+// The character iterator on a text, for one call.
 struct IteratorOnText {
     explicit IteratorOnText(QStringView text)
+        : subject(false, reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()))
+        , it(breakIterator(BreakKind::Character, subject))
     {
-        UErrorCode status = U_ZERO_ERROR;
-        utext_openUChars(&ut, reinterpret_cast<const char16_t*>(text.utf16()), int64_t(text.size()), &status);
-        it = characterIterator();
-        if (U_FAILURE(status) || !it) {
-            it = nullptr;
-            return;
-        }
-        it->setText(&ut, status);
-        if (U_FAILURE(status))
-            it = nullptr;
     }
-    ~IteratorOnText() { utext_close(&ut); }
-    IteratorOnText(const IteratorOnText&) = delete;
-    IteratorOnText& operator=(const IteratorOnText&) = delete;
-
-    UText ut = UTEXT_INITIALIZER;
-    icu::BreakIterator* it = nullptr;
+    const icu::UnicodeString subject;
+    icu::BreakIterator* it;
 };
 
 // Code point step, the fallback when ICU cannot serve.
@@ -197,23 +191,24 @@ bool isAscii(const QString& text)
 
 } // namespace
 
-QString toLower(const QString& text)
+namespace {
+
+QString mapCase(const QString& text, bool upper)
 {
     if (isAscii(text))
-        return text.toLower();
+        return upper ? text.toUpper() : text.toLower();
     icu::UnicodeString s = icuCopy(text);
-    s.toLower(icu::Locale::getRoot());
+    if (upper)
+        s.toUpper(icu::Locale::getRoot());
+    else
+        s.toLower(icu::Locale::getRoot());
     return fromIcu(s);
 }
 
-QString toUpper(const QString& text)
-{
-    if (isAscii(text))
-        return text.toUpper();
-    icu::UnicodeString s = icuCopy(text);
-    s.toUpper(icu::Locale::getRoot());
-    return fromIcu(s);
-}
+} // namespace
+
+QString toLower(const QString& text) { return mapCase(text, false); }
+QString toUpper(const QString& text) { return mapCase(text, true); }
 
 namespace {
 

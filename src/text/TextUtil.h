@@ -7,6 +7,10 @@
 
 #include <unicode/unistr.h>
 
+U_NAMESPACE_BEGIN
+class BreakIterator;
+U_NAMESPACE_END
+
 #include <functional>
 #include <initializer_list>
 
@@ -51,6 +55,11 @@ qsizetype graphemeStart(QStringView text, qsizetype pos);
 qsizetype graphemeCount(QStringView text);
 // True when every character of the text satisfies the test (empty: true).
 bool allCharacters(QStringView text, const std::function<bool(char32_t)>& test);
+
+// The calling thread's character or word break iterator (root locale), set
+// on `text`, which must outlive its use; null when ICU cannot provide one.
+enum class BreakKind { Character, Word };
+icu::BreakIterator* breakIterator(BreakKind kind, const icu::UnicodeString& text);
 
 // Case mapping, full and locale-independent ("ß" upper-cases to "SS").
 QString toLower(const QString& text);

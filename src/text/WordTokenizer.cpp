@@ -4,24 +4,12 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 
-#include <memory>
+#include <algorithm>
 
 namespace WordTokenizer {
 
 namespace {
-
-icu::BreakIterator* wordIterator()
-{
-    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> created(
-            icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(created) : nullptr;
-    }();
-    return it.get();
-}
 
 // Whitespace, controls and format characters make no token.
 bool isInvisible(QStringView segment)
@@ -112,13 +100,9 @@ QList<Token> tokenize(const QString& text)
     QList<Token> out;
     if (text.isEmpty())
         return out;
-    icu::BreakIterator* it = wordIterator();
-    UText ut = UTEXT_INITIALIZER;
-    UErrorCode status = U_ZERO_ERROR;
-    utext_openUChars(&ut, reinterpret_cast<const char16_t*>(text.utf16()), int64_t(text.size()), &status);
-    if (it && U_SUCCESS(status))
-        it->setText(&ut, status);
-    if (!it || U_FAILURE(status)) {
+    const icu::UnicodeString subject = TextUtil::icuAlias(text);
+    icu::BreakIterator* it = TextUtil::breakIterator(TextUtil::BreakKind::Word, subject);
+    if (!it) {
         // No break rules: whitespace-separated words.
         qsizetype pos = 0;
         for (const QString& word : TextUtil::splitWords(text)) {
@@ -126,13 +110,11 @@ QList<Token> tokenize(const QString& text)
             out.append({ word, TokenClass::Word, pos, pos + word.size() });
             pos += word.size();
         }
-        utext_close(&ut);
         return out;
     }
     int32_t start = it->first();
     for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next())
         appendSegment(out, text, start, end);
-    utext_close(&ut);
     return out;
 }
 

@@ -1,20 +1,13 @@
 #include "text/OutputFormat.h"
 
+#include "text/TextCases.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-struct Case {
-    const char* input;
-    const char* expected;
-};
-
-} // namespace
 
 TEST(OutputFormat, LowercasingFirst)
 {
     const QSet<QString> kept { QStringLiteral("hello"), QStringLiteral("alice") };
-    const Case cases[] = {
+    expectCases([&](const QString& t) { return OutputFormat::lowercasingFirst(t, kept); }, {
         { "  Hello there", "  Hello there" },
         { "  Goodbye there", "  goodbye there" },
         { "Alice's cat", "Alice's cat" },
@@ -32,17 +25,13 @@ TEST(OutputFormat, LowercasingFirst)
         { "\u00c9t\u00e9 again", "\u00e9t\u00e9 again" },
         { "", "" },
         { " \n", " \n" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(OutputFormat::lowercasingFirst(QString::fromUtf8(c.input), kept), QString::fromUtf8(c.expected));
-    }
+    });
     EXPECT_EQ(OutputFormat::lowercasingFirst(QStringLiteral("Hello there"), {}), QStringLiteral("hello there"));
 }
 
 TEST(OutputFormat, DroppingTrailingPeriod)
 {
-    const Case cases[] = {
+    expectCases(OutputFormat::droppingTrailingPeriod, {
         { "Done.", "Done" },
         { "Done. ", "Done" },
         { "Done\n", "Done\n" },
@@ -56,11 +45,7 @@ TEST(OutputFormat, DroppingTrailingPeriod)
         { "Really?", "Really?" },
         { "Great!", "Great!" },
         { "", "" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(OutputFormat::droppingTrailingPeriod(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
-    }
+    });
 }
 
 TEST(OutputFormat, ProperNounsComeFromCapitalisedFirstWords)

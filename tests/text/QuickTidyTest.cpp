@@ -1,14 +1,12 @@
 #include "text/QuickTidy.h"
 
+#include "text/TextCases.h"
+
 #include <gtest/gtest.h>
 
 TEST(QuickTidy, AddsFullStopAndCapital)
 {
-    struct Case {
-        const char* input;
-        const char* expected;
-    };
-    const Case cases[] = {
+    expectCases(QuickTidy::apply, {
         { "  send the report tomorrow ", "Send the report tomorrow." },
         { "what do you think about it", "What do you think about it" },
         { "I need milk and", "I need milk and" },
@@ -32,9 +30,5 @@ TEST(QuickTidy, AddsFullStopAndCapital)
         { "\t\n ", "\t\n " },
         { "", "" },
         { "🙂 we finally left home", "🙂 we finally left home." },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(QuickTidy::apply(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
-    }
+    });
 }

@@ -1,20 +1,14 @@
 #include "text/RestartRepair.h"
 
+#include "text/TextCases.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Case {
-    const char* input;
-    const char* expected;
-};
-
-void expectAll(std::initializer_list<Case> cases)
+void expectAll(std::initializer_list<TextCase> cases)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(RestartRepair::apply(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
-    }
+    expectCases(RestartRepair::apply, cases);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "text/TextCases.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,11 +57,7 @@ TEST(Snippets, ExpandsWholeWordsIgnoringCase)
 {
     const auto snippets = list({ { "sig", "Best, Ana" }, { "address", "[short]" }, { "my address", "1 Main St" },
         { "#home", "HOME" }, { "money", "costs $1 \\ more" } });
-    struct Case {
-        const char* input;
-        const char* expected;
-    };
-    const Case cases[] = {
+    expectCases([&](const QString& t) { return Snippets::expand(t, snippets); }, {
         { "sig", "Best, Ana" },
         { "Sig and SIG but not signal", "Best, Ana and Best, Ana but not signal" },
         { "send my address and the address", "send 1 Main St and the [short]" },
@@ -67,11 +65,7 @@ TEST(Snippets, ExpandsWholeWordsIgnoringCase)
         { "#home", "#home" },
         { "money", "costs $1 \\ more" },
         { "", "" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(Snippets::expand(QString::fromUtf8(c.input), snippets), QString::fromUtf8(c.expected));
-    }
+    });
 }
 
 TEST(Snippets, ShorterTriggersExpandInsideEarlierExpansions)

@@ -1,19 +1,12 @@
 #include "text/SpokenMarks.h"
 
+#include "text/TextCases.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-struct Case {
-    const char* input;
-    const char* expected;
-};
-
-} // namespace
 
 TEST(SpokenMarks, SlashAndColon)
 {
-    const Case cases[] = {
+    expectCases(SpokenMarks::slash, {
         { "input slash output", "input/output" },
         { "save it under slash home", "save it under /home" },
         { "from slash users slash me", "from /users/me" },
@@ -35,16 +28,12 @@ TEST(SpokenMarks, SlashAndColon)
         { "", "" },
         { "slash", "slash" },
         { "🙂 slash 🙂", "🙂 slash 🙂" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(SpokenMarks::slash(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
-    }
+    });
 }
 
 TEST(SpokenMarks, Period)
 {
-    const Case cases[] = {
+    expectCases(SpokenMarks::period, {
         { "We are done period", "We are done." },
         { "We are done, period. Next week", "We are done. Next week" },
         { "We are done period Next", "We are done. Next" },
@@ -54,9 +43,5 @@ TEST(SpokenMarks, Period)
         { "done period and more", "done period and more" },
         { "period", "period" },
         { "", "" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(SpokenMarks::period(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
-    }
+    });
 }

@@ -1,19 +1,12 @@
 #include "text/SpokenPunctuation.h"
 
+#include "text/TextCases.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-struct Case {
-    const char* input;
-    const char* expected;
-};
-
-} // namespace
 
 TEST(SpokenPunctuation, WritesMarksWithTheirSpacing)
 {
-    const Case cases[] = {
+    expectCases(SpokenPunctuation::apply, {
         { "send it comma then call me period new line thanks", "send it, then call me.\nThanks" },
         { "he said open quote hello close quote period", "he said “hello”." },
         { "wait dash really question mark", "wait — really?" },
@@ -32,11 +25,7 @@ TEST(SpokenPunctuation, WritesMarksWithTheirSpacing)
         { "new line close quote", "”" },
         { "open quotes hi close quotes", "“hi”" },
         { "full stop", "." },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(SpokenPunctuation::apply(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
-    }
+    });
 }
 
 TEST(SpokenPunctuation, RebuildsOnlyLinesWithCommands)

@@ -1,19 +1,12 @@
 #include "text/StyleLayout.h"
 
+#include "text/TextCases.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-struct Case {
-    const char* input;
-    const char* expected;
-};
-
-} // namespace
 
 TEST(StyleLayout, EmailGetsGreetingParagraphsAndSignOff)
 {
-    const Case cases[] = {
+    expectCases(StyleLayout::email, {
         { "Hi Sam, the build is green. Also, the release notes are ready. Thanks, Ana",
             "Hi Sam,\n\nThe build is green.\n\nAlso, the release notes are ready.\n\nThanks,\nAna" },
         { "  the notes are ready. Best regards.  ", "the notes are ready.\n\nBest regards." },
@@ -34,11 +27,7 @@ TEST(StyleLayout, EmailGetsGreetingParagraphsAndSignOff)
         { "Hey, über alles.", "Hey,\n\nÜber alles." },
         { " \n\t ", " \n\t " },
         { "", "" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(StyleLayout::email(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
-    }
+    });
 }
 
 TEST(StyleLayout, ChatAndOneLine)
