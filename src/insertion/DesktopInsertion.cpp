@@ -41,7 +41,8 @@ Paster::LearnContext DesktopInsertion::fromSession(const LearnContext& c)
 
 QCoro::Task<InsertionServices::PasteOutcome> DesktopInsertion::paste(QString text, std::optional<RunningApp> target)
 {
-    const Paster::Outcome out = co_await Paster::paste(std::move(text), std::move(target), m_services);
+    QCoro::Task<Paster::Outcome> task = Paster::paste(std::move(text), std::move(target), m_services);
+    const Paster::Outcome out = co_await std::move(task);
     PasteOutcome result {out.how, std::nullopt};
     if (out.learn)
         result.learn = toSession(*out.learn);

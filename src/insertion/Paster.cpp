@@ -171,8 +171,10 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
             posted = postCommandV(*s.keys, terminal);
 
         if (posted) {
-            const Evidence evidence =
-                co_await pasteEvidence(access, axAllowed ? element : AccessibleRef {}, before, text);
+            // Named first: GCC 12 destroys class temporaries of a co_await twice.
+            const AccessibleRef checked = axAllowed ? element : AccessibleRef {};
+            QCoro::Task<Evidence> check = pasteEvidence(access, checked, before, text);
+            const Evidence evidence = co_await std::move(check);
             if (evidence == Evidence::landed) {
                 restore(clipboard, saved, token);
                 std::optional<LearnContext> learn;

@@ -5,30 +5,31 @@
 #include "platform/X11WindowSystem.h"
 #include "platform/XTestKeyEvents.h"
 
+// Never destroyed: at exit the libraries below may already be torn down.
 namespace Desktop {
 
 WindowSystem& windowSystem()
 {
-    static X11WindowSystem instance;
-    return instance;
+    static auto* const instance = new X11WindowSystem;
+    return *instance;
 }
 
 KeyEvents& keyEvents()
 {
-    static XTestKeyEvents instance;
-    return instance;
+    static auto* const instance = new XTestKeyEvents;
+    return *instance;
 }
 
 Accessibility& accessibility()
 {
-    static AtspiAccessibility instance;
-    return instance;
+    static auto* const instance = new AtspiAccessibility;
+    return *instance;
 }
 
 Clipboard& clipboard()
 {
-    static QtClipboard instance;
-    return instance;
+    static auto* const instance = new QtClipboard;
+    return *instance;
 }
 
 } // namespace Desktop
