@@ -149,7 +149,8 @@ private:
         for (Job& job : left)
             finish(job, Response::failed(QStringLiteral("the on-device model was shut down")));
         for (Active& active : m_active) {
-            llama_sampler_free(active.sampler);
+            if (active.sampler)
+                llama_sampler_free(active.sampler);
             finish(active.job, Response::failed(QStringLiteral("the on-device model was shut down")));
         }
         m_active.clear();
