@@ -26,11 +26,12 @@ KeySym keysymOf(KeyEvents::Key key)
 
 bool XTestKeyEvents::available()
 {
-    Display* dpy = X11Connection::display();
-    if (!dpy)
-        return false;
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor);
+    static const bool present = [] {
+        Display* dpy = X11Connection::display();
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        return dpy && XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor);
+    }();
+    return present;
 }
 
 void XTestKeyEvents::releaseHeldModifiers()
