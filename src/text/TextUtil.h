@@ -5,14 +5,14 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+#include <initializer_list>
+
 #include <unicode/unistr.h>
 
 U_NAMESPACE_BEGIN
 class BreakIterator;
 U_NAMESPACE_END
-
-#include <functional>
-#include <initializer_list>
 
 // Unicode helpers shared by the text transforms, on top of ICU.
 //
