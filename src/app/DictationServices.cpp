@@ -8,7 +8,7 @@
 #include "platform/X11HotKeyService.h"
 #include "shell/ShellStandIn.h"
 #include "ui/NoStats.h"
-#include "vocabulary/NoVocabulary.h"
+#include "vocabulary/PersonalVocabulary.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -32,7 +32,7 @@ DictationServices DictationServices::standard()
     s.recorder = std::make_unique<NoRecorder>();
     s.makeEngine = [](const QString&) { return std::make_shared<NoSpeechEngine>(); };
     s.languageModel = std::make_shared<UnavailableLanguageModel>();
-    s.vocabulary = std::make_shared<NoVocabulary>();
+    s.vocabulary = std::make_shared<PersonalVocabulary>();
     s.shell = std::make_shared<ShellStandIn>();
     s.assistant = std::make_shared<WindowlessAssistant>();
     s.stats = std::make_shared<NoStats>();

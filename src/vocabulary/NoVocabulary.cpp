@@ -1,14 +1,6 @@
 #include "vocabulary/NoVocabulary.h"
 
-#include "app/DataFolder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "vocabulary/TrainingLog.h"
 
 QList<VocabularyServices::VocabTerm> NoVocabulary::load()
 {
@@ -54,28 +46,10 @@ QList<VocabularyServices::VocabTerm> NoVocabulary::mergedWithPacks(const QList<V
 
 void NoVocabulary::writeTrainingLog(const QJsonObject& record)
 {
-    if (!DataFolder::ensure())
-        return;
-    const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
-    const QByteArray path = QFile::encodeName(DataFolder::file(QStringLiteral("training_log.jsonl")));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    [[maybe_unused]] const auto n = ::write(fd, line.constData(), size_t(line.size()));
-    ::close(fd);
+    TrainingLog::write(record);
 }
 
 std::optional<QString> NoVocabulary::retainAudio(const QString& file, const QString& id, bool keep)
 {
-    // The id names a file in the audio folder: never a path of its own.
-    const bool plainName = !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.startsWith(QLatin1Char('.'));
-    if (keep && plainName && DataFolder::ensure()) {
-        const QString ext = QFileInfo(file).suffix().isEmpty() ? QStringLiteral("caf") : QFileInfo(file).suffix();
-        const QString name = id + QLatin1Char('.') + ext;
-        const QString folder = DataFolder::file(QStringLiteral("audio"));
-        if (QDir().mkpath(folder) && QFile::rename(file, folder + QLatin1Char('/') + name))
-            return QStringLiteral("audio/") + name;
-    }
-    QFile::remove(file);
-    return std::nullopt;
+    return TrainingLog::retainAudio(file, id, keep);
 }

@@ -2,9 +2,8 @@
 
 #include "vocabulary/VocabularyServices.h"
 
-// No vocabulary store or word packs yet: no terms, no corrections, nothing
-// learned. The training log is written as it will be: one sorted-key JSON
-// line per record appended to ~/.vocelle/training_log.jsonl.
+// An empty vocabulary for tests of the session: no terms, no corrections,
+// nothing learned. The training log is the real one.
 class NoVocabulary : public VocabularyServices {
 public:
     QList<VocabTerm> load() override;

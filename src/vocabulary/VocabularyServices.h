@@ -9,7 +9,7 @@
 
 // What the dictation session needs of the personal vocabulary, the word
 // packs and the training log. None of these throws. This is the seam the
-// vocabulary subsystem fills; until then NoVocabulary answers.
+// vocabulary subsystem fills (PersonalVocabulary; NoVocabulary in tests).
 class VocabularyServices {
 public:
     struct VocabTerm {
