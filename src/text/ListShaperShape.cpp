@@ -1,0 +1,38 @@
+#include "text/ListShaper.h"
+
+#include "text/AppleCleanupListMarker.h"
+
+namespace ListShaper {
+
+QCoro::Task<QString> shape(QString text, QString mode, QString custom, ListMarker& marker)
+{
+    if (!wantsLists(mode, custom))
+        co_return text;
+    if (!isBulleted(text)) {
+        if (auto run = announcedRun(text))
+            co_return *run;
+        if (auto log = workLog(text))
+            co_return *log;
+    }
+    if (mightBeWorkLog(text)) {
+        if (const auto marked = co_await marker.markWorkLog(text)) {
+            if (const auto pieces = segments(text, *marked, isWorkLog))
+                co_return renderWorkLog(*pieces);
+        }
+    }
+    if (mightBeRundown(text) && marker.canMarkLists()) {
+        if (const auto marked = co_await marker.markOnDevice(text)) {
+            if (const auto pieces = segments(text, *marked, hasItemEvidence))
+                co_return render(*pieces);
+        }
+    }
+    co_return text;
+}
+
+QCoro::Task<QString> shape(QString text, QString mode, QString custom)
+{
+    AppleCleanupListMarker marker;
+    co_return co_await shape(std::move(text), std::move(mode), std::move(custom), marker);
+}
+
+} // namespace ListShaper

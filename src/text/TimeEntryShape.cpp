@@ -1,0 +1,32 @@
+#include "text/TimeEntry.h"
+
+#include "text/AppleCleanupListMarker.h"
+#include "text/ListShaper.h"
+#include "text/ListWords.h"
+
+namespace TimeEntry {
+
+QCoro::Task<QString> shape(QString text, ListMarker& marker)
+{
+    if (ListShaper::isBulleted(text))
+        co_return text;
+    QStringList pieces { text };
+    if (ListWords::whitespaceWords(text).size() >= 12) {
+        if (const auto marked = co_await marker.markWorkLog(text)) {
+            if (auto accepted = ListShaper::segments(text, *marked, believable))
+                pieces = *accepted;
+        }
+    }
+    QStringList all;
+    for (const QString& piece : pieces)
+        all += entries(piece);
+    co_return render(all);
+}
+
+QCoro::Task<QString> shape(QString text)
+{
+    AppleCleanupListMarker marker;
+    co_return co_await shape(std::move(text), marker);
+}
+
+} // namespace TimeEntry

@@ -1,0 +1,69 @@
+// List and time-entry shaping through the model client, against the scripted model.
+#include "text/AppleCleanupListMarker.h"
+
+#include "fakes/FakeLanguageModel.h"
+#include "llm/AppleCleanup.h"
+#include "text/ListShaper.h"
+#include "text/TimeEntry.h"
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+class AppleCleanupListMarking : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = std::make_shared<FakeLanguageModel>();
+        LanguageModel::setSystemDefault(model);
+        AppleCleanup::dropKeptSessions();
+    }
+    void TearDown() override
+    {
+        AppleCleanup::dropKeptSessions();
+        LanguageModel::setSystemDefault(nullptr);
+    }
+
+    std::shared_ptr<FakeLanguageModel> model;
+};
+
+const QString rundown = u("We need a few things for the trip. The big tent, the camping stove, and a paper map.");
+
+} // namespace
+
+TEST_F(AppleCleanupListMarking, ListMarkingReachesTheModel)
+{
+    model->queueAnswer(u("  We need a few things for the trip. || The big tent, || the camping stove, || and a paper map.\n"));
+    const QString shaped = QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString()));
+    EXPECT_EQ(shaped, u("We need a few things for the trip.\n- The big tent\n- The camping stove\n- A paper map."));
+    const auto requests = model->requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].prompt, rundown);
+    EXPECT_EQ(requests[0].transcript.instructions, AppleCleanup::markerTranscript().instructions);
+}
+
+TEST_F(AppleCleanupListMarking, ADroppedWordOrAFailureKeepsTheText)
+{
+    model->queueAnswer(u("We need things. || The tent, || the stove, || and a map."));
+    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString())), rundown);
+    model->queueError(QStringLiteral("context window exceeded"));
+    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString())), rundown);
+    model->setUnavailable(QStringLiteral("model file missing"));
+    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString())), rundown);
+    EXPECT_EQ(model->requests().size(), 2);
+}
+
+TEST_F(AppleCleanupListMarking, TimeEntryAsksForTheWorkLogMarking)
+{
+    const QString text = u("Checked the backup logs on the main server the restore test passed without errors");
+    model->queueAnswer(u("Checked the backup logs on the main server || the restore test passed without errors"));
+    EXPECT_EQ(QCoro::waitFor(TimeEntry::shape(text)),
+        u("- Checked the backup logs on the main server\n- The restore test passed without errors"));
+    const auto requests = model->requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].transcript.instructions, AppleCleanup::workLogTranscript().instructions);
+}
