@@ -81,7 +81,8 @@ QCoro::Task<std::optional<Response>> askOnce(QString instructions, QString promp
     SessionPtr session = model->makeSession(instructions);
     if (!session)
         co_return std::nullopt;
-    co_return co_await session->respond(prompt, options);
+    const QFuture<Response> answer = session->respond(prompt, options);
+    co_return co_await answer;
 }
 
 // Answers that are empty or repetitive garbage give nothing.
@@ -207,10 +208,13 @@ QCoro::Task<Reply> reply(QString text, QString mode, QString custom, QString spe
         session = model->makeSession(seedTranscript(mode, custom, spelling, context));
 
     const Options options{mode == QLatin1String("plain-transcript") ? 0.0 : 0.1, 1600};
-    // (no co_await inside a conditional expression: GCC 12 destroys its temporaries twice)
+    // Every co_await here takes a named value: GCC 12 destroys temporaries of a
+    // co_await expression twice.
     Response response = Response::failed(QStringLiteral("the model made no session"));
-    if (session)
-        response = co_await session->respond(text, options);
+    if (session) {
+        const QFuture<Response> answer = session->respond(text, options);
+        response = co_await answer;
+    }
 
     prewarm(mode, custom, spelling);
     session.reset();
@@ -246,8 +250,10 @@ void warmUp()
     // Runs here until it waits for the model; nobody awaits it.
     []() -> QCoro::Task<> {
         const Config config = Config::decode(Config::raw());
-        co_await reply(QStringLiteral("Warming up the cleanup model so the first dictation is fast."),
-                       config.cleanupMode, config.customCleanupPrompt, config.spellingVariant, {AppTone::Neutral});
+        QCoro::Task<Reply> warming =
+            reply(QStringLiteral("Warming up the cleanup model so the first dictation is fast."), config.cleanupMode,
+                  config.customCleanupPrompt, config.spellingVariant, {AppTone::Neutral});
+        co_await std::move(warming);
     }();
 }
 
@@ -264,8 +270,10 @@ QCoro::Task<std::optional<QString>> markOnDevice(QString text)
     if (!session)
         session = model->makeSession(markerTranscript());
     std::optional<Response> response;
-    if (session)
-        response = co_await session->respond(text, Options{0.0, 1600});
+    if (session) {
+        const QFuture<Response> answer = session->respond(text, Options{0.0, 1600});
+        response = co_await answer;
+    }
     prewarmListShaping();
     co_return response ? trimmedAnswer(*response) : std::nullopt;
 }
@@ -278,7 +286,9 @@ QCoro::Task<std::optional<QString>> markWorkLog(QString text)
     SessionPtr session = model->makeSession(workLogTranscript());
     if (!session)
         co_return std::nullopt;
-    co_return trimmedAnswer(co_await session->respond(text, Options{0.0, 1600}));
+    const QFuture<Response> answer = session->respond(text, Options{0.0, 1600});
+    const Response response = co_await answer;
+    co_return trimmedAnswer(response);
 }
 
 void prewarmListShaping()
@@ -302,8 +312,10 @@ QCoro::Task<std::optional<QString>> ask(QString instruction, QString selection)
     const QString prompt = withSelection
         ? QStringLiteral("SELECTED TEXT:\n") + selection + QStringLiteral("\n\nINSTRUCTION:\n") + instruction
         : instruction;
-    co_return usableText(co_await askOnce(withSelection ? selectionInstructions : noSelectionInstructions, prompt,
-                                          Options{0.4, 2000}));
+    QCoro::Task<std::optional<Response>> asking =
+        askOnce(withSelection ? selectionInstructions : noSelectionInstructions, prompt, Options{0.4, 2000});
+    const std::optional<Response> response = co_await std::move(asking);
+    co_return usableText(response);
 }
 
 QCoro::Task<std::optional<QString>> draftStyleInstructions(QString request, QString existing)
@@ -315,7 +327,9 @@ QCoro::Task<std::optional<QString>> draftStyleInstructions(QString request, QStr
         ? QStringLiteral("Write instructions for this kind of writing:\n") + wanted
         : QStringLiteral("CURRENT INSTRUCTIONS:\n") + existing + QStringLiteral("\n\nREVISE them so they also satisfy:\n")
             + wanted + QStringLiteral("\n\nOutput the full revised instructions.");
-    co_return usableText(co_await askOnce(draftingInstructions, prompt, Options{0.4, 400}));
+    QCoro::Task<std::optional<Response>> asking = askOnce(draftingInstructions, prompt, Options{0.4, 400});
+    const std::optional<Response> response = co_await std::move(asking);
+    co_return usableText(response);
 }
 
 QCoro::Task<std::optional<QString>> polishBrainstorm(QString text)
@@ -323,7 +337,9 @@ QCoro::Task<std::optional<QString>> polishBrainstorm(QString text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
-    co_return usableText(co_await askOnce(brainstormInstructions, trimmed, Options{0.3, 2000}));
+    QCoro::Task<std::optional<Response>> asking = askOnce(brainstormInstructions, trimmed, Options{0.3, 2000});
+    const std::optional<Response> response = co_await std::move(asking);
+    co_return usableText(response);
 }
 
 QCoro::Task<std::optional<QStringList>> extractTerms(QString text)
@@ -333,7 +349,8 @@ QCoro::Task<std::optional<QStringList>> extractTerms(QString text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return QStringList{};
-    const auto response = co_await askOnce(termInstructions, trimmed, Options{0.1, 300});
+    QCoro::Task<std::optional<Response>> asking = askOnce(termInstructions, trimmed, Options{0.1, 300});
+    const std::optional<Response> response = co_await std::move(asking);
     if (!response || response->kind != Response::Kind::Answer)
         co_return std::nullopt;
     const QString answer = response->text.trimmed();
@@ -365,7 +382,9 @@ QCoro::Task<std::optional<QString>> generateSentence(QString term)
         QStringLiteral("i can't"),   QStringLiteral("unable to"),  QStringLiteral("not a recognized"),
         QStringLiteral("i apologize"),
     };
-    const auto response = co_await askOnce(sentenceInstructions, QStringLiteral("Term: ") + term, Options{0.6, {}});
+    QCoro::Task<std::optional<Response>> asking =
+        askOnce(sentenceInstructions, QStringLiteral("Term: ") + term, Options{0.6, {}});
+    const std::optional<Response> response = co_await std::move(asking);
     if (!response || response->kind != Response::Kind::Answer)
         co_return std::nullopt;
     const QString sentence = response->text.trimmed();
