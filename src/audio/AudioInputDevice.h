@@ -15,7 +15,7 @@ struct AudioInputDevice {
     bool operator==(const AudioInputDevice&) const = default;
 };
 
-inline size_t qHash(const AudioInputDevice& d, size_t seed = 0)
+inline size_t qHash(const AudioInputDevice& d, size_t salt = 0)
 {
-    return qHashMulti(seed, d.deviceID, d.uid, d.name);
+    return qHashMulti(salt, d.deviceID, d.uid, d.name);
 }

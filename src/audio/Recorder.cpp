@@ -335,7 +335,8 @@ std::optional<QString> Recorder::stop()
         frames = capturedFrames;
         peak = peakAmp;
     }
-    if (frames == 0 || peak < 0.002f || rebindsThisRecording > 0) {
+    // No summary before the first take.
+    if (!startDiag.isEmpty() && (frames == 0 || peak < 0.002f || rebindsThisRecording > 0)) {
         micLog(startDiag);
         micLog(stopSummary(frames, peak));
     }

@@ -87,8 +87,6 @@ public:
     bool streamTruncated = false;
 
 private:
-    friend struct RecorderProbe;
-
     void replaceEngine();
     std::optional<AudioEngine::Format> usableInputFormat();
     void tap(const AudioEngine::Buffer& buffer);

@@ -201,7 +201,7 @@ std::optional<quint32> PulseAudioDevices::defaultOutput()
     return outputForUID(QString::fromUtf8(*name)).value_or(0);
 }
 
-std::optional<QString> PulseAudioDevices::outputUID(quint32 id)
+std::optional<PulseAudioDevices::Sink> PulseAudioDevices::sink(quint32 id)
 {
     if (id == 0)
         return std::nullopt;
@@ -211,9 +211,15 @@ std::optional<QString> PulseAudioDevices::outputUID(quint32 id)
         return std::nullopt;
     SinkQuery q { &m_pulse };
     m_pulse.wait(pa_context_get_sink_info_by_index(c, id - 1, onSink, &q));
-    if (!q.found)
+    if (!q.found || !pa_cvolume_valid(&q.volume))
         return std::nullopt;
-    return QString::fromUtf8(q.name);
+    return Sink { q.name, q.volume };
+}
+
+std::optional<QString> PulseAudioDevices::outputUID(quint32 id)
+{
+    const auto s = sink(id);
+    return s ? std::optional<QString>(QString::fromUtf8(s->name)) : std::nullopt;
 }
 
 std::optional<quint32> PulseAudioDevices::outputForUID(const QString& uid)
@@ -231,17 +237,10 @@ std::optional<quint32> PulseAudioDevices::outputForUID(const QString& uid)
 
 std::optional<float> PulseAudioDevices::outputVolume(quint32 id)
 {
-    if (id == 0)
+    const auto s = sink(id);
+    if (!s)
         return std::nullopt;
-    PulseConnection::Lock lock(m_pulse);
-    pa_context* c = m_pulse.context();
-    if (!c)
-        return std::nullopt;
-    SinkQuery q { &m_pulse };
-    m_pulse.wait(pa_context_get_sink_info_by_index(c, id - 1, onSink, &q));
-    if (!q.found || !pa_cvolume_valid(&q.volume))
-        return std::nullopt;
-    const pa_volume_t max = pa_cvolume_max(&q.volume);
+    const pa_volume_t max = pa_cvolume_max(&s->volume);
     // Above 100% the volume has no place on a 0…1 scale.
     if (max > PA_VOLUME_NORM)
         return std::nullopt;
@@ -257,18 +256,13 @@ std::optional<bool> PulseAudioDevices::outputVolumeSettable(quint32 id)
 
 bool PulseAudioDevices::setOutputVolume(quint32 id, float volume)
 {
-    if (id == 0)
-        return false;
     PulseConnection::Lock lock(m_pulse);
+    const auto now = sink(id);
     pa_context* c = m_pulse.context();
-    if (!c)
+    if (!now || !c)
         return false;
-    SinkQuery q { &m_pulse };
-    m_pulse.wait(pa_context_get_sink_info_by_index(c, id - 1, onSink, &q));
-    if (!q.found || !pa_cvolume_valid(&q.volume))
-        return false;
-    pa_cvolume base = q.volume;
-    if (const auto it = m_written.find(id); it != m_written.end() && pa_cvolume_equal(&it->second.written, &q.volume))
+    pa_cvolume base = now->volume;
+    if (const auto it = m_written.find(id); it != m_written.end() && pa_cvolume_equal(&it->second.written, &now->volume))
         base = it->second.base;
     pa_cvolume target = base;
     const double clamped = std::clamp(double(volume), 0.0, 1.0);
@@ -276,10 +270,8 @@ bool PulseAudioDevices::setOutputVolume(quint32 id, float volume)
     SuccessQuery s { &m_pulse };
     if (!m_pulse.wait(pa_context_set_sink_volume_by_index(c, id - 1, &target, onSuccess, &s)) || !s.ok)
         return false;
-    SinkQuery after { &m_pulse };
-    m_pulse.wait(pa_context_get_sink_info_by_index(c, id - 1, onSink, &after));
-    if (after.found)
-        m_written[id] = Written { after.volume, base };
+    if (const auto after = sink(id))
+        m_written[id] = Written { after->volume, base };
     return true;
 }
 

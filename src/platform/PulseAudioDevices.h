@@ -52,6 +52,11 @@ private:
         pa_cvolume base;
     };
 
+    struct Sink {
+        QByteArray name;
+        pa_cvolume volume;
+    };
+    std::optional<Sink> sink(quint32 id);
     std::optional<QByteArray> defaultName(bool input);
     void onEvent(pa_context* c, pa_subscription_event_type_t type);
     void notifyListeners();

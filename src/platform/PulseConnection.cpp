@@ -17,13 +17,7 @@ PulseConnection::~PulseConnection()
     if (!m_loop)
         return;
     pa_threaded_mainloop_lock(m_loop);
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    dropContext();
     pa_threaded_mainloop_unlock(m_loop);
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
@@ -39,6 +33,17 @@ PulseConnection& PulseConnection::capture()
 {
     static PulseConnection connection("Vocelle", false);
     return connection;
+}
+
+void PulseConnection::dropContext()
+{
+    if (!m_context)
+        return;
+    pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+    pa_context_disconnect(m_context);
+    pa_context_unref(m_context);
+    m_context = nullptr;
 }
 
 void PulseConnection::ensureLoop()
@@ -110,13 +115,7 @@ pa_context* PulseConnection::context(QString* error)
     }
     if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
         return m_context;
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    dropContext();
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, m_name.constData());
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "vocelle");

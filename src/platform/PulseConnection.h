@@ -55,6 +55,7 @@ public:
 
 private:
     void ensureLoop();
+    void dropContext();
     // One wait on the loop's condition, with the lock held exactly once
     // while waiting however deeply this thread holds it.
     void waitOnce();
