@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QFuture>
+#include <QPromise>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// The one thread of a speech engine: jobs run there one at a time, in the
+// order they were submitted, and their results come back to the caller's
+// thread through run(). The destructor runs what is queued, then joins.
+class EngineWorker {
+public:
+    EngineWorker();
+    ~EngineWorker();
+    EngineWorker(const EngineWorker&) = delete;
+    EngineWorker& operator=(const EngineWorker&) = delete;
+
+    void post(std::function<void()> job);
+
+    template <typename T>
+    QCoro::Task<T> run(std::function<T()> job)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        post([promise, job = std::move(job)] {
+            promise->addResult(job());
+            promise->finish();
+        });
+        T value {};
+        value = co_await future; // assigned, not initialized: see GgmlEngine::run
+        co_return value;
+    }
+
+private:
+    void loop();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+};

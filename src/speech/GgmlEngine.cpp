@@ -1,0 +1,107 @@
+#include "speech/GgmlEngine.h"
+
+#include "speech/RecordingFile.h"
+#include "speech/Transcriber.h"
+
+#include <QCoroFuture>
+#include <QPromise>
+
+GgmlEngine::GgmlEngine(ModelSource source)
+    : m_source(std::move(source))
+    , m_worker(std::make_unique<EngineWorker>())
+{
+}
+
+GgmlEngine::~GgmlEngine()
+{
+    shutdown();
+}
+
+void GgmlEngine::shutdown()
+{
+    m_closing = true;
+    m_worker.reset();
+}
+
+bool GgmlEngine::abortThunk(void* aborted)
+{
+    return (*static_cast<const std::function<bool()>*>(aborted))();
+}
+
+QCoro::Task<bool> GgmlEngine::load(Progress onDownloadProgress)
+{
+    const auto keep = weak_from_this().lock();
+    if (m_loaded)
+        co_return true;
+    if (m_loading.isValid() && !m_loading.isFinished()) {
+        QFuture<bool> running = m_loading;
+        const bool ok = co_await running;
+        co_return ok;
+    }
+
+    QPromise<bool> promise;
+    promise.start();
+    m_loading = promise.future();
+    auto loading = loadModel(std::move(onDownloadProgress));
+    const bool ok = co_await loading;
+    m_loaded = ok;
+    promise.addResult(ok);
+    promise.finish();
+    co_return ok;
+}
+
+QCoro::Task<QString> GgmlEngine::transcribe(QString file, QString bias)
+{
+    ++m_finals;
+    return run([file] { return RecordingFile::read16kMono(file); }, false, false, std::move(bias));
+}
+
+QCoro::Task<QString> GgmlEngine::transcribe(std::vector<float> samples, bool aggressive, QString bias)
+{
+    if (!aggressive)
+        ++m_finals;
+    if (samples.empty()) {
+        // Nothing to recognize; the load still runs as it would for audio.
+        auto loading = load();
+        const bool ok = co_await loading;
+        Q_UNUSED(ok);
+        co_return QString();
+    }
+    auto shared = std::make_shared<std::vector<float>>(std::move(samples));
+    auto running = run([shared] { return std::optional(std::move(*shared)); }, aggressive, aggressive,
+                       std::move(bias));
+    QString text;
+    text = co_await running;
+    co_return text;
+}
+
+QCoro::Task<QString> GgmlEngine::run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
+                                     bool aggressive, QString bias)
+{
+    const auto keep = weak_from_this().lock();
+    const quint64 epoch = m_finals.load();
+    auto loading = load();
+    if (!co_await loading)
+        co_return QString();
+    // GCC 12 destroys temporaries of a co_await expression twice: tasks are
+    // made in a statement of their own, and results assigned, not initialized.
+    auto decoding = m_worker->run<std::optional<QString>>(
+        [this, audio = std::move(audio), preview, epoch, bias]() -> std::optional<QString> {
+            const std::function<bool()> aborted = [this, preview, epoch] {
+                return m_closing.load() || (preview && m_finals.load() != epoch);
+            };
+            if (aborted())
+                return std::nullopt;
+            const std::optional<std::vector<float>> samples = audio();
+            if (!samples)
+                return std::nullopt;
+            if (samples->empty())
+                return QString();
+            return decode(*samples, bias, aborted);
+        });
+    std::optional<QString> text;
+    text = co_await decoding;
+    if (!text)
+        co_return QString();
+    co_return Transcriber::stripNonSpeech(*text, aggressive);
+}

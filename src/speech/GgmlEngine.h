@@ -1,0 +1,61 @@
+#pragma once
+
+#include "speech/EngineWorker.h"
+#include "speech/ModelSource.h"
+#include "speech/SpeechEngine.h"
+
+#include <QFuture>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The common body of the two engines on whisper.cpp/ggml: one worker thread
+// that owns the model context, loads that coalesce while one is running, and
+// the cut-short rule for live-preview calls (see SpeechEngine).
+class GgmlEngine : public SpeechEngine, public std::enable_shared_from_this<GgmlEngine> {
+public:
+    ~GgmlEngine() override;
+
+    QCoro::Task<bool> load(Progress onDownloadProgress = {}) final;
+    QCoro::Task<QString> transcribe(QString file, QString bias) final;
+    QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) final;
+
+    // Compute threads per call; 0 keeps the library's default.
+    void setThreads(int threads) { m_threads = threads; }
+
+protected:
+    explicit GgmlEngine(ModelSource source);
+
+    // Stops the worker after what is queued; the most-derived destructor
+    // calls it before freeing the context the worker uses.
+    void shutdown();
+
+    // Main thread: the whole load, download included; true when usable.
+    virtual QCoro::Task<bool> loadModel(Progress onDownloadProgress) = 0;
+    // Worker thread: the recognizer's text, or nothing on failure or abort.
+    virtual std::optional<QString> decode(const std::vector<float>& samples, const QString& bias,
+                                          const std::function<bool()>& aborted) = 0;
+
+    EngineWorker& worker() { return *m_worker; }
+    const ModelSource& source() const { return m_source; }
+    int threads() const { return m_threads; }
+
+    // Adapters for the libraries' abort and encoder-begin callbacks; the user
+    // data is a const std::function<bool()>* returning "aborted".
+    static bool abortThunk(void* aborted);
+
+private:
+    QCoro::Task<QString> run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
+                             bool aggressive, QString bias);
+
+    const ModelSource m_source;
+    std::atomic<int> m_threads { 0 };
+    bool m_loaded = false; // main thread
+    QFuture<bool> m_loading;
+    std::atomic<quint64> m_finals { 0 };
+    std::atomic<bool> m_closing { false };
+    std::unique_ptr<EngineWorker> m_worker;
+};

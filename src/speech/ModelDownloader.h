@@ -1,0 +1,30 @@
+#pragma once
+
+#include "speech/ModelCatalog.h"
+#include "speech/SpeechEngine.h"
+
+#include <QCoroTask>
+#include <QString>
+
+struct ModelSource;
+
+// Fetches a catalogue model into the download folder: into "<file>.part",
+// resumed with an HTTP range request when a part is already there, then
+// checked (size, SHA-256 when pinned, the ggml file header) and only then
+// renamed to its final name. A file already installed is returned at once.
+// Main thread; overlapping fetches of one file share a single download.
+namespace ModelDownloader {
+
+struct Result {
+    QString path;  // the installed file on success
+    QString error; // why it failed, empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+
+QCoro::Task<Result> fetch(ModelCatalog::Entry entry, ModelSource source,
+                          SpeechEngine::Progress onProgress = {});
+
+// True when the file starts with the ggml magic both engines' loaders expect.
+bool hasModelHeader(const QString& path);
+
+} // namespace ModelDownloader

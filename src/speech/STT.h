@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+struct ModelSource;
+
+// Whether a model's file is on disk: the built-in copy of "base.en", or a
+// downloaded file. A download counts only once it is complete and checked
+// (it is renamed from its ".part" name only then). Any thread.
+namespace STT {
+
+bool installed(const QString& name);
+bool installed(const QString& name, const ModelSource& source);
+
+} // namespace STT

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <vector>
+
+// One speech recognizer behind the session. Engines are reference objects
+// (the session compares the current engine with a captured one by identity),
+// held in std::shared_ptr. Every call starts on the main thread and resumes
+// there; nothing throws: failure is false or the empty string.
+//
+// A final transcription (a file, or samples with aggressive false) cuts short
+// every live-preview call (samples with aggressive true) submitted before it,
+// so the preview never delays the final text; a cut preview yields "".
+class SpeechEngine {
+public:
+    // Download fraction 0…1; may be called on any thread.
+    using Progress = std::function<void(double)>;
+
+    virtual ~SpeechEngine() = default;
+
+    // True when the engine can transcribe.
+    virtual QCoro::Task<bool> load(Progress onDownloadProgress = {}) = 0;
+
+    // A finished recording file and the vocabulary prompt text.
+    virtual QCoro::Task<QString> transcribe(QString file, QString bias) = 0;
+
+    // 16 kHz mono samples; aggressive also blanks known silence phrases.
+    virtual QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) = 0;
+};

@@ -1,0 +1,107 @@
+#include "speech/ParakeetTranscriber.h"
+#include "speech/STT.h"
+#include "speech/Transcriber.h"
+
+#include "app/DataFolder.h"
+
+#include "LocalModelServer.h"
+#include "SpeechTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+using SpeechTest::readAll;
+using SpeechTest::speechLike;
+using SpeechTest::testModel;
+
+namespace {
+
+struct ParakeetTranscriberTest : ::testing::Test {
+    QTemporaryDir dir;
+    LocalModelServer server;
+    QByteArray model = readAll(testModel("parakeet-tiny.bin"));
+    ModelSource source = ModelSource::standard();
+    QString hubFile;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(model.isEmpty()) << "tiny test model missing";
+        source.hub = server.base();
+        source.builtInDir = dir.filePath(QStringLiteral("builtin"));
+        source.downloadDir = dir.filePath(QStringLiteral("models"));
+        const auto* entry = source.find(QStringLiteral("parakeet-v2"));
+        ASSERT_NE(entry, nullptr);
+        hubFile = QStringLiteral("/hub/") + entry->hubPath;
+        server.serve(hubFile, model);
+        QFile::remove(DataFolder::file(QStringLiteral("whisper.log")));
+    }
+
+    // One compute thread: spinning ggml threads crawl on a busy machine.
+    std::shared_ptr<ParakeetTranscriber> engine()
+    {
+        auto e = std::make_shared<ParakeetTranscriber>(source);
+        e->setThreads(1);
+        return e;
+    }
+
+    QString logText() const { return QString::fromUtf8(readAll(DataFolder::file(QStringLiteral("whisper.log")))); }
+};
+
+} // namespace
+
+TEST_F(ParakeetTranscriberTest, DownloadsLoadsAndNeverReportsProgress)
+{
+    EXPECT_FALSE(STT::installed(QStringLiteral("parakeet-v2"), source));
+    auto e = engine();
+    int calls = 0;
+    EXPECT_TRUE(QCoro::waitFor(e->load([&](double) { ++calls; })));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(STT::installed(QStringLiteral("parakeet-v2"), source));
+    EXPECT_TRUE(logText().contains(QStringLiteral("] loaded Parakeet (unified)\n")));
+
+    // Already on disk: a new engine loads without a request, still silently.
+    const int requests = server.requestCount();
+    auto again = engine();
+    EXPECT_TRUE(QCoro::waitFor(again->load([&](double) { ++calls; })));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(server.requestCount(), requests);
+}
+
+TEST_F(ParakeetTranscriberTest, LoadFailureIsLoggedAndRetried)
+{
+    server.setMode(LocalModelServer::Mode::ServerError);
+    auto e = engine();
+    EXPECT_FALSE(QCoro::waitFor(e->load()));
+    EXPECT_EQ(QCoro::waitFor(e->transcribe(speechLike(1.0), false, QString())), QString());
+    EXPECT_TRUE(logText().contains(QStringLiteral("] Parakeet load FAILED: HTTP 500\n")));
+    server.setMode(LocalModelServer::Mode::Normal);
+    EXPECT_TRUE(QCoro::waitFor(e->load()));
+}
+
+TEST_F(ParakeetTranscriberTest, TranscribesSamplesAndFilesIgnoringTheBias)
+{
+    auto e = engine();
+    const std::vector<float> audio = speechLike(2.0);
+    const QString plain = QCoro::waitFor(e->transcribe(audio, false, QString()));
+    EXPECT_EQ(plain, Transcriber::stripNonSpeech(plain, false));
+    EXPECT_EQ(QCoro::waitFor(e->transcribe(audio, false, QStringLiteral("Vocelle Kubernetes"))), plain);
+    EXPECT_EQ(QCoro::waitFor(e->transcribe(audio, true, QString())), Transcriber::stripNonSpeech(plain, true));
+    EXPECT_EQ(QCoro::waitFor(e->transcribe(std::vector<float>(), false, QString())), QString());
+
+    // A CAF recording file, as the recorder writes it.
+    const QString caf = dir.filePath(QStringLiteral("vocelle-take.caf"));
+    SF_INFO info {};
+    info.samplerate = 16000;
+    info.channels = 1;
+    info.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(QFile::encodeName(caf).constData(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_writef_float(f, audio.data(), sf_count_t(audio.size()));
+    sf_close(f);
+    EXPECT_EQ(QCoro::waitFor(e->transcribe(caf, QStringLiteral("ignored"))), plain);
+    EXPECT_EQ(QCoro::waitFor(e->transcribe(dir.filePath(QStringLiteral("nope.caf")), QString())), QString());
+}
