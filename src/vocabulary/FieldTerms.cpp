@@ -33,7 +33,7 @@ Liongard | lyangad, lyongerd, lyungad
 Passportal | passport all
 1Password
 Bitwarden | bit warden
-LastPass
+Dashlane
 ConnectWise | connect wise
 ConnectWise Automate
 ConnectWise Manage
@@ -84,7 +84,7 @@ RDP
 TeamViewer | team viewer
 AnyDesk | any desk
 Splashtop | splash top
-LogMeIn
+GoTo Resolve
 Entra ID | intra ID
 Azure AD
 Active Directory
@@ -184,14 +184,14 @@ Argo CD
 Terraform | terra form
 Ansible
 Helm chart
-Packer
+HashiCorp Packer
 Pulumi | pulumy
 Docker
 Podman
 containerd
 Bazel
 Gradle
-Maven
+Apache Maven
 webpack
 Vite
 esbuild
@@ -258,7 +258,7 @@ Laravel
 Ruby on Rails
 Spring Boot
 SwiftUI
-Tailwind
+Tailwind CSS
 GraphQL
 gRPC
 Xcode
@@ -330,7 +330,7 @@ TSH
 PSA
 INR
 PT/INR
-BUN
+BUN level
 GFR | G F R
 eGFR
 LDL
@@ -383,10 +383,10 @@ Cerner
 Meditech | medi tech
 athenahealth | athena health
 eClinicalWorks | e clinical works
-NextGen
+NextGen Healthcare
 Allscripts
 Practice Fusion
-MyChart | my chart
+Epic MyChart | epic my chart
 Kareo | careo
 DrChrono | doctor chrono
 Medicare
@@ -850,7 +850,7 @@ Xero
 NetSuite
 Sage Intacct
 FreshBooks
-Gusto
+Gusto payroll
 ADP
 Paychex
 Bill.com
@@ -894,8 +894,8 @@ Marketo | makito, markito
 Pardot
 Mailchimp | mail chimp
 Klaviyo | clave io, klavio
-ActiveCampaign
-Constant Contact
+Lemlist
+Brevo
 Outreach.io
 Salesloft | sales loft
 Gong.io
@@ -904,7 +904,7 @@ ZoomInfo | zoom info
 Seamless.AI
 Pipedrive | pipe drive
 Zoho
-Intercom
+Intercom Messenger
 Drift chat
 Calendly | calendlee
 Hootsuite | hoot suite
