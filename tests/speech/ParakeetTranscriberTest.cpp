@@ -85,8 +85,9 @@ TEST_F(ParakeetTranscriberTest, LoadFailureIsLoggedAndRetried)
 TEST_F(ParakeetTranscriberTest, TranscribesSamplesAndFilesIgnoringTheBias)
 {
     auto e = engine();
-    const std::vector<float> audio = speechLike(2.0);
+    const std::vector<float> audio = SpeechTest::noise(3.0);
     const QString plain = QCoro::waitFor(e->transcribe(audio, false, QString()));
+    EXPECT_FALSE(plain.isEmpty()); // nonsense from random weights, but some
     EXPECT_EQ(plain, Transcriber::stripNonSpeech(plain, false));
     EXPECT_EQ(QCoro::waitFor(e->transcribe(audio, false, QStringLiteral("Vocelle Kubernetes"))), plain);
     EXPECT_EQ(QCoro::waitFor(e->transcribe(audio, true, QString())), Transcriber::stripNonSpeech(plain, true));

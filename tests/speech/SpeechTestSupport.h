@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include <ostream>
@@ -60,6 +61,18 @@ inline std::vector<float> speechLike(double seconds, int rate = 16000)
         const double env = 0.5 + 0.5 * std::sin(2 * M_PI * 4.0 * t);
         out[i] = float(0.2 * env * (std::sin(2 * M_PI * 150 * t) + 0.5 * std::sin(2 * M_PI * 300 * t)));
     }
+    return out;
+}
+
+// Deterministic white noise (the tiny random Parakeet model hears nothing in a
+// clean tone but emits tokens for noise).
+inline std::vector<float> noise(double seconds, int rate = 16000)
+{
+    std::vector<float> out(size_t(seconds * rate));
+    std::mt19937 rng(1);
+    std::normal_distribution<float> dist(0.f, 0.3f);
+    for (float& x : out)
+        x = dist(rng);
     return out;
 }
 
