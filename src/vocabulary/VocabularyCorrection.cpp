@@ -559,6 +559,8 @@ VocabularyServices::Corrected applyCloseSpellings(const QString& input, const QL
         QString replacement = target;
         if (isLowerCaseTerm(target) && TextUtil::isUppercase(codePointAt(word, 0)) && opensSentence(text, w->start))
             replacement = capitalized(target);
+        if (replacement == word)
+            continue; // already right: nothing corrected, nothing to count
         text.replace(w->start, w->end - w->start, replacement);
         QString name = target;
         if (plural || (target.endsWith(u's') && !table.contains(key) && table.contains(key.chopped(1))))

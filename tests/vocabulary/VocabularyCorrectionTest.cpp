@@ -54,6 +54,7 @@ TEST_F(VocabularyCorrection, LowerCaseTermsAtSentenceStarts)
         {"Done. (Cubechel", "Done. (Kubectl", {"kubectl"}},
         {"run cubechels now", "run cubechels now", {}},
         {"Run KUBECTL now", "Run kubectl now", {"kubectl"}},
+        {"Kubectl get pods.", "Kubectl get pods.", {}},
     });
 }
 
