@@ -1,5 +1,6 @@
 #include "vocabulary/PersonalVocabulary.h"
 
+#include "app/Config.h"
 #include "vocabulary/TrainingLog.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/WordPacks.h"
@@ -56,6 +57,16 @@ QList<VocabularyServices::VocabTerm> PersonalVocabulary::mergedWithPacks(const Q
 
 void PersonalVocabulary::writeTrainingLog(const QJsonObject& record)
 {
+    // Corrections are logged with the training log off as well, for the
+    // learning statistics; then without the text that was inserted.
+    const QString raw = QStringLiteral("raw");
+    if (record.value(QLatin1String("event")).toString() == QLatin1String("correction")
+        && !record.value(raw).toString().isEmpty() && !Config::decode(Config::raw()).logTraining) {
+        QJsonObject kept = record;
+        kept.insert(raw, QString());
+        TrainingLog::write(kept);
+        return;
+    }
     TrainingLog::write(record);
 }
 

@@ -1,6 +1,8 @@
 #include "vocabulary/TrainingLog.h"
 
+#include "app/Config.h"
 #include "app/DataFolder.h"
+#include "vocabulary/PersonalVocabulary.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,4 +131,19 @@ TEST_F(TrainingLogFile, KeptRecordings)
     EXPECT_FALSE(QFile::exists(TrainingLog::logPath()));
     EXPECT_EQ(TrainingLog::audioBytes(), 0);
     TrainingLog::clear(); // nothing there: nothing happens
+}
+
+TEST_F(TrainingLogFile, SessionCorrectionsKeepTheirTextOnlyWithTheLogOn)
+{
+    const QJsonObject record {{"event", "correction"}, {"raw", "the whole inserted text"}, {"from", "a"}, {"to", "b"}};
+    PersonalVocabulary vocabulary;
+    Config::set(QStringLiteral("logTraining"), false);
+    vocabulary.writeTrainingLog(record);
+    Config::set(QStringLiteral("logTraining"), true);
+    vocabulary.writeTrainingLog(record);
+    const auto corrections = TrainingLog::corrections();
+    ASSERT_EQ(corrections.size(), 2);
+    EXPECT_EQ(corrections[0].raw, QString());
+    EXPECT_EQ(corrections[0].to, QStringLiteral("b"));
+    EXPECT_EQ(corrections[1].raw, QStringLiteral("the whole inserted text"));
 }
