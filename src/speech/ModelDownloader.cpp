@@ -2,6 +2,8 @@
 
 #include "speech/ModelSource.h"
 
+#include "app/DataFolder.h"
+
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
@@ -68,6 +70,8 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
     const QString finalPath = source.downloadPath(entry);
     if (QFileInfo(finalPath).isFile())
         co_return Result { finalPath, {} };
+    if (source.downloadDir.startsWith(DataFolder::path() + QLatin1Char('/')))
+        DataFolder::ensure(); // the data folder itself is private (0700)
     if (!QDir().mkpath(source.downloadDir))
         co_return failure(QStringLiteral("cannot create the model folder"));
 
