@@ -6,6 +6,7 @@
 #include "app/HistoryEntry.h"
 #include "app/LearnPrompt.h"
 #include "platform/RunningApp.h"
+#include "text/OutputFormat.h"
 #include "ui/Tab.h"
 
 #include <QList>
@@ -169,6 +170,14 @@ public:
     Q_INVOKABLE void dismissPasteFallback();
     Q_INVOKABLE void dismissLearnPrompt();
     Q_INVOKABLE void setInputDevice(const QString& uid);
+    Q_INVOKABLE void micAccessMissing();
+    Q_INVOKABLE void copyPasteFallback();
+    Q_INVOKABLE void confirmLearn();
+    void learnFromInlineEdit(const QString& inserted, const QString& edited);
+    // Expected processing time in seconds, for the pill's progress bar.
+    double thinkingEstimateSec() const;
+    // The finishing options, read afresh each time.
+    OutputFormat::Options outputFormatOptions() const;
 
     // Registered shortcuts, for inspection.
     const GlobalHotKey* hotKeyObject(quint32 id) const;
@@ -279,6 +288,17 @@ private:
     void toggleChatDictation();
     void toggleBrainstormDictation();
     void presentPasteFallback(const QString& text);
+    void startEditWatch(const std::optional<InsertionServices::LearnContext>& learn);
+    void presentLearnPrompt(const QString& term, const QString& variant, bool confirmed);
+
+    // Recording helpers.
+    void playCue(const QString& name);
+    void startDuck();
+    void applyDuck(quint64 generation);
+    void endQuieting();
+    void startStreamLoop();
+    void stopStreamLoop();
+    void publishPreview(const QString& joined);
 
     DictationServices services_;
 
@@ -325,6 +345,12 @@ private:
     std::unique_ptr<GlobalHotKey> pasteLastHotKey_;
     std::unique_ptr<GlobalHotKey> styleHotKey_;
     std::shared_ptr<bool> processingCancelled_; // the running processing task
+    std::shared_ptr<bool> streamCancelled_;     // the running live preview
+    quint64 duckGeneration_ = 0;
+    std::optional<MediaControl::DuckedVolume> duckedVolume_;
+    std::optional<MediaControl::QuietState> quieted_;
+    double cueEndsAt_ = 0;
+    bool pasting_ = false; // an insertion is under way; it cannot be cancelled
     std::unique_ptr<InsertionServices::EditWatcher> editWatcher_;
     QString brainstormBase_;
     std::optional<double> recStart_;

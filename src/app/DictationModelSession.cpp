@@ -1,12 +1,16 @@
 // An ordinary dictation from the start of the recording to the inserted
-// text. Cues, quieting other audio, the live preview, the cleanup and the
-// transcript transforms join this path as their layers arrive; until then a
-// transcript is inserted as heard.
+// text: cues, quieting other audio, the live preview, the transcription,
+// the cleanup, the transforms, translation and the insertion.
 #include "app/DictationModel.h"
 
 #include "app/A11yAnnounce.h"
+#include "app/AutoSubmit.h"
+#include "app/DictationTransforms.h"
 #include "app/History.h"
+#include "text/RestartRepair.h"
+#include "text/Snippets.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QFile>
 #include <QJsonObject>
@@ -19,6 +23,13 @@ namespace {
 
 const QString readyText = QStringLiteral("Ready");
 
+constexpr int previewIntervalMs = 850;
+constexpr qint64 previewMinPending = 12'000;
+constexpr qint64 freezeAbovePending = 400'000;
+constexpr qint64 freezeChunk = 160'000;
+constexpr qint64 frozenTailMin = 800;
+constexpr qint64 fileBelowSamples = 8'000;
+
 // Rounds to the nearest integer, halves away from zero; 0 for unusable values.
 qint64 roundedMs(double ms)
 {
@@ -28,20 +39,36 @@ qint64 roundedMs(double ms)
     return qint64(r);
 }
 
+QString joinedNonEmpty(const QString& a, const QString& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return a + QLatin1Char(' ') + b;
+}
+
 struct Capture {
     QString reason;
     double speakMs = 0;
     double speechMs = 0;
+    std::optional<RunningApp> app;
+    QString appName;
     bool translateNow = false;
+    bool autoSubmit = false;
     QString file;
     QString id;
     QString frozenText;
     qint64 frozenSamples = 0;
     bool truncated = false;
+    QList<VocabularyServices::VocabTerm> vocabulary;
     QString bias;
+    QList<Snippet> snippets;
 };
 
 } // namespace
+
+// ---- starting and running a recording -------------------------------------
 
 void DictationModel::beginRecording()
 {
@@ -50,13 +77,22 @@ void DictationModel::beginRecording()
         finish(QStringLiteral("Model downloading \u2014 try again when it's done"));
         return;
     }
+    // The desktop has no prompt for the microphone: an undecided state counts as allowed.
+    const auto mic = services_.insertion->microphoneAuthorization();
+    if (mic == InsertionServices::MicAuthorization::denied || mic == InsertionServices::MicAuthorization::restricted) {
+        micAccessMissing();
+        return;
+    }
     DictationRecorder& recorder = *services_.recorder;
     recorder.autoStop = config_.autoStopOnSilence;
     recorder.silenceStopSeconds = double(config_.silenceStopMs) / 1000.0;
     recorder.inputDeviceUID = config_.inputDeviceUID;
     recorder.inputDeviceName = config_.inputDeviceName;
+    const std::optional<RunningApp> front = services_.desktop->frontmostApp();
+    if (config_.autoLearnEdits)
+        services_.insertion->enableEnhancedAccessibility(front);
     if (config_.perAppStyles)
-        prewarmCleanup(std::nullopt); // the frontmost application is not known yet
+        prewarmCleanup(front && !front->appId.isEmpty() ? std::optional<QString>(front->appId) : std::nullopt);
     if (!recorder.start()) {
         services_.shell->showHud();
         finish(QStringLiteral("Mic error \u2014 check your input device"));
@@ -74,9 +110,165 @@ void DictationModel::beginRecording()
     dismissLearnPrompt();
     recStart_ = services_.monotonicSeconds();
     cancelReset();
+    playCue(QStringLiteral("Tink"));
+    if (config_.muteWhileDictating)
+        startDuck();
     services_.shell->showHud();
     services_.shell->setHudClickable(true);
+    startStreamLoop();
     cancelHotKey_ = makeHotKey(2, 53, 0, [this] { cancel(); }, {});
+}
+
+void DictationModel::playCue(const QString& name)
+{
+    if (!config_.soundCues)
+        return;
+    constexpr double volume = 0.35;
+    if (const auto seconds = services_.desktop->playCue(name, volume))
+        cueEndsAt_ = services_.monotonicSeconds() + std::min(*seconds, 0.6);
+}
+
+void DictationModel::startDuck()
+{
+    const quint64 generation = ++duckGeneration_;
+    const double delay = std::max(0.0, cueEndsAt_ - services_.monotonicSeconds());
+    if (delay <= 0) {
+        applyDuck(generation);
+        return;
+    }
+    // Quiet other audio once the start cue has sounded.
+    [](QPointer<DictationModel> self, quint64 generation, int ms) -> QCoro::Task<> {
+        QCoro::Task<> wait = self->services_.sleep(ms);
+        co_await std::move(wait);
+        if (self && self->duckGeneration_ == generation)
+            self->applyDuck(generation);
+    }(QPointer<DictationModel>(this), generation, int(std::lround(delay * 1000)));
+}
+
+void DictationModel::applyDuck(quint64 generation)
+{
+    duckedVolume_ = services_.desktop->duckVolume(0.2f);
+    if (duckedVolume_)
+        return;
+    QPointer<DictationModel> self(this);
+    services_.desktop->pauseOthersAsync([self, generation](MediaControl::QuietState state) {
+        if (!state.muted)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, state] {
+                if (self && self->duckGeneration_ == generation)
+                    self->quieted_ = state;
+                else if (self)
+                    self->services_.desktop->resumeOthersAsync(state);
+                else
+                    MediaControl::resumeOthersAsync(state);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DictationModel::endQuieting()
+{
+    if (duckedVolume_)
+        services_.desktop->restoreVolume(*duckedVolume_);
+    duckedVolume_.reset();
+    ++duckGeneration_;
+    if (quieted_) {
+        const MediaControl::QuietState state = *quieted_;
+        quieted_.reset();
+        services_.desktop->resumeOthersAsync(state);
+    }
+}
+
+void DictationModel::startStreamLoop()
+{
+    stopStreamLoop();
+    auto cancelled = std::make_shared<bool>(false);
+    streamCancelled_ = cancelled;
+    [](QPointer<DictationModel> self, std::shared_ptr<bool> cancelled) -> QCoro::Task<> {
+        const auto running = [&] { return self && !*cancelled && self->isRecording_; };
+        while (running()) {
+            QCoro::Task<> wait = self->services_.sleep(previewIntervalMs);
+            co_await std::move(wait);
+            if (!running())
+                co_return;
+            DictationModel& m = *self;
+            const qint64 pending = m.services_.recorder->stream().count - m.frozenSamples_;
+            if (pending < previewMinPending)
+                continue;
+            std::shared_ptr<DictationEngine> engine = m.engine_;
+            if (pending > freezeAbovePending) {
+                std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, freezeChunk);
+                QCoro::Task<QString> heard = engine->transcribeSamples(std::move(chunk), true, QString());
+                const QString text = co_await std::move(heard);
+                if (!running())
+                    co_return;
+                if (!text.isEmpty())
+                    self->frozenText_ = joinedNonEmpty(self->frozenText_, text);
+                self->frozenSamples_ += freezeChunk;
+            }
+            std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
+            QCoro::Task<QString> heard = engine->transcribeSamples(std::move(tail), true, QString());
+            const QString preview = co_await std::move(heard);
+            if (!running())
+                co_return;
+            const QString joined = joinedNonEmpty(self->frozenText_, preview);
+            if (!joined.isEmpty())
+                self->publishPreview(joined);
+        }
+    }(QPointer<DictationModel>(this), cancelled);
+}
+
+void DictationModel::stopStreamLoop()
+{
+    if (streamCancelled_)
+        *streamCancelled_ = true;
+    streamCancelled_.reset();
+}
+
+void DictationModel::publishPreview(const QString& joined)
+{
+    switch (session_) {
+    case SessionKind::brainstorm:
+        services_.assistant->setBrainstormText(brainstormBase_ + joined);
+        break;
+    case SessionKind::chat:
+        services_.assistant->setChatDraft(joined);
+        break;
+    default:
+        setPartial(joined);
+        break;
+    }
+}
+
+double DictationModel::thinkingEstimateSec() const
+{
+    const double estimate = lastCleanupMs_ > 0 ? std::min(lastCleanupMs_ / 1000.0, 8.0) : 3.0;
+    return std::max(estimate, 0.8);
+}
+
+void DictationModel::micAccessMissing()
+{
+    services_.shell->showHud();
+    finish(QStringLiteral("Vocelle needs mic access \u2014 check your sound settings"));
+}
+
+// ---- processing a dictation -----------------------------------------------
+
+OutputFormat::Options DictationModel::outputFormatOptions() const
+{
+    OutputFormat::Options options;
+    options.lowercaseFirst = config_.lowercaseFirst;
+    options.noTrailingPeriod = config_.noTrailingPeriod;
+    if (config_.lowercaseFirst) {
+        VocabularyServices& vocabulary = *services_.vocabulary;
+        QStringList terms;
+        for (const auto& t : vocabulary.mergedWithPacks(vocabulary.load(), config_.wordPacks))
+            terms.append(t.term);
+        options.properNouns = OutputFormat::Options::properNounsFrom(terms);
+    }
+    return options;
 }
 
 void DictationModel::endAndProcess()
@@ -85,12 +277,25 @@ void DictationModel::endAndProcess()
     c.reason = stopReason_;
     stopReason_.clear();
     setIsRecording(false);
+    stopStreamLoop();
+    endQuieting();
+    playCue(QStringLiteral("Pop"));
     const double now = services_.monotonicSeconds();
     c.speakMs = recStart_ ? (now - *recStart_) * 1000.0 : 0;
     const DictationRecorder::Speech speech = services_.recorder->speech();
     c.speechMs = speech.sampleRate > 0 ? double(speech.speechFrames) / speech.sampleRate * 1000.0 : 0;
+    c.app = services_.desktop->frontmostApp();
+    if (c.app)
+        c.appName = !c.app->name.isEmpty() ? c.app->name : c.app->appId;
     c.translateNow = forceTranslate_;
     forceTranslate_ = false;
+    const quint64 held = services_.desktop->heldModifierFlags();
+    const QString& submit = config_.autoSubmitModifier;
+    const bool clash = AutoSubmit::clashes(submit, dictationHotKeyModifiers());
+    if (submit == QLatin1String("shift"))
+        c.autoSubmit = !clash && (held & SessionDesktop::shiftFlag);
+    else if (submit == QLatin1String("option"))
+        c.autoSubmit = !clash && (held & SessionDesktop::optionFlag);
     const std::optional<QString> file = services_.recorder->stop();
     if (!file) {
         setStatus(readyText);
@@ -108,12 +313,12 @@ void DictationModel::endAndProcess()
     c.frozenSamples = frozenSamples_;
     c.truncated = services_.recorder->stream().truncated;
     VocabularyServices& vocabulary = *services_.vocabulary;
+    c.vocabulary = vocabulary.mergedWithPacks(vocabulary.load(), config_.wordPacks);
     c.bias = vocabulary.promptBias(vocabulary.load(), 48);
+    c.snippets = Snippets::load();
 
     auto cancelled = std::make_shared<bool>(false);
     processingCancelled_ = cancelled;
-    QPointer<DictationModel> self(this);
-    auto engine = engine_;
     // The processing runs on the main thread and stops quietly when it was
     // cancelled or the session object is gone.
     [](QPointer<DictationModel> self, Capture c, std::shared_ptr<bool> cancelled,
@@ -122,20 +327,21 @@ void DictationModel::endAndProcess()
         QString raw;
         if (c.speechMs > 0) {
             if (c.truncated) {
-                raw = co_await engine->transcribeFile(c.file, c.bias);
+                QCoro::Task<QString> heard = engine->transcribeFile(c.file, c.bias);
+                raw = co_await std::move(heard);
             } else {
-                const std::vector<float> tail = self->services_.recorder->snapshot(c.frozenSamples, std::nullopt);
+                std::vector<float> tail = self->services_.recorder->snapshot(c.frozenSamples, std::nullopt);
                 const qint64 tailCount = qint64(tail.size());
-                if (!c.frozenText.isEmpty() && tailCount < 800) {
+                if (!c.frozenText.isEmpty() && tailCount < frozenTailMin) {
                     raw = c.frozenText;
-                } else if (!c.frozenText.isEmpty()) {
-                    const QString rest = co_await engine->transcribeSamples(
-                        self->services_.recorder->normalized(tail), false, c.bias);
-                    raw = rest.isEmpty() ? c.frozenText : c.frozenText + QLatin1Char(' ') + rest;
-                } else if (tailCount < 8000) {
-                    raw = co_await engine->transcribeFile(c.file, c.bias);
+                } else if (!c.frozenText.isEmpty() || tailCount >= fileBelowSamples) {
+                    QCoro::Task<QString> heard
+                        = engine->transcribeSamples(self->services_.recorder->normalized(tail), false, c.bias);
+                    const QString rest = co_await std::move(heard);
+                    raw = joinedNonEmpty(c.frozenText, rest);
                 } else {
-                    raw = co_await engine->transcribeSamples(self->services_.recorder->normalized(tail), false, c.bias);
+                    QCoro::Task<QString> heard = engine->transcribeFile(c.file, c.bias);
+                    raw = co_await std::move(heard);
                 }
             }
         }
@@ -143,24 +349,87 @@ void DictationModel::endAndProcess()
             QFile::remove(c.file);
             co_return;
         }
-        DictationModel& m = *self;
-        const double transcribeSeconds = m.services_.monotonicSeconds() - t0;
-        const bool keep = m.config_.logTraining && m.config_.keepTrainingAudio && !raw.isEmpty() && !*cancelled;
-        const std::optional<QString> audio = m.services_.vocabulary->retainAudio(c.file, c.id, keep);
+        const double transcribeSeconds = self->services_.monotonicSeconds() - t0;
+        const bool keep = self->config_.logTraining && self->config_.keepTrainingAudio && !raw.isEmpty() && !*cancelled;
+        const std::optional<QString> audio = self->services_.vocabulary->retainAudio(c.file, c.id, keep);
         if (*cancelled)
             co_return;
-        m.setLastRaw(raw);
+        self->setLastRaw(raw);
         if (raw.isEmpty()) {
-            m.setLastTranscribeMs(transcribeSeconds * 1000.0);
-            m.setLastCleanupMs(0);
-            m.finish(c.reason == QLatin1String("mic-lost")
+            self->setLastTranscribeMs(transcribeSeconds * 1000.0);
+            self->setLastCleanupMs(0);
+            self->finish(c.reason == QLatin1String("mic-lost")
                     ? QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General")
                     : QStringLiteral("No speech detected"));
             co_return;
         }
-        const double t1 = m.services_.monotonicSeconds();
-        const QString style = m.config_.cleanupMode;
-        const QString finalText = raw;
+
+        const double t1 = self->services_.monotonicSeconds();
+        std::shared_ptr<LanguageModelServices> llm = self->services_.languageModel;
+        const std::optional<QString> bundleID
+            = c.app && !c.app->appId.isEmpty() ? std::optional<QString>(c.app->appId) : std::nullopt;
+        QString style = self->config_.cleanupMode;
+        if (self->config_.perAppStyles && bundleID) {
+            if (const auto ruleMode = llm->appStyleMode(bundleID, llm->loadAppStyles()))
+                style = *ruleMode;
+        }
+        const QString repaired = style == QLatin1String("raw") ? raw : RestartRepair::apply(raw);
+
+        const qint64 shortMs = self->config_.shortDictationMs;
+        const bool runCleanup
+            = shortMs < 1 || c.speakMs <= 0 || c.speakMs >= double(shortMs) || llm->needsCleanup(repaired);
+        LanguageModelServices::CleanupOutcome outcome;
+        QString resolvedMode = style;
+        if (!runCleanup) {
+            outcome.text = repaired;
+            outcome.verdict = QStringLiteral("skipped: short (%1ms < %2ms, no evidence)")
+                                  .arg(qint64(c.speakMs))
+                                  .arg(shortMs);
+        } else {
+            const LanguageModelServices::AppTone tone
+                = self->config_.contextTone ? llm->tone(bundleID) : LanguageModelServices::AppTone::neutral;
+            self->setStatus(QStringLiteral("Polishing\u2026"));
+            const LanguageModelServices::ResolvedStyle resolved
+                = llm->resolve(style, self->config_.customCleanupPrompt);
+            resolvedMode = resolved.mode;
+            QCoro::Task<LanguageModelServices::CleanupOutcome> cleaning
+                = llm->cleanup(resolved.mode, resolved.custom, self->config_.spellingVariant, repaired, tone);
+            outcome = co_await std::move(cleaning);
+            if (!self)
+                co_return;
+        }
+        if (*cancelled)
+            co_return;
+
+        DictationTransforms::Input in;
+        in.style = style;
+        in.resolvedMode = resolvedMode;
+        in.cleaned = runCleanup;
+        in.spokenPunctuation = self->config_.spokenPunctuation;
+        in.output = self->outputFormatOptions();
+        in.snippets = c.snippets;
+        std::shared_ptr<VocabularyServices> vocabulary = self->services_.vocabulary;
+        in.correct = [&](const QString& text) {
+            const VocabularyServices::Corrected corrected = vocabulary->applyCorrectionsTracking(text, c.vocabulary);
+            return std::make_pair(corrected.result, corrected.used);
+        };
+        const DictationTransforms::Result shaped = DictationTransforms::apply(outcome.text, in);
+        vocabulary->recordUsage(shaped.usedTerms);
+        QString text = shaped.text;
+
+        if (self->config_.translateEnabled || c.translateNow) {
+            self->setStatus(QStringLiteral("Translating\u2026"));
+            QCoro::Task<std::optional<QString>> translating
+                = llm->translate(text, self->config_.translateLang, QStringLiteral("en"));
+            const std::optional<QString> translated = co_await std::move(translating);
+            if (!self || *cancelled)
+                co_return;
+            if (translated)
+                text = *translated;
+        }
+
+        DictationModel& m = *self;
+        const QString finalText = text;
         const double cleanupSeconds = m.services_.monotonicSeconds() - t1;
         m.setLastFinal(finalText);
         m.setLastTranscribeMs(transcribeSeconds * 1000.0);
@@ -168,10 +437,20 @@ void DictationModel::endAndProcess()
         m.setLastSpeakMs(c.speakMs);
         m.setLastWords(wordCount(finalText));
 
-        auto insertion = m.services_.insertion;
-        const InsertionServices::PasteOutcome outcome = co_await insertion->paste(finalText, std::nullopt);
+        // From here the dictation always completes: Escape is refused while
+        // the text is being inserted.
+        m.pasting_ = true;
+        std::shared_ptr<InsertionServices> insertion = m.services_.insertion;
+        QCoro::Task<InsertionServices::PasteOutcome> pasting = insertion->paste(finalText, c.app);
+        const InsertionServices::PasteOutcome pasted = co_await std::move(pasting);
         if (!self)
             co_return;
+        m.pasting_ = false;
+        // Only the session this task belongs to may be ended by it.
+        const bool current = m.processingCancelled_ == cancelled;
+
+        if (current)
+            m.startEditWatch(pasted.learn);
         const double at = m.services_.epochMs();
         if (m.config_.saveHistory) {
             HistoryEntry entry;
@@ -183,7 +462,7 @@ void DictationModel::endAndProcess()
             entry.speakMs = c.speakMs;
             entry.procMs = transcribeSeconds * 1000.0 + cleanupSeconds * 1000.0;
             entry.activeMs = c.speechMs;
-            entry.app = QString();
+            entry.app = c.appName;
             History::append(entry);
         }
         if (m.config_.logTraining) {
@@ -201,27 +480,47 @@ void DictationModel::endAndProcess()
             };
             if (audio)
                 record.insert(QStringLiteral("audio"), *audio);
+            if (outcome.guarded)
+                record.insert(QStringLiteral("guarded"), true);
+            if (!outcome.verdict.isEmpty())
+                record.insert(QStringLiteral("cleanup"), outcome.verdict);
+            if (outcome.rejected)
+                record.insert(QStringLiteral("rejected"), *outcome.rejected);
+            if (repaired != raw)
+                record.insert(QStringLiteral("repaired"), repaired);
             if (!c.reason.isEmpty())
                 record.insert(QStringLiteral("stop"), c.reason);
             m.services_.vocabulary->writeTrainingLog(record);
         }
         if (m.config_.saveHistory)
             m.setHistory(History::load());
-        if (outcome.how == QLatin1String("clipboard-only")) {
+        if (!current)
+            co_return;
+        if (pasted.how == QLatin1String("clipboard-only")) {
             m.presentPasteFallback(finalText);
-        } else {
-            m.hideAfterInsert();
-            A11yAnnounce::say(QStringLiteral("Inserted"), false);
+            co_return;
         }
-    }(self, c, cancelled, engine);
+        m.hideAfterInsert();
+        A11yAnnounce::say(QStringLiteral("Inserted"), false);
+        if (c.autoSubmit) {
+            QCoro::Task<> wait = m.services_.sleep(120);
+            co_await std::move(wait);
+            if (self)
+                self->services_.desktop->pressReturn();
+        }
+    }(QPointer<DictationModel>(this), c, cancelled, engine_);
 }
 
 void DictationModel::cancel()
 {
     if (session_ != SessionKind::dictation && session_ != SessionKind::ask && !busy_)
         return;
+    if (pasting_)
+        return;
     if (processingCancelled_)
         *processingCancelled_ = true;
+    stopStreamLoop();
+    endQuieting();
     setPartial(QString());
     if (isRecording_) {
         setIsRecording(false);
@@ -258,31 +557,6 @@ void DictationModel::hideAfterInsert()
     services_.shell->hideHud();
     if (!isRecording_)
         setStatus(readyText);
-}
-
-void DictationModel::presentPasteFallback(const QString& text)
-{
-    setBusy(false);
-    setSession(SessionKind::idle);
-    refreshPermissions();
-    const bool accessibilityOff = permissionProblems_.contains(PermissionProblem::accessibility);
-    if (accessibilityOff) {
-        setStatus(QStringLiteral("Accessibility is off \u2014 copied instead"));
-        A11yAnnounce::say(QStringLiteral("Accessibility is off, so Vocelle could not paste. Your text is on the "
-                                         "clipboard. Open Vocelle to fix it."),
-            true);
-    } else {
-        setStatus(QStringLiteral("Couldn't insert \u2014 copy it"));
-        A11yAnnounce::say(QStringLiteral("Couldn't insert. Press the Copy button to keep your text."), true);
-    }
-    setPartial(QString());
-    cancelHotKey_.reset();
-    processingCancelled_.reset();
-    cancelReset();
-    setPasteFallbackText(text);
-    services_.shell->setHudClickable(true);
-    services_.shell->showHud();
-    scheduleReset(4000, [this] { dismissPasteFallback(); });
 }
 
 void DictationModel::dismissPasteFallback()

@@ -34,8 +34,9 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
     setHistory(History::load());
     setShowOnboarding(!config_.onboarded);
 
-    // 6. Recordings an earlier run left behind.
+    // 6. Recordings and quieting an earlier run left behind.
     services_.recorder->sweepOrphanRecordings();
+    services_.desktop->undoLeftoverQuieting();
 
     // 7. The assistant windows' dictate buttons.
     QPointer<DictationModel> self(this);

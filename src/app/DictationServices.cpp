@@ -1,15 +1,17 @@
 #include "app/DictationServices.h"
 
-#include "app/NoRecorder.h"
+#include "app/LinuxSessionDesktop.h"
+#include "app/PulseRecorder.h"
 #include "app/NoSpeechEngine.h"
 #include "assistant/WindowlessAssistant.h"
 #include "insertion/DesktopInsertion.h"
-#include "llm/UnavailableLanguageModel.h"
+#include "llm/AppleCleanupServices.h"
 #include "platform/X11HotKeyService.h"
 #include "shell/ShellStandIn.h"
 #include "ui/NoStats.h"
 #include "vocabulary/PersonalVocabulary.h"
 
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
 
@@ -25,13 +27,15 @@ DictationServices DictationServices::standard()
         return double(clock.nsecsElapsed()) / 1e9;
     };
     s.epochMs = [] { return double(QDateTime::currentMSecsSinceEpoch()); };
+    s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
     s.hotKeys = std::make_shared<X11HotKeyService>();
     s.insertion = std::make_shared<DesktopInsertion>();
-    // Stand-ins until the audio, speech, text, language-model, vocabulary,
-    // shell, assistant and statistics layers are wired in here.
-    s.recorder = std::make_unique<NoRecorder>();
+    s.desktop = std::make_shared<LinuxSessionDesktop>();
+    s.recorder = std::make_unique<PulseRecorder>();
+    s.languageModel = std::make_shared<AppleCleanupServices>();
+    // Stand-ins until the speech, shell, assistant and statistics layers are
+    // wired in here.
     s.makeEngine = [](const QString&) { return std::make_shared<NoSpeechEngine>(); };
-    s.languageModel = std::make_shared<UnavailableLanguageModel>();
     s.vocabulary = std::make_shared<PersonalVocabulary>();
     s.shell = std::make_shared<ShellStandIn>();
     s.assistant = std::make_shared<WindowlessAssistant>();

@@ -2,6 +2,7 @@
 
 #include "app/DictationEngine.h"
 #include "app/DictationRecorder.h"
+#include "app/SessionDesktop.h"
 #include "assistant/AssistantWindows.h"
 #include "insertion/InsertionServices.h"
 #include "llm/LanguageModelServices.h"
@@ -18,12 +19,15 @@
 struct DictationServices {
     std::function<double()> monotonicSeconds; // press and recording instants
     std::function<double()> epochMs;          // wall clock, epoch milliseconds
+    // Resumes on the main thread after the given milliseconds.
+    std::function<QCoro::Task<>(int ms)> sleep;
     std::shared_ptr<HotKeyService> hotKeys;
     std::unique_ptr<DictationRecorder> recorder;
     // A new, unloaded engine for a model name.
     std::function<std::shared_ptr<DictationEngine>(const QString& model)> makeEngine;
     std::shared_ptr<LanguageModelServices> languageModel;
     std::shared_ptr<InsertionServices> insertion;
+    std::shared_ptr<SessionDesktop> desktop;
     std::shared_ptr<VocabularyServices> vocabulary;
     std::shared_ptr<ShellServices> shell;
     std::shared_ptr<AssistantWindows> assistant;

@@ -14,6 +14,7 @@
 #include "vocabulary/NoVocabulary.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,7 +116,10 @@ struct FakeEngine : DictationEngine {
     bool loads = true;
     QString text = QStringLiteral("hello world");
     int fileCalls = 0;
-    int sampleCalls = 0;
+    int sampleCalls = 0;  // final transcriptions of samples
+    int previewCalls = 0; // live-preview passes (aggressive)
+    QString previewText = QStringLiteral("hello");
+    QList<qint64> sampleSizes; // sizes of the final sample transcriptions
 
     QCoro::Task<bool> load(std::function<void(double)>) override { co_return loads; }
     QCoro::Task<QString> transcribeFile(QString, QString) override
@@ -123,9 +127,14 @@ struct FakeEngine : DictationEngine {
         ++fileCalls;
         co_return text;
     }
-    QCoro::Task<QString> transcribeSamples(std::vector<float>, bool, QString) override
+    QCoro::Task<QString> transcribeSamples(std::vector<float> samples, bool aggressive, QString) override
     {
+        if (aggressive) {
+            ++previewCalls;
+            co_return previewText;
+        }
         ++sampleCalls;
+        sampleSizes.append(qint64(samples.size()));
         co_return text;
     }
 };
@@ -184,10 +193,44 @@ struct FakeShell : ShellStandIn {
     }
 };
 
+struct FakeDesktop : SessionDesktop {
+    std::optional<RunningApp> front;
+    quint64 modifiers = 0;
+    int returns = 0;
+    QStringList cues;
+    std::optional<double> cueSeconds = 0.1;
+    std::optional<MediaControl::DuckedVolume> duckable = MediaControl::DuckedVolume {1, 0.8f};
+    QList<float> restored;
+    int pauses = 0;
+    int resumes = 0;
+    int leftoverUndos = 0;
+
+    std::optional<RunningApp> frontmostApp() override { return front; }
+    quint64 heldModifierFlags() override { return modifiers; }
+    void pressReturn() override { ++returns; }
+    std::optional<double> playCue(const QString& name, double) override
+    {
+        cues.append(name);
+        return cueSeconds;
+    }
+    std::optional<MediaControl::DuckedVolume> duckVolume(float) override { return duckable; }
+    void restoreVolume(const MediaControl::DuckedVolume& d) override { restored.append(d.volume); }
+    void pauseOthersAsync(std::function<void(MediaControl::QuietState)> completion) override
+    {
+        ++pauses;
+        completion(MediaControl::QuietState {});
+    }
+    void resumeOthersAsync(MediaControl::QuietState) override { ++resumes; }
+    void undoLeftoverQuieting() override { ++leftoverUndos; }
+};
+
 struct FakeStats : StatsService {
     qint64 wpm = 0;
     qint64 effectiveWPM(const QList<HistoryEntry>&) override { return wpm; }
 };
+
+struct FakeSession;
+inline QCoro::Task<> fakeSleep(FakeSession* session, int ms);
 
 // Services made of fakes, with handles the test keeps.
 struct FakeSession {
@@ -199,8 +242,12 @@ struct FakeSession {
     std::shared_ptr<CountingLanguageModel> llm = std::make_shared<CountingLanguageModel>();
     std::shared_ptr<FakeInsertion> insertion = std::make_shared<FakeInsertion>();
     std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
     std::unique_ptr<FakeRecorder> ownRecorder = std::make_unique<FakeRecorder>();
+
+    QList<int> sleeps;          // every wait the session asked for, in ms
+    bool sleepsAdvanceClock = false;
 
     FakeSession() { recorder = ownRecorder.get(); recorder->clock = &clock; }
 
@@ -209,11 +256,13 @@ struct FakeSession {
         DictationServices s;
         s.monotonicSeconds = [this] { return clock; };
         s.epochMs = [this] { return wallMs; };
+        s.sleep = [this](int ms) { return fakeSleep(this, ms); };
         s.hotKeys = hotKeys;
         s.recorder = std::move(ownRecorder);
         s.makeEngine = [this](const QString&) { return engine; };
         s.languageModel = llm;
         s.insertion = insertion;
+        s.desktop = desktop;
         s.vocabulary = std::make_shared<NoVocabulary>();
         s.shell = shell;
         s.assistant = std::make_shared<WindowlessAssistant>();
@@ -222,6 +271,15 @@ struct FakeSession {
         return s;
     }
 };
+
+// Waits yield to the event loop at once; the clock moves only when asked.
+inline QCoro::Task<> fakeSleep(FakeSession* session, int ms)
+{
+    session->sleeps.append(ms);
+    if (session->sleepsAdvanceClock)
+        session->clock += ms / 1000.0;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
 
 // Runs posted main-thread work (key actions, finished tasks).
 inline void drainEvents()

@@ -1,0 +1,117 @@
+// After an insertion: the paste-fallback row, watching the field for the
+// user's correction and learning from it.
+#include "app/DictationModel.h"
+
+#include "app/A11yAnnounce.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUuid>
+
+namespace {
+constexpr double editWatchSeconds = 25;
+constexpr int pasteFallbackMs = 4000;
+constexpr int afterCopyMs = 1000;
+constexpr int learnPromptMs = 9000;
+}
+
+void DictationModel::presentPasteFallback(const QString& text)
+{
+    setBusy(false);
+    setSession(SessionKind::idle);
+    refreshPermissions();
+    if (permissionProblems_.contains(PermissionProblem::accessibility)) {
+        setStatus(QStringLiteral("Accessibility is off \u2014 copied instead"));
+        A11yAnnounce::say(QStringLiteral("Accessibility is off, so Vocelle could not paste. Your text is on the "
+                                         "clipboard. Open Vocelle to fix it."),
+            true);
+    } else {
+        setStatus(QStringLiteral("Couldn't insert \u2014 copy it"));
+        A11yAnnounce::say(QStringLiteral("Couldn't insert. Press the Copy button to keep your text."), true);
+    }
+    setPartial(QString());
+    cancelHotKey_.reset();
+    processingCancelled_.reset();
+    cancelReset();
+    setPasteFallbackText(text);
+    services_.shell->setHudClickable(true);
+    services_.shell->showHud();
+    scheduleReset(pasteFallbackMs, [this] { dismissPasteFallback(); });
+}
+
+void DictationModel::copyPasteFallback()
+{
+    if (!pasteFallbackText_)
+        return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(*pasteFallbackText_);
+    setStatus(QStringLiteral("Copied \u2713"));
+    scheduleReset(afterCopyMs, [this] { dismissPasteFallback(); });
+}
+
+void DictationModel::startEditWatch(const std::optional<InsertionServices::LearnContext>& learn)
+{
+    if (editWatcher_) {
+        editWatcher_->stop();
+        editWatcher_.reset();
+    }
+    if (!config_.autoLearnEdits || !learn)
+        return;
+    QPointer<DictationModel> self(this);
+    editWatcher_ = services_.insertion->makeEditWatcher(*learn, [self](const QString& inserted, const QString& edited) {
+        if (!self)
+            return;
+        self->post([self, inserted, edited] {
+            if (self)
+                self->learnFromInlineEdit(inserted, edited);
+        });
+    });
+    if (editWatcher_)
+        editWatcher_->start(editWatchSeconds);
+}
+
+void DictationModel::learnFromInlineEdit(const QString& inserted, const QString& edited)
+{
+    VocabularyServices& vocabulary = *services_.vocabulary;
+    const auto span = vocabulary.correctionSpan(inserted, edited);
+    if (!span)
+        return;
+    const VocabularyServices::LearnVerdict verdict = vocabulary.learnVerdict(span->variant, span->term);
+    if (verdict == VocabularyServices::LearnVerdict::ignore)
+        return;
+    vocabulary.writeTrainingLog(QJsonObject {
+        {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("at"), services_.epochMs()},
+        {QStringLiteral("event"), QStringLiteral("correction")},
+        {QStringLiteral("raw"), inserted},
+        {QStringLiteral("from"), span->variant},
+        {QStringLiteral("to"), span->term},
+    });
+    const bool learned = verdict == VocabularyServices::LearnVerdict::learn;
+    if (learned)
+        vocabulary.add(span->term, {span->variant}, QStringLiteral("auto"));
+    presentLearnPrompt(span->term, span->variant, learned);
+}
+
+void DictationModel::presentLearnPrompt(const QString& term, const QString& variant, bool confirmed)
+{
+    setLearnPrompt(LearnPrompt {term, variant, confirmed});
+    A11yAnnounce::say(confirmed ? QStringLiteral("Learned ") + term + QStringLiteral(". Undo available.")
+                                : QStringLiteral("Learn ") + term + QStringLiteral("? Tap to confirm."),
+        false);
+    services_.shell->setHudClickable(true);
+    services_.shell->showHud();
+    scheduleReset(learnPromptMs, [this] { dismissLearnPrompt(); });
+}
+
+void DictationModel::confirmLearn()
+{
+    if (!learnPrompt_ || learnPrompt_->confirmed)
+        return;
+    const LearnPrompt prompt = *learnPrompt_;
+    services_.vocabulary->add(prompt.term, {prompt.variant}, QStringLiteral("auto"));
+    A11yAnnounce::say(QStringLiteral("Learned ") + prompt.term, false);
+    dismissLearnPrompt();
+}

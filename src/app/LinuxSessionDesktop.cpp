@@ -1,0 +1,74 @@
+#include "app/LinuxSessionDesktop.h"
+
+#include "app/CueSound.h"
+#include "audio/AudioDevices.h"
+#include "platform/Desktop.h"
+#include "platform/KeyEvents.h"
+#include "platform/WindowSystem.h"
+#include "platform/X11Connection.h"
+
+#include <X11/Xlib.h>
+
+std::optional<RunningApp> LinuxSessionDesktop::frontmostApp()
+{
+    return Desktop::windowSystem().frontmostApp();
+}
+
+quint64 LinuxSessionDesktop::heldModifierFlags()
+{
+    Display* display = X11Connection::display();
+    if (!display)
+        return 0;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask))
+        return 0;
+    quint64 flags = 0;
+    if (mask & ShiftMask)
+        flags |= shiftFlag;
+    if (mask & Mod1Mask)
+        flags |= optionFlag;
+    return flags;
+}
+
+void LinuxSessionDesktop::pressReturn()
+{
+    KeyEvents& keys = Desktop::keyEvents();
+    if (!keys.available())
+        return;
+    keys.releaseHeldModifiers();
+    keys.post(KeyEvents::Key::Return, true);
+    keys.post(KeyEvents::Key::Return, false);
+    keys.flush();
+}
+
+std::optional<double> LinuxSessionDesktop::playCue(const QString& name, double volume)
+{
+    const auto pcm = CueSound::pcm(name, volume);
+    if (!pcm || !CueSound::play(name, volume))
+        return std::nullopt;
+    return CueSound::seconds(*pcm);
+}
+
+std::optional<MediaControl::DuckedVolume> LinuxSessionDesktop::duckVolume(float fraction)
+{
+    return MediaControl::duckVolume(fraction);
+}
+
+void LinuxSessionDesktop::restoreVolume(const MediaControl::DuckedVolume& ducked)
+{
+    AudioDevices::setOutputVolume(ducked.device, ducked.volume);
+}
+
+void LinuxSessionDesktop::pauseOthersAsync(std::function<void(MediaControl::QuietState)> completion)
+{
+    MediaControl::pauseOthersAsync(std::move(completion));
+}
+
+void LinuxSessionDesktop::resumeOthersAsync(MediaControl::QuietState state)
+{
+    MediaControl::resumeOthersAsync(std::move(state));
+}
+
+void LinuxSessionDesktop::undoLeftoverQuieting() { MediaControl::undoLeftoverQuieting(); }
