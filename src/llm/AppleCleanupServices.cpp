@@ -1,6 +1,11 @@
 #include "llm/AppleCleanupServices.h"
 
+#include "llm/AppContext.h"
+#include "llm/AppStyles.h"
 #include "llm/AppleCleanup.h"
+#include "llm/Cleaner.h"
+#include "llm/CleanupStyles.h"
+#include "llm/Translator.h"
 #include "platform/LanguageModel.h"
 
 AppleCleanupServices::AppleCleanupServices(std::shared_ptr<LanguageModel> model)
@@ -37,4 +42,88 @@ QCoro::Task<std::optional<QString>> AppleCleanupServices::markOnDevice(QString t
 QCoro::Task<std::optional<QString>> AppleCleanupServices::markWorkLog(QString text)
 {
     return AppleCleanup::markWorkLog(std::move(text));
+}
+
+namespace {
+
+::AppTone toneOf(LanguageModelServices::AppTone tone)
+{
+    switch (tone) {
+    case LanguageModelServices::AppTone::formal: return ::AppTone::Formal;
+    case LanguageModelServices::AppTone::casual: return ::AppTone::Casual;
+    case LanguageModelServices::AppTone::neutral: break;
+    }
+    return ::AppTone::Neutral;
+}
+
+} // namespace
+
+LanguageModelServices::AppTone AppleCleanupServices::tone(const std::optional<QString>& bundleID)
+{
+    switch (AppContext::tone(bundleID)) {
+    case ::AppTone::Formal: return AppTone::formal;
+    case ::AppTone::Casual: return AppTone::casual;
+    case ::AppTone::Neutral: break;
+    }
+    return AppTone::neutral;
+}
+
+QList<LanguageModelServices::AppStyleRule> AppleCleanupServices::loadAppStyles()
+{
+    QList<AppStyleRule> rules;
+    for (const ::AppStyleRule& rule : AppStyles::load())
+        rules.append({rule.bundleID, rule.appName, rule.mode});
+    return rules;
+}
+
+std::optional<QString> AppleCleanupServices::appStyleMode(const std::optional<QString>& bundleID,
+    const QList<AppStyleRule>& rules)
+{
+    QList<::AppStyleRule> stored;
+    for (const AppStyleRule& rule : rules)
+        stored.append({rule.bundleID, rule.appName, rule.mode});
+    return AppStyles::mode(bundleID, stored);
+}
+
+QCoro::Task<LanguageModelServices::CleanupOutcome> AppleCleanupServices::cleanup(QString mode, QString customPrompt,
+    QString spelling, QString text, AppTone tone)
+{
+    const Cleaner cleaner{mode, customPrompt, spelling};
+    QCoro::Task<Cleaner::Outcome> cleaning = cleaner.cleanup(text, Cleaner::Context{toneOf(tone)});
+    const Cleaner::Outcome outcome = co_await std::move(cleaning);
+    co_return CleanupOutcome{outcome.text, outcome.guarded, outcome.verdict, outcome.rejected};
+}
+
+bool AppleCleanupServices::needsCleanup(const QString& text)
+{
+    return Cleaner::needsCleanup(text);
+}
+
+LanguageModelServices::ResolvedStyle AppleCleanupServices::resolve(const QString& mode, const QString& legacy)
+{
+    const auto [resolvedMode, custom] = CleanupStyles::resolve(mode, legacy);
+    return {resolvedMode, custom};
+}
+
+QString AppleCleanupServices::displayName(const QString& mode)
+{
+    return CleanupStyles::displayName(mode);
+}
+
+QList<LanguageModelServices::StyleChoice> AppleCleanupServices::pickable()
+{
+    QList<StyleChoice> choices;
+    for (const CleanupStyles::Choice& choice : CleanupStyles::pickable())
+        choices.append({choice.mode, choice.name});
+    return choices;
+}
+
+bool AppleCleanupServices::migrateLegacyPrompt()
+{
+    return CleanupStyles::migrateLegacyPrompt();
+}
+
+QCoro::Task<std::optional<QString>> AppleCleanupServices::translate(QString text, QString languageName, QString from)
+{
+    return Translator::translate(std::move(text), std::move(languageName), std::move(from));
 }

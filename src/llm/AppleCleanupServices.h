@@ -8,7 +8,8 @@ class LanguageModel;
 
 // The session's language-model services backed by the on-device model
 // client: pre-warming, the start-up warm-up, Ask and list marking go to
-// AppleCleanup; the rest keeps the fallbacks until its parts exist.
+// AppleCleanup; cleanup to Cleaner; styles, per-application rules, tone and
+// translation to their stores and Translator.
 class AppleCleanupServices : public UnavailableLanguageModel {
 public:
     // Installs `model` as the system default when given.
@@ -20,4 +21,17 @@ public:
     QCoro::Task<std::optional<QString>> ask(QString instruction, QString selection) override;
     QCoro::Task<std::optional<QString>> markOnDevice(QString text) override;
     QCoro::Task<std::optional<QString>> markWorkLog(QString text) override;
+
+    AppTone tone(const std::optional<QString>& bundleID) override;
+    QList<AppStyleRule> loadAppStyles() override;
+    std::optional<QString> appStyleMode(const std::optional<QString>& bundleID,
+        const QList<AppStyleRule>& rules) override;
+    QCoro::Task<CleanupOutcome> cleanup(QString mode, QString customPrompt, QString spelling, QString text,
+        AppTone tone) override;
+    bool needsCleanup(const QString& text) override;
+    ResolvedStyle resolve(const QString& mode, const QString& legacy) override;
+    QString displayName(const QString& mode) override;
+    QList<StyleChoice> pickable() override;
+    bool migrateLegacyPrompt() override;
+    QCoro::Task<std::optional<QString>> translate(QString text, QString languageName, QString from) override;
 };
