@@ -237,7 +237,7 @@ Swift Package Manager
 Rustlang
 Java
 C#
-C++
+CMake
 Ruby
 Elixir
 Haskell
