@@ -8,22 +8,9 @@
 
 namespace CleanupGuardText {
 
-namespace {
-
-bool isAscii(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QString composed(const QString& text)
 {
-    return isAscii(text) ? text : text.normalized(QString::NormalizationForm_C);
+    return text.normalized(QString::NormalizationForm_C);
 }
 
 QString lowered(const QString& text)

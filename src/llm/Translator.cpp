@@ -21,9 +21,10 @@ std::optional<QString> nameOf(const QString& code)
     return std::nullopt;
 }
 
+// Asked without side effects: translating never starts the model's download.
 bool modelReady()
 {
-    return LanguageModel::systemDefault()->availability().available;
+    return LanguageModel::systemDefault()->currentAvailability().available;
 }
 
 QString instructions(const QString& source, const QString& target)

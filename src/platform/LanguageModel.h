@@ -21,6 +21,10 @@ public:
     // Asked afresh on every call, never cached by callers.
     virtual Availability availability() = 0;
 
+    // The same answer without side effects: a model fetched on first need
+    // does not start fetching here.
+    virtual Availability currentAvailability() { return availability(); }
+
     // A session whose history is a prepared transcript (instructions and example turns).
     virtual std::shared_ptr<LanguageModelSession> makeSession(const ModelTranscript& transcript) = 0;
 

@@ -75,6 +75,16 @@ void OnDeviceLanguageModel::useFile()
 
 LanguageModel::Availability OnDeviceLanguageModel::availability()
 {
+    return status(true);
+}
+
+LanguageModel::Availability OnDeviceLanguageModel::currentAvailability()
+{
+    return status(false);
+}
+
+LanguageModel::Availability OnDeviceLanguageModel::status(bool startDownload)
+{
     std::unique_lock lock(m_lock);
     if (m_llama) {
         auto llama = m_llama;
@@ -88,7 +98,7 @@ LanguageModel::Availability OnDeviceLanguageModel::availability()
     }
     if (!m_downloadError.isEmpty())
         return {false, QStringLiteral("the on-device model could not be downloaded: ") + m_downloadError};
-    if (m_settings.downloadOnFirstNeed && !m_downloadTried) {
+    if (startDownload && m_settings.downloadOnFirstNeed && !m_downloadTried) {
         m_downloadTried = true;
         QMetaObject::invokeMethod(this, &OnDeviceLanguageModel::download, Qt::QueuedConnection);
     }

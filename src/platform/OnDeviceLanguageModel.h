@@ -34,6 +34,7 @@ public:
     QString modelPath() const;
 
     Availability availability() override;
+    Availability currentAvailability() override;
     std::shared_ptr<LanguageModelSession> makeSession(const ModelTranscript& transcript) override;
     using LanguageModel::makeSession;
 
@@ -47,6 +48,7 @@ Q_SIGNALS:
 
 private:
     void useFile();
+    Availability status(bool startDownload);
     void onDownloaded(bool ok, const QString& error);
 
     Settings m_settings;

@@ -1,8 +1,7 @@
 // The cleanup pipeline against the scripted model.
 #include "llm/Cleaner.h"
 
-#include "llm/AppleCleanup.h"
-#include "fakes/FakeLanguageModel.h"
+#include "llm/ScriptedModel.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -11,20 +10,8 @@
 
 namespace {
 
-class CleanerPipeline : public ::testing::Test {
+class CleanerPipeline : public ScriptedModelTest {
 protected:
-    void SetUp() override
-    {
-        model = std::make_shared<FakeLanguageModel>();
-        LanguageModel::setSystemDefault(model);
-        AppleCleanup::dropKeptSessions();
-    }
-    void TearDown() override
-    {
-        AppleCleanup::dropKeptSessions();
-        LanguageModel::setSystemDefault(nullptr);
-    }
-
     Cleaner::Outcome clean(const QString& text, const QString& mode = QStringLiteral("polished-paragraph"))
     {
         const Cleaner cleaner{mode, QString(), QStringLiteral("auto")};
@@ -38,8 +25,6 @@ protected:
             out.append(request.prompt);
         return out;
     }
-
-    std::shared_ptr<FakeLanguageModel> model;
 };
 
 } // namespace

@@ -1,23 +1,20 @@
 // Translation by the on-device model.
 #include "llm/Translator.h"
 
-#include "fakes/FakeLanguageModel.h"
+#include "llm/ScriptedModel.h"
+#include "platform/OnDeviceLanguageModel.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TranslatorModel : public ::testing::Test {
+class TranslatorModel : public ScriptedModelTest {
 protected:
-    void SetUp() override
-    {
-        model = std::make_shared<FakeLanguageModel>();
-        LanguageModel::setSystemDefault(model);
-    }
-    void TearDown() override { LanguageModel::setSystemDefault(nullptr); }
-
     Translator::Availability availability(const QString& name, const QString& from = QStringLiteral("en"))
     {
         return QCoro::waitFor(Translator::availability(name, from));
@@ -26,8 +23,6 @@ protected:
     {
         return QCoro::waitFor(Translator::translate(text, name, QStringLiteral("en")));
     }
-
-    std::shared_ptr<FakeLanguageModel> model;
 };
 
 } // namespace
@@ -68,4 +63,26 @@ TEST_F(TranslatorModel, TranslateAsksTheModelOnlyWhenReady)
     model->setUnavailable(QStringLiteral("the on-device model is not downloaded yet"));
     EXPECT_FALSE(translate(QStringLiteral("See you.")));
     EXPECT_EQ(model->requests().size(), 4);
+}
+
+TEST(Translator, NeverStartsTheModelDownload)
+{
+    QTemporaryDir folder;
+    OnDeviceLanguageModel::Settings settings;
+    settings.baseUrl = QUrl::fromLocalFile(folder.filePath(QStringLiteral("nowhere/"))).toString();
+    settings.folder = folder.path();
+    auto model = std::make_shared<OnDeviceLanguageModel>(settings);
+    int changed = 0;
+    QObject::connect(model.get(), &OnDeviceLanguageModel::availabilityChanged, [&] { ++changed; });
+    LanguageModel::setSystemDefault(model);
+
+    EXPECT_EQ(QCoro::waitFor(Translator::availability(QStringLiteral("German"), QStringLiteral("en"))),
+              Translator::Availability::notDownloaded);
+    EXPECT_FALSE(QCoro::waitFor(Translator::translate(QStringLiteral("Hello there."), QStringLiteral("German"),
+                                                      QStringLiteral("en"))));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(model->currentAvailability().reason, QStringLiteral("the on-device model is not downloaded yet"));
+    LanguageModel::setSystemDefault(nullptr);
 }

@@ -1,0 +1,101 @@
+// The guards on a transcript and the model's rewrite of it: the whole check
+// the cleanup runs (repairs, then every detector), and each detector alone.
+// 1,000 words is above the alignment cap (the check keeps the speaker's
+// words without aligning); 700 words is below it and aligns.
+
+#include "llm/Cleaner.h"
+#include "llm/CleanupGuard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+struct Pair {
+    QString raw;
+    QString cleaned;
+};
+
+// Spoken sentences with fillers and repeats, and their tidied forms.
+Pair makePair(int target)
+{
+    {
+        static const std::pair<const char*, const char*> sentences[] = {
+            {"um so the plan is to ship the build on friday", "So the plan is to ship the build on Friday."},
+            {"we went over the the input format again with the vendor", "We went over the input format again with the vendor."},
+            {"uh can you check whether the license is still active for their account",
+             "Can you check whether the license is still active for their account?"},
+            {"i think the numbers look right but check page two again", "I think the numbers look right, but check page two again."},
+            {"the backup window moves to midnight so it does not overlap with patching",
+             "The backup window moves to midnight so it does not overlap with patching."},
+            {"you know the release notes are ready and the docs are done", "The release notes are ready and the docs are done."},
+            {"we should move the review to monday if the team agrees", "We should move the review to Monday if the team agrees."},
+            {"i was thinking we could maybe rename the old folder first", "I was thinking we could maybe rename the old folder first."},
+        };
+        QStringList raw;
+        QStringList cleaned;
+        int words = 0;
+        for (int i = 0; words < target; ++i) {
+            const auto& [spoken, tidy] = sentences[i % std::size(sentences)];
+            raw.append(QString::fromUtf8(spoken));
+            cleaned.append(QString::fromUtf8(tidy));
+            words += int(QString::fromUtf8(spoken).split(QLatin1Char(' ')).size());
+        }
+        return Pair{raw.join(QLatin1Char(' ')), cleaned.join(QLatin1Char(' '))};
+    }
+}
+
+const Pair& transcriptAndRewrite(int words)
+{
+    static const Pair thousand = makePair(1000);
+    static const Pair sevenHundred = makePair(700);
+    return words >= 1000 ? thousand : sevenHundred;
+}
+
+void run(benchmark::State& state, const std::function<void(const QString&, const QString&)>& check)
+{
+    const Pair& pair = transcriptAndRewrite(int(state.range(0)));
+    for (auto _ : state)
+        check(pair.raw, pair.cleaned);
+    state.counters["words"] = double(pair.raw.split(QLatin1Char(' ')).size());
+}
+
+} // namespace
+
+static void BM_CleanupGuardVet(benchmark::State& state)
+{
+    run(state, [](const QString& raw, const QString& cleaned) {
+        benchmark::DoNotOptimize(Cleaner::vet(raw, cleaned));
+    });
+}
+BENCHMARK(BM_CleanupGuardVet)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
+
+static void BM_CleanupGuardDropsRun(benchmark::State& state)
+{
+    run(state, [](const QString& raw, const QString& cleaned) {
+        benchmark::DoNotOptimize(CleanupGuard::dropsRun(raw, cleaned));
+    });
+}
+BENCHMARK(BM_CleanupGuardDropsRun)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
+
+static void BM_CleanupGuardRestorePerson(benchmark::State& state)
+{
+    run(state, [](const QString& raw, const QString& cleaned) {
+        benchmark::DoNotOptimize(CleanupGuard::restorePerson(raw, cleaned));
+    });
+}
+BENCHMARK(BM_CleanupGuardRestorePerson)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
+
+static void BM_CleanupGuardWordChecks(benchmark::State& state)
+{
+    run(state, [](const QString& raw, const QString& cleaned) {
+        benchmark::DoNotOptimize(CleanupGuard::looksDegenerate(cleaned));
+        benchmark::DoNotOptimize(CleanupGuard::looksLikeAnswer(raw, cleaned));
+        benchmark::DoNotOptimize(CleanupGuard::dropsContent(raw, cleaned));
+        benchmark::DoNotOptimize(CleanupGuard::dropsSentence(raw, cleaned));
+    });
+}
+BENCHMARK(BM_CleanupGuardWordChecks)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "fakes/FakeLanguageModel.h"
+#include "llm/AppleCleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A test whose on-device model is the scripted fake, with no kept sessions
+// carried over from other tests.
+class ScriptedModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = std::make_shared<FakeLanguageModel>();
+        LanguageModel::setSystemDefault(model);
+        AppleCleanup::dropKeptSessions();
+    }
+    void TearDown() override
+    {
+        AppleCleanup::dropKeptSessions();
+        LanguageModel::setSystemDefault(nullptr);
+    }
+
+    std::shared_ptr<FakeLanguageModel> model;
+};
