@@ -260,11 +260,40 @@ QStringList split(const QString& text, const Regex& pattern)
     return pieces;
 }
 
+namespace {
+
+bool endsAnnouncedStretch(QChar c) { return c == u'.' || c == u'!' || c == u'?'; }
+
+// The matches of `announced`. A match lies inside one stretch between
+// sentence marks (plus the closing mark) and needs a letter, a colon and
+// whitespace there; other stretches are skipped, since trying every start in
+// them costs time quadratic in their length.
+QList<RegexMatch> announcedMatches(const QString& text)
+{
+    QList<RegexMatch> out;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        bool colon = false;
+        for (; end < text.size() && !endsAnnouncedStretch(text[end]); ++end) {
+            colon = colon
+                || (text[end] == u':' && end > start && end + 1 < text.size()
+                    && TextUtil::isLetter(TextUtil::codePointBefore(text, end))
+                    && TextUtil::isWhitespace(TextUtil::codePointAt(text, end + 1)));
+        }
+        const qsizetype next = end < text.size() ? end + 1 : end;
+        if (colon)
+            out += announced().matchAll(text, start, next);
+        start = next;
+    }
+    return out;
+}
+
+} // namespace
+
 std::optional<QString> announcedRun(const QString& text)
 {
-    if (!text.contains(QLatin1Char(':')))
-        return std::nullopt;
-    for (const RegexMatch& m : announced().matchAll(text)) {
+    for (const RegexMatch& m : announcedMatches(text)) {
         const QString lead = TextUtil::toLower(m.captured(2));
         const bool plural = lead.endsWith(QLatin1Char('s')) && TextUtil::graphemeCount(lead) >= 4
             && !notPluralNouns().contains(lead);

@@ -92,6 +92,24 @@ QStringList split(const QString& text, const Regex& pattern)
 
 bool isCommaOrBlank(char32_t c) { return c == ',' || c == ' '; }
 
+// The first `most` blank words, found without splitting the whole text.
+QStringList firstBlankWords(QStringView text, qsizetype most)
+{
+    QStringList words;
+    qsizetype i = 0;
+    while (words.size() < most) {
+        while (i < text.size() && text[i] == u' ')
+            ++i;
+        if (i >= text.size())
+            break;
+        const qsizetype end = text.indexOf(u' ', i);
+        const qsizetype stop = end < 0 ? text.size() : end;
+        words.append(text.mid(i, stop - i).toString());
+        i = stop;
+    }
+    return words;
+}
+
 } // namespace
 
 QString strippingLead(const QString& text)
@@ -104,7 +122,8 @@ QString strippingLead(const QString& text)
     QString t = ListWords::trimmedSpace(text);
     for (bool again = true; again;) {
         again = false;
-        const QString lower = TextUtil::toLower(t);
+        // The longest joiner with its ", " fits in a short prefix.
+        const QString lower = TextUtil::toLower(t.left(16));
         for (const QString& joiner : joiners) {
             if (lower.startsWith(joiner + QLatin1Char(' ')) || lower.startsWith(joiner + QStringLiteral(", "))) {
                 t = TextUtil::trimmed(t.mid(joiner.size()), isCommaOrBlank);
@@ -146,14 +165,15 @@ QStringList entries(const QString& text)
     for (const QString& sentence : split(text, sentenceEnd())) {
         qsizetype cut = 0;
         for (const RegexMatch& m : join().matchAll(sentence)) {
-            const QString left = sentence.mid(cut, m.start() - cut);
+            const QStringView left = QStringView(sentence).mid(cut, m.start() - cut);
+            if (firstBlankWords(left, 3).size() < 3)
+                continue;
             const QString rest = sentence.mid(m.end());
-            const QString restWithoutLead = strippingLead(rest);
-            const QStringList restWords = blankWords(restWithoutLead);
-            if (blankWords(left).size() < 3 || restWords.size() < 2)
+            const QStringList restWords = firstBlankWords(strippingLead(rest), 2);
+            if (restWords.size() < 2)
                 continue;
             if (startsWith(subject(), rest) || startsWith(being(), rest) || ListShaper::isPast(restWords[0])) {
-                pieces.append(left);
+                pieces.append(left.toString());
                 cut = m.end();
             }
         }

@@ -8,7 +8,13 @@
 //   bit 3     no trailing period
 //   bit 4     spoken punctuation on
 //   bit 5     the cleanup ran (no quick tidy)
+//   bit 6     the "time-entry" style
+//   bit 7     the style wants lists
+//
+// The pure list-shaping and time-entry functions also run on the text alone
+// and on a marking made from it ("||" after every ", " and sentence end).
 
+#include "text/ListShaper.h"
 #include "text/OutputFormat.h"
 #include "text/QuickTidy.h"
 #include "text/RestartRepair.h"
@@ -16,6 +22,7 @@
 #include "text/SpokenMarks.h"
 #include "text/SpokenPunctuation.h"
 #include "text/StyleLayout.h"
+#include "text/TimeEntry.h"
 
 #include <QList>
 #include <QSet>
@@ -35,6 +42,8 @@ struct Settings {
     bool noTrailingPeriod = false;
     bool spokenPunctuation = false;
     bool cleanupRan = false;
+    bool timeEntry = false;
+    bool lists = false;
 };
 
 Settings settingsFrom(uint8_t switches)
@@ -50,6 +59,8 @@ Settings settingsFrom(uint8_t switches)
     s.noTrailingPeriod = switches & 8;
     s.spokenPunctuation = switches & 16;
     s.cleanupRan = switches & 32;
+    s.timeEntry = switches & 64;
+    s.lists = switches & 128;
     return s;
 }
 
@@ -77,6 +88,15 @@ const QList<Stage>& chain()
 {
     static const QList<Stage> stages {
         { "RestartRepair", nullptr, [](const QString& t, const Settings&) { return RestartRepair::apply(t); } },
+        // The list rules that need no model, as the cleanup runs them.
+        { "ListShaper.rules", [](const Settings& s) { return s.lists && s.cleanupRan; },
+            [](const QString& t, const Settings&) {
+                if (ListShaper::isBulleted(t))
+                    return t;
+                if (auto run = ListShaper::announcedRun(t))
+                    return *run;
+                return ListShaper::workLog(t).value_or(t);
+            } },
         { "SpokenMarks.slash", nullptr, [](const QString& t, const Settings&) { return SpokenMarks::slash(t); } },
         { "SpokenMarks.period", nullptr, [](const QString& t, const Settings&) { return SpokenMarks::period(t); } },
         { "SpokenPunctuation", [](const Settings& s) { return s.spokenPunctuation; },
@@ -93,6 +113,8 @@ const QList<Stage>& chain()
             [](const QString& t, const Settings&) { return OutputFormat::droppingTrailingPeriod(t); } },
         { "StyleLayout", [](const Settings& s) { return s.layout.has_value(); },
             [](const QString& t, const Settings& s) { return s.layout->apply(t); } },
+        { "TimeEntry.layout", [](const Settings& s) { return s.timeEntry; },
+            [](const QString& t, const Settings&) { return TimeEntry::layout(t); } },
     };
     return stages;
 }
@@ -117,6 +139,86 @@ void check(const char* stage, const QString& input, const QString& output)
     }
 }
 
+void fail(const char* what)
+{
+    fprintf(stderr, "%s\n", what);
+    abort();
+}
+
+// The text with "||" after every ", " and every sentence mark followed by a blank.
+QString marking(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out += text[i];
+        const QChar c = text[i];
+        if ((c == u',' || c == u'.' || c == u'!' || c == u'?') && i + 1 < text.size() && text[i + 1] == u' ')
+            out += QStringLiteral(" ||");
+    }
+    return out;
+}
+
+void checkSegments(const QString& base, const std::optional<QStringList>& pieces)
+{
+    if (!pieces)
+        return;
+    if (pieces->size() < 2)
+        fail("ListShaper::segments accepted fewer than two pieces");
+    for (const QString& piece : *pieces) {
+        if (piece.contains(QStringLiteral("||")))
+            fail("ListShaper::segments kept a marker");
+    }
+    check("ListShaper::render", base, ListShaper::render(*pieces));
+    check("ListShaper::renderWorkLog", base, ListShaper::renderWorkLog(*pieces));
+    QStringList entries;
+    for (const QString& piece : *pieces)
+        entries += TimeEntry::entries(piece);
+    check("TimeEntry::render", base, TimeEntry::render(entries));
+}
+
+void listShaping(const QString& text)
+{
+    ListShaper::wantsLists(QStringLiteral("polished-paragraph"), text);
+    const bool bulleted = ListShaper::isBulleted(text);
+    for (const QString& word : text.split(QLatin1Char(' ')))
+        ListShaper::isPast(word);
+    ListShaper::continuesTheClause(text);
+    ListShaper::contentWords(text);
+    ListShaper::announcesARun(text);
+    ListShaper::isAnnouncement(text);
+    if (bulleted && (ListShaper::mightBeWorkLog(text) || ListShaper::mightBeRundown(text)))
+        fail("a bulleted text is offered for marking");
+    if (const auto run = ListShaper::announcedRun(text))
+        check("ListShaper::announcedRun", text, *run);
+    if (const auto log = ListShaper::workLog(text)) {
+        check("ListShaper::workLog", text, *log);
+        for (const QString& line : log->split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QStringLiteral("- ")))
+                fail("ListShaper::workLog made a line without \"- \"");
+        }
+    }
+
+    const QString layout = TimeEntry::layout(text);
+    check("TimeEntry::layout", text, layout);
+    if (bulleted && layout != text)
+        fail("TimeEntry::layout reshaped a bulleted text");
+    TimeEntry::strippingLead(text);
+    TimeEntry::tidy(text);
+    TimeEntry::condense(text);
+
+    const QString marked = marking(text);
+    checkSegments(text, ListShaper::segments(text, marked, ListShaper::isWorkLog));
+    checkSegments(text, ListShaper::segments(text, marked, ListShaper::hasItemEvidence));
+    checkSegments(text, ListShaper::segments(text, marked, TimeEntry::believable));
+    const QStringList pieces = marked.split(QStringLiteral("||"));
+    ListShaper::isWorkLog(pieces);
+    ListShaper::hasItemEvidence(pieces);
+    TimeEntry::believable(pieces);
+    check("ListShaper::render", text, ListShaper::render(pieces));
+    check("ListShaper::renderWorkLog", text, ListShaper::renderWorkLog(pieces));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -126,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const Stage& stage : chain())
         check(stage.name, raw, stage.run(raw, settings));
+    listShaping(raw);
 
     QString text = raw;
     for (const Stage& stage : chain()) {
