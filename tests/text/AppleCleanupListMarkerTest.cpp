@@ -1,8 +1,7 @@
 // List and time-entry shaping through the model client, against the scripted model.
 #include "text/AppleCleanupListMarker.h"
 
-#include "fakes/FakeLanguageModel.h"
-#include "llm/AppleCleanup.h"
+#include "llm/ScriptedModel.h"
 #include "text/ListShaper.h"
 #include "text/TimeEntry.h"
 
@@ -14,22 +13,7 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-class AppleCleanupListMarking : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        model = std::make_shared<FakeLanguageModel>();
-        LanguageModel::setSystemDefault(model);
-        AppleCleanup::dropKeptSessions();
-    }
-    void TearDown() override
-    {
-        AppleCleanup::dropKeptSessions();
-        LanguageModel::setSystemDefault(nullptr);
-    }
-
-    std::shared_ptr<FakeLanguageModel> model;
-};
+using AppleCleanupListMarking = ScriptedModelTest;
 
 const QString rundown = u("We need a few things for the trip. The big tent, the camping stove, and a paper map.");
 
