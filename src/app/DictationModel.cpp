@@ -3,6 +3,8 @@
 #include "app/History.h"
 
 #include <QJsonArray>
+#include <QCoroTask>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -237,24 +239,14 @@ void DictationModel::post(std::function<void()> work)
 
 void DictationModel::scheduleReset(int ms, std::function<void()> work)
 {
-    cancelReset();
-    resetWork_ = new QTimer(this);
-    resetWork_->setSingleShot(true);
-    QTimer* timer = resetWork_;
-    connect(timer, &QTimer::timeout, this, [this, timer, work = std::move(work)] {
-        if (resetWork_ == timer)
-            resetWork_ = nullptr;
-        timer->deleteLater();
-        work();
-    });
-    timer->start(ms);
+    const quint64 generation = ++resetGeneration_;
+    // A newer reset or a cancel turns this one into a no-op.
+    [](QPointer<DictationModel> self, quint64 generation, int ms, std::function<void()> work) -> QCoro::Task<> {
+        QCoro::Task<> wait = self->services_.sleep(ms);
+        co_await std::move(wait);
+        if (self && self->resetGeneration_ == generation)
+            work();
+    }(QPointer<DictationModel>(this), generation, ms, std::move(work));
 }
 
-void DictationModel::cancelReset()
-{
-    if (resetWork_) {
-        resetWork_->stop();
-        resetWork_->deleteLater();
-        resetWork_ = nullptr;
-    }
-}
+void DictationModel::cancelReset() { ++resetGeneration_; }

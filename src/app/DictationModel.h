@@ -336,7 +336,7 @@ private:
     // Plain members.
     QTimer* secureInputTimer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
-    QTimer* resetWork_ = nullptr;
+    quint64 resetGeneration_ = 0; // the one pending delayed reset
     std::shared_ptr<DictationEngine> engine_;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<GlobalHotKey> askHotKey_;

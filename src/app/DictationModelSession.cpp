@@ -200,8 +200,8 @@ void DictationModel::startStreamLoop()
             std::shared_ptr<DictationEngine> engine = m.engine_;
             if (pending > freezeAbovePending) {
                 std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, freezeChunk);
-                QCoro::Task<QString> heard = engine->transcribeSamples(std::move(chunk), true, QString());
-                const QString text = co_await std::move(heard);
+                QCoro::Task<QString> chunkHeard = engine->transcribeSamples(std::move(chunk), true, QString());
+                const QString text = co_await std::move(chunkHeard);
                 if (!running())
                     co_return;
                 if (!text.isEmpty())
@@ -209,8 +209,8 @@ void DictationModel::startStreamLoop()
                 self->frozenSamples_ += freezeChunk;
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
-            QCoro::Task<QString> heard = engine->transcribeSamples(std::move(tail), true, QString());
-            const QString preview = co_await std::move(heard);
+            QCoro::Task<QString> tailHeard = engine->transcribeSamples(std::move(tail), true, QString());
+            const QString preview = co_await std::move(tailHeard);
             if (!running())
                 co_return;
             const QString joined = joinedNonEmpty(self->frozenText_, preview);
@@ -327,21 +327,21 @@ void DictationModel::endAndProcess()
         QString raw;
         if (c.speechMs > 0) {
             if (c.truncated) {
-                QCoro::Task<QString> heard = engine->transcribeFile(c.file, c.bias);
-                raw = co_await std::move(heard);
+                QCoro::Task<QString> wholeFile = engine->transcribeFile(c.file, c.bias);
+                raw = co_await std::move(wholeFile);
             } else {
                 std::vector<float> tail = self->services_.recorder->snapshot(c.frozenSamples, std::nullopt);
                 const qint64 tailCount = qint64(tail.size());
                 if (!c.frozenText.isEmpty() && tailCount < frozenTailMin) {
                     raw = c.frozenText;
                 } else if (!c.frozenText.isEmpty() || tailCount >= fileBelowSamples) {
-                    QCoro::Task<QString> heard
+                    QCoro::Task<QString> tailHeard
                         = engine->transcribeSamples(self->services_.recorder->normalized(tail), false, c.bias);
-                    const QString rest = co_await std::move(heard);
+                    const QString rest = co_await std::move(tailHeard);
                     raw = joinedNonEmpty(c.frozenText, rest);
                 } else {
-                    QCoro::Task<QString> heard = engine->transcribeFile(c.file, c.bias);
-                    raw = co_await std::move(heard);
+                    QCoro::Task<QString> shortFile = engine->transcribeFile(c.file, c.bias);
+                    raw = co_await std::move(shortFile);
                 }
             }
         }

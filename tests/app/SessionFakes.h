@@ -14,7 +14,9 @@
 #include "vocabulary/NoVocabulary.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +65,20 @@ struct FakeHotKeys : HotKeyService {
     void release(quint32 id) { fire(id, Event::Released); }
 };
 
+// Holds an asynchronous fake answer until the test opens it.
+struct Gate {
+    bool closed = false;
+    QTimer timer;
+    Gate() { timer.setSingleShot(true); }
+    void open() { closed = false; timer.start(0); }
+};
+
+inline QCoro::Task<> passGate(Gate* gate)
+{
+    if (gate && gate->closed)
+        co_await qCoro(&gate->timer, &QTimer::timeout);
+}
+
 struct FakeRecorder : DictationRecorder {
     bool startSucceeds = true;
     double startTakes = 0; // seconds the clock moves while starting
@@ -101,7 +117,8 @@ struct FakeRecorder : DictationRecorder {
     }
     std::vector<float> normalized(const std::vector<float>& s) const override { return s; }
     Speech speech() const override { return speechHeard; }
-    Stream stream() const override { return {samples, false}; }
+    bool truncated = false;
+    Stream stream() const override { return {samples, truncated}; }
     void sweepOrphanRecordings() override { ++sweeps; }
     std::optional<QString> connectedDeviceName(const QString& uid) const override
     {
@@ -122,20 +139,26 @@ struct FakeEngine : DictationEngine {
     QList<qint64> sampleSizes; // sizes of the final sample transcriptions
 
     QCoro::Task<bool> load(std::function<void(double)>) override { co_return loads; }
+    Gate gate; // holds final transcriptions
     QCoro::Task<QString> transcribeFile(QString, QString) override
     {
         ++fileCalls;
-        co_return text;
+        co_await passGate(&gate);
+        const QString heard = text;
+        co_return heard;
     }
     QCoro::Task<QString> transcribeSamples(std::vector<float> samples, bool aggressive, QString) override
     {
         if (aggressive) {
             ++previewCalls;
-            co_return previewText;
+            const QString preview = previewText; // a copy: co_return may move its operand
+            co_return preview;
         }
         ++sampleCalls;
         sampleSizes.append(qint64(samples.size()));
-        co_return text;
+        co_await passGate(&gate);
+        const QString heard = text;
+        co_return heard;
     }
 };
 
@@ -144,6 +167,47 @@ struct CountingLanguageModel : UnavailableLanguageModel {
     QList<AppStyleRule> rules;
     QList<AppStyleRule> loadAppStyles() override { return rules; }
     void prewarm(const QString& mode, const QString&, const QString&) override { prewarmedModes.append(mode); }
+
+    // Scripted cleanup and translation.
+    bool needs = false;
+    std::optional<CleanupOutcome> cleaned; // none: the stand-in's answer
+    QStringList cleanupInputs;
+    std::optional<QString> translation;
+    int translations = 0;
+    Gate gate; // holds cleanups and translations
+    bool needsCleanup(const QString&) override { return needs; }
+    QCoro::Task<CleanupOutcome> cleanup(QString mode, QString custom, QString spelling, QString text,
+        AppTone tone) override
+    {
+        cleanupInputs.append(text);
+        co_await passGate(&gate);
+        if (cleaned) {
+            const CleanupOutcome scripted = *cleaned;
+            co_return scripted;
+        }
+        QCoro::Task<CleanupOutcome> standIn = UnavailableLanguageModel::cleanup(mode, custom, spelling, text, tone);
+        co_return co_await std::move(standIn);
+    }
+    QCoro::Task<std::optional<QString>> translate(QString, QString, QString) override
+    {
+        ++translations;
+        co_await passGate(&gate);
+        const std::optional<QString> answer = translation;
+        co_return answer;
+    }
+};
+
+// An edit watcher the test reports a correction through.
+struct FakeEditWatcher : InsertionServices::EditWatcher {
+    std::function<void(const QString&, const QString&)> onCorrection;
+    double seconds = 0;
+    bool* stopped = nullptr;
+    void start(double s) override { seconds = s; }
+    void stop() override
+    {
+        if (stopped)
+            *stopped = true;
+    }
 };
 
 struct FakeInsertion : NoInsertion {
@@ -154,11 +218,29 @@ struct FakeInsertion : NoInsertion {
     int problemQueries = 0;
     int holderQueries = 0;
     QStringList pasted;
+    QList<std::optional<RunningApp>> targets;
+    Gate gate;
+    std::optional<LearnContext> learn;
+    FakeEditWatcher* watcher = nullptr; // the newest one made
+    int watchersMade = 0;
+    bool watcherStopped = false;
 
-    QCoro::Task<PasteOutcome> paste(QString text, std::optional<RunningApp>) override
+    QCoro::Task<PasteOutcome> paste(QString text, std::optional<RunningApp> target) override
     {
         pasted.append(text);
-        co_return PasteOutcome {how, std::nullopt};
+        targets.append(target);
+        co_await passGate(&gate);
+        co_return PasteOutcome {how, learn};
+    }
+    std::unique_ptr<EditWatcher> makeEditWatcher(const LearnContext&,
+        std::function<void(const QString&, const QString&)> onCorrection) override
+    {
+        auto w = std::make_unique<FakeEditWatcher>();
+        w->onCorrection = std::move(onCorrection);
+        w->stopped = &watcherStopped;
+        watcher = w.get();
+        ++watchersMade;
+        return w;
     }
     bool accessibilityTrusted() override { return trusted; }
     void requestAccessibilityTrust() override { ++trustRequests; }
@@ -224,6 +306,24 @@ struct FakeDesktop : SessionDesktop {
     void undoLeftoverQuieting() override { ++leftoverUndos; }
 };
 
+// Vocabulary with a scripted correction verdict; remembers what it was told.
+struct FakeVocabulary : NoVocabulary {
+    std::optional<Correction> span;
+    LearnVerdict verdict = LearnVerdict::ignore;
+    QList<QJsonObject> log;
+    QStringList added;
+    QStringList used;
+    std::optional<Correction> correctionSpan(const QString&, const QString&) override { return span; }
+    LearnVerdict learnVerdict(const QString&, const QString&) override { return verdict; }
+    QList<VocabTerm> add(const QString& term, const QStringList&, const QString& source) override
+    {
+        added.append(term + QLatin1Char('/') + source);
+        return {};
+    }
+    void recordUsage(const QStringList& names) override { used += names; }
+    void writeTrainingLog(const QJsonObject& record) override { log.append(record); }
+};
+
 struct FakeStats : StatsService {
     qint64 wpm = 0;
     qint64 effectiveWPM(const QList<HistoryEntry>&) override { return wpm; }
@@ -243,11 +343,13 @@ struct FakeSession {
     std::shared_ptr<FakeInsertion> insertion = std::make_shared<FakeInsertion>();
     std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+    std::shared_ptr<FakeVocabulary> vocabulary = std::make_shared<FakeVocabulary>();
     std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
     std::unique_ptr<FakeRecorder> ownRecorder = std::make_unique<FakeRecorder>();
 
-    QList<int> sleeps;          // every wait the session asked for, in ms
-    bool sleepsAdvanceClock = false;
+    QList<int> sleeps; // every wait the session asked for, in ms
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    ~FakeSession() { *alive = false; }
 
     FakeSession() { recorder = ownRecorder.get(); recorder->clock = &clock; }
 
@@ -263,7 +365,7 @@ struct FakeSession {
         s.languageModel = llm;
         s.insertion = insertion;
         s.desktop = desktop;
-        s.vocabulary = std::make_shared<NoVocabulary>();
+        s.vocabulary = vocabulary;
         s.shell = shell;
         s.assistant = std::make_shared<WindowlessAssistant>();
         s.stats = stats;
@@ -272,13 +374,15 @@ struct FakeSession {
     }
 };
 
-// Waits yield to the event loop at once; the clock moves only when asked.
+// A wait ends once the test has moved the clock past its deadline.
 inline QCoro::Task<> fakeSleep(FakeSession* session, int ms)
 {
     session->sleeps.append(ms);
-    if (session->sleepsAdvanceClock)
-        session->clock += ms / 1000.0;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const double deadline = session->clock + ms / 1000.0;
+    const std::shared_ptr<bool> alive = session->alive;
+    do
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    while (*alive && session->clock < deadline);
 }
 
 // Runs posted main-thread work (key actions, finished tasks).

@@ -1,0 +1,324 @@
+// One dictation from the stop to the inserted text, over fakes and a test clock.
+#include "app/Config.h"
+#include "app/DictationModel.h"
+#include "app/History.h"
+
+#include "SessionFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString ellipsis = QString::fromUtf8("\u2026");
+
+struct Road {
+    FakeSession fakes;
+    std::unique_ptr<DictationModel> model;
+
+    explicit Road(const QJsonObject& settings = {})
+    {
+        clearDataFolder();
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            Config::set(it.key(), it.value());
+        model = std::make_unique<DictationModel>(fakes.services());
+        drainEvents();
+    }
+    void start()
+    {
+        model->beginRecording();
+        drainEvents();
+    }
+    void stop(const QString& reason = QStringLiteral("toggle"))
+    {
+        model->setStopReason(reason);
+        model->endAndProcess();
+        drainEvents();
+    }
+    // Moves the test clock and lets the waits that are due run.
+    void wait(double seconds)
+    {
+        fakes.clock += seconds;
+        drainEvents();
+        drainEvents();
+    }
+    void escape()
+    {
+        fakes.hotKeys->press(2);
+        drainEvents();
+    }
+};
+
+} // namespace
+
+TEST(DictationModel, TranscriptionChoice)
+{
+    struct Case {
+        const char* name;
+        qint64 speechFrames;
+        qint64 samples;      // in the stream at the stop
+        bool truncated;
+        bool froze;          // the preview fixed one chunk first
+        const char* raw;
+        int fileCalls;
+        int sampleCalls;
+        qint64 sampleSize;   // samples handed to the final transcription
+    };
+    const Case cases[] = {
+        {"no speech", 0, 32000, false, false, "", 0, 0, 0},
+        {"truncated stream", 16000, 32000, true, false, "hello world", 1, 0, 0},
+        {"short recording", 16000, 7999, false, false, "hello world", 1, 0, 0},
+        {"at the short limit", 16000, 8000, false, false, "hello world", 0, 1, 8000},
+        {"frozen with a short tail", 16000, 160799, false, true, "hello", 0, 0, 0},
+        {"frozen plus tail", 16000, 160800, false, true, "hello hello world", 0, 1, 800},
+    };
+    for (const Case& c : cases) {
+        Road r;
+        r.fakes.recorder->speechHeard = {c.speechFrames, 16000};
+        r.fakes.recorder->truncated = c.truncated;
+        r.fakes.recorder->samples = c.froze ? 480000 : c.samples;
+        r.start();
+        if (c.froze) {
+            r.wait(0.85); // one preview pass fixes the first 160 000 samples
+            EXPECT_EQ(r.fakes.engine->previewCalls, 2) << c.name;
+            EXPECT_EQ(r.model->partial().toStdString(), "hello hello") << c.name;
+            r.fakes.recorder->samples = c.samples;
+        }
+        r.stop();
+        EXPECT_EQ(r.model->lastRaw(), c.raw) << c.name;
+        EXPECT_EQ(r.fakes.engine->fileCalls, c.fileCalls) << c.name;
+        EXPECT_EQ(r.fakes.engine->sampleCalls, c.sampleCalls) << c.name;
+        if (c.sampleCalls)
+            EXPECT_EQ(r.fakes.engine->sampleSizes.value(0), c.sampleSize) << c.name;
+        if (!*c.raw)
+            EXPECT_EQ(r.model->status(), "No speech detected") << c.name;
+        EXPECT_FALSE(QFile::exists(r.fakes.recorder->lastFile)) << c.name;
+    }
+}
+
+TEST(DictationModel, LivePreviewThresholds)
+{
+    for (const qint64 pending : {11999, 12000}) {
+        Road r;
+        r.fakes.recorder->samples = pending;
+        r.start();
+        r.wait(0.5);
+        EXPECT_EQ(r.fakes.engine->previewCalls, 0); // not before 850 ms
+        r.wait(0.35);
+        EXPECT_EQ(r.fakes.engine->previewCalls, pending >= 12000 ? 1 : 0) << pending;
+        EXPECT_EQ(r.model->partial(), pending >= 12000 ? "hello" : "") << pending;
+    }
+}
+
+TEST(DictationModel, CuesAndQuieting)
+{
+    Road r;
+    r.fakes.desktop->cueSeconds = 1.0; // a long cue: ducking waits 0.6 s
+    r.start();
+    EXPECT_EQ(r.fakes.desktop->cues, QStringList {"Tink"});
+    r.wait(0.5);
+    r.stop();
+    EXPECT_EQ(r.fakes.desktop->cues, QStringList({"Tink", "Pop"}));
+    r.wait(0.2); // the delayed duck of the finished recording does nothing
+    EXPECT_TRUE(r.fakes.desktop->restored.isEmpty());
+
+    Road q(QJsonObject {{"soundCues", false}});
+    q.start();
+    EXPECT_TRUE(q.fakes.desktop->cues.isEmpty());
+    q.stop();
+    EXPECT_EQ(q.fakes.desktop->restored, QList<float> {0.8f}); // ducked at once, put back at the stop
+}
+
+TEST(DictationModel, CancelAtEachStage)
+{
+    enum Stage { transcribing, polishing, translating };
+    for (const Stage stage : {transcribing, polishing, translating}) {
+        // Long dictations take the cleanup; short ones without cues skip it.
+        Road r(QJsonObject {{"translateEnabled", stage == translating}});
+        Gate& gate = stage == transcribing ? r.fakes.engine->gate : r.fakes.llm->gate;
+        gate.closed = true;
+        r.start();
+        r.wait(stage == translating ? 1.0 : 6.0);
+        r.stop();
+        EXPECT_TRUE(r.model->busy()) << stage;
+        r.escape();
+        EXPECT_EQ(r.model->status(), "Cancelled") << stage;
+        EXPECT_FALSE(r.model->busy()) << stage;
+        EXPECT_EQ(r.model->session(), DictationModel::SessionKind::idle) << stage;
+        gate.open();
+        drainEvents();
+        EXPECT_TRUE(r.fakes.insertion->pasted.isEmpty()) << stage;
+        EXPECT_EQ(r.model->status(), "Cancelled") << stage;
+        EXPECT_TRUE(History::load().isEmpty()) << stage;
+        r.wait(1.6);
+        EXPECT_EQ(r.model->status(), "Ready") << stage;
+    }
+}
+
+// Once the text is being inserted the dictation completes: Escape is refused,
+// and the session ends as the insertion's outcome says.
+TEST(DictationModel, EscapeWhilePastingIsRefused)
+{
+    Road r;
+    r.fakes.insertion->gate.closed = true;
+    r.start();
+    r.stop();
+    ASSERT_EQ(r.fakes.insertion->pasted.size(), 1);
+    r.escape();
+    EXPECT_TRUE(r.model->busy());
+    EXPECT_NE(r.model->status(), "Cancelled");
+    r.fakes.insertion->gate.open();
+    drainEvents();
+    EXPECT_FALSE(r.model->busy());
+    EXPECT_EQ(r.model->status(), "Ready");
+    EXPECT_EQ(r.model->history().size(), 1);
+
+    // A new recording right after still records.
+    r.start();
+    EXPECT_TRUE(r.model->isRecording());
+    r.wait(2.0);
+    EXPECT_TRUE(r.model->isRecording());
+    EXPECT_EQ(r.model->session(), DictationModel::SessionKind::dictation);
+}
+
+TEST(DictationModel, PasteOutcomesAndAutoSubmit)
+{
+    struct Case {
+        const char* setting;
+        quint64 held;
+        const char* how;
+        int returns;
+    };
+    const Case cases[] = {
+        {"option", SessionDesktop::optionFlag, "system-events", 1},
+        {"option", 0, "system-events", 0},
+        {"option", SessionDesktop::optionFlag, "clipboard-only", 0},
+        {"shift", SessionDesktop::shiftFlag, "system-events", 0}, // the dictation key itself uses shift
+        {"off", SessionDesktop::optionFlag, "ax", 0},
+    };
+    for (const Case& c : cases) {
+        Road r(QJsonObject {{"autoSubmitModifier", c.setting}});
+        r.fakes.desktop->modifiers = c.held;
+        r.fakes.insertion->how = c.how;
+        r.start();
+        r.stop();
+        EXPECT_EQ(r.fakes.desktop->returns, 0) << c.setting << c.how; // not before 120 ms
+        r.wait(0.12);
+        EXPECT_EQ(r.fakes.desktop->returns, c.returns) << c.setting << c.how;
+        if (QLatin1String(c.how) == QLatin1String("clipboard-only")) {
+            EXPECT_EQ(r.model->pasteFallbackText(), "hello world");
+            EXPECT_EQ(r.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it"));
+            r.model->copyPasteFallback();
+            EXPECT_EQ(r.model->status(), QString::fromUtf8("Copied \u2713"));
+            r.wait(1.0);
+            EXPECT_FALSE(r.model->pasteFallbackText());
+            EXPECT_EQ(r.model->status(), "Ready");
+        }
+    }
+}
+
+TEST(DictationModel, TrainingLogRecordAndStyle)
+{
+    Road r(QJsonObject {{"logTraining", true}, {"saveHistory", false}, {"cleanupMode", "email"}, {"perAppStyles", true}});
+    r.fakes.desktop->front = RunningApp {7, "Chat", "org.example.chat", 1};
+    r.fakes.llm->rules = {{"org.example.chat", "Chat", "chat"}};
+    r.fakes.engine->text = "I think we, we should go";
+    r.start();
+    r.fakes.clock += 4.9997; // shorter than the 5 s limit, no sign it needs the model
+    r.stop("key-release");
+    ASSERT_EQ(r.fakes.vocabulary->log.size(), 1);
+    const QJsonObject record = r.fakes.vocabulary->log.first();
+    EXPECT_EQ(record["cleanupMode"].toString(), "chat");
+    EXPECT_EQ(record["cleanup"].toString(), "skipped: short (4999ms < 5000ms, no evidence)");
+    EXPECT_EQ(record["stop"].toString(), "key-release");
+    EXPECT_EQ(record["speakMs"].toInteger(), 5000);
+    EXPECT_EQ(record["raw"].toString(), "I think we, we should go");
+    EXPECT_NE(record["repaired"].toString(), record["raw"].toString());
+    EXPECT_FALSE(record.contains("guarded"));
+    EXPECT_TRUE(r.fakes.llm->cleanupInputs.isEmpty());
+    EXPECT_EQ(r.fakes.insertion->targets.value(0), r.fakes.desktop->front);
+    EXPECT_TRUE(r.model->history().isEmpty()); // history off: not reloaded
+    EXPECT_TRUE(History::load().isEmpty());
+
+    // Translation forced by the translate key applies once; its failure keeps the text.
+    Road t;
+    t.fakes.llm->translation = QStringLiteral("hola mundo");
+    t.model->setStopReason("toggle");
+    t.fakes.hotKeys->press(4);
+    drainEvents();
+    t.fakes.hotKeys->press(4);
+    drainEvents();
+    EXPECT_EQ(t.fakes.insertion->pasted.value(0), "hola mundo");
+    t.start();
+    t.stop();
+    EXPECT_EQ(t.fakes.llm->translations, 1);
+}
+
+TEST(DictationModel, CleanupPathRecordsItsVerdict)
+{
+    Road r(QJsonObject {{"logTraining", true}, {"spokenPunctuation", true}, {"cleanupMode", "plain-transcript"}});
+    r.fakes.llm->needs = true;
+    r.fakes.llm->cleaned = LanguageModelServices::CleanupOutcome {"kept comma words", true, "guard: length", "bad"};
+    QStringList statuses;
+    QObject::connect(r.model.get(), &DictationModel::statusChanged, [&] { statuses.append(r.model->status()); });
+    r.start();
+    r.fakes.clock += 1.0;
+    r.stop();
+    EXPECT_TRUE(statuses.contains("Polishing" + ellipsis));
+    EXPECT_EQ(r.fakes.insertion->pasted.value(0), "kept, words"); // spoken punctuation after a plain cleanup
+    const QJsonObject record = r.fakes.vocabulary->log.value(0);
+    EXPECT_TRUE(record["guarded"].toBool());
+    EXPECT_EQ(record["cleanup"].toString(), "guard: length");
+    EXPECT_EQ(record["rejected"].toString(), "bad");
+    EXPECT_FALSE(record.contains("repaired"));
+}
+
+TEST(DictationModel, LearnPrompts)
+{
+    using Verdict = VocabularyServices::LearnVerdict;
+    for (const Verdict verdict : {Verdict::learn, Verdict::ask, Verdict::ignore}) {
+        Road r;
+        r.fakes.insertion->learn = InsertionServices::LearnContext {{}, "", "hello world", ""};
+        r.fakes.vocabulary->span = VocabularyServices::Correction {"Vocelle", "vocal"};
+        r.fakes.vocabulary->verdict = verdict;
+        r.start();
+        r.stop();
+        ASSERT_TRUE(r.fakes.insertion->watcher) << int(verdict);
+        EXPECT_EQ(r.fakes.insertion->watcher->seconds, 25);
+        r.fakes.insertion->watcher->onCorrection("hello vocal", "hello Vocelle");
+        drainEvents();
+        if (verdict == Verdict::ignore) {
+            EXPECT_FALSE(r.model->learnPrompt());
+            EXPECT_TRUE(r.fakes.vocabulary->log.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(r.model->learnPrompt()) << int(verdict);
+        EXPECT_EQ(r.model->learnPrompt()->confirmed, verdict == Verdict::learn);
+        ASSERT_EQ(r.fakes.vocabulary->log.size(), 1); // logged even with the training log off
+        EXPECT_EQ(r.fakes.vocabulary->log.first()["event"].toString(), "correction");
+        EXPECT_EQ(r.fakes.vocabulary->log.first()["from"].toString(), "vocal");
+        EXPECT_EQ(r.fakes.vocabulary->added, verdict == Verdict::learn ? QStringList {"Vocelle/auto"} : QStringList {});
+        r.wait(8.9);
+        EXPECT_TRUE(r.model->learnPrompt());
+        r.wait(0.1);
+        EXPECT_FALSE(r.model->learnPrompt()); // closed after 9 s
+        EXPECT_EQ(r.fakes.vocabulary->added.size(), verdict == Verdict::learn ? 1 : 0);
+    }
+
+    // Confirming an offered word learns it; a new paste stops the old watch.
+    Road r(QJsonObject {{"autoLearnEdits", true}});
+    r.fakes.insertion->learn = InsertionServices::LearnContext {{}, "", "hello world", ""};
+    r.fakes.vocabulary->span = VocabularyServices::Correction {"Vocelle", "vocal"};
+    r.fakes.vocabulary->verdict = Verdict::ask;
+    r.start();
+    r.stop();
+    r.fakes.insertion->watcher->onCorrection("a", "b");
+    drainEvents();
+    r.model->confirmLearn();
+    EXPECT_EQ(r.fakes.vocabulary->added, QStringList {"Vocelle/auto"});
+    EXPECT_FALSE(r.model->learnPrompt());
+    r.start();
+    r.stop();
+    EXPECT_EQ(r.fakes.insertion->pasted.size(), 2);
+    EXPECT_TRUE(r.fakes.insertion->watcherStopped);
+    EXPECT_EQ(r.fakes.insertion->watchersMade, 2);
+}
