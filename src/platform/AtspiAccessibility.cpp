@@ -247,13 +247,17 @@ AccessibleRef AtspiAccessibility::focusedElement(qint64 pid)
             // The element that last announced focus, while it still has it;
             // else a search of the application's showing parts.
             const char* bus = ATSPI_OBJECT(app)->app ? ATSPI_OBJECT(app)->app->bus_name : nullptr;
+            // Our own reference: a focus event handled inside the call below
+            // replaces the remembered element and drops the map's.
             if (AtspiAccessible* last = bus ? m_lastFocused.value(QByteArray(bus)) : nullptr) {
+                g_object_ref(last);
                 atspi_accessible_clear_cache(last);
                 AtspiStateSet* states = atspi_accessible_get_state_set(last);
                 if (hasState(states, ATSPI_STATE_FOCUSED))
                     result = std::make_shared<AtspiElement>(static_cast<AtspiAccessible*>(g_object_ref(last)));
                 if (states)
                     g_object_unref(states);
+                g_object_unref(last);
             }
             if (!result) {
                 atspi_accessible_clear_cache(app);
