@@ -172,6 +172,16 @@ public:
     Q_INVOKABLE void setInputDevice(const QString& uid);
     Q_INVOKABLE void micAccessMissing();
     Q_INVOKABLE void copyPasteFallback();
+
+    // Quick commands.
+    QString lastDictation() const;
+    Q_INVOKABLE void copyLastDictation();
+    Q_INVOKABLE void pasteLastDictation();
+    Q_INVOKABLE void flipStyle();
+    static QString flipTarget(const QString& current, const QString& previous, const QStringList& available);
+    void recleanHistory(const HistoryEntry& entry, const QString& mode);
+    Q_INVOKABLE void recleanLatest(const QString& mode);
+    Q_INVOKABLE void checkForUpdatesNow();
     Q_INVOKABLE void confirmLearn();
     void learnFromInlineEdit(const QString& inserted, const QString& edited);
     // Expected processing time in seconds, for the pill's progress bar.
@@ -283,8 +293,10 @@ private:
     // Actions of sessions built elsewhere in the pipeline.
     void beginAsk();
     void endAndProcessAsk();
-    void pasteLastDictation();
-    void flipStyle();
+    void flashStatus(const QString& message);
+    void reclean(std::optional<QString> id, const QString& source, const QString& mode, bool updateLatest);
+    void setRecleaning(bool v);
+    void setUpdateChecking(bool v);
     void toggleChatDictation();
     void toggleBrainstormDictation();
     void presentPasteFallback(const QString& text);

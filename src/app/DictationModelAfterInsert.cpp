@@ -4,8 +4,6 @@
 
 #include "app/A11yAnnounce.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUuid>
@@ -45,8 +43,7 @@ void DictationModel::copyPasteFallback()
 {
     if (!pasteFallbackText_)
         return;
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(*pasteFallbackText_);
+    services_.desktop->copy(*pasteFallbackText_);
     setStatus(QStringLiteral("Copied \u2713"));
     scheduleReset(afterCopyMs, [this] { dismissPasteFallback(); });
 }

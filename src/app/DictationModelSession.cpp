@@ -583,12 +583,10 @@ void DictationModel::dismissLearnPrompt()
     }
 }
 
-// Sessions whose own work is still to come: Ask requests, the quick
-// commands and dictation into the assistant windows. Their keys are
+// Sessions whose own work is still to come: Ask requests and dictation
+// into the assistant windows. Their keys are
 // registered and routed here; they start nothing yet.
 void DictationModel::beginAsk() { }
 void DictationModel::endAndProcessAsk() { }
-void DictationModel::pasteLastDictation() { }
-void DictationModel::flipStyle() { }
 void DictationModel::toggleChatDictation() { }
 void DictationModel::toggleBrainstormDictation() { }

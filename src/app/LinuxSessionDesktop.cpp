@@ -7,11 +7,25 @@
 #include "platform/WindowSystem.h"
 #include "platform/X11Connection.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <X11/Xlib.h>
 
 std::optional<RunningApp> LinuxSessionDesktop::frontmostApp()
 {
     return Desktop::windowSystem().frontmostApp();
+}
+
+bool LinuxSessionDesktop::activate(const RunningApp& app)
+{
+    return Desktop::windowSystem().activate(app);
+}
+
+void LinuxSessionDesktop::copy(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
 }
 
 quint64 LinuxSessionDesktop::heldModifierFlags()

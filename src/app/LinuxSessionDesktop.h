@@ -6,6 +6,8 @@
 class LinuxSessionDesktop final : public SessionDesktop {
 public:
     std::optional<RunningApp> frontmostApp() override;
+    bool activate(const RunningApp& app) override;
+    void copy(const QString& text) override;
     quint64 heldModifierFlags() override;
     void pressReturn() override;
     std::optional<double> playCue(const QString& name, double volume) override;

@@ -18,6 +18,9 @@ public:
     virtual ~SessionDesktop() = default;
 
     virtual std::optional<RunningApp> frontmostApp() = 0;
+    virtual bool activate(const RunningApp& app) = 0;
+    // Puts plain text on the clipboard.
+    virtual void copy(const QString& text) = 0;
     virtual quint64 heldModifierFlags() = 0;
     // Releases held modifiers, then presses and releases Return.
     virtual void pressReturn() = 0;

@@ -134,7 +134,7 @@ TEST(DictationModel, CancelAtEachStage)
     for (const Stage stage : {transcribing, polishing, translating}) {
         // Long dictations take the cleanup; short ones without cues skip it.
         Road r(QJsonObject {{"translateEnabled", stage == translating}});
-        Gate& gate = stage == transcribing ? r.fakes.engine->gate : r.fakes.llm->gate;
+        SessionGate& gate = stage == transcribing ? r.fakes.engine->gate : r.fakes.llm->gate;
         gate.closed = true;
         r.start();
         r.wait(stage == translating ? 1.0 : 6.0);
@@ -321,4 +321,111 @@ TEST(DictationModel, LearnPrompts)
     EXPECT_EQ(r.fakes.insertion->pasted.size(), 2);
     EXPECT_TRUE(r.fakes.insertion->watcherStopped);
     EXPECT_EQ(r.fakes.insertion->watchersMade, 2);
+}
+
+// ---- quick commands --------------------------------------------------------
+
+TEST(DictationModel, FlipTarget)
+{
+    const QStringList available {"polished-bullets", "email", "time-entry"};
+    struct Case {
+        const char* current;
+        const char* previous;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"polished-bullets", "", "time-entry"},
+        {"time-entry", "", "polished-bullets"},
+        {"email", "polished-bullets", "polished-bullets"},
+        {"email", "custom:gone", "time-entry"},
+        {"time-entry", "custom:gone", "polished-bullets"},
+        {"email", "email", "time-entry"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DictationModel::flipTarget(c.current, c.previous, available), c.target) << c.current << c.previous;
+
+    Road r(QJsonObject {{"cleanupMode", "email"}});
+    r.model->flipStyle();
+    EXPECT_EQ(r.model->config().cleanupMode, "time-entry");
+    r.model->flipStyle();
+    EXPECT_EQ(r.model->config().cleanupMode, "email"); // back where it started
+}
+
+TEST(DictationModel, PasteLastAndFlashedStatus)
+{
+    Road r;
+    r.model->pasteLastDictation();
+    EXPECT_EQ(r.model->status(), "Nothing to paste yet");
+    r.wait(1.6);
+    EXPECT_EQ(r.model->status(), "Ready");
+
+    r.start();
+    r.stop();
+    r.fakes.desktop->front = RunningApp {QCoreApplication::applicationPid(), "Vocelle", "vocelle", 1};
+    r.model->pasteLastDictation();
+    drainEvents();
+    EXPECT_EQ(r.fakes.insertion->pasted, QStringList({"hello world", "hello world"}));
+    EXPECT_FALSE(r.fakes.insertion->targets.value(1)); // this application is no target
+    EXPECT_EQ(r.model->status(), "Pasted your last dictation");
+    r.wait(1.0);
+    r.model->copyLastDictation();
+    EXPECT_EQ(r.fakes.desktop->copied, QStringList {"hello world"});
+    EXPECT_EQ(r.model->history().size(), 1); // nothing added
+}
+
+TEST(DictationModel, RecleanSaysWhatHappened)
+{
+    Road r(QJsonObject {{"cleanupMode", "polished-paragraph"}});
+    r.fakes.engine->text = "we need three words here";
+    r.start();
+    r.stop();
+    ASSERT_EQ(r.model->history().size(), 1);
+
+    // The stand-in model fails: the status must not claim a cleanup.
+    r.fakes.llm->gate.closed = true;
+    r.model->recleanLatest("email");
+    EXPECT_TRUE(r.model->recleaning());
+    EXPECT_EQ(r.model->status(), QString("Polishing") + ellipsis);
+    r.model->recleanLatest("email"); // ignored while one runs
+    r.fakes.llm->gate.open();
+    drainEvents();
+    EXPECT_FALSE(r.model->recleaning());
+    EXPECT_EQ(r.fakes.llm->cleanupInputs.size(), 2); // the dictation's and one re-clean
+    EXPECT_EQ(r.model->status(), QString::fromUtf8("Cleanup failed \u2014 copied without it"));
+    ASSERT_EQ(r.fakes.desktop->copied.size(), 1);
+    EXPECT_EQ(r.model->history().first().text, r.fakes.desktop->copied.first());
+    EXPECT_EQ(r.model->lastFinal(), r.fakes.desktop->copied.first());
+
+    r.fakes.llm->cleaned = LanguageModelServices::CleanupOutcome {"Polished words.", false, "", std::nullopt};
+    r.model->recleanHistory(r.model->history().first(), "polished-paragraph");
+    drainEvents();
+    EXPECT_TRUE(r.model->status().startsWith(QString::fromUtf8("Copied \u2014 ")));
+    EXPECT_EQ(r.model->history().first().text, "Polished words.");
+
+    // Refused while a dictation is being processed.
+    r.fakes.engine->gate.closed = true;
+    r.start();
+    r.stop();
+    ASSERT_TRUE(r.model->busy());
+    r.model->recleanLatest("email");
+    EXPECT_FALSE(r.model->recleaning());
+    EXPECT_EQ(r.model->status(), QString("Transcribing") + ellipsis);
+    r.fakes.engine->gate.open();
+    drainEvents();
+}
+
+TEST(DictationModel, ManualUpdateCheckRunsOnce)
+{
+    Road r;
+    r.fakes.shell->latest = "99.0";
+    const int before = r.fakes.shell->feedChecks;
+    r.fakes.shell->gate.closed = true;
+    r.model->checkForUpdatesNow();
+    r.model->checkForUpdatesNow();
+    EXPECT_TRUE(r.model->updateChecking());
+    r.fakes.shell->gate.open();
+    drainEvents();
+    EXPECT_EQ(r.model->updateVersion(), "99.0");
+    EXPECT_EQ(r.fakes.shell->feedChecks, before + 1);
+    EXPECT_FALSE(r.model->updateChecking());
 }

@@ -66,14 +66,14 @@ struct FakeHotKeys : HotKeyService {
 };
 
 // Holds an asynchronous fake answer until the test opens it.
-struct Gate {
+struct SessionGate {
     bool closed = false;
     QTimer timer;
-    Gate() { timer.setSingleShot(true); }
+    SessionGate() { timer.setSingleShot(true); }
     void open() { closed = false; timer.start(0); }
 };
 
-inline QCoro::Task<> passGate(Gate* gate)
+inline QCoro::Task<> passGate(SessionGate* gate)
 {
     if (gate && gate->closed)
         co_await qCoro(&gate->timer, &QTimer::timeout);
@@ -139,7 +139,7 @@ struct FakeEngine : DictationEngine {
     QList<qint64> sampleSizes; // sizes of the final sample transcriptions
 
     QCoro::Task<bool> load(std::function<void(double)>) override { co_return loads; }
-    Gate gate; // holds final transcriptions
+    SessionGate gate; // holds final transcriptions
     QCoro::Task<QString> transcribeFile(QString, QString) override
     {
         ++fileCalls;
@@ -174,7 +174,7 @@ struct CountingLanguageModel : UnavailableLanguageModel {
     QStringList cleanupInputs;
     std::optional<QString> translation;
     int translations = 0;
-    Gate gate; // holds cleanups and translations
+    SessionGate gate; // holds cleanups and translations
     bool needsCleanup(const QString&) override { return needs; }
     QCoro::Task<CleanupOutcome> cleanup(QString mode, QString custom, QString spelling, QString text,
         AppTone tone) override
@@ -219,7 +219,7 @@ struct FakeInsertion : NoInsertion {
     int holderQueries = 0;
     QStringList pasted;
     QList<std::optional<RunningApp>> targets;
-    Gate gate;
+    SessionGate gate;
     std::optional<LearnContext> learn;
     FakeEditWatcher* watcher = nullptr; // the newest one made
     int watchersMade = 0;
@@ -268,14 +268,17 @@ struct FakeShell : ShellStandIn {
         crashLookupSince = since;
         return std::nullopt;
     }
+    SessionGate gate; // holds release-feed answers
     QCoro::Task<std::optional<QString>> latestVersion(bool) override
     {
         ++feedChecks;
-        co_return latest;
+        co_await passGate(&gate);
+        const std::optional<QString> found = latest;
+        co_return found;
     }
 };
 
-struct FakeDesktop : SessionDesktop {
+struct FakeSessionDesktop : SessionDesktop {
     std::optional<RunningApp> front;
     quint64 modifiers = 0;
     int returns = 0;
@@ -287,7 +290,15 @@ struct FakeDesktop : SessionDesktop {
     int resumes = 0;
     int leftoverUndos = 0;
 
+    QList<RunningApp> activated;
+    QStringList copied;
     std::optional<RunningApp> frontmostApp() override { return front; }
+    bool activate(const RunningApp& app) override
+    {
+        activated.append(app);
+        return true;
+    }
+    void copy(const QString& text) override { copied.append(text); }
     quint64 heldModifierFlags() override { return modifiers; }
     void pressReturn() override { ++returns; }
     std::optional<double> playCue(const QString& name, double) override
@@ -342,7 +353,7 @@ struct FakeSession {
     std::shared_ptr<CountingLanguageModel> llm = std::make_shared<CountingLanguageModel>();
     std::shared_ptr<FakeInsertion> insertion = std::make_shared<FakeInsertion>();
     std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
-    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+    std::shared_ptr<FakeSessionDesktop> desktop = std::make_shared<FakeSessionDesktop>();
     std::shared_ptr<FakeVocabulary> vocabulary = std::make_shared<FakeVocabulary>();
     std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
     std::unique_ptr<FakeRecorder> ownRecorder = std::make_unique<FakeRecorder>();

@@ -1,0 +1,228 @@
+// Short commands beside dictating: the last dictation, the style key,
+// re-cleaning a transcript and the manual update check.
+#include "app/DictationModel.h"
+
+#include "app/A11yAnnounce.h"
+#include "app/History.h"
+#include "text/OutputFormat.h"
+#include "text/Snippets.h"
+#include "text/SpokenPunctuation.h"
+#include "text/StyleLayout.h"
+#include "text/TimeEntry.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QPointer>
+
+namespace {
+
+const QString readyText = QStringLiteral("Ready");
+constexpr int flashMs = 1600;
+constexpr int activationWaitMs = 220;
+
+bool isThisApp(const RunningApp& app) { return app.pid == QCoreApplication::applicationPid(); }
+
+// A cleanup that did not do its work: the model failed or a guard put the
+// user's words back.
+bool cleanupFailed(const LanguageModelServices::CleanupOutcome& outcome)
+{
+    return outcome.guarded || outcome.verdict.startsWith(QLatin1String("model-failed"));
+}
+
+} // namespace
+
+void DictationModel::setRecleaning(bool v)
+{
+    recleaning_ = v;
+    Q_EMIT recleaningChanged();
+}
+
+void DictationModel::setUpdateChecking(bool v)
+{
+    updateChecking_ = v;
+    Q_EMIT updateCheckingChanged();
+}
+
+QString DictationModel::lastDictation() const
+{
+    if (!lastFinal_.isEmpty())
+        return lastFinal_;
+    if (!history_.isEmpty())
+        return history_.first().text;
+    return QString();
+}
+
+void DictationModel::copyLastDictation()
+{
+    const QString text = lastDictation();
+    if (text.isEmpty())
+        return;
+    services_.desktop->copy(text);
+    A11yAnnounce::say(QStringLiteral("Copied"), false);
+}
+
+void DictationModel::flashStatus(const QString& message)
+{
+    setStatus(message);
+    [](QPointer<DictationModel> self, QString message) -> QCoro::Task<> {
+        QCoro::Task<> wait = self->services_.sleep(flashMs);
+        co_await std::move(wait);
+        if (self && !self->isRecording_ && !self->busy_ && self->status_ == message)
+            self->setStatus(readyText);
+    }(QPointer<DictationModel>(this), message);
+}
+
+void DictationModel::pasteLastDictation()
+{
+    if (isRecording_ || busy_)
+        return;
+    const QString text = lastDictation();
+    if (text.isEmpty()) {
+        flashStatus(QStringLiteral("Nothing to paste yet"));
+        return;
+    }
+    std::optional<RunningApp> target = services_.desktop->frontmostApp();
+    const bool frontIsTarget = target && !isThisApp(*target);
+    if (!frontIsTarget)
+        target = lastExternalApp_;
+    [](QPointer<DictationModel> self, QString text, std::optional<RunningApp> target, bool active) -> QCoro::Task<> {
+        if (target && !active) {
+            self->services_.desktop->activate(*target);
+            QCoro::Task<> wait = self->services_.sleep(activationWaitMs);
+            co_await std::move(wait);
+            if (!self)
+                co_return;
+        }
+        std::shared_ptr<InsertionServices> insertion = self->services_.insertion;
+        QCoro::Task<InsertionServices::PasteOutcome> pasting = insertion->paste(text, target);
+        const InsertionServices::PasteOutcome outcome = co_await std::move(pasting);
+        if (!self)
+            co_return;
+        if (outcome.how == QLatin1String("clipboard-only")) {
+            self->presentPasteFallback(text);
+            co_return;
+        }
+        A11yAnnounce::say(QStringLiteral("Inserted"), false);
+        self->flashStatus(QStringLiteral("Pasted your last dictation"));
+    }(QPointer<DictationModel>(this), text, target, frontIsTarget);
+}
+
+QString DictationModel::flipTarget(const QString& current, const QString& previous, const QStringList& available)
+{
+    if (!previous.isEmpty() && previous != current && available.contains(previous))
+        return previous;
+    return current == QLatin1String("time-entry") ? QStringLiteral("polished-bullets") : QStringLiteral("time-entry");
+}
+
+void DictationModel::flipStyle()
+{
+    LanguageModelServices& llm = *services_.languageModel;
+    QStringList available;
+    for (const auto& choice : llm.pickable())
+        available.append(choice.mode);
+    const QString target = flipTarget(config_.cleanupMode, config_.previousCleanupMode, available);
+    update(QStringLiteral("cleanupMode"), QJsonValue(target));
+    const QString name = llm.displayName(target);
+    A11yAnnounce::say(QStringLiteral("Cleanup style: ") + name, false);
+    if (isRecording_ || busy_ || pasteFallbackText_)
+        return;
+    const QString message = QStringLiteral("Style: ") + name;
+    flashStatus(message);
+    services_.shell->showHud();
+    [](QPointer<DictationModel> self, QString message) -> QCoro::Task<> {
+        QCoro::Task<> wait = self->services_.sleep(flashMs);
+        co_await std::move(wait);
+        if (self && !self->isRecording_ && !self->busy_ && !self->pasteFallbackText_
+            && (self->status_ == message || self->status_ == readyText))
+            self->services_.shell->hideHud();
+    }(QPointer<DictationModel>(this), message);
+}
+
+void DictationModel::recleanHistory(const HistoryEntry& entry, const QString& mode)
+{
+    reclean(entry.id, entry.raw.isEmpty() ? entry.text : entry.raw, mode, false);
+}
+
+void DictationModel::recleanLatest(const QString& mode)
+{
+    std::optional<QString> id;
+    if (!history_.isEmpty() && history_.first().text == lastFinal_)
+        id = history_.first().id;
+    reclean(id, lastRaw_.isEmpty() ? lastFinal_ : lastRaw_, mode, true);
+}
+
+void DictationModel::reclean(std::optional<QString> id, const QString& source, const QString& mode, bool updateLatest)
+{
+    if (source.trimmed().isEmpty() || recleaning_)
+        return;
+    // One cleanup at a time: a dictation being processed has the model.
+    if (busy_)
+        return;
+    setRecleaning(true);
+    setStatus(QStringLiteral("Polishing\u2026"));
+    [](QPointer<DictationModel> self, std::optional<QString> id, QString source, QString mode, bool updateLatest,
+        Config config, OutputFormat::Options output) -> QCoro::Task<> {
+        std::shared_ptr<LanguageModelServices> llm = self->services_.languageModel;
+        const LanguageModelServices::ResolvedStyle resolved = llm->resolve(mode, config.customCleanupPrompt);
+        QCoro::Task<LanguageModelServices::CleanupOutcome> cleaning = llm->cleanup(resolved.mode, resolved.custom,
+            config.spellingVariant, source, LanguageModelServices::AppTone::neutral);
+        const LanguageModelServices::CleanupOutcome outcome = co_await std::move(cleaning);
+        if (!self)
+            co_return;
+        DictationModel& m = *self;
+        QString text = outcome.text;
+        if (config.spokenPunctuation && SpokenPunctuation::handledModes().contains(resolved.mode))
+            text = SpokenPunctuation::apply(text);
+        VocabularyServices& vocabulary = *m.services_.vocabulary;
+        text = vocabulary.applyCorrectionsTracking(text, vocabulary.mergedWithPacks(vocabulary.load(), m.config_.wordPacks))
+                   .result;
+        text = Snippets::expand(text, Snippets::load());
+        if (output.lowercaseFirst)
+            text = OutputFormat::lowercasingFirst(text, output.properNouns);
+        if (output.noTrailingPeriod)
+            text = OutputFormat::droppingTrailingPeriod(text);
+        if (const auto layout = StyleLayout::fromRawValue(mode))
+            text = layout->apply(text);
+        if (mode == QLatin1String("time-entry"))
+            text = TimeEntry::layout(text);
+        if (id) {
+            History::update(*id, text, wordCount(text));
+            m.setHistory(History::load());
+        }
+        if (updateLatest) {
+            m.setLastFinal(text);
+            m.setLastWords(wordCount(text));
+        }
+        m.services_.desktop->copy(text);
+        m.setRecleaning(false);
+        const QString name = llm->displayName(mode);
+        if (cleanupFailed(outcome)) {
+            A11yAnnounce::say(QStringLiteral("Cleanup failed; copied without it"), false);
+            m.flashStatus(QStringLiteral("Cleanup failed \u2014 copied without it"));
+        } else {
+            A11yAnnounce::say(QStringLiteral("Re-cleaned and copied"), false);
+            m.flashStatus(QStringLiteral("Copied \u2014 ") + name);
+        }
+    }(QPointer<DictationModel>(this), id, source, mode, updateLatest, config_, outputFormatOptions());
+}
+
+void DictationModel::checkForUpdatesNow()
+{
+    if (services_.shell->updaterConfigured())
+        return; // the framework's own check; none exists on this desktop
+    if (updateChecking_)
+        return;
+    setUpdateChecking(true);
+    [](QPointer<DictationModel> self, bool beta) -> QCoro::Task<> {
+        std::shared_ptr<ShellServices> shell = self->services_.shell;
+        QCoro::Task<std::optional<QString>> checking = shell->latestVersion(beta);
+        const std::optional<QString> version = co_await std::move(checking);
+        if (!self)
+            co_return;
+        if (version && shell->isNewer(*version, shell->currentVersion()))
+            self->setUpdateVersion(version);
+        else
+            self->setUpdateVersion(std::nullopt);
+        self->setUpdateChecking(false);
+    }(QPointer<DictationModel>(this), config_.betaUpdates);
+}
