@@ -2,7 +2,7 @@
 
 #include "app/LinuxSessionDesktop.h"
 #include "app/PulseRecorder.h"
-#include "app/NoSpeechEngine.h"
+#include "app/SpeechEngineAdapter.h"
 #include "assistant/WindowlessAssistant.h"
 #include "insertion/DesktopInsertion.h"
 #include "llm/AppleCleanupServices.h"
@@ -33,9 +33,8 @@ DictationServices DictationServices::standard()
     s.desktop = std::make_shared<LinuxSessionDesktop>();
     s.recorder = std::make_unique<PulseRecorder>();
     s.languageModel = std::make_shared<AppleCleanupServices>();
-    // Stand-ins until the speech, shell, assistant and statistics layers are
-    // wired in here.
-    s.makeEngine = [](const QString&) { return std::make_shared<NoSpeechEngine>(); };
+    s.makeEngine = &SpeechEngineAdapter::standard;
+    // Stand-ins until the shell, assistant and statistics layers are wired in here.
     s.vocabulary = std::make_shared<PersonalVocabulary>();
     s.shell = std::make_shared<ShellStandIn>();
     s.assistant = std::make_shared<WindowlessAssistant>();
