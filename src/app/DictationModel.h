@@ -299,6 +299,11 @@ private:
     void setUpdateChecking(bool v);
     void toggleChatDictation();
     void toggleBrainstormDictation();
+    // Dictation into the chat composer or the brainstorm text.
+    void beginWindowDictation(SessionKind kind);
+    void endWindowDictation(SessionKind kind);
+    void cancelWindowDictation(SessionKind kind);
+    void setWindowDictating(SessionKind kind, bool dictating);
     void presentPasteFallback(const QString& text);
     void startEditWatch(const std::optional<InsertionServices::LearnContext>& learn);
     void presentLearnPrompt(const QString& term, const QString& variant, bool confirmed);

@@ -7,6 +7,7 @@
 #include "app/AutoSubmit.h"
 #include "app/DictationTransforms.h"
 #include "app/History.h"
+#include "app/TakeTranscription.h"
 #include "text/RestartRepair.h"
 #include "text/Snippets.h"
 
@@ -27,8 +28,6 @@ constexpr int previewIntervalMs = 850;
 constexpr qint64 previewMinPending = 12'000;
 constexpr qint64 freezeAbovePending = 400'000;
 constexpr qint64 freezeChunk = 160'000;
-constexpr qint64 frozenTailMin = 800;
-constexpr qint64 fileBelowSamples = 8'000;
 
 // Rounds to the nearest integer, halves away from zero; 0 for unusable values.
 qint64 roundedMs(double ms)
@@ -326,24 +325,16 @@ void DictationModel::endAndProcess()
         const double t0 = self->services_.monotonicSeconds();
         QString raw;
         if (c.speechMs > 0) {
-            if (c.truncated) {
-                QCoro::Task<QString> wholeFile = engine->transcribeFile(c.file, c.bias);
-                raw = co_await std::move(wholeFile);
-            } else {
-                std::vector<float> tail = self->services_.recorder->snapshot(c.frozenSamples, std::nullopt);
-                const qint64 tailCount = qint64(tail.size());
-                if (!c.frozenText.isEmpty() && tailCount < frozenTailMin) {
-                    raw = c.frozenText;
-                } else if (!c.frozenText.isEmpty() || tailCount >= fileBelowSamples) {
-                    QCoro::Task<QString> tailHeard
-                        = engine->transcribeSamples(self->services_.recorder->normalized(tail), false, c.bias);
-                    const QString rest = co_await std::move(tailHeard);
-                    raw = joinedNonEmpty(c.frozenText, rest);
-                } else {
-                    QCoro::Task<QString> shortFile = engine->transcribeFile(c.file, c.bias);
-                    raw = co_await std::move(shortFile);
-                }
-            }
+            TakeTranscription::Take take;
+            take.file = c.file;
+            take.frozenText = c.frozenText;
+            take.truncated = c.truncated;
+            if (!c.truncated)
+                take.tail = self->services_.recorder->normalized(
+                    self->services_.recorder->snapshot(c.frozenSamples, std::nullopt));
+            take.bias = c.bias;
+            QCoro::Task<QString> heard = TakeTranscription::transcribe(engine, std::move(take));
+            raw = co_await std::move(heard);
         }
         if (!self) {
             QFile::remove(c.file);
@@ -583,10 +574,7 @@ void DictationModel::dismissLearnPrompt()
     }
 }
 
-// Sessions whose own work is still to come: Ask requests and dictation
-// into the assistant windows. Their keys are
+// Ask requests are still to come. Their keys are
 // registered and routed here; they start nothing yet.
 void DictationModel::beginAsk() { }
 void DictationModel::endAndProcessAsk() { }
-void DictationModel::toggleChatDictation() { }
-void DictationModel::toggleBrainstormDictation() { }

@@ -87,10 +87,12 @@ TEST(DictationModel, TranscriptionChoice)
         EXPECT_EQ(r.model->lastRaw(), c.raw) << c.name;
         EXPECT_EQ(r.fakes.engine->fileCalls, c.fileCalls) << c.name;
         EXPECT_EQ(r.fakes.engine->sampleCalls, c.sampleCalls) << c.name;
-        if (c.sampleCalls)
+        if (c.sampleCalls) {
             EXPECT_EQ(r.fakes.engine->sampleSizes.value(0), c.sampleSize) << c.name;
-        if (!*c.raw)
+        }
+        if (!*c.raw) {
             EXPECT_EQ(r.model->status(), "No speech detected") << c.name;
+        }
         EXPECT_FALSE(QFile::exists(r.fakes.recorder->lastFile)) << c.name;
     }
 }
@@ -428,4 +430,47 @@ TEST(DictationModel, ManualUpdateCheckRunsOnce)
     EXPECT_EQ(r.model->updateVersion(), "99.0");
     EXPECT_EQ(r.fakes.shell->feedChecks, before + 1);
     EXPECT_FALSE(r.model->updateChecking());
+}
+
+// ---- dictating into the assistant windows ----------------------------------
+
+TEST(DictationModel, BrainstormAndChatDictation)
+{
+    Road r;
+    FakeAssistant& windows = *r.fakes.assistant;
+    windows.setBrainstormText("Hello");
+    windows.brainstormButton();
+    EXPECT_EQ(r.model->session(), DictationModel::SessionKind::brainstorm);
+    EXPECT_TRUE(windows.brainstormDictating());
+    r.fakes.hotKeys->press(1); // the dictation key is ignored meanwhile
+    windows.chatButton();      // and so is the other window
+    drainEvents();
+    EXPECT_EQ(r.model->session(), DictationModel::SessionKind::brainstorm);
+    r.wait(0.85);
+    EXPECT_EQ(windows.brainstormText(), "Hello hello"); // the live preview after the base
+    windows.brainstormButton();
+    EXPECT_FALSE(r.fakes.hotKeys->byId(2)); // Escape is gone at the stop
+    drainEvents();
+    EXPECT_EQ(windows.brainstormText(), "Hello hello world");
+    EXPECT_EQ(r.model->session(), DictationModel::SessionKind::idle);
+    EXPECT_TRUE(r.fakes.insertion->pasted.isEmpty());
+    EXPECT_TRUE(History::load().isEmpty());
+
+    // Escape puts the base back.
+    windows.setBrainstormText("Hello");
+    windows.brainstormButton();
+    r.wait(0.85);
+    r.escape();
+    EXPECT_EQ(windows.brainstormText(), "Hello ");
+    EXPECT_FALSE(windows.brainstormDictating());
+
+    // The chat composer is emptied at the start; an empty result leaves it empty.
+    windows.setChatDraft("typed");
+    r.fakes.engine->text.clear();
+    windows.chatButton();
+    EXPECT_EQ(windows.chatDraft(), "");
+    windows.chatButton();
+    drainEvents();
+    EXPECT_EQ(windows.chatDraft(), "");
+    EXPECT_EQ(r.fakes.engine->sampleCalls, 2); // no speech shortcut here
 }

@@ -335,6 +335,14 @@ struct FakeVocabulary : NoVocabulary {
     void writeTrainingLog(const QJsonObject& record) override { log.append(record); }
 };
 
+// Assistant windows whose dictate buttons the test presses.
+struct FakeAssistant : WindowlessAssistant {
+    std::function<void()> chatButton;
+    std::function<void()> brainstormButton;
+    void setOnChatDictate(std::function<void()> action) override { chatButton = std::move(action); }
+    void setOnBrainstormDictate(std::function<void()> action) override { brainstormButton = std::move(action); }
+};
+
 struct FakeStats : StatsService {
     qint64 wpm = 0;
     qint64 effectiveWPM(const QList<HistoryEntry>&) override { return wpm; }
@@ -355,6 +363,7 @@ struct FakeSession {
     std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
     std::shared_ptr<FakeSessionDesktop> desktop = std::make_shared<FakeSessionDesktop>();
     std::shared_ptr<FakeVocabulary> vocabulary = std::make_shared<FakeVocabulary>();
+    std::shared_ptr<FakeAssistant> assistant = std::make_shared<FakeAssistant>();
     std::shared_ptr<FakeStats> stats = std::make_shared<FakeStats>();
     std::unique_ptr<FakeRecorder> ownRecorder = std::make_unique<FakeRecorder>();
 
@@ -378,7 +387,7 @@ struct FakeSession {
         s.desktop = desktop;
         s.vocabulary = vocabulary;
         s.shell = shell;
-        s.assistant = std::make_shared<WindowlessAssistant>();
+        s.assistant = assistant;
         s.stats = stats;
         s.wantsLists = [](const QString&, const QString&) { return false; };
         return s;

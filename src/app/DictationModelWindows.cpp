@@ -1,0 +1,138 @@
+// Dictating into the Ask AI chat composer and the Brainstorm text: the same
+// recording and transcription as a dictation, written straight into the
+// window, with no cleanup, no paste and no history.
+#include "app/DictationModel.h"
+
+#include "app/A11yAnnounce.h"
+#include "app/TakeTranscription.h"
+
+#include <QFile>
+#include <QPointer>
+
+void DictationModel::toggleChatDictation()
+{
+    if (session_ == SessionKind::chat)
+        endWindowDictation(SessionKind::chat);
+    else if (session_ == SessionKind::idle && !busy_)
+        beginWindowDictation(SessionKind::chat);
+}
+
+void DictationModel::toggleBrainstormDictation()
+{
+    if (session_ == SessionKind::brainstorm)
+        endWindowDictation(SessionKind::brainstorm);
+    else if (session_ == SessionKind::idle && !busy_)
+        beginWindowDictation(SessionKind::brainstorm);
+}
+
+void DictationModel::setWindowDictating(SessionKind kind, bool dictating)
+{
+    if (kind == SessionKind::chat)
+        services_.assistant->setChatDictating(dictating);
+    else
+        services_.assistant->setBrainstormDictating(dictating);
+}
+
+void DictationModel::beginWindowDictation(SessionKind kind)
+{
+    const auto mic = services_.insertion->microphoneAuthorization();
+    if (mic == InsertionServices::MicAuthorization::denied || mic == InsertionServices::MicAuthorization::restricted) {
+        micAccessMissing();
+        return;
+    }
+    DictationRecorder& recorder = *services_.recorder;
+    recorder.autoStop = false;
+    recorder.inputDeviceUID = config_.inputDeviceUID;
+    recorder.inputDeviceName = config_.inputDeviceName;
+    if (!recorder.start()) {
+        setWindowDictating(kind, false);
+        setSession(SessionKind::idle);
+        return;
+    }
+    setIsRecording(true);
+    setSession(kind);
+    setWindowDictating(kind, true);
+    if (kind == SessionKind::chat) {
+        services_.assistant->setChatDraft(QString());
+    } else {
+        const QString text = services_.assistant->brainstormText();
+        brainstormBase_ = text.isEmpty() || text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char(' '))
+            ? text
+            : text + QLatin1Char(' ');
+    }
+    setPartial(QString());
+    frozenText_.clear();
+    frozenSamples_ = 0;
+    recStart_ = services_.monotonicSeconds();
+    playCue(QStringLiteral("Tink"));
+    A11yAnnounce::say(kind == SessionKind::chat ? QStringLiteral("Dictating your message")
+                                                : QStringLiteral("Dictating into your brainstorm"),
+        false);
+    if (config_.muteWhileDictating)
+        startDuck();
+    startStreamLoop();
+    cancelHotKey_ = makeHotKey(2, 53, 0, [this, kind] { cancelWindowDictation(kind); }, {});
+}
+
+void DictationModel::endWindowDictation(SessionKind kind)
+{
+    setIsRecording(false);
+    stopStreamLoop();
+    endQuieting();
+    playCue(QStringLiteral("Pop"));
+    cancelHotKey_.reset();
+    setWindowDictating(kind, false);
+    const std::optional<QString> file = services_.recorder->stop();
+    setSession(SessionKind::idle);
+    if (!file)
+        return;
+
+    TakeTranscription::Take take;
+    take.file = *file;
+    take.frozenText = frozenText_;
+    take.truncated = services_.recorder->stream().truncated;
+    if (!take.truncated)
+        take.tail = services_.recorder->normalized(services_.recorder->snapshot(frozenSamples_, std::nullopt));
+    VocabularyServices& vocabulary = *services_.vocabulary;
+    take.bias = vocabulary.promptBias(vocabulary.load(), 48);
+    const QString base = brainstormBase_;
+
+    auto cancelled = std::make_shared<bool>(false);
+    processingCancelled_ = cancelled;
+    [](QPointer<DictationModel> self, SessionKind kind, TakeTranscription::Take take, QString base,
+        std::shared_ptr<bool> cancelled, std::shared_ptr<DictationEngine> engine) -> QCoro::Task<> {
+        const QString file = take.file;
+        QCoro::Task<QString> heard = TakeTranscription::transcribe(engine, std::move(take));
+        const QString raw = co_await std::move(heard);
+        QFile::remove(file);
+        if (!self || *cancelled)
+            co_return;
+        VocabularyServices& vocabulary = *self->services_.vocabulary;
+        const QString text
+            = vocabulary.applyCorrectionsTracking(raw, vocabulary.mergedWithPacks(vocabulary.load(), self->config_.wordPacks))
+                  .result;
+        if (kind == SessionKind::chat)
+            self->services_.assistant->setChatDraft(text);
+        else
+            self->services_.assistant->setBrainstormText(base + text);
+        if (self->processingCancelled_ == cancelled)
+            self->processingCancelled_.reset();
+    }(QPointer<DictationModel>(this), kind, std::move(take), base, cancelled, engine_);
+}
+
+void DictationModel::cancelWindowDictation(SessionKind kind)
+{
+    setIsRecording(false);
+    stopStreamLoop();
+    if (processingCancelled_)
+        *processingCancelled_ = true;
+    processingCancelled_.reset();
+    endQuieting();
+    if (const auto file = services_.recorder->stop())
+        QFile::remove(*file);
+    cancelHotKey_.reset();
+    setSession(SessionKind::idle);
+    setWindowDictating(kind, false);
+    if (kind == SessionKind::brainstorm)
+        services_.assistant->setBrainstormText(brainstormBase_);
+}
