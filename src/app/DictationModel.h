@@ -9,6 +9,7 @@
 #include "text/OutputFormat.h"
 #include "ui/Tab.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -171,6 +172,12 @@ public:
     Q_INVOKABLE void dismissLearnPrompt();
     Q_INVOKABLE void setInputDevice(const QString& uid);
     Q_INVOKABLE void micAccessMissing();
+
+    // Voice-training recordings and history edits.
+    Q_INVOKABLE bool trainStart();
+    QCoro::Task<QString> trainStop();
+    // The correction learned into the vocabulary (term, variant), if any.
+    std::optional<std::pair<QString, QString>> applyEdit(const QString& id, const QString& newText);
     Q_INVOKABLE void copyPasteFallback();
 
     // Quick commands.

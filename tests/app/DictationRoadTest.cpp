@@ -474,3 +474,60 @@ TEST(DictationModel, BrainstormAndChatDictation)
     EXPECT_EQ(windows.chatDraft(), "");
     EXPECT_EQ(r.fakes.engine->sampleCalls, 2); // no speech shortcut here
 }
+
+// ---- training recordings, history edits, input device -----------------------
+
+TEST(DictationModel, TrainingRecording)
+{
+    Road r;
+    ASSERT_TRUE(r.model->trainStart());
+    EXPECT_FALSE(r.model->trainStart());
+    r.fakes.hotKeys->press(1); // the dictation key does nothing meanwhile
+    drainEvents();
+    EXPECT_EQ(r.model->session(), DictationModel::SessionKind::training);
+    EXPECT_TRUE(r.fakes.desktop->cues.isEmpty());
+    QString heard;
+    [](DictationModel* m, QString* out) -> QCoro::Task<> {
+        QCoro::Task<QString> stopping = m->trainStop();
+        *out = co_await std::move(stopping);
+    }(r.model.get(), &heard);
+    drainEvents();
+    EXPECT_EQ(heard, "hello world");
+    EXPECT_EQ(r.fakes.engine->fileCalls, 1);
+    EXPECT_FALSE(QFile::exists(r.fakes.recorder->lastFile));
+    EXPECT_EQ(r.model->session(), DictationModel::SessionKind::idle);
+}
+
+TEST(DictationModel, HistoryEditLogsTheCorrection)
+{
+    Road r;
+    r.start();
+    r.stop();
+    const QString id = r.model->history().first().id;
+    EXPECT_FALSE(r.model->applyEdit(id, "  hello world \n")); // unchanged once trimmed
+    EXPECT_FALSE(r.model->applyEdit("missing", "text"));
+    r.fakes.vocabulary->span = VocabularyServices::Correction {"Vocelle", "world"};
+    r.model->applyEdit(id, "hello Vocelle");
+    EXPECT_EQ(r.model->history().first().text, "hello Vocelle");
+    EXPECT_EQ(r.model->lastFinal(), "hello Vocelle");
+    ASSERT_EQ(r.fakes.vocabulary->log.size(), 1);
+    EXPECT_EQ(r.fakes.vocabulary->log.first()["id"].toString(), id);
+    EXPECT_EQ(r.fakes.vocabulary->log.first()["to"].toString(), "Vocelle");
+}
+
+TEST(DictationModel, InputDeviceChoiceWithUnpluggedDevice)
+{
+    Road r(QJsonObject {{"inputDeviceUID", "usb-1"}, {"inputDeviceName", "Desk Mic"}});
+    r.fakes.recorder->devices = {{"usb-2", "Headset"}};
+    r.model->setInputDevice("usb-1"); // unplugged, but the stored one: keeps its name
+    EXPECT_EQ(r.model->config().inputDeviceName, "Desk Mic");
+    r.model->setInputDevice("usb-2");
+    EXPECT_EQ(r.model->config().inputDeviceName, "Headset");
+    r.model->setInputDevice("usb-9"); // neither present nor stored
+    EXPECT_EQ(r.model->config().inputDeviceName, "");
+    r.model->setInputDevice("");
+    EXPECT_EQ(r.model->config().inputDeviceUID, "");
+    EXPECT_EQ(r.model->config().inputDeviceName, "");
+    r.start();
+    EXPECT_EQ(r.fakes.recorder->inputDeviceUID, ""); // the next recording follows the choice
+}

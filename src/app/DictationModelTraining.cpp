@@ -1,0 +1,79 @@
+// Short recordings for the dictionary and voice-training screens, and
+// edits of history entries that teach the vocabulary.
+#include "app/DictationModel.h"
+
+#include "app/History.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QPointer>
+
+bool DictationModel::trainStart()
+{
+    if (session_ != SessionKind::idle || busy_)
+        return false;
+    DictationRecorder& recorder = *services_.recorder;
+    recorder.autoStop = false;
+    recorder.inputDeviceUID = config_.inputDeviceUID;
+    recorder.inputDeviceName = config_.inputDeviceName;
+    if (!recorder.start())
+        return false;
+    setIsRecording(true);
+    setSession(SessionKind::training);
+    return true;
+}
+
+QCoro::Task<QString> DictationModel::trainStop()
+{
+    if (session_ != SessionKind::training)
+        co_return QString();
+    setIsRecording(false);
+    setSession(SessionKind::idle);
+    const std::optional<QString> file = services_.recorder->stop();
+    if (!file)
+        co_return QString();
+    const DictationRecorder::Speech speech = services_.recorder->speech();
+    const double speechMs = speech.sampleRate > 0 ? double(speech.speechFrames) / speech.sampleRate * 1000.0 : 0;
+    if (!(speechMs > 0)) {
+        QFile::remove(*file);
+        co_return QString();
+    }
+    std::shared_ptr<DictationEngine> engine = engine_;
+    QCoro::Task<QString> heard = engine->transcribeFile(*file, QString());
+    const QString text = co_await std::move(heard);
+    QFile::remove(*file);
+    co_return text;
+}
+
+std::optional<std::pair<QString, QString>> DictationModel::applyEdit(const QString& id, const QString& newText)
+{
+    const auto entry = std::find_if(history_.cbegin(), history_.cend(), [&](const HistoryEntry& e) { return e.id == id; });
+    if (entry == history_.cend())
+        return std::nullopt;
+    const QString text = newText.trimmed();
+    if (text.isEmpty() || text == entry->text)
+        return std::nullopt;
+    const HistoryEntry old = *entry;
+    const qint64 words = wordCount(text);
+    History::update(id, text, words);
+    if (lastFinal_ == old.text) {
+        setLastFinal(text);
+        setLastWords(words);
+    }
+    VocabularyServices& vocabulary = *services_.vocabulary;
+    if (const auto span = vocabulary.correctionSpan(old.text, text)) {
+        vocabulary.writeTrainingLog(QJsonObject {
+            {QStringLiteral("id"), id},
+            {QStringLiteral("at"), services_.epochMs()},
+            {QStringLiteral("event"), QStringLiteral("correction")},
+            {QStringLiteral("raw"), old.raw},
+            {QStringLiteral("from"), span->variant},
+            {QStringLiteral("to"), span->term},
+        });
+    }
+    const auto learned = vocabulary.learnIfTranscriptionFix(old.text, text);
+    setHistory(History::load());
+    if (!learned)
+        return std::nullopt;
+    return std::make_pair(learned->term, learned->variant);
+}
