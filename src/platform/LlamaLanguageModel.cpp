@@ -6,6 +6,7 @@
 #include <llama.h>
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -247,15 +248,69 @@ private:
         return true;
     }
 
-    std::vector<llama_token> tokenize(const std::string& text) const
+    void tokenize(const std::string& text, bool parseSpecial, std::vector<llama_token>& tokens) const
     {
-        const int needed = -llama_tokenize(m_vocab, text.data(), int(text.size()), nullptr, 0, true, true);
-        std::vector<llama_token> tokens(size_t(std::max(needed, 0)));
-        if (needed > 0)
-            llama_tokenize(m_vocab, text.data(), int(text.size()), tokens.data(), needed, true, true);
-        return tokens;
+        if (text.empty())
+            return;
+        const int needed =
+            -llama_tokenize(m_vocab, text.data(), int(text.size()), nullptr, 0, false, parseSpecial);
+        if (needed <= 0)
+            return;
+        const size_t at = tokens.size();
+        tokens.resize(at + size_t(needed));
+        llama_tokenize(m_vocab, text.data(), int(text.size()), tokens.data() + at, needed, false, parseSpecial);
     }
 
+public:
+    // The tokens of a formatted chat. Only the template's own text may hold
+    // control tokens; message contents are always plain text, so outside text
+    // cannot close its message or open another one.
+    bool chatTokens(const std::vector<Message>& messages, bool addAssistant, std::vector<llama_token>& tokens) const
+    {
+        if (!m_context)
+            return false;
+        // Each content is formatted as a marker that none of the contents holds.
+        constexpr char mark = '\x1e';
+        std::string tag;
+        for (unsigned nonce = 0;; ++nonce) {
+            tag = std::string(1, mark) + std::to_string(nonce) + '#';
+            if (std::none_of(messages.begin(), messages.end(),
+                             [&tag](const Message& m) { return m.content.find(tag) != std::string::npos; }))
+                break;
+        }
+        std::vector<Message> marked;
+        marked.reserve(messages.size());
+        for (size_t i = 0; i < messages.size(); ++i)
+            marked.push_back({messages[i].role, tag + std::to_string(i) + mark});
+        std::string text;
+        if (!format(marked, addAssistant, text))
+            return false;
+
+        tokens.clear();
+        if (llama_vocab_get_add_bos(m_vocab))
+            tokens.push_back(llama_vocab_bos(m_vocab));
+        size_t at = 0;
+        for (;;) {
+            const size_t found = text.find(tag, at);
+            tokenize(text.substr(at, (found == std::string::npos ? text.size() : found) - at), true, tokens);
+            if (found == std::string::npos)
+                break;
+            const size_t start = found + tag.size();
+            const size_t close = text.find(mark, start);
+            size_t index = 0;
+            if (close == std::string::npos
+                || std::from_chars(text.data() + start, text.data() + close, index).ptr != text.data() + close
+                || index >= messages.size())
+                return false;
+            tokenize(messages[index].content, false, tokens);
+            at = close + 1;
+        }
+        if (llama_vocab_get_add_eos(m_vocab))
+            tokens.push_back(llama_vocab_eos(m_vocab));
+        return true;
+    }
+
+private:
     static size_t commonPrefix(const std::vector<llama_token>& a, const std::vector<llama_token>& b)
     {
         const size_t n = std::min(a.size(), b.size());
@@ -349,12 +404,11 @@ private:
 
     void startPrewarm(Job job)
     {
-        std::string text;
-        if (!format(job.messages, false, text)) {
+        std::vector<llama_token> tokens;
+        if (!chatTokens(job.messages, false, tokens)) {
             finish(job, Response::failed(QStringLiteral("the on-device model's chat template is not supported")));
             return;
         }
-        const std::vector<llama_token> tokens = tokenize(text);
         for (Kept& kept : m_kept) {
             if (kept.tokens == tokens) {
                 kept.lastUse = ++m_clock;
@@ -411,12 +465,11 @@ private:
     // False when the request must wait for room in the cache.
     bool startGenerate(Job& job)
     {
-        std::string text;
-        if (!format(job.messages, true, text)) {
+        std::vector<llama_token> tokens;
+        if (!chatTokens(job.messages, true, tokens)) {
             finish(job, Response::failed(QStringLiteral("the on-device model's chat template is not supported")));
             return true;
         }
-        std::vector<llama_token> tokens = tokenize(text);
         if (tokens.empty() || int(tokens.size()) >= m_contextSize) {
             finish(job, Response::failed(QStringLiteral("the prompt is too long for the on-device model: %1 tokens, "
                                                         "it holds at most %2")
@@ -716,6 +769,18 @@ void LlamaLanguageModel::load()
 void LlamaLanguageModel::waitUntilIdle()
 {
     m_engine->waitUntilIdle();
+}
+
+std::vector<int> LlamaLanguageModel::requestTokens(const ModelTranscript& transcript, const QString& prompt)
+{
+    load();
+    waitUntilIdle();
+    std::vector<Message> messages = messagesOf(transcript);
+    messages.push_back({"user", prompt.toStdString()});
+    std::vector<llama_token> tokens;
+    if (!m_engine->chatTokens(messages, true, tokens))
+        return {};
+    return {tokens.begin(), tokens.end()};
 }
 
 LlamaLanguageModel::Stats LlamaLanguageModel::stats() const

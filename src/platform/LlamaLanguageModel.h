@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // The on-device language model on llama.cpp, in process. Generation runs on
 // the model's own worker thread, which evaluates up to `parallel` requests
@@ -41,6 +42,9 @@ public:
     // Blocks until every queued request and pre-warm has finished.
     void waitUntilIdle();
     Stats stats() const;
+    // The tokens a fresh session's first request with `prompt` evaluates;
+    // loads the model and waits for the worker to be idle. Empty on failure.
+    std::vector<int> requestTokens(const ModelTranscript& transcript, const QString& prompt);
 
     class Engine;
 
