@@ -176,6 +176,8 @@ public:
     // Voice-training recordings and history edits.
     Q_INVOKABLE bool trainStart();
     QCoro::Task<QString> trainStop();
+    // Whether a spoken Ask instruction asks to change the selected text.
+    static bool isEditCommand(const QString& instruction);
     // The correction learned into the vocabulary (term, variant), if any.
     std::optional<std::pair<QString, QString>> applyEdit(const QString& id, const QString& newText);
     Q_INVOKABLE void copyPasteFallback();
@@ -300,6 +302,7 @@ private:
     // Actions of sessions built elsewhere in the pipeline.
     void beginAsk();
     void endAndProcessAsk();
+    void openAskChat(const QString& instruction, const QString& selection, const QString& answer);
     void flashStatus(const QString& message);
     void reclean(std::optional<QString> id, const QString& source, const QString& mode, bool updateLatest);
     void setRecleaning(bool v);

@@ -573,8 +573,3 @@ void DictationModel::dismissLearnPrompt()
         services_.shell->setHudClickable(false);
     }
 }
-
-// Ask requests are still to come. Their keys are
-// registered and routed here; they start nothing yet.
-void DictationModel::beginAsk() { }
-void DictationModel::endAndProcessAsk() { }

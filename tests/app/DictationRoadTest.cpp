@@ -531,3 +531,54 @@ TEST(DictationModel, InputDeviceChoiceWithUnpluggedDevice)
     r.start();
     EXPECT_EQ(r.fakes.recorder->inputDeviceUID, ""); // the next recording follows the choice
 }
+
+// ---- Ask requests ---------------------------------------------------------------
+
+TEST(DictationModel, IsEditCommand)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Make this shorter", true}, {"can you please rewrite it", true}, {"please can you rewrite it", false},
+        {"  Hey fix the spelling ", true}, {"what does this mean", false}, {"translate this to French", true},
+        {"fix", false},
+    };
+    for (const auto& [instruction, edit] : cases)
+        EXPECT_EQ(DictationModel::isEditCommand(instruction), edit) << instruction;
+}
+
+TEST(DictationModel, AskEditOrAnswer)
+{
+    struct Case {
+        const char* name;
+        const char* selection;
+        const char* instruction;
+        const char* selectionAtAnswer;
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"edit of the selection", "teh text", "fix the spelling", "teh text", true},
+        {"selection changed meanwhile", "teh text", "fix the spelling", "other words", false},
+        {"a question about the selection", "teh text", "what is this", "teh text", false},
+        {"no selection", "", "fix the spelling", "", false},
+    };
+    for (const Case& c : cases) {
+        Road r;
+        r.fakes.insertion->selection = c.selection;
+        r.fakes.engine->text = c.instruction;
+        r.fakes.llm->answer = QStringLiteral("the text");
+        r.fakes.llm->gate.closed = true;
+        r.fakes.hotKeys->press(3);
+        drainEvents();
+        EXPECT_EQ(r.model->session(), DictationModel::SessionKind::ask) << c.name;
+        r.fakes.hotKeys->press(3);
+        drainEvents();
+        EXPECT_EQ(r.model->status(), QString("Thinking") + ellipsis) << c.name;
+        r.fakes.insertion->selection = c.selectionAtAnswer;
+        r.fakes.llm->gate.open();
+        drainEvents();
+        EXPECT_EQ(r.fakes.insertion->pasted.size(), c.pasted ? 1 : 0) << c.name;
+        EXPECT_EQ(r.fakes.assistant->chats.size(), c.pasted ? 0 : 1) << c.name;
+        EXPECT_EQ(r.model->status(), c.pasted ? "Ready" : "Answer ready") << c.name;
+        EXPECT_FALSE(r.model->busy()) << c.name;
+        EXPECT_TRUE(History::load().isEmpty()) << c.name;
+    }
+}

@@ -188,6 +188,13 @@ struct CountingLanguageModel : UnavailableLanguageModel {
         QCoro::Task<CleanupOutcome> standIn = UnavailableLanguageModel::cleanup(mode, custom, spelling, text, tone);
         co_return co_await std::move(standIn);
     }
+    std::optional<QString> answer;
+    QCoro::Task<std::optional<QString>> ask(QString, QString) override
+    {
+        co_await passGate(&gate);
+        const std::optional<QString> reply = answer;
+        co_return reply;
+    }
     QCoro::Task<std::optional<QString>> translate(QString, QString, QString) override
     {
         ++translations;
@@ -224,7 +231,9 @@ struct FakeInsertion : NoInsertion {
     FakeEditWatcher* watcher = nullptr; // the newest one made
     int watchersMade = 0;
     bool watcherStopped = false;
+    QString selection;
 
+    QString selectedText(const std::optional<RunningApp>&) override { return selection; }
     QCoro::Task<PasteOutcome> paste(QString text, std::optional<RunningApp> target) override
     {
         pasted.append(text);
@@ -341,6 +350,8 @@ struct FakeAssistant : WindowlessAssistant {
     std::function<void()> brainstormButton;
     void setOnChatDictate(std::function<void()> action) override { chatButton = std::move(action); }
     void setOnBrainstormDictate(std::function<void()> action) override { brainstormButton = std::move(action); }
+    QStringList chats; // model prompts of the opened chats
+    void openSeededChat(const QString&, const QString& prompt, const QString&, bool) override { chats.append(prompt); }
 };
 
 struct FakeStats : StatsService {
