@@ -90,6 +90,9 @@ void BM_WhisperBaseEn(benchmark::State& state)
     params.no_timestamps = true;
     params.temperature_inc = 0.0f; // random weights would trigger every fallback
     params.max_tokens = 48;        // about what 10 s of speech yields per window
+    // One untimed call first: the first inference pays for buffer set-up and
+    // for paging the weights in.
+    whisper_full(ctx, params, audio.data(), int(audio.size()));
     for (auto _ : state) {
         if (whisper_full(ctx, params, audio.data(), int(audio.size())) != 0) {
             state.SkipWithError("whisper_full failed");
@@ -118,6 +121,7 @@ void BM_Parakeet06B(benchmark::State& state)
     const std::vector<float> audio = testAudio(seconds);
     parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
     params.n_threads = threads;
+    parakeet_full(ctx, params, audio.data(), int(audio.size()));
     for (auto _ : state) {
         if (parakeet_full(ctx, params, audio.data(), int(audio.size())) != 0) {
             state.SkipWithError("parakeet_full failed");
@@ -133,8 +137,8 @@ void BM_Parakeet06B(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WhisperBaseEn)->Args({10, 0})->Args({10, 2})->Args({60, 0})->Args({60, 2})
+BENCHMARK(BM_WhisperBaseEn)->Args({10, 0})->Args({10, 4})->Args({10, 2})->Args({60, 0})->Args({60, 2})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Parakeet06B)->Args({10, 0})->Args({10, 2})->Args({60, 0})->Args({60, 2})
+BENCHMARK(BM_Parakeet06B)->Args({10, 0})->Args({10, 4})->Args({10, 2})->Args({60, 0})->Args({60, 2})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
