@@ -6,6 +6,8 @@
 #include "assistant/WindowlessAssistant.h"
 #include "insertion/DesktopInsertion.h"
 #include "llm/AppleCleanupServices.h"
+#include "platform/OnDeviceLanguageModel.h"
+#include "text/ListShaper.h"
 #include "platform/X11HotKeyService.h"
 #include "shell/ShellStandIn.h"
 #include "ui/NoStats.h"
@@ -32,13 +34,13 @@ DictationServices DictationServices::standard()
     s.insertion = std::make_shared<DesktopInsertion>();
     s.desktop = std::make_shared<LinuxSessionDesktop>();
     s.recorder = std::make_unique<PulseRecorder>();
-    s.languageModel = std::make_shared<AppleCleanupServices>();
+    s.languageModel = std::make_shared<AppleCleanupServices>(std::make_shared<OnDeviceLanguageModel>());
     s.makeEngine = &SpeechEngineAdapter::standard;
-    // Stand-ins until the shell, assistant and statistics layers are wired in here.
     s.vocabulary = std::make_shared<PersonalVocabulary>();
+    // Stand-ins until the shell, assistant and statistics layers are wired in here.
     s.shell = std::make_shared<ShellStandIn>();
     s.assistant = std::make_shared<WindowlessAssistant>();
     s.stats = std::make_shared<NoStats>();
-    s.wantsLists = [](const QString&, const QString&) { return false; };
+    s.wantsLists = [](const QString& mode, const QString& custom) { return ListShaper::wantsLists(mode, custom); };
     return s;
 }

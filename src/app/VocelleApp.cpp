@@ -4,6 +4,7 @@
 #include "app/DictationModel.h"
 #include "app/DictationServices.h"
 #include "app/SingleInstance.h"
+#include "platform/LanguageModel.h"
 #include "platform/SymbolIcons.h"
 
 #include <QAction>
@@ -117,7 +118,10 @@ int run(int argc, char** argv)
     showTrayWhenHosted();
 
     AppDelegate::applicationDidFinishLaunching(*shell);
-    return app.exec();
+    const int status = app.exec();
+    // Let the language model's worker end while Qt is still running.
+    LanguageModel::setSystemDefault(nullptr);
+    return status;
 }
 
 } // namespace VocelleApp
