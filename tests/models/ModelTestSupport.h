@@ -63,7 +63,7 @@ inline bool generateModel(const QString& outDir, const QString& only, int runNum
     QProcess process;
     process.start(MAKE_TEST_MODELS_PATH,
                   {"--out", outDir, "--vocab", QString::fromStdString(kModels + "/llama-tiny.gguf"),
-                   "--seed", QString::number(runNumber), "--only", only});
+                   "--run", QString::number(runNumber), "--only", only});
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == 0;
 }

@@ -54,7 +54,7 @@ struct TensorPlan {
 
 } // namespace
 
-bool writeLlama(const std::string& path, const std::string& vocabPath, uint64_t seed, bool full,
+bool writeLlama(const std::string& path, const std::string& vocabPath, uint64_t runNumber, bool full,
                 std::string& error)
 {
     LlamaDims d;
@@ -158,7 +158,7 @@ bool writeLlama(const std::string& path, const std::string& vocabPath, uint64_t 
         return false;
     }
 
-    const uint64_t runKey = mix64(seed ^ 0x6c6c616d61000000ULL);
+    const uint64_t runKey = mix64(runNumber ^ 0x6c6c616d61000000ULL);
     const size_t alignment = gguf_get_alignment(g);
     const std::vector<char> zeros(alignment, 0);
     bool ok = true;

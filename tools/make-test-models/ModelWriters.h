@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <string>
 
-// Each writer produces one random-weight model, deterministically from the
-// seed, in the exact file format the matching engine loads. `full` selects
+// Each writer produces one random-weight model, deterministically from its
+// run number, in the exact file format the matching engine loads. `full` selects
 // benchmark-size dimensions instead of the tiny test ones. On failure they
 // return false and say why in `error`.
 namespace TestModels {
 
-bool writeWhisper(const std::string& path, uint64_t seed, bool full, std::string& error);
-bool writeParakeet(const std::string& path, uint64_t seed, bool full, std::string& error);
-bool writeLlama(const std::string& path, const std::string& vocabPath, uint64_t seed, bool full,
+bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error);
+bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, std::string& error);
+bool writeLlama(const std::string& path, const std::string& vocabPath, uint64_t runNumber, bool full,
                 std::string& error);
 
 } // namespace TestModels

@@ -288,7 +288,7 @@ std::vector<float> sinusoids(int32_t length, int32_t channels)
 
 } // namespace
 
-bool writeWhisper(const std::string& path, uint64_t seed, bool full, std::string& error)
+bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error)
 {
     WhisperDims d;
     if (full) {
@@ -297,7 +297,7 @@ bool writeWhisper(const std::string& path, uint64_t seed, bool full, std::string
         d.nAudioLayer = d.nTextLayer = 6;
     }
 
-    WhisperFile out(path, mix64(seed ^ 0x7768697370657200ULL));
+    WhisperFile out(path, mix64(runNumber ^ 0x7768697370657200ULL));
 
     out.put(uint32_t(GGML_FILE_MAGIC));
     for (int32_t v : {d.nVocab, d.nAudioCtx, d.nAudioState, d.nAudioHead, d.nAudioLayer, d.nTextCtx,

@@ -1,6 +1,6 @@
 // make-test-models: writes random-weight Whisper, Parakeet and llama models.
 //
-//   make-test-models --out DIR --vocab VOCAB.gguf [--seed N] [--full] [--only whisper|parakeet|llama]
+//   make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--only whisper|parakeet|llama]
 //
 // Tiny models (the default) are what the tests load; --full writes
 // benchmark-size ones (Whisper base.en, Parakeet TDT 0.6B, a 1.5B llama).
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     std::string out = ".";
     std::string vocab;
     std::string only;
-    uint64_t seed = 1;
+    uint64_t runNumber = 1;
     bool full = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -29,11 +29,11 @@ int main(int argc, char** argv)
         };
         if (arg == "--out") out = next();
         else if (arg == "--vocab") vocab = next();
-        else if (arg == "--seed") seed = std::strtoull(next().c_str(), nullptr, 10);
+        else if (arg == "--run") runNumber = std::strtoull(next().c_str(), nullptr, 10);
         else if (arg == "--only") only = next();
         else if (arg == "--full") full = true;
         else {
-            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--seed N] [--full] [--only whisper|parakeet|llama]\n");
+            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--only whisper|parakeet|llama]\n");
             return 2;
         }
     }
@@ -56,15 +56,15 @@ int main(int argc, char** argv)
         }
     };
     if (only.empty() || only == "whisper")
-        run("whisper", TestModels::writeWhisper(out + "/" + whisperName, seed, full, error));
+        run("whisper", TestModels::writeWhisper(out + "/" + whisperName, runNumber, full, error));
     if (only.empty() || only == "parakeet")
-        run("parakeet", TestModels::writeParakeet(out + "/" + parakeetName, seed, full, error));
+        run("parakeet", TestModels::writeParakeet(out + "/" + parakeetName, runNumber, full, error));
     if (only.empty() || only == "llama") {
         if (vocab.empty()) {
             std::fprintf(stderr, "make-test-models: the llama model needs --vocab\n");
             return 2;
         }
-        run("llama", TestModels::writeLlama(out + "/" + llamaName, vocab, seed, full, error));
+        run("llama", TestModels::writeLlama(out + "/" + llamaName, vocab, runNumber, full, error));
     }
     return 0;
 }
