@@ -128,7 +128,8 @@ void DictationModel::endAndProcessAsk()
         if (!self || *cancelled)
             co_return;
         if (!answer || answer->isEmpty()) {
-            self->finish(QStringLiteral("No answer"));
+            self->finish(llm->modelAvailable() ? QStringLiteral("No answer")
+                                               : QStringLiteral("Ask needs the on-device language model"));
             co_return;
         }
         self->setLastFinal(*answer);

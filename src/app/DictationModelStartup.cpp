@@ -3,10 +3,14 @@
 
 #include "app/History.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 const QString loadingText = QStringLiteral("Loading model\u2026");
@@ -235,6 +239,14 @@ void DictationModel::loadCurrentModel()
 
 void DictationModel::watchAppSwitches()
 {
-    // Remembering the last other application needs the active-window
-    // watcher of the desktop layer; until then lastExternalApp stays empty.
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    services_.desktop->watchActivations([self = QPointer<DictationModel>(this), ownPid](const RunningApp& app) {
+        if (app.pid == 0 || app.pid == ownPid || !self)
+            return;
+        // A process that has gone meanwhile is not remembered.
+        if (::kill(pid_t(app.pid), 0) != 0 && errno == ESRCH)
+            self->lastExternalApp_ = std::nullopt;
+        else
+            self->lastExternalApp_ = app;
+    });
 }

@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/KeyEvents.h"
 #include "platform/WindowSystem.h"
+#include "platform/X11ActivationWatcher.h"
 #include "platform/X11Connection.h"
 
 #include <QClipboard>
@@ -17,9 +18,17 @@ std::optional<RunningApp> LinuxSessionDesktop::frontmostApp()
     return Desktop::windowSystem().frontmostApp();
 }
 
+LinuxSessionDesktop::LinuxSessionDesktop() = default;
+LinuxSessionDesktop::~LinuxSessionDesktop() = default;
+
 bool LinuxSessionDesktop::activate(const RunningApp& app)
 {
     return Desktop::windowSystem().activate(app);
+}
+
+void LinuxSessionDesktop::watchActivations(std::function<void(const RunningApp&)> onActivated)
+{
+    activations_ = std::make_unique<X11ActivationWatcher>(std::move(onActivated));
 }
 
 void LinuxSessionDesktop::copy(const QString& text)

@@ -2,11 +2,19 @@
 
 #include "app/SessionDesktop.h"
 
+#include <memory>
+
+class X11ActivationWatcher;
+
 // The session's desktop on X11 and PulseAudio.
 class LinuxSessionDesktop final : public SessionDesktop {
 public:
+    LinuxSessionDesktop();
+    ~LinuxSessionDesktop() override;
+
     std::optional<RunningApp> frontmostApp() override;
     bool activate(const RunningApp& app) override;
+    void watchActivations(std::function<void(const RunningApp&)> onActivated) override;
     void copy(const QString& text) override;
     quint64 heldModifierFlags() override;
     void pressReturn() override;
@@ -16,4 +24,7 @@ public:
     void pauseOthersAsync(std::function<void(MediaControl::QuietState)> completion) override;
     void resumeOthersAsync(MediaControl::QuietState state) override;
     void undoLeftoverQuieting() override;
+
+private:
+    std::unique_ptr<X11ActivationWatcher> activations_;
 };

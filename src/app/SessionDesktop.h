@@ -19,6 +19,9 @@ public:
 
     virtual std::optional<RunningApp> frontmostApp() = 0;
     virtual bool activate(const RunningApp& app) = 0;
+    // Calls `onActivated` on the main thread whenever another window becomes
+    // active, with the application owning it.
+    virtual void watchActivations(std::function<void(const RunningApp&)> onActivated) = 0;
     // Puts plain text on the clipboard.
     virtual void copy(const QString& text) = 0;
     virtual quint64 heldModifierFlags() = 0;

@@ -29,6 +29,12 @@ void AppleCleanupServices::warmUp()
     AppleCleanup::warmUp();
 }
 
+bool AppleCleanupServices::modelAvailable()
+{
+    const std::shared_ptr<LanguageModel> model = LanguageModel::systemDefault();
+    return model && model->currentAvailability().available;
+}
+
 QCoro::Task<std::optional<QString>> AppleCleanupServices::ask(QString instruction, QString selection)
 {
     return AppleCleanup::ask(std::move(instruction), std::move(selection));

@@ -50,6 +50,10 @@ public:
     virtual void prewarmListShaping() = 0;
     virtual void warmUp() = 0;
 
+    // Whether the on-device model can answer right now (asking does not
+    // start a download).
+    virtual bool modelAvailable() = 0;
+
     // Requests; none when the model is unavailable or the request fails.
     virtual QCoro::Task<std::optional<QString>> ask(QString instruction, QString selection) = 0;
     virtual QCoro::Task<std::optional<QString>> markOnDevice(QString text) = 0;

@@ -13,6 +13,7 @@ public:
     void prewarm(const QString& mode, const QString& custom, const QString& spelling) override;
     void prewarmListShaping() override;
     void warmUp() override;
+    bool modelAvailable() override { return false; }
     QCoro::Task<std::optional<QString>> ask(QString instruction, QString selection) override;
     QCoro::Task<std::optional<QString>> markOnDevice(QString text) override;
     QCoro::Task<std::optional<QString>> markWorkLog(QString text) override;

@@ -4,6 +4,17 @@
 
 #include <X11/Xlib.h>
 
+namespace {
+
+// Windows of other clients can vanish between two requests; Xlib's default
+// handler would end the process on the resulting BadWindow.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
 namespace X11Connection {
 
 Display* display()
@@ -11,6 +22,7 @@ Display* display()
     static Display* const dpy = [] {
         if (qgetenv("DISPLAY").isEmpty())
             return static_cast<Display*>(nullptr);
+        XSetErrorHandler(ignoreError);
         return XOpenDisplay(nullptr);
     }();
     return dpy;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const QString ellipsis = QString::fromUtf8("\u2026");
@@ -375,6 +377,34 @@ TEST(DictationModel, PasteLastAndFlashedStatus)
     EXPECT_EQ(r.model->history().size(), 1); // nothing added
 }
 
+TEST(DictationModel, PasteLastGoesToTheLastOtherAppWhenVocelleIsInFront)
+{
+    Road r;
+    r.start();
+    r.stop();
+    ASSERT_TRUE(r.fakes.desktop->onActivated);
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    const RunningApp self {ownPid, "Vocelle", "vocelle", 1};
+    // The test process's parent stands in for another running application.
+    const RunningApp editor {qint64(getppid()), "Editor", "org.example.editor", 7};
+    const RunningApp gone {0x3ffffff0, "Gone", "org.example.gone", 9};
+    r.fakes.desktop->onActivated(editor);
+    r.fakes.desktop->onActivated(self); // our own windows are not remembered
+    r.fakes.desktop->front = self;
+    r.model->pasteLastDictation();
+    r.wait(1.0);
+    ASSERT_EQ(r.fakes.insertion->targets.size(), 2);
+    EXPECT_EQ(r.fakes.insertion->targets.value(1), editor);
+    EXPECT_EQ(r.fakes.desktop->activated.value(0), editor);
+
+    r.fakes.desktop->onActivated(gone); // quit before we looked it up
+    r.wait(2.0);
+    r.model->pasteLastDictation();
+    r.wait(1.0);
+    ASSERT_EQ(r.fakes.insertion->targets.size(), 3);
+    EXPECT_FALSE(r.fakes.insertion->targets.value(2));
+}
+
 TEST(DictationModel, RecleanSaysWhatHappened)
 {
     Road r(QJsonObject {{"cleanupMode", "polished-paragraph"}});
@@ -580,5 +610,22 @@ TEST(DictationModel, AskEditOrAnswer)
         EXPECT_EQ(r.model->status(), c.pasted ? "Ready" : "Answer ready") << c.name;
         EXPECT_FALSE(r.model->busy()) << c.name;
         EXPECT_TRUE(History::load().isEmpty()) << c.name;
+    }
+}
+
+TEST(DictationModel, AskWithoutAnAnswerSaysWhy)
+{
+    for (const bool available : {true, false}) {
+        Road r;
+        r.fakes.engine->text = QStringLiteral("what is the capital of France");
+        r.fakes.llm->answer = std::nullopt;
+        r.fakes.llm->available = available;
+        r.fakes.hotKeys->press(3);
+        drainEvents();
+        r.fakes.hotKeys->press(3);
+        drainEvents();
+        EXPECT_EQ(r.model->status(), available ? "No answer" : "Ask needs the on-device language model");
+        EXPECT_FALSE(r.model->busy());
+        EXPECT_TRUE(r.fakes.assistant->chats.isEmpty());
     }
 }

@@ -189,6 +189,8 @@ struct CountingLanguageModel : UnavailableLanguageModel {
         co_return co_await std::move(standIn);
     }
     std::optional<QString> answer;
+    bool available = true;
+    bool modelAvailable() override { return available; }
     QCoro::Task<std::optional<QString>> ask(QString, QString) override
     {
         co_await passGate(&gate);
@@ -301,7 +303,9 @@ struct FakeSessionDesktop : SessionDesktop {
 
     QList<RunningApp> activated;
     QStringList copied;
+    std::function<void(const RunningApp&)> onActivated;
     std::optional<RunningApp> frontmostApp() override { return front; }
+    void watchActivations(std::function<void(const RunningApp&)> callback) override { onActivated = std::move(callback); }
     bool activate(const RunningApp& app) override
     {
         activated.append(app);

@@ -6,6 +6,7 @@
 #include "platform/DesktopTests.h"
 #include "platform/KeyEvents.h"
 #include "platform/WindowSystem.h"
+#include "platform/X11ActivationWatcher.h"
 
 #include <QCoro/QCoroTask>
 
@@ -22,6 +23,24 @@ TEST(XKeys, FrontmostApplicationFromActiveWindow)
     EXPECT_EQ(front->window, target.window());
     EXPECT_GT(front->pid, 0);
     EXPECT_EQ(front->appId, "vocelle-text-target");
+}
+
+TEST(XKeys, ActivationWatcherReportsEachNewActiveWindow)
+{
+    REQUIRE_DESKTOP();
+    QList<RunningApp> seen;
+    X11ActivationWatcher watcher([&](const RunningApp& app) { seen.append(app); });
+    ASSERT_TRUE(watcher.watching());
+    DesktopTarget first, second;
+    ASSERT_TRUE(first.startTextField());
+    ASSERT_TRUE(second.startXterm());
+    first.focus();
+    ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty() && seen.last().window == first.window(); }, 3000));
+    EXPECT_EQ(seen.last().appId, "vocelle-text-target");
+    EXPECT_GT(seen.last().pid, 0);
+    second.focus();
+    ASSERT_TRUE(spinUntil([&] { return seen.last().window == second.window(); }, 3000));
+    EXPECT_EQ(seen.last().appId, "xterm");
 }
 
 TEST(XKeys, PasteChordReachesFocusedWindowDespiteHeldModifier)
