@@ -1,9 +1,37 @@
 #include "platform/ModelDownload.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int transferTimeoutMs = 60'000;
+
+// "bytes 100-999/1000" → first 100, whole 1000; "bytes */1000" → first -1.
+// whole is -1 when the server leaves it open ("*").
+bool parseContentRange(const QByteArray& value, qint64& first, qint64& whole)
+{
+    static const QRegularExpression re(QStringLiteral("^bytes (?:(\\d+)-\\d+|\\*)/(\\d+|\\*)$"));
+    const auto m = re.match(QString::fromLatin1(value.trimmed()));
+    if (!m.hasMatch())
+        return false;
+    first = m.captured(1).isEmpty() ? -1 : m.captured(1).toLongLong();
+    whole = m.captured(2) == QLatin1String("*") ? -1 : m.captured(2).toLongLong();
+    return true;
+}
+
+} // namespace
 
 ModelDownload::ModelDownload(QUrl url, QString targetPath, Expected expected, QObject* parent)
     : QObject(parent)
@@ -20,35 +48,65 @@ ModelDownload::~ModelDownload()
     cancel();
 }
 
+bool ModelDownload::resumable() const
+{
+    return m_url.scheme() == QLatin1String("https") || m_url.scheme() == QLatin1String("http");
+}
+
 void ModelDownload::start()
 {
-    if (m_reply)
+    if (m_running)
         return;
-    m_received = 0;
-    m_total = m_expected.size;
-    m_writeFailed = false;
-    m_hash.reset();
+    m_running = true;
+    m_restarted = false;
     m_part.setFileName(m_target + QStringLiteral(".part"));
-    QDir().mkpath(QFileInfo(m_target).absolutePath());
-    if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        // Report on the next turn of the event loop, like every other outcome.
-        const QString error = QStringLiteral("could not write %1").arg(m_part.fileName());
-        QMetaObject::invokeMethod(this, [this, error] { Q_EMIT finished(false, error); }, Qt::QueuedConnection);
-        return;
+    if (!QDir().mkpath(QFileInfo(m_target).absolutePath()))
+        return failLater(QStringLiteral("cannot create the model folder"));
+    qint64 have = 0;
+    if (const QFileInfo info(m_part.fileName()); resumable() && info.isFile())
+        have = info.size();
+    if (m_expected.size > 0 && have > m_expected.size) {
+        m_part.remove();
+        have = 0;
     }
-    QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, &ModelDownload::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &ModelDownload::onFinished);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (total > 0 && m_expected.size <= 0)
-            m_total = total;
-        Q_EMIT progress(received, m_total);
-    });
+    request(have);
 }
 
 void ModelDownload::cancel()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    stopReply();
+    delete m_hashing.data();
+    m_part.close();
+    if (!resumable())
+        m_part.remove();
+}
+
+void ModelDownload::request(qint64 from)
+{
+    m_from = from;
+    m_received = from;
+    m_total = m_expected.size;
+    m_headed = false;
+    m_writing = false;
+    m_accepted = false;
+    m_restart = false;
+    m_problem.clear();
+    m_problemPart = Part::Keep;
+
+    QNetworkRequest request(m_url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(transferTimeoutMs);
+    if (from > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &ModelDownload::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &ModelDownload::onFinished);
+}
+
+void ModelDownload::stopReply()
 {
     if (!m_reply)
         return;
@@ -57,19 +115,70 @@ void ModelDownload::cancel()
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
-    m_part.close();
-    m_part.remove();
+}
+
+// Decides from the answer's status whether its body goes into the part.
+bool ModelDownload::onHead()
+{
+    m_headed = true;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qint64 whole = -1;
+    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    if (status == 206 && m_from > 0) {
+        qint64 first = -1;
+        if (!parseContentRange(m_reply->rawHeader("Content-Range"), first, whole) || first != m_from) {
+            m_restart = true; // not the range asked for
+            return false;
+        }
+        mode |= QIODevice::Append;
+    } else if (status == 200 || (status == 0 && !resumable() && m_reply->error() == QNetworkReply::NoError)) {
+        // The whole file, whatever was asked: start the part over.
+        m_from = 0;
+        m_received = 0;
+        whole = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        mode |= QIODevice::Truncate;
+    } else {
+        return false; // an error answer, judged once it has finished
+    }
+    if (m_expected.size <= 0 && whole > 0)
+        m_total = whole;
+    if (!m_part.open(mode)) {
+        m_problem = QStringLiteral("cannot write ") + m_part.fileName();
+        return false;
+    }
+    m_accepted = m_writing = true;
+    return true;
 }
 
 void ModelDownload::onReadyRead()
 {
     if (!m_reply)
         return;
+    if (!m_headed && !onHead()) {
+        if (m_restart || !m_problem.isEmpty())
+            m_reply->abort(); // may finish the reply at once: touch nothing after it
+        return;
+    }
+    if (!m_writing)
+        return;
     const QByteArray data = m_reply->readAll();
+    if (data.isEmpty())
+        return;
+    if (m_part.write(data) != data.size()) {
+        m_writing = false;
+        m_problem = QStringLiteral("cannot write ") + m_part.fileName();
+        m_reply->abort();
+        return;
+    }
     m_received += data.size();
-    m_hash.addData(data);
-    if (m_part.write(data) != data.size())
-        m_writeFailed = true;
+    if (m_expected.size > 0 && m_received > m_expected.size) {
+        m_writing = false;
+        m_problem = QStringLiteral("size mismatch (more than the expected %1 bytes)").arg(m_expected.size);
+        m_problemPart = Part::Remove;
+        m_reply->abort();
+        return;
+    }
+    Q_EMIT progress(m_received, m_total);
 }
 
 void ModelDownload::onFinished()
@@ -77,32 +186,114 @@ void ModelDownload::onFinished()
     if (!m_reply)
         return;
     onReadyRead();
+    if (!m_reply)
+        return;
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
+    reply->disconnect(this);
     reply->deleteLater();
     m_part.close();
 
+    if (m_restart)
+        return restartOrFail();
+    if (!m_problem.isEmpty())
+        return fail(m_problem, m_problemPart);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 416 && m_from > 0) {
+        // Nothing after the part: it is complete if it has the file's length.
+        qint64 first = -1, whole = -1;
+        parseContentRange(reply->rawHeader("Content-Range"), first, whole);
+        const qint64 length = m_expected.size > 0 ? m_expected.size : whole;
+        if (length > 0 && length == m_from) {
+            m_total = length;
+            return verify();
+        }
+        return restartOrFail();
+    }
+    if (resumable() && !m_accepted) {
+        if (status == 0)
+            return fail(reply->errorString(), Part::Keep);
+        return fail(QStringLiteral("HTTP ") + QString::number(status), Part::Keep);
+    }
     if (reply->error() != QNetworkReply::NoError)
-        return fail(QStringLiteral("the download failed: %1").arg(reply->errorString()));
-    if (m_writeFailed)
-        return fail(QStringLiteral("could not write %1").arg(m_part.fileName()));
-    if (m_expected.size > 0 && m_received != m_expected.size)
-        return fail(QStringLiteral("the download has %1 bytes, expected %2").arg(m_received).arg(m_expected.size));
-    if (!m_expected.sha256Hex.isEmpty() && m_hash.result().toHex() != m_expected.sha256Hex.toLower())
-        return fail(QStringLiteral("the downloaded file does not match its checksum"));
+        return fail(reply->errorString(), Part::Keep); // over HTTP(S) the part stays for a resume
+    verify();
+}
+
+// The part cannot be continued: fetch the whole file once more.
+void ModelDownload::restartOrFail()
+{
+    if (m_restarted)
+        return fail(QStringLiteral("unexpected range from the server"), Part::Remove);
+    m_restarted = true;
+    m_part.remove();
+    request(0);
+}
+
+void ModelDownload::verify()
+{
+    const qint64 size = QFileInfo(m_part.fileName()).size();
+    if (m_total > 0 && size < m_total)
+        return fail(QStringLiteral("incomplete download (%1 of %2 bytes)").arg(size).arg(m_total), Part::Keep);
+    if (m_total > 0 && size > m_total)
+        return fail(QStringLiteral("size mismatch (%1, expected %2 bytes)").arg(size).arg(m_total), Part::Remove);
+    if (m_expected.sha256Hex.isEmpty())
+        return checkAndInstall();
+
+    // Hashing a multi-gigabyte file must not stall the event loop.
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    promise->start();
+    auto* watcher = new QFutureWatcher<QByteArray>(this);
+    m_hashing = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        const QByteArray digest = watcher->result();
+        watcher->deleteLater();
+        if (digest != m_expected.sha256Hex.toLower())
+            return fail(QStringLiteral("checksum mismatch"), Part::Remove);
+        checkAndInstall();
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, path = m_part.fileName()] {
+        QFile file(path);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QByteArray hex;
+        if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
+            hex = hash.result().toHex();
+        promise->addResult(hex);
+        promise->finish();
+    });
+}
+
+void ModelDownload::checkAndInstall()
+{
     if (m_expected.check) {
         const QString error = m_expected.check(m_part.fileName());
         if (!error.isEmpty())
-            return fail(error);
+            return fail(error, Part::Remove);
     }
-    QFile::remove(m_target);
-    if (!m_part.rename(m_target))
-        return fail(QStringLiteral("could not move the download to %1").arg(m_target));
+    // rename(2) replaces an existing target atomically.
+    if (std::rename(QFile::encodeName(m_part.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return fail(QStringLiteral("cannot install ") + m_target, Part::Keep);
+    m_running = false;
     Q_EMIT finished(true, QString());
 }
 
-void ModelDownload::fail(const QString& error)
+void ModelDownload::fail(const QString& error, Part part)
 {
-    m_part.remove();
+    m_running = false;
+    m_part.close();
+    if (part == Part::Remove || !resumable())
+        m_part.remove();
     Q_EMIT finished(false, error);
+}
+
+void ModelDownload::failLater(const QString& error)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            if (m_running)
+                fail(error, Part::Keep);
+        },
+        Qt::QueuedConnection);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkReply>
 #include <QObject>
@@ -13,9 +12,13 @@
 
 class QNetworkAccessManager;
 
-// Downloads one model file: into "<target>.part", hashed on the way, checked
-// (size and SHA-256 when known, then an optional content check) and only
-// then renamed to the target. A failed or cancelled download leaves no file.
+// Downloads one model file into "<target>.part" and only after its checks
+// (size and SHA-256 when known, then an optional content check) renames it to
+// the target. Over HTTP(S) a part left by an earlier attempt is resumed with
+// a Range request; a server that cannot continue it is asked for the whole
+// file again. HTTPS never follows a redirect to plain HTTP.
+// A part that failed a check is removed; one that was only interrupted (or
+// cancelled) stays for the next attempt when the source can resume it.
 class ModelDownload : public QObject {
     Q_OBJECT
 
@@ -33,28 +36,48 @@ public:
     void start();
     void cancel();
 
-    bool isRunning() const { return m_reply != nullptr; }
-    qint64 received() const { return m_received; }
-    qint64 total() const { return m_total; }   // 0 while unknown
+    bool isRunning() const { return m_running; }
+    qint64 received() const { return m_received; } // including the resumed part
+    qint64 total() const { return m_total; }       // 0 while unknown
     QString targetPath() const { return m_target; }
 
 Q_SIGNALS:
     void progress(qint64 received, qint64 total);
+    // Always emitted from the event loop, never from inside start().
     void finished(bool ok, const QString& error);
 
 private:
+    enum class Part { Keep, Remove };
+
+    bool resumable() const;
+    void request(qint64 from);
+    bool onHead();
     void onReadyRead();
     void onFinished();
-    void fail(const QString& error);
+    void restartOrFail();
+    void verify();
+    void checkAndInstall();
+    void fail(const QString& error, Part part);
+    void failLater(const QString& error);
+    void stopReply();
 
     QUrl m_url;
     QString m_target;
     Expected m_expected;
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
+    QPointer<QObject> m_hashing;
     QFile m_part;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    bool m_running = false;
+    bool m_restarted = false;   // the one fresh start after an unusable answer
+    // Per request:
+    qint64 m_from = 0;          // bytes of the part this request continues
     qint64 m_received = 0;
     qint64 m_total = 0;
-    bool m_writeFailed = false;
+    bool m_headed = false;
+    bool m_writing = false;
+    bool m_accepted = false;    // the answer's body goes into the part
+    bool m_restart = false;
+    QString m_problem;
+    Part m_problemPart = Part::Keep;
 };

@@ -8,10 +8,10 @@
 
 struct ModelSource;
 
-// Fetches a catalogue model into the download folder: into "<file>.part",
-// resumed with an HTTP range request when a part is already there, then
-// checked (size, SHA-256 when pinned, the ggml file header) and only then
-// renamed to its final name. A file already installed is returned at once.
+// Fetches a catalogue model into the download folder with ModelDownload:
+// into "<file>.part", resumed when a part is already there, checked (size,
+// SHA-256 when pinned, the ggml file header) and only then renamed to its
+// final name. A file already installed is returned at once.
 // Main thread; overlapping fetches of one file share a single download.
 namespace ModelDownloader {
 

@@ -2,11 +2,14 @@
 #include "platform/ModelDownload.h"
 #include "platform/OnDeviceLanguageModel.h"
 
+#include "speech/LocalModelServer.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,42 @@ bool waitUntil(const std::function<bool()>& done, int ms = 10000)
     return done();
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Starts the download and waits for its outcome: (ok, error).
+std::pair<bool, QString> run(ModelDownload& download)
+{
+    std::optional<std::pair<bool, QString>> finished;
+    const auto connection = QObject::connect(&download, &ModelDownload::finished,
+                                             [&](bool ok, const QString& error) { finished.emplace(ok, error); });
+    download.start();
+    const bool done = waitUntil([&] { return finished.has_value(); });
+    QObject::disconnect(connection);
+    return done ? *finished : std::pair<bool, QString>(false, QStringLiteral("timed out"));
+}
+
+// A GGUF-looking file served over HTTP, downloaded into a temporary folder.
+struct HttpModel {
+    QTemporaryDir dir;
+    LocalModelServer server;
+    QByteArray model = QByteArrayLiteral("GGUF") + QByteArray(200000, 'm');
+    QString target = dir.filePath(QStringLiteral("models/out.gguf"));
+    QString part = target + QStringLiteral(".part");
+
+    HttpModel() { server.serve(QStringLiteral("/hub/model.gguf"), model); }
+    QUrl url() const { return QUrl(server.base().toString() + QStringLiteral("/model.gguf")); }
+    QByteArray sha() const { return QCryptographicHash::hash(model, QCryptographicHash::Sha256).toHex(); }
+    void leavePart(const QByteArray& data)
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("models")));
+        writeFile(part, data);
+    }
+};
+
 } // namespace
 
 TEST(ModelDownload, ChecksTheFileBeforeItTakesTheTargetName)
@@ -68,12 +107,9 @@ TEST(ModelDownload, ChecksTheFileBeforeItTakesTheTargetName)
         QFile::remove(destination);
         ModelDownload download(QUrl::fromLocalFile(source.filePath(QString::fromUtf8(c.file))), destination,
                                c.expected);
-        std::optional<std::pair<bool, QString>> finished;
-        QObject::connect(&download, &ModelDownload::finished,
-                         [&](bool ok, const QString& error) { finished.emplace(ok, error); });
-        download.start();
-        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << c.file;
-        EXPECT_EQ(finished->first, c.ok) << c.file << ": " << finished->second.toStdString();
+        const auto [ok, error] = run(download);
+        ASSERT_NE(error, QStringLiteral("timed out")) << c.file;
+        EXPECT_EQ(ok, c.ok) << c.file << ": " << error.toStdString();
         EXPECT_EQ(QFile::exists(destination), c.ok) << c.file;
         EXPECT_FALSE(QFile::exists(destination + QStringLiteral(".part"))) << c.file;
         if (c.ok) {
@@ -82,6 +118,90 @@ TEST(ModelDownload, ChecksTheFileBeforeItTakesTheTargetName)
             EXPECT_EQ(file.readAll(), model);
         }
     }
+}
+
+TEST(ModelDownload, ResumesOverHttpAndNeverInstallsABrokenFile)
+{
+    using Mode = LocalModelServer::Mode;
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> part;   // left by an earlier attempt
+        Mode mode;
+        qint64 size;                      // expected size, -1: the model's
+        bool pinSha;
+        bool ok;
+        QList<QByteArray> ranges;         // one per request
+        bool partLeft;
+    };
+    HttpModel h;
+    const qint64 n = h.model.size();
+    const QByteArray half = h.model.left(n / 2);
+    const QByteArray from = "bytes=" + QByteArray::number(n / 2) + '-';
+    const Case cases[] = {
+        {"resumes the first half", half, Mode::Normal, -1, true, true, {from}, false},
+        {"resumes without a pinned size", half, Mode::Normal, 0, false, true, {from}, false},
+        {"server ignores the range", QByteArray(100, 'x'), Mode::IgnoreRange, 0, true, true, {"bytes=100-"}, false},
+        {"part already complete", h.model, Mode::Normal, 0, false, true, {"bytes=" + QByteArray::number(n) + '-'}, false},
+        {"part longer than the file", h.model + "tail", Mode::Normal, 0, true, true,
+         {"bytes=" + QByteArray::number(n + 4) + '-', {}}, false},
+        {"part not from this file", QByteArray(n / 2, 'x'), Mode::Normal, -1, true, false, {from}, false},
+        {"longer than expected", std::nullopt, Mode::Normal, n - 10, false, false, {{}}, false},
+        {"interrupted", std::nullopt, Mode::Truncate, -1, false, false, {{}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(h.dir.filePath(QStringLiteral("models"))).removeRecursively();
+        if (c.part)
+            h.leavePart(*c.part);
+        h.server.setMode(c.mode);
+        const int before = h.server.requestCount();
+        ModelDownload download(h.url(), h.target,
+                               {c.size < 0 ? n : c.size, c.pinSha ? h.sha() : QByteArray(), notGguf});
+        const auto [ok, error] = run(download);
+        EXPECT_EQ(ok, c.ok) << error.toStdString();
+        EXPECT_EQ(h.server.ranges().mid(before), c.ranges);
+        EXPECT_EQ(QFile::exists(h.part), c.partLeft);
+        if (c.ok)
+            EXPECT_EQ(readFile(h.target), h.model);
+        else
+            EXPECT_FALSE(QFile::exists(h.target));
+    }
+}
+
+TEST(ModelDownload, InterruptedOrCancelledDownloadContinuesOnTheNextStart)
+{
+    HttpModel h;
+    h.model += QByteArray(8 << 20, 'b');
+    h.server.serve(QStringLiteral("/hub/model.gguf"), h.model);
+    const ModelDownload::Expected expected {h.model.size(), h.sha(), notGguf};
+
+    // Cancelled (the application quit) after the first bytes arrived.
+    {
+        ModelDownload download(h.url(), h.target, expected);
+        QObject::connect(&download, &ModelDownload::progress, &download, &ModelDownload::cancel);
+        download.start();
+        ASSERT_TRUE(waitUntil([&] { return !download.isRunning(); }));
+    }
+    const qint64 kept = QFileInfo(h.part).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_FALSE(QFile::exists(h.target));
+
+    // Cut off by the server: the part grows, nothing is installed.
+    h.server.setMode(LocalModelServer::Mode::Truncate);
+    ModelDownload download(h.url(), h.target, expected);
+    EXPECT_FALSE(run(download).first);
+    EXPECT_EQ(h.server.ranges().last(), "bytes=" + QByteArray::number(kept) + '-');
+    const qint64 grown = QFileInfo(h.part).size();
+    EXPECT_GT(grown, kept);
+    EXPECT_FALSE(QFile::exists(h.target));
+
+    h.server.setMode(LocalModelServer::Mode::Normal);
+    const auto [ok, error] = run(download);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(h.server.ranges().last(), "bytes=" + QByteArray::number(grown) + '-');
+    EXPECT_EQ(download.received(), h.model.size());
+    EXPECT_EQ(readFile(h.target), h.model);
+    EXPECT_FALSE(QFile::exists(h.part));
 }
 
 TEST(OnDeviceLanguageModel, IsUnavailableUntilTheFirstNeedDownloadsIt)
@@ -127,4 +247,39 @@ TEST(OnDeviceLanguageModel, FailedDownloadIsAReasonUntilRetried)
     EXPECT_TRUE(availability.reason.startsWith(QStringLiteral("the on-device model could not be downloaded: ")))
         << availability.reason.toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(OnDeviceLanguageModel, ResumesAnEarlierPartialDownload)
+{
+    QFile tinyFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf"));
+    if (!tinyFile.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no tiny test model";
+    const QByteArray tiny = tinyFile.readAll();
+    LocalModelServer server;
+    server.serve(QStringLiteral("/hub/llama-tiny.gguf"), tiny);
+    QTemporaryDir folder;
+    writeFile(folder.filePath(QStringLiteral("tiny.gguf.part")), tiny.left(tiny.size() / 2));
+    OnDeviceLanguageModel::Settings settings;
+    settings.model.fileName = QStringLiteral("tiny.gguf");
+    settings.model.path = QStringLiteral("llama-tiny.gguf");
+    settings.model.size = tiny.size();
+    settings.baseUrl = server.base().toString() + QLatin1Char('/');
+    settings.folder = folder.path();
+    settings.threads = 2;
+    OnDeviceLanguageModel model(settings);
+    qint64 firstReceived = -1;
+    QObject::connect(&model, &OnDeviceLanguageModel::downloadProgress, [&](qint64 received, qint64) {
+        if (firstReceived < 0)
+            firstReceived = received;
+    });
+    int changed = 0;
+    QObject::connect(&model, &OnDeviceLanguageModel::availabilityChanged, [&] { ++changed; });
+
+    model.download();
+    ASSERT_TRUE(waitUntil([&] { return changed >= 2; }));
+    EXPECT_TRUE(model.availability().available) << model.availability().reason.toStdString();
+    EXPECT_EQ(server.ranges(), QList<QByteArray>{"bytes=" + QByteArray::number(tiny.size() / 2) + '-'});
+    EXPECT_GT(firstReceived, tiny.size() / 2); // progress counts the bytes already there
+    EXPECT_EQ(readFile(folder.filePath(QStringLiteral("tiny.gguf"))), tiny);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("tiny.gguf.part"))));
 }
