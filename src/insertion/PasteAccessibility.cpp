@@ -70,18 +70,29 @@ bool landed(const QString& after, const std::optional<QString>& before, const QS
 }
 
 QCoro::Task<Evidence> pasteEvidence(Accessibility& access, AccessibleRef element,
-                                    std::optional<QString> before, QString insert)
+                                    std::optional<QString> before, QString insert,
+                                    std::function<bool()> fetched)
 {
-    if (!element || !exposesValue(access, element))
+    if (!element)
         co_return Evidence::unconfirmed;
     constexpr int reads = int(std::size(verificationWaitsMs)) - 1;
+    bool checkedField = false;
     for (int i = 0; i <= reads; ++i) {
-        if (const auto now = realValue(access, element); now && landed(*now, before, insert))
-            co_return Evidence::landed;
+        if (!fetched || fetched()) {
+            if (!checkedField) {
+                if (!exposesValue(access, element))
+                    co_return Evidence::unconfirmed;
+                checkedField = true;
+            }
+            if (const auto now = realValue(access, element); now && landed(*now, before, insert))
+                co_return Evidence::landed;
+        }
         if (i < reads)
             co_await QCoro::sleepFor(std::chrono::milliseconds(verificationWaitsMs[i]));
     }
     co_await QCoro::sleepFor(std::chrono::milliseconds(verificationWaitsMs[reads]));
+    if (!checkedField && !exposesValue(access, element))
+        co_return Evidence::unconfirmed;
     co_return lateVerdict(before, realValue(access, element));
 }
 

@@ -173,7 +173,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         if (posted) {
             // Named first: GCC 12 destroys class temporaries of a co_await twice.
             const AccessibleRef checked = axAllowed ? element : AccessibleRef {};
-            QCoro::Task<Evidence> check = pasteEvidence(access, checked, before, text);
+            QCoro::Task<Evidence> check = pasteEvidence(access, checked, before, text,
+                [&clipboard, token] { return clipboard.fetchedSince(token); });
             const Evidence evidence = co_await std::move(check);
             if (evidence == Evidence::landed) {
                 restore(clipboard, saved, token);

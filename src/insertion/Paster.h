@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class KeyEvents;
@@ -78,8 +79,13 @@ bool exposesValue(Accessibility& access, const AccessibleRef& element);
 
 // Whether text T shows in value V compared with the value B before.
 bool landed(const QString& after, const std::optional<QString>& before, const QString& insert);
+// Reads the field on the verification schedule. `fetched` tells whether the
+// target has taken the pasted text off the clipboard yet: until then the
+// field is not read, since a target waiting for our clipboard cannot answer
+// (only the last read goes ahead regardless).
 QCoro::Task<Evidence> pasteEvidence(Accessibility& access, AccessibleRef element,
-                                    std::optional<QString> before, QString insert);
+                                    std::optional<QString> before, QString insert,
+                                    std::function<bool()> fetched = {});
 Evidence lateVerdict(const std::optional<QString>& before, const std::optional<QString>& after);
 bool insertionConfirmed(const std::optional<QString>& before, const std::optional<QString>& after,
                         const QString& insert);

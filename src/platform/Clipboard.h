@@ -22,5 +22,13 @@ public:
     // True while the content is still what the write with this token put there.
     virtual bool unchangedSince(quint64 token) = 0;
 
+    // Whether another application has fetched the content the write with
+    // this token put there; true when that cannot be told.
+    virtual bool fetchedSince(quint64 token)
+    {
+        Q_UNUSED(token);
+        return true;
+    }
+
     virtual QString text() = 0;
 };

@@ -86,6 +86,32 @@ TEST(PasteVerification, EvidenceFollowsTheSchedule)
     EXPECT_EQ(access.valueReads, 4);
 }
 
+TEST(PasteVerification, FieldIsNotReadWhileTheTargetStillFetchesTheClipboard)
+{
+    // A target that waits for our clipboard cannot answer a read of its
+    // field; reading it then would stall both sides until the read times out.
+    FakeAccessibility access;
+    auto field = access.addField(1, "abc");
+    int checks = 0;
+    access.onRead = [&](int) { EXPECT_GE(checks, 3) << "read before the text was fetched"; };
+    const auto fetched = [&] {
+        if (++checks == 3)
+            field->value = "abcxyz"; // fetched and pasted
+        return checks >= 3;
+    };
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString("abc"), "xyz", fetched)),
+              Evidence::landed);
+    EXPECT_EQ(access.valueReads, 1);
+
+    // Never fetched: one late read decides, as without the hint.
+    field->value = "abc";
+    access.valueReads = 0;
+    access.onRead = nullptr;
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString("abc"), "xyz", [] { return false; })),
+              Evidence::notLanded);
+    EXPECT_EQ(access.valueReads, 1);
+}
+
 TEST(PasteVerification, PlaceholderCountsAsEmpty)
 {
     FakeAccessibility access;

@@ -2,6 +2,8 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
+#include "platform/KeyEvents.h"
+#include "insertion/Paster.h"
 #include "platform/QtClipboard.h"
 
 namespace {
@@ -40,6 +42,22 @@ TEST(Clipboard, SnapshotAndOwnership)
     const quint64 empty = board.write({});
     EXPECT_TRUE(board.snapshot().isEmpty());
     EXPECT_TRUE(board.unchangedSince(empty));
+}
+
+TEST(Clipboard, TellsWhenAnotherApplicationFetchedOurText)
+{
+    REQUIRE_DESKTOP();
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField());
+    target.focus();
+    Clipboard& board = Desktop::clipboard();
+    const quint64 token = board.write({Clipboard::Item {{"text/plain", "fetched"}}});
+    spinFor(200);
+    EXPECT_FALSE(board.fetchedSince(token));
+    ASSERT_TRUE(Paster::postCommandV(Desktop::keyEvents(), false));
+    ASSERT_TRUE(target.waitForText("fetched"));
+    EXPECT_TRUE(board.fetchedSince(token));
+    EXPECT_TRUE(board.fetchedSince(token - 1)); // an older write cannot be told about
 }
 
 } // namespace
