@@ -4,18 +4,29 @@
 
 #include <QJsonArray>
 #include <QCoroTask>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 
 #include <cmath>
 
+// Status changes, for following a session from outside (off unless
+// QT_LOGGING_RULES="vocelle.status.debug=true").
+Q_LOGGING_CATEGORY(statusLog, "vocelle.status", QtInfoMsg)
+
 // ---- published state ---------------------------------------------------
 
 void DictationModel::setSession(SessionKind v) { session_ = v; Q_EMIT sessionChanged(); }
 void DictationModel::setIsRecording(bool v) { isRecording_ = v; Q_EMIT isRecordingChanged(); }
 void DictationModel::setBusy(bool v) { busy_ = v; Q_EMIT busyChanged(); }
-void DictationModel::setStatus(const QString& v) { status_ = v; Q_EMIT statusChanged(); }
+void DictationModel::setStatus(const QString& v)
+{
+    if (v != status_)
+        qCDebug(statusLog).noquote() << v;
+    status_ = v;
+    Q_EMIT statusChanged();
+}
 void DictationModel::setLastRaw(const QString& v) { lastRaw_ = v; Q_EMIT lastRawChanged(); }
 void DictationModel::setLastFinal(const QString& v) { lastFinal_ = v; Q_EMIT lastFinalChanged(); }
 void DictationModel::setLastTranscribeMs(double v) { lastTranscribeMs_ = v; Q_EMIT lastTranscribeMsChanged(); }

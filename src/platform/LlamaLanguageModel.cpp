@@ -181,7 +181,12 @@ private:
         }
         QString error;
         static std::once_flag backend;
-        std::call_once(backend, [] { llama_backend_init(); });
+        std::call_once(backend, [] {
+            // The library's progress chatter stays out of our log; errors
+            // are reported by what we return.
+            llama_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
+            llama_backend_init();
+        });
 
         const QByteArray path = m_settings.modelPath.toLocal8Bit();
         llama_model_params modelParams = llama_model_default_params();

@@ -1,6 +1,7 @@
 #include "platform/OnDeviceLanguageModel.h"
 
 #include "app/DataFolder.h"
+#include "platform/ComputeThreads.h"
 #include "platform/LlamaLanguageModel.h"
 #include "platform/ModelDownload.h"
 
@@ -9,7 +10,6 @@
 #include <QPromise>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -50,7 +50,7 @@ OnDeviceLanguageModel::OnDeviceLanguageModel(Settings settings, QObject* parent)
     if (m_settings.folder.isEmpty())
         m_settings.folder = DataFolder::file(QStringLiteral("models"));
     if (m_settings.threads <= 0)
-        m_settings.threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+        m_settings.threads = computeThreads();
     if (QFileInfo(modelPath()).isFile() && ggufProblem(modelPath()).isEmpty())
         useFile();
 }

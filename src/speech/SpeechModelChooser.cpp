@@ -1,5 +1,6 @@
 #include "speech/SpeechModelChooser.h"
 
+#include "platform/ComputeThreads.h"
 #include "speech/ModelCatalog.h"
 #include "speech/ParakeetTranscriber.h"
 #include "speech/Transcriber.h"
@@ -24,12 +25,20 @@ SpeechModelChooser::SpeechModelChooser(Factory whisper, Factory parakeet, Sessio
 
 SpeechModelChooser::Factory SpeechModelChooser::standardWhisper()
 {
-    return [](const QString& name) { return std::make_shared<Transcriber>(name); };
+    return [](const QString& name) {
+        auto engine = std::make_shared<Transcriber>(name);
+        engine->setThreads(computeThreads());
+        return engine;
+    };
 }
 
 SpeechModelChooser::Factory SpeechModelChooser::standardParakeet()
 {
-    return [](const QString&) { return std::make_shared<ParakeetTranscriber>(); };
+    return [](const QString&) {
+        auto engine = std::make_shared<ParakeetTranscriber>();
+        engine->setThreads(computeThreads());
+        return engine;
+    };
 }
 
 std::shared_ptr<SpeechEngine> SpeechModelChooser::makeEngine(const QString& name) const

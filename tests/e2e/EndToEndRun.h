@@ -1,0 +1,97 @@
+#pragma once
+
+// One Vocelle process on the private desktop of scripts/with-desktop, driven
+// the way a user drives it: the dictation shortcut pressed and released with
+// XTest, speech played into the virtual microphone, the text read back from a
+// real target application. Shared by the end-to-end tests and the demo.
+#include "platform/DesktopTarget.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class EndToEndRun {
+public:
+    struct Setup {
+        // A catalogue name and the generated model file installed under it.
+        QString speechModel = QStringLiteral("small.en");
+        QString speechFile;
+        QString languageModelFile; // empty: no language model installed
+        QString style = QStringLiteral("polished-bullets");
+        bool translate = false;
+        bool livePreview = true;
+    };
+
+    struct Status {
+        qint64 atMs = 0; // on this run's clock
+        QString text;
+    };
+
+    explicit EndToEndRun(Setup setup);
+    ~EndToEndRun();
+
+    // Installs the models, writes the settings, starts Vocelle and the target
+    // program and waits until the model is loaded; false with `why` set when
+    // any of it failed.
+    bool start(QString* why);
+
+    // Focuses the target's text field.
+    void focusTarget() { target_.focus(); }
+    DesktopTarget& target() { return target_; }
+
+    // The dictation shortcut of the default settings (Super+Shift+Space).
+    void pressShortcut();
+    void releaseShortcut();
+
+    // Statuses Vocelle went through, oldest first.
+    const QList<Status>& statuses() const { return statuses_; }
+    QStringList statusTexts(qsizetype from = 0) const;
+    // Waits until a status at or after index `from` equals `text`.
+    bool waitForStatus(const QString& text, int ms, qsizetype from = 0);
+    // The run's clock in milliseconds.
+    qint64 nowMs() const { return clock_.elapsed(); }
+
+    QString home() const { return home_.path(); }
+    QJsonArray history() const;
+    QList<QJsonObject> trainingLog() const;
+
+    bool running() const { return app_.state() == QProcess::Running; }
+    // Waits until Vocelle uses less than a tenth of a core (models loaded,
+    // warm-up requests answered); false when it stays busy for `ms`.
+    bool waitUntilIdle(int ms);
+    QString appOutput() const { return output_; }
+
+    // Speech by espeak-ng as a WAV file, padded with silence to at least
+    // `minSeconds`; empty on failure.
+    static QString speak(const QString& text, const QString& folder, double minSeconds = 0);
+    // Length of a sound file in seconds (0 when unreadable).
+    static double soundSeconds(const QString& file);
+    // Starts playing a file into the virtual microphone.
+    static std::unique_ptr<QProcess> play(const QString& file);
+    // Plays a file into the virtual microphone and waits until it has played.
+    static bool playAndWait(const QString& file);
+
+    // The audio server of scripts/with-desktop: stopped and kept down, or let
+    // up again (waits until it answers).
+    static bool stopAudioServer();
+    static bool restoreAudioServer();
+
+private:
+    void readAppOutput();
+    void key(unsigned long keysym, bool down);
+
+    Setup setup_;
+    QTemporaryDir home_;
+    QProcess app_;
+    DesktopTarget target_;
+    QElapsedTimer clock_;
+    QList<Status> statuses_;
+    QByteArray pending_;
+    QString output_;
+};

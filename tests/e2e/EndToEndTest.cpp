@@ -1,0 +1,223 @@
+// Whole dictations on the private desktop: a real X server, accessibility
+// bus, audio server and target program, Vocelle itself with the generated
+// models. Nothing here is a fake.
+#include "e2e/EndToEndRun.h"
+
+#include "platform/Accessibility.h"
+#include "platform/Desktop.h"
+#include "platform/DesktopTests.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
+// About seven seconds of speech: long enough that the cleanup is not skipped
+// as a short dictation.
+const QString sentence = QStringLiteral(
+    "Please send the quarterly report to the whole team by Friday morning, "
+    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
+
+EndToEndRun::Setup tinySetup(const QString& style = QStringLiteral("polished-bullets"))
+{
+    EndToEndRun::Setup setup;
+    setup.speechModel = QStringLiteral("small.en");
+    setup.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+    setup.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
+    setup.style = style;
+    return setup;
+}
+
+// Everything Vocelle said, for failure messages.
+std::string transcript(const EndToEndRun& run)
+{
+    return (QStringLiteral("statuses: ") + run.statusTexts().join(QStringLiteral(" | ")) + QStringLiteral("\noutput:\n")
+            + run.appOutput())
+        .toStdString();
+}
+
+// The text of the focused field of `pid`, read over the accessibility bus.
+QString fieldText(qint64 pid)
+{
+    Accessibility& a11y = Desktop::accessibility();
+    const AccessibleRef field = a11y.focusedElement(pid);
+    return field ? a11y.value(field).value_or(QString()) : QString();
+}
+
+struct Dictated {
+    qint64 releasedAtMs = 0;
+    qint64 textAtMs = 0;
+};
+
+// Holds the shortcut while the speech plays into the microphone, then lets go
+// and waits for text in the target field.
+Dictated dictate(EndToEndRun& run, const QString& speech, const QString& before = {})
+{
+    Dictated d;
+    const qsizetype from = run.statuses().size();
+    run.focusTarget();
+    run.pressShortcut();
+    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from))
+        return d;
+    EndToEndRun::playAndWait(speech);
+    run.releaseShortcut();
+    d.releasedAtMs = run.nowMs();
+    if (spinUntil([&] { return run.target().text() != before; }, 240000))
+        d.textAtMs = run.nowMs();
+    return d;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
+            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
+        ASSERT_TRUE(folder.isValid());
+        speech = EndToEndRun::speak(sentence, folder.path());
+        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+    }
+
+    QTemporaryDir folder;
+    QString speech;
+};
+
+// What one finished dictation left behind: the text in the field, the same
+// text read over the accessibility bus, one more history entry and one more
+// training-log record that agree with it. Returns that record.
+QJsonObject expectOneMoreDictation(EndToEndRun& run, qsizetype before)
+{
+    const QString landed = run.target().text();
+    EXPECT_FALSE(landed.trimmed().isEmpty());
+    EXPECT_EQ(fieldText(run.target().app().pid), landed);
+
+    const QJsonArray history = run.history();
+    EXPECT_EQ(history.size(), before + 1) << transcript(run);
+    const QJsonObject entry = history.first().toObject(); // newest first
+    EXPECT_TRUE(landed.endsWith(entry.value("text").toString())) << landed.toStdString();
+    EXPECT_FALSE(entry.value("raw").toString().isEmpty());
+    EXPECT_GT(entry.value("speakMs").toDouble(), 500);
+    EXPECT_GT(entry.value("procMs").toDouble(), 0);
+    EXPECT_EQ(entry.value("app").toString(), "vocelle-text-target");
+
+    const QList<QJsonObject> log = run.trainingLog();
+    EXPECT_EQ(log.size(), before + 1) << transcript(run);
+    const QJsonObject record = log.value(log.size() - 1);
+    EXPECT_EQ(record.value("id").toString(), entry.value("id").toString());
+    EXPECT_EQ(record.value("raw").toString(), entry.value("raw").toString());
+    EXPECT_EQ(record.value("final").toString(), entry.value("text").toString());
+    EXPECT_GT(record.value("transcribeMs").toDouble(), 0);
+    return record;
+}
+
+TEST_F(EndToEnd, PolishedDictationFallsBackToTheSpeakersWords)
+{
+    EndToEndRun run(tinySetup());
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+
+    const qsizetype from = run.statuses().size();
+    ASSERT_GT(dictate(run, speech).textAtMs, 0) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+    EXPECT_EQ(run.statusTexts(from),
+              QStringList({"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Ready"}));
+
+    const QJsonObject record = expectOneMoreDictation(run, 0);
+    EXPECT_EQ(record.value("cleanupMode").toString(), "polished-bullets");
+    EXPECT_EQ(record.value("stop").toString(), "key-release");
+    // Random weights cannot rewrite well: the cleanup ran, and either the
+    // model failed or a guard put the speaker's words back.
+    const QString verdict = record.value("cleanup").toString();
+    EXPECT_TRUE(verdict.startsWith("model-failed") || record.value("guarded").toBool()) << verdict.toStdString();
+    EXPECT_EQ(record.value("final").toString(), record.value("raw").toString());
+    EXPECT_GT(record.value("cleanupMs").toDouble(), 0);
+}
+
+TEST_F(EndToEnd, RawDictation)
+{
+    {
+        EndToEndRun run(tinySetup(QStringLiteral("raw")));
+        QString why;
+        ASSERT_TRUE(run.start(&why)) << why.toStdString();
+        const qsizetype from = run.statuses().size();
+        ASSERT_GT(dictate(run, speech).textAtMs, 0) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+        EXPECT_EQ(run.statusTexts(from),
+                  QStringList({"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Ready"}));
+        const QJsonObject record = expectOneMoreDictation(run, 0);
+        EXPECT_EQ(record.value("cleanupMode").toString(), "raw");
+        EXPECT_EQ(record.value("cleanup").toString(), "raw-mode");
+        EXPECT_EQ(record.value("final").toString(), record.value("raw").toString());
+    }
+}
+
+TEST_F(EndToEnd, TranslatedDictation)
+{
+    {
+        EndToEndRun::Setup setup = tinySetup(QStringLiteral("raw"));
+        setup.translate = true;
+        EndToEndRun run(setup);
+        QString why;
+        ASSERT_TRUE(run.start(&why)) << why.toStdString();
+        const qsizetype from = run.statuses().size();
+        ASSERT_GT(dictate(run, speech).textAtMs, 0) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1)) << transcript(run);
+        EXPECT_EQ(run.statusTexts(from), QStringList({"Listening\u2026", "Transcribing\u2026", "Polishing\u2026",
+                                                      "Translating\u2026", "Ready"}));
+        expectOneMoreDictation(run, 0);
+    }
+}
+
+TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
+{
+    EndToEndRun run(tinySetup(QStringLiteral("raw")));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+
+    // The server dies while the user is speaking: the recording ends there
+    // and what was heard so far is still processed.
+    qsizetype from = run.statuses().size();
+    run.focusTarget();
+    run.pressShortcut();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+    std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
+    spinFor(2500);
+    ASSERT_TRUE(EndToEndRun::stopAudioServer());
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), 10000, from)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+    run.releaseShortcut();
+    player->waitForFinished(5000);
+    const QList<QJsonObject> log = run.trainingLog();
+    ASSERT_EQ(log.size(), 1) << transcript(run);
+    EXPECT_EQ(log.at(0).value("stop").toString(), "mic-lost");
+
+    // No server: a new dictation cannot start and says so.
+    from = run.statuses().size();
+    run.pressShortcut();
+    spinFor(100);
+    run.releaseShortcut();
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Mic error \u2014 check your input device"), 10000, from))
+        << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 10000, from + 1)) << transcript(run);
+
+    // The server is back: dictation works again without restarting Vocelle.
+    ASSERT_TRUE(EndToEndRun::restoreAudioServer());
+    from = run.statuses().size();
+    const QString before = run.target().text();
+    ASSERT_GT(dictate(run, speech, before).textAtMs, 0) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+    const QJsonObject record = expectOneMoreDictation(run, 1);
+    EXPECT_EQ(record.value("stop").toString(), "key-release");
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// Shows one dictation after another on the private desktop of
+// scripts/with-desktop and times each from the shortcut's release to the
+// text in the target field. Everything is real: Vocelle, the audio server,
+// the X server, the accessibility bus, the engines on generated models.
+//
+//   vocelle_e2e_demo [--speech whisper-tiny|parakeet-tiny|whisper-base|parakeet-full]
+//                    [--cleanup raw|polished-bullets|...] [--translate] [--no-preview]
+//                    [--seconds 10] [--runs 3] [--text "what is spoken"]
+#include "e2e/EndToEndRun.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct SpeechChoice {
+    const char* option;
+    const char* catalogueName;
+    QString file;
+};
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Dictates into a target program and times each dictation."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("speech"), QStringLiteral("Speech model."), QStringLiteral("name"),
+                      QStringLiteral("whisper-tiny")});
+    parser.addOption({QStringLiteral("cleanup"), QStringLiteral("Cleanup style."), QStringLiteral("style"),
+                      QStringLiteral("polished-bullets")});
+    parser.addOption({QStringLiteral("translate"), QStringLiteral("Translate every dictation.")});
+    parser.addOption({QStringLiteral("no-preview"), QStringLiteral("Turn the live preview off.")});
+    parser.addOption({QStringLiteral("seconds"), QStringLiteral("Length of each dictation."), QStringLiteral("s"),
+                      QStringLiteral("10")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Dictations to time."), QStringLiteral("n"),
+                      QStringLiteral("3")});
+    parser.addOption({QStringLiteral("text"), QStringLiteral("What is spoken."), QStringLiteral("text"),
+                      QStringLiteral("Please send the quarterly report to the whole team by Friday morning, and "
+                                     "remind everyone that the budget meeting moved to Tuesday afternoon.")});
+    parser.process(app);
+
+    const QString tiny = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
+    const QString full = QStringLiteral(VOCELLE_BENCH_MODELS_DIR);
+    const SpeechChoice choices[] = {
+        {"whisper-tiny", "small.en", tiny + QStringLiteral("/whisper-tiny.bin")},
+        {"parakeet-tiny", "parakeet-v2", tiny + QStringLiteral("/parakeet-tiny.bin")},
+        {"whisper-base", "small.en", full + QStringLiteral("/whisper-base.en-random.bin")},
+        {"parakeet-full", "parakeet-v2", full + QStringLiteral("/parakeet-0.6b-random.bin")},
+    };
+    const QString speechName = parser.value(QStringLiteral("speech"));
+    const auto choice = std::find_if(std::begin(choices), std::end(choices),
+                                     [&](const SpeechChoice& c) { return speechName == QLatin1String(c.option); });
+    if (choice == std::end(choices)) {
+        say(QStringLiteral("unknown speech model %1").arg(speechName));
+        return 2;
+    }
+    if (!QFileInfo(choice->file).isFile()) {
+        say(QStringLiteral("%1 is missing (scripts/build bench-models writes the full-size models)").arg(choice->file));
+        return 2;
+    }
+
+    EndToEndRun::Setup setup;
+    setup.speechModel = QLatin1String(choice->catalogueName);
+    setup.speechFile = choice->file;
+    setup.languageModelFile = tiny + QStringLiteral("/llama-tiny.gguf");
+    setup.style = parser.value(QStringLiteral("cleanup"));
+    setup.translate = parser.isSet(QStringLiteral("translate"));
+    setup.livePreview = !parser.isSet(QStringLiteral("no-preview"));
+
+    QTemporaryDir folder;
+    const double seconds = parser.value(QStringLiteral("seconds")).toDouble();
+    const QString speech = EndToEndRun::speak(parser.value(QStringLiteral("text")), folder.path(), seconds);
+    if (speech.isEmpty()) {
+        say(QStringLiteral("espeak-ng or sox failed"));
+        return 1;
+    }
+    say(QStringLiteral("speech model %1 (%2), style %3, translation %4, live preview %5, %6 s of speech")
+            .arg(speechName, choice->file, setup.style, setup.translate ? "on" : "off",
+                 setup.livePreview ? "on" : "off")
+            .arg(EndToEndRun::soundSeconds(speech), 0, 'f', 1));
+
+    EndToEndRun run(setup);
+    QString why;
+    const qint64 started = run.nowMs();
+    if (!run.start(&why)) {
+        say(why);
+        return 1;
+    }
+    say(QStringLiteral("Vocelle ready and idle after %1 ms").arg(run.nowMs() - started));
+
+    QList<qint64> latencies;
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    for (int i = 1; i <= runs; ++i) {
+        const QString before = run.target().text();
+        const qsizetype from = run.statuses().size();
+        run.focusTarget();
+        run.pressShortcut();
+        if (!run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) {
+            say(QStringLiteral("the recording did not start:\n") + run.appOutput());
+            return 1;
+        }
+        EndToEndRun::playAndWait(speech);
+        run.releaseShortcut();
+        const qint64 released = run.nowMs();
+        if (!spinUntil([&] { return run.target().text() != before; }, 300000)) {
+            say(QStringLiteral("no text arrived:\n") + run.appOutput());
+            return 1;
+        }
+        const qint64 landed = run.nowMs();
+        run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1);
+        latencies.append(landed - released);
+        say(QStringLiteral("dictation %1: release \u2192 text %2 ms").arg(i).arg(landed - released));
+        for (qsizetype k = from; k < run.statuses().size(); ++k) {
+            const EndToEndRun::Status& s = run.statuses().at(k);
+            say(QStringLiteral("  %1 ms  %2").arg(s.atMs - released, 7).arg(s.text));
+        }
+        say(QStringLiteral("  text: %1").arg(run.target().text().mid(before.size()).trimmed()));
+        run.waitUntilIdle(120000);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    say(QStringLiteral("release \u2192 text over %1 dictations: min %2 ms, median %3 ms, max %4 ms")
+            .arg(latencies.size())
+            .arg(latencies.first())
+            .arg(latencies.at(latencies.size() / 2))
+            .arg(latencies.last()));
+    return 0;
+}
