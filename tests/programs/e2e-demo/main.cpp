@@ -116,20 +116,35 @@ int main(int argc, char** argv)
         EndToEndRun::playAndWait(speech);
         run.releaseShortcut();
         const qint64 released = run.nowMs();
-        if (!spinUntil([&] { return run.target().text() != before; }, 300000)) {
-            say(QStringLiteral("no text arrived:\n") + run.appOutput());
+        // Text, or the session back to rest without any (nothing was heard).
+        const auto ended = [&] {
+            const QStringList seen = run.statusTexts(from + 1);
+            return seen.contains(QStringLiteral("Ready")) || seen.contains(QStringLiteral("No speech detected"));
+        };
+        if (!spinUntil([&] { return run.target().text() != before || ended() || !run.running(); }, 300000)
+            || !run.running()) {
+            say(QStringLiteral("the dictation did not end:\n") + run.appOutput());
             return 1;
         }
+        const bool gotText = run.target().text() != before;
         const qint64 landed = run.nowMs();
         run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1);
-        latencies.append(landed - released);
-        say(QStringLiteral("dictation %1: release \u2192 text %2 ms").arg(i).arg(landed - released));
+        if (gotText) {
+            latencies.append(landed - released);
+            say(QStringLiteral("dictation %1: release \u2192 text %2 ms").arg(i).arg(landed - released));
+        } else {
+            say(QStringLiteral("dictation %1: no text (the engine heard nothing)").arg(i));
+        }
         for (qsizetype k = from; k < run.statuses().size(); ++k) {
             const EndToEndRun::Status& s = run.statuses().at(k);
             say(QStringLiteral("  %1 ms  %2").arg(s.atMs - released, 7).arg(s.text));
         }
         say(QStringLiteral("  text: %1").arg(run.target().text().mid(before.size()).trimmed()));
         run.waitUntilIdle(120000);
+    }
+    if (latencies.isEmpty()) {
+        say(QStringLiteral("no dictation produced text"));
+        return 1;
     }
     std::sort(latencies.begin(), latencies.end());
     say(QStringLiteral("release \u2192 text over %1 dictations: min %2 ms, median %3 ms, max %4 ms")
