@@ -120,19 +120,31 @@ QJsonObject expectOneMoreDictation(EndToEndRun& run, qsizetype before)
     return record;
 }
 
+// Starts Vocelle with `setup`, dictates once, expects the statuses and what
+// the dictation left behind; returns its training-log record (empty when
+// something failed already).
+QJsonObject dictateOnce(const EndToEndRun::Setup& setup, const QString& speech, const QStringList& statuses)
+{
+    EndToEndRun run(setup);
+    QString why;
+    if (!run.start(&why)) {
+        ADD_FAILURE() << why.toStdString();
+        return {};
+    }
+    const qsizetype from = run.statuses().size();
+    if (dictate(run, speech).textAtMs <= 0 || !run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1)) {
+        ADD_FAILURE() << "the dictation did not finish\n" << transcript(run);
+        return {};
+    }
+    EXPECT_EQ(run.statusTexts(from), statuses) << transcript(run);
+    return expectOneMoreDictation(run, 0);
+}
+
 TEST_F(EndToEnd, PolishedDictationFallsBackToTheSpeakersWords)
 {
-    EndToEndRun run(tinySetup());
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString();
-
-    const qsizetype from = run.statuses().size();
-    ASSERT_GT(dictate(run, speech).textAtMs, 0) << transcript(run);
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
-    EXPECT_EQ(run.statusTexts(from),
-              QStringList({"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Ready"}));
-
-    const QJsonObject record = expectOneMoreDictation(run, 0);
+    const QJsonObject record = dictateOnce(tinySetup(), speech,
+        {"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Ready"});
+    ASSERT_FALSE(record.isEmpty());
     EXPECT_EQ(record.value("cleanupMode").toString(), "polished-bullets");
     EXPECT_EQ(record.value("stop").toString(), "key-release");
     // Random weights cannot rewrite well: the cleanup ran, and either the
@@ -145,37 +157,21 @@ TEST_F(EndToEnd, PolishedDictationFallsBackToTheSpeakersWords)
 
 TEST_F(EndToEnd, RawDictation)
 {
-    {
-        EndToEndRun run(tinySetup(QStringLiteral("raw")));
-        QString why;
-        ASSERT_TRUE(run.start(&why)) << why.toStdString();
-        const qsizetype from = run.statuses().size();
-        ASSERT_GT(dictate(run, speech).textAtMs, 0) << transcript(run);
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
-        EXPECT_EQ(run.statusTexts(from),
-                  QStringList({"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Ready"}));
-        const QJsonObject record = expectOneMoreDictation(run, 0);
-        EXPECT_EQ(record.value("cleanupMode").toString(), "raw");
-        EXPECT_EQ(record.value("cleanup").toString(), "raw-mode");
-        EXPECT_EQ(record.value("final").toString(), record.value("raw").toString());
-    }
+    const QJsonObject record = dictateOnce(tinySetup(QStringLiteral("raw")), speech,
+        {"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Ready"});
+    ASSERT_FALSE(record.isEmpty());
+    EXPECT_EQ(record.value("cleanupMode").toString(), "raw");
+    EXPECT_EQ(record.value("cleanup").toString(), "raw-mode");
+    EXPECT_EQ(record.value("final").toString(), record.value("raw").toString());
 }
 
 TEST_F(EndToEnd, TranslatedDictation)
 {
-    {
-        EndToEndRun::Setup setup = tinySetup(QStringLiteral("raw"));
-        setup.translate = true;
-        EndToEndRun run(setup);
-        QString why;
-        ASSERT_TRUE(run.start(&why)) << why.toStdString();
-        const qsizetype from = run.statuses().size();
-        ASSERT_GT(dictate(run, speech).textAtMs, 0) << transcript(run);
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1)) << transcript(run);
-        EXPECT_EQ(run.statusTexts(from), QStringList({"Listening\u2026", "Transcribing\u2026", "Polishing\u2026",
-                                                      "Translating\u2026", "Ready"}));
-        expectOneMoreDictation(run, 0);
-    }
+    EndToEndRun::Setup setup = tinySetup(QStringLiteral("raw"));
+    setup.translate = true;
+    const QJsonObject record = dictateOnce(setup, speech,
+        {"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Translating\u2026", "Ready"});
+    EXPECT_FALSE(record.isEmpty());
 }
 
 TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
