@@ -106,14 +106,16 @@ void BM_WhisperBaseEn(benchmark::State& state)
     whisper_free(ctx);
 }
 
+// range(2): 1 for the 8-bit (Q8_0) model, as published; 0 for F16.
 void BM_Parakeet06B(benchmark::State& state)
 {
     quietLogs();
+    const char* const file = state.range(2) ? "parakeet-0.6b-q8_0-random.bin" : "parakeet-0.6b-random.bin";
     const int seconds = int(state.range(0));
     const int threads = state.range(1) == 0 ? allCores() : int(state.range(1));
     parakeet_context_params cparams = parakeet_context_default_params();
     cparams.use_gpu = false;
-    parakeet_context* ctx = parakeet_init_from_file_with_params(benchModel("parakeet-0.6b-random.bin").c_str(), cparams);
+    parakeet_context* ctx = parakeet_init_from_file_with_params(benchModel(file).c_str(), cparams);
     if (!ctx) {
         state.SkipWithError("no full-size Parakeet model: scripts/build --target bench-models");
         return;
@@ -139,6 +141,8 @@ void BM_Parakeet06B(benchmark::State& state)
 
 BENCHMARK(BM_WhisperBaseEn)->Args({10, 0})->Args({10, 4})->Args({10, 2})->Args({60, 0})->Args({60, 2})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Parakeet06B)->Args({10, 0})->Args({10, 4})->Args({10, 2})->Args({60, 0})->Args({60, 2})
+BENCHMARK(BM_Parakeet06B)->ArgNames({"audio_s", "threads", "q8"})
+    ->Args({10, 0, 0})->Args({10, 4, 0})->Args({10, 2, 0})->Args({60, 0, 0})->Args({60, 2, 0})
+    ->Args({10, 0, 1})->Args({10, 4, 1})->Args({10, 2, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -10,7 +10,7 @@
 namespace TestModels {
 
 bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error);
-bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, std::string& error);
+bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, bool q8, std::string& error);
 bool writeLlama(const std::string& path, const std::string& vocabPath, uint64_t runNumber, bool full,
                 std::string& error);
 

@@ -36,6 +36,7 @@ struct ParakeetDims {
 };
 
 constexpr int32_t kFtypeF16 = 1;
+constexpr int32_t kFtypeQ8 = 7; // GGML_FTYPE_MOSTLY_Q8_0
 constexpr int kSampleRate = 16000;
 constexpr int kWindowLength = 400; // 25 ms
 const std::vector<uint32_t> kDurations = {0, 1, 2, 3, 4};
@@ -94,14 +95,17 @@ std::vector<float> hannWindow(int length)
 class ParakeetFile : public GgmlModelFile
 {
 public:
-    using GgmlModelFile::GgmlModelFile;
+    ParakeetFile(const std::string& path, uint64_t runKey, ggml_type weightType)
+        : GgmlModelFile(path, runKey), m_weightType(weightType)
+    {
+    }
 
     // Linear layers default to PyTorch's initial scale, 1/sqrt(3 fan-in): about
     // 0.02 at the full model's width.
     void weight(const std::string& name, int32_t in, int32_t out, float stddev = 0.0f)
     {
         if (stddev == 0.0f) stddev = 1.0f / std::sqrt(3.0f * float(in));
-        normal(name, {in, out}, GGML_TYPE_F16, 0.0f, stddev);
+        normal(name, {in, out}, m_weightType, 0.0f, stddev);
     }
     void vector(const std::string& name, int32_t n, float mean, float stddev)
     {
@@ -112,6 +116,9 @@ public:
         vector(name + ".weight", n, 1.0f, 0.02f);
         vector(name + ".bias", n, 0.0f, 0.01f);
     }
+
+private:
+    ggml_type m_weightType;
 };
 
 void writeSubsampling(ParakeetFile& out, const ParakeetDims& d)
@@ -201,7 +208,7 @@ void writeDecoder(ParakeetFile& out, const ParakeetDims& d)
 
 } // namespace
 
-bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, std::string& error)
+bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, bool q8, std::string& error)
 {
     ParakeetDims d;
     if (full) {
@@ -214,11 +221,12 @@ bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, std::
         d.predDim = 640;
     }
 
-    ParakeetFile out(path, mix64(runNumber ^ 0x706172616b656574ULL));
+    // The linear layers' weights as F16, or 8-bit like the published files.
+    ParakeetFile out(path, mix64(runNumber ^ 0x706172616b656574ULL), q8 ? GGML_TYPE_Q8_0 : GGML_TYPE_F16);
 
     out.put(uint32_t(GGML_FILE_MAGIC));
     for (int32_t v : {d.nVocab, d.nAudioCtx, d.nAudioState, d.nAudioHead, d.nAudioLayer, d.nMels,
-                      kFtypeF16, d.nFft, d.subsampling, d.subsamplingChannels, d.convKernel,
+                      q8 ? kFtypeQ8 : kFtypeF16, d.nFft, d.subsampling, d.subsamplingChannels, d.convKernel,
                       d.predDim, d.predLayers, int32_t(kDurations.size()), d.maxTokensPerFrame})
         out.put(v);
 

@@ -80,13 +80,17 @@ inline std::vector<float> normalValues(size_t count, uint64_t key, float mean, f
     return values;
 }
 
-// Writes `count` values drawn from normal(mean, stddev), as F32 or F16.
-// Chunks are generated on all cores while the previous group is written.
+// Writes `count` values drawn from normal(mean, stddev), as F32, F16 or
+// Q8_0 (`count` a multiple of its 32-value blocks). Chunks are generated on
+// all cores while the previous group is written.
 inline bool writeNormalTensor(FILE* file, ggml_type type, size_t count, uint64_t key, float mean,
                               float stddev)
 {
+    if (type == GGML_TYPE_Q8_0 && count % size_t(ggml_blck_size(type)) != 0)
+        return false;
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
-    const size_t elementSize = type == GGML_TYPE_F16 ? sizeof(ggml_fp16_t) : sizeof(float);
+    // Bytes of `n` values; chunks hold whole blocks.
+    const auto bytesOf = [type](size_t n) { return ggml_row_size(type, int64_t(n)); };
     const size_t nChunks = (count + kChunk - 1) / kChunk;
     if (nChunks == 0) return true;
     const size_t group = std::min(threads, nChunks);
@@ -101,16 +105,18 @@ inline bool writeNormalTensor(FILE* file, ggml_type type, size_t count, uint64_t
     Buffer buffers[2];
     for (Buffer& b : buffers) {
         b.values.reset(new float[group * slotSize]);
-        b.bytes.reset(new char[group * slotSize * elementSize]);
+        b.bytes.reset(new char[group * bytesOf(slotSize)]);
     }
 
     auto fill = [&](Buffer& b, size_t chunkIndex, size_t slot) {
         const size_t n = std::min(kChunk, count - chunkIndex * kChunk);
         float* v = b.values.get() + slot * slotSize;
         fillNormalChunk(v, n, key, chunkIndex, mean, stddev);
-        char* out = b.bytes.get() + slot * slotSize * elementSize;
+        char* out = b.bytes.get() + slot * bytesOf(slotSize);
         if (type == GGML_TYPE_F16)
             ggml_fp32_to_fp16_row(v, reinterpret_cast<ggml_fp16_t*>(out), int64_t(n));
+        else if (type == GGML_TYPE_Q8_0)
+            ggml_quantize_chunk(type, v, out, 0, 1, int64_t(n), nullptr);
         else
             std::copy(v, v + n, reinterpret_cast<float*>(out));
     };
@@ -135,7 +141,7 @@ inline bool writeNormalTensor(FILE* file, ggml_type type, size_t count, uint64_t
         std::thread next;
         if (g + 1 < nGroups) next = std::thread(generate, g + 1);
         const size_t n = std::min(count - g * group * kChunk, group * kChunk);
-        ok = std::fwrite(buffers[g % 2].bytes.get(), elementSize, n, file) == n;
+        ok = std::fwrite(buffers[g % 2].bytes.get(), 1, bytesOf(n), file) == bytesOf(n);
         if (next.joinable()) next.join();
     }
     return ok;

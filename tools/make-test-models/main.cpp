@@ -1,9 +1,10 @@
 // make-test-models: writes random-weight Whisper, Parakeet and llama models.
 //
-//   make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--only whisper|parakeet|llama]
+//   make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--only whisper|parakeet|llama]
 //
 // Tiny models (the default) are what the tests load; --full writes
 // benchmark-size ones (Whisper base.en, Parakeet TDT 0.6B, a 1.5B llama).
+// --q8 writes Parakeet's linear layers 8-bit (Q8_0), as published.
 #include "ModelWriters.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     std::string only;
     uint64_t runNumber = 1;
     bool full = false;
+    bool q8 = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -32,8 +34,9 @@ int main(int argc, char** argv)
         else if (arg == "--run") runNumber = std::strtoull(next().c_str(), nullptr, 10);
         else if (arg == "--only") only = next();
         else if (arg == "--full") full = true;
+        else if (arg == "--q8") q8 = true;
         else {
-            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--only whisper|parakeet|llama]\n");
+            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--only whisper|parakeet|llama]\n");
             return 2;
         }
     }
@@ -45,7 +48,8 @@ int main(int argc, char** argv)
     }
 
     const std::string whisperName = full ? "whisper-base.en-random.bin" : "whisper-tiny.bin";
-    const std::string parakeetName = full ? "parakeet-0.6b-random.bin" : "parakeet-tiny.bin";
+    const std::string parakeetName = std::string(full ? "parakeet-0.6b" : "parakeet-tiny")
+        + (q8 ? "-q8_0" : "") + (full ? "-random.bin" : ".bin");
     const std::string llamaName = full ? "llama-1.5b-random.gguf" : "llama-tiny.gguf";
 
     std::string error;
@@ -58,7 +62,7 @@ int main(int argc, char** argv)
     if (only.empty() || only == "whisper")
         run("whisper", TestModels::writeWhisper(out + "/" + whisperName, runNumber, full, error));
     if (only.empty() || only == "parakeet")
-        run("parakeet", TestModels::writeParakeet(out + "/" + parakeetName, runNumber, full, error));
+        run("parakeet", TestModels::writeParakeet(out + "/" + parakeetName, runNumber, full, q8, error));
     if (only.empty() || only == "llama") {
         if (vocab.empty()) {
             std::fprintf(stderr, "make-test-models: the llama model needs --vocab\n");

@@ -3,7 +3,7 @@
 // text in the target field. Everything is real: Vocelle, the audio server,
 // the X server, the accessibility bus, the engines on generated models.
 //
-//   vocelle_e2e_demo [--speech whisper-tiny|parakeet-tiny|whisper-base|parakeet-full]
+//   vocelle_e2e_demo [--speech whisper-tiny|parakeet-tiny|whisper-base|parakeet-full|parakeet-full-q8]
 //                    [--cleanup raw|polished-bullets|...] [--translate] [--no-preview]
 //                    [--seconds 10] [--runs 3] [--text "what is spoken"]
 #include "e2e/EndToEndRun.h"
@@ -60,6 +60,7 @@ int main(int argc, char** argv)
         {"parakeet-tiny", "parakeet-v2", tiny + QStringLiteral("/parakeet-tiny.bin")},
         {"whisper-base", "small.en", full + QStringLiteral("/whisper-base.en-random.bin")},
         {"parakeet-full", "parakeet-v2", full + QStringLiteral("/parakeet-0.6b-random.bin")},
+        {"parakeet-full-q8", "parakeet-v2", full + QStringLiteral("/parakeet-0.6b-q8_0-random.bin")},
     };
     const QString speechName = parser.value(QStringLiteral("speech"));
     const auto choice = std::find_if(std::begin(choices), std::end(choices),
