@@ -55,9 +55,9 @@ bool play(const QString& name, double volume)
     if (!data)
         return false;
     std::thread([bytes = std::move(*data)] {
-        pa_sample_spec spec {PA_SAMPLE_S16LE, uint32_t(sampleRate), 1};
+        pa_sample_spec sampleFormat {PA_SAMPLE_S16LE, uint32_t(sampleRate), 1};
         int error = 0;
-        pa_simple* s = pa_simple_new(nullptr, "Vocelle", PA_STREAM_PLAYBACK, nullptr, "cue", &spec, nullptr,
+        pa_simple* s = pa_simple_new(nullptr, "Vocelle", PA_STREAM_PLAYBACK, nullptr, "cue", &sampleFormat, nullptr,
             nullptr, &error);
         if (!s)
             return;

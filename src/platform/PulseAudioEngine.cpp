@@ -14,7 +14,7 @@ struct SourceLookup {
     bool found = false;
     quint32 index = 0;
     QByteArray name;
-    pa_sample_spec spec {};
+    pa_sample_spec sampleFormat {};
 };
 
 void onSourceInfo(pa_context*, const pa_source_info* i, int eol, void* user)
@@ -27,7 +27,7 @@ void onSourceInfo(pa_context*, const pa_source_info* i, int eol, void* user)
     q->found = true;
     q->index = i->index;
     q->name = i->name;
-    q->spec = i->sample_spec;
+    q->sampleFormat = i->sample_spec;
 }
 
 void onServerInfo(pa_context*, const pa_server_info* i, void* user)
@@ -74,7 +74,7 @@ std::optional<PulseAudioEngine::Source> PulseAudioEngine::source(bool mayThrow)
     }
     if (!q.found)
         return std::nullopt;
-    return Source { q.index + 1, q.name, Format { double(q.spec.rate), q.spec.channels } };
+    return Source { q.index + 1, q.name, Format { double(q.sampleFormat.rate), q.sampleFormat.channels } };
 }
 
 bool PulseAudioEngine::hasInputNode()
@@ -124,9 +124,9 @@ std::pair<std::optional<AudioEngine::Format>, std::optional<AudioEngine::Format>
 void PulseAudioEngine::installTap(quint32 bufferFrames, const Format& format, Tap tap)
 {
     closeStream();
-    pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, quint32(format.sampleRate), quint8(format.channels) };
-    if (!format.isValid() || format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec))
-        throw Fault { kFaultName, QStringLiteral("Invalid sample specification") };
+    pa_sample_spec sampleFormat { PA_SAMPLE_FLOAT32NE, quint32(format.sampleRate), quint8(format.channels) };
+    if (!format.isValid() || format.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&sampleFormat))
+        throw Fault { kFaultName, QStringLiteral("Invalid sample format") };
     m_tapFormat = format;
     m_tapFrames = bufferFrames;
     m_tap = std::move(tap);
@@ -153,12 +153,12 @@ std::optional<QString> PulseAudioEngine::start()
     pa_context* c = m_capture.context(&error);
     if (!c)
         return error;
-    const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, quint32(m_tapFormat->sampleRate), quint8(m_tapFormat->channels) };
+    const pa_sample_spec sampleFormat { PA_SAMPLE_FLOAT32NE, quint32(m_tapFormat->sampleRate), quint8(m_tapFormat->channels) };
     pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, "Dictation");
-    m_stream = pa_stream_new_with_proplist(c, "Dictation", &spec, &map, props);
+    m_stream = pa_stream_new_with_proplist(c, "Dictation", &sampleFormat, &map, props);
     pa_proplist_free(props);
     if (!m_stream)
         return QString::fromUtf8(pa_strerror(pa_context_errno(c)));
@@ -170,7 +170,7 @@ std::optional<QString> PulseAudioEngine::start()
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
-    attr.fragsize = m_tapFrames ? uint32_t(pa_frame_size(&spec) * m_tapFrames) : uint32_t(-1);
+    attr.fragsize = m_tapFrames ? uint32_t(pa_frame_size(&sampleFormat) * m_tapFrames) : uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_record(m_stream, s->name.constData(), &attr, flags) < 0) {
         const QString failure = QString::fromUtf8(pa_strerror(pa_context_errno(c)));
@@ -235,8 +235,8 @@ void PulseAudioEngine::configurationChanged()
 void PulseAudioEngine::onRead(pa_stream* s, size_t, void* self)
 {
     auto* me = static_cast<PulseAudioEngine*>(self);
-    const pa_sample_spec* spec = pa_stream_get_sample_spec(s);
-    const size_t frameBytes = pa_frame_size(spec);
+    const pa_sample_spec* sampleFormat = pa_stream_get_sample_spec(s);
+    const size_t frameBytes = pa_frame_size(sampleFormat);
     while (pa_stream_readable_size(s) > 0) {
         const void* data = nullptr;
         size_t bytes = 0;
@@ -246,9 +246,9 @@ void PulseAudioEngine::onRead(pa_stream* s, size_t, void* self)
         if (data && me->m_tap) {
             Buffer buffer;
             buffer.data = static_cast<const float*>(data);
-            buffer.channels = spec->channels;
+            buffer.channels = sampleFormat->channels;
             buffer.frames = qint64(bytes / frameBytes);
-            buffer.sampleRate = spec->rate;
+            buffer.sampleRate = sampleFormat->rate;
             if (buffer.frames > 0)
                 me->m_tap(buffer);
         }
