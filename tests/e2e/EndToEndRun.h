@@ -33,6 +33,8 @@ public:
         QString text;
     };
 
+    // With VOCELLE_E2E_KEEP set, the temporary home folder (settings,
+    // history, logs) is left behind for a look afterwards.
     explicit EndToEndRun(Setup setup);
     ~EndToEndRun();
 
