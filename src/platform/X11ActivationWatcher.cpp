@@ -36,15 +36,23 @@ X11ActivationWatcher::~X11ActivationWatcher()
 
 void X11ActivationWatcher::readEvents()
 {
-    bool changed = false;
+    // Events that arrive while the property is read wait in Xlib's queue,
+    // where the socket notifier cannot see them: go round until it is empty.
     while (XPending(display_) > 0) {
-        XEvent ev;
-        XNextEvent(display_, &ev);
-        if (ev.type == PropertyNotify && ev.xproperty.atom == activeAtom_)
-            changed = true;
+        bool changed = false;
+        while (XPending(display_) > 0) {
+            XEvent ev;
+            XNextEvent(display_, &ev);
+            if (ev.type == PropertyNotify && ev.xproperty.atom == activeAtom_)
+                changed = true;
+        }
+        if (changed)
+            reportActiveWindow();
     }
-    if (!changed)
-        return;
+}
+
+void X11ActivationWatcher::reportActiveWindow()
+{
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;

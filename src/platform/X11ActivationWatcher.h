@@ -21,6 +21,7 @@ public:
 
 private:
     void readEvents();
+    void reportActiveWindow();
 
     std::function<void(const RunningApp&)> onActivated_;
     Display* display_ = nullptr;
