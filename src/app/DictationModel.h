@@ -324,6 +324,9 @@ private:
     void applyDuck(quint64 generation);
     void endQuieting();
     void startStreamLoop();
+    // The clock, cue, quieting, HUD, live preview and Escape of a dictation
+    // or Ask recording that has just started.
+    void startListening();
     void stopStreamLoop();
     void publishPreview(const QString& joined);
 

@@ -59,15 +59,7 @@ void DictationModel::beginAsk()
     setInputLevel(0);
     frozenSamples_ = 0;
     dismissPasteFallback();
-    recStart_ = services_.monotonicSeconds();
-    cancelReset();
-    playCue(QStringLiteral("Tink"));
-    if (config_.muteWhileDictating)
-        startDuck();
-    services_.shell->showHud();
-    services_.shell->setHudClickable(true);
-    startStreamLoop();
-    cancelHotKey_ = makeHotKey(2, 53, 0, [this] { cancel(); }, {});
+    startListening();
 }
 
 void DictationModel::endAndProcessAsk()

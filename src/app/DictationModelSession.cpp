@@ -107,6 +107,11 @@ void DictationModel::beginRecording()
     frozenSamples_ = 0;
     dismissPasteFallback();
     dismissLearnPrompt();
+    startListening();
+}
+
+void DictationModel::startListening()
+{
     recStart_ = services_.monotonicSeconds();
     cancelReset();
     playCue(QStringLiteral("Tink"));

@@ -19,5 +19,5 @@ struct Snippet {
         return a.trigger == b.trigger && a.expansion == b.expansion;
     }
     friend bool operator!=(const Snippet& a, const Snippet& b) { return !(a == b); }
-    friend size_t qHash(const Snippet& s, size_t seed = 0) { return qHashMulti(seed, s.trigger, s.expansion); }
+    friend size_t qHash(const Snippet& s, size_t hashSeed = 0) { return qHashMulti(hashSeed, s.trigger, s.expansion); }
 };

@@ -30,7 +30,7 @@ public:
 
     friend bool operator==(StyleLayout a, StyleLayout b) { return a.m_kind == b.m_kind; }
     friend bool operator!=(StyleLayout a, StyleLayout b) { return a.m_kind != b.m_kind; }
-    friend size_t qHash(StyleLayout layout, size_t seed = 0) { return qHash(layout.rawValue(), seed); }
+    friend size_t qHash(StyleLayout layout, size_t hashSeed = 0) { return qHash(layout.rawValue(), hashSeed); }
 
 private:
     Kind m_kind;
