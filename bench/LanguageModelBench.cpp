@@ -1,7 +1,10 @@
 // The language-model layer on the full-size random-weight 1.5B model
 // (scripts/build bench-models writes it): evaluating the cleanup
 // instructions and examples (a cold pre-warm), the first token of a 60-word
-// transcript after pre-warming, and generation speed. Threads: 8 and 2.
+// transcript after pre-warming, and generation speed, idle and with other
+// processes keeping cores busy. Threads: 0 takes what the compute budget has
+// free, as the application does.
+#include "BusyCores.h"
 #include "llm/AppleCleanup.h"
 #include "platform/LlamaLanguageModel.h"
 
@@ -92,6 +95,7 @@ void BM_GenerationTokensPerSecond(benchmark::State& state)
     auto warm = model->makeSession(cleanupTranscript());
     warm->prewarm();
     model->waitUntilIdle();
+    const BusyCores busy(int(state.range(1)));
     qint64 generated = 0;
     for (auto _ : state) {
         // First token apart, so only decoding is timed.
@@ -110,6 +114,10 @@ void BM_GenerationTokensPerSecond(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CleanupPrefixColdPrewarm)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FirstTokenAfterPrewarm)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_GenerationTokensPerSecond)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CleanupPrefixColdPrewarm)->ArgName("threads")->Arg(0)->Arg(2)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FirstTokenAfterPrewarm)->ArgName("threads")->Arg(0)->Arg(2)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GenerationTokensPerSecond)->ArgNames({"threads", "busy"})
+    ->Args({0, 0})->Args({2, 0})->Args({0, 1})->Args({0, 2})->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

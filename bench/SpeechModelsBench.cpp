@@ -2,6 +2,9 @@
 // random-weight models (scripts/build --target bench-models writes them).
 // Reported counters: audio seconds transcribed per second of compute, and
 // the process's peak resident memory.
+#include "BusyCores.h"
+#include "platform/ComputeBudget.h"
+
 #include <benchmark/benchmark.h>
 
 #include <parakeet.h>
@@ -11,7 +14,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -61,17 +63,19 @@ void quietLogs()
     parakeet_log_set([](ggml_log_level, const char*, void*) {}, nullptr);
 }
 
-int allCores()
+// The threads argument: 0 takes what the compute budget has free, as the
+// application does; the busy argument keeps that many cores busy with other
+// processes meanwhile.
+int threadsFor(const benchmark::State& state)
 {
-    return int(std::max(1u, std::thread::hardware_concurrency()));
+    return state.range(1) == 0 ? ComputeBudget::shared().freeThreads() : int(state.range(1));
 }
 
-// Args: audio seconds, threads (0 = all cores).
+// Args: audio seconds, threads, busy cores.
 void BM_WhisperBaseEn(benchmark::State& state)
 {
     quietLogs();
     const int seconds = int(state.range(0));
-    const int threads = state.range(1) == 0 ? allCores() : int(state.range(1));
     whisper_context_params cparams = whisper_context_default_params();
     cparams.use_gpu = false;
     whisper_context* ctx = whisper_init_from_file_with_params(benchModel("whisper-base.en-random.bin").c_str(), cparams);
@@ -81,7 +85,6 @@ void BM_WhisperBaseEn(benchmark::State& state)
     }
     const std::vector<float> audio = testAudio(seconds);
     whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-    params.n_threads = threads;
     params.language = "en";
     params.print_progress = false;
     params.print_realtime = false;
@@ -90,6 +93,9 @@ void BM_WhisperBaseEn(benchmark::State& state)
     params.no_timestamps = true;
     params.temperature_inc = 0.0f; // random weights would trigger every fallback
     params.max_tokens = 48;        // about what 10 s of speech yields per window
+    const BusyCores busy(int(state.range(2)));
+    const int threads = threadsFor(state);
+    params.n_threads = threads;
     // One untimed call first: the first inference pays for buffer set-up and
     // for paging the weights in.
     whisper_full(ctx, params, audio.data(), int(audio.size()));
@@ -106,13 +112,13 @@ void BM_WhisperBaseEn(benchmark::State& state)
     whisper_free(ctx);
 }
 
-// range(2): 1 for the 8-bit (Q8_0) model, as published; 0 for F16.
+// Args: audio seconds, threads, 1 for the 8-bit (Q8_0) model as published
+// (0 for F16), busy cores.
 void BM_Parakeet06B(benchmark::State& state)
 {
     quietLogs();
     const char* const file = state.range(2) ? "parakeet-0.6b-q8_0-random.bin" : "parakeet-0.6b-random.bin";
     const int seconds = int(state.range(0));
-    const int threads = state.range(1) == 0 ? allCores() : int(state.range(1));
     parakeet_context_params cparams = parakeet_context_default_params();
     cparams.use_gpu = false;
     parakeet_context* ctx = parakeet_init_from_file_with_params(benchModel(file).c_str(), cparams);
@@ -122,6 +128,8 @@ void BM_Parakeet06B(benchmark::State& state)
     }
     const std::vector<float> audio = testAudio(seconds);
     parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+    const BusyCores busy(int(state.range(3)));
+    const int threads = threadsFor(state);
     params.n_threads = threads;
     parakeet_full(ctx, params, audio.data(), int(audio.size()));
     for (auto _ : state) {
@@ -139,10 +147,13 @@ void BM_Parakeet06B(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WhisperBaseEn)->Args({10, 0})->Args({10, 4})->Args({10, 2})->Args({60, 0})->Args({60, 2})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Parakeet06B)->ArgNames({"audio_s", "threads", "q8"})
+BENCHMARK(BM_WhisperBaseEn)->ArgNames({"audio_s", "threads", "busy"})
     ->Args({10, 0, 0})->Args({10, 4, 0})->Args({10, 2, 0})->Args({60, 0, 0})->Args({60, 2, 0})
-    ->Args({10, 0, 1})->Args({10, 4, 1})->Args({10, 2, 1})
+    ->Args({10, 0, 1})->Args({10, 0, 2})->Args({10, 8, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Parakeet06B)->ArgNames({"audio_s", "threads", "q8", "busy"})
+    ->Args({10, 0, 0, 0})->Args({10, 4, 0, 0})->Args({10, 2, 0, 0})->Args({60, 0, 0, 0})->Args({60, 2, 0, 0})
+    ->Args({10, 0, 1, 0})->Args({10, 4, 1, 0})->Args({10, 2, 1, 0})
+    ->Args({10, 0, 1, 1})->Args({10, 0, 1, 2})->Args({10, 8, 1, 1})->Args({10, 4, 1, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

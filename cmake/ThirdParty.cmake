@@ -41,27 +41,51 @@ file(STRINGS "${WHISPER_DIR}/CMakeLists.txt" _wv REGEX "set\\(WHISPER_VERSION_(M
 string(REGEX MATCHALL "[0-9]+" _wv "${_wv}")
 list(JOIN _wv "." WHISPER_UPSTREAM_VERSION)
 
+# A copy of a third-party source with one of our patches (cmake/patches)
+# applied; configure fails loudly when upstream moved what the patch changes.
+# The copy is rewritten only when it changed, so nothing rebuilds needlessly.
+function(vocelle_patched_source source patch copy)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}" "${patch}")
+  set(fresh "${copy}.new")
+  execute_process(COMMAND patch --quiet --force --fuzz=0 --no-backup-if-mismatch -r - -o "${fresh}" "${source}" "${patch}"
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(failed)
+    message(FATAL_ERROR "${source} changed upstream: review ${patch}\n${out}")
+  endif()
+  file(READ "${fresh}" code)
+  set(old "")
+  if(EXISTS "${copy}")
+    file(READ "${copy}" old)
+  endif()
+  if(NOT old STREQUAL code)
+    file(RENAME "${fresh}" "${copy}")
+  else()
+    file(REMOVE "${fresh}")
+  endif()
+endfunction()
+
 # parakeet.cpp's relative-position shift takes an intermediate view wider than
 # its source, which this ggml's view bounds check rejects (an abort when the
 # first state is created). The view is narrowed to the rows it reads; the
 # result is unchanged.
-set(_parakeet_src "${WHISPER_DIR}/src/parakeet.cpp")
 set(_parakeet_fixed "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_parakeet_src}")
-file(READ "${_parakeet_src}" _parakeet_code)
-set(_view_from "n_frame, pos_window, n_head_cur,")
-string(FIND "${_parakeet_code}" "${_view_from}" _view_at)
-if(_view_at EQUAL -1)
-  message(FATAL_ERROR "parakeet.cpp changed: review the relative-position view fix in ${CMAKE_CURRENT_LIST_FILE}")
-endif()
-string(REPLACE "${_view_from}" "n_frame, content_scores->ne[1], n_head_cur," _parakeet_code "${_parakeet_code}")
-set(_parakeet_old "")
-if(EXISTS "${_parakeet_fixed}")
-  file(READ "${_parakeet_fixed}" _parakeet_old)
-endif()
-if(NOT _parakeet_old STREQUAL _parakeet_code)
-  file(WRITE "${_parakeet_fixed}" "${_parakeet_code}")
-endif()
+vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/patches/parakeet-relpos-view.patch" "${_parakeet_fixed}")
+
+# ggml's workers spin at the barrier after every operation. On a desktop
+# where other programs run, one preempted worker then holds up all the others
+# for a whole scheduler slice at each of thousands of barriers, and the
+# spinners keep the scheduler from moving it to a core of theirs: speech
+# recognition ran 25 times slower with one core busy. The patch spins
+# briefly and then sleeps on a futex.
+set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c"
+  "${CMAKE_CURRENT_LIST_DIR}/patches/ggml-barrier-sleep.patch" "${_ggml_cpu_fixed}")
+get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
+list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c)
+list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}")
+set_property(TARGET ggml-cpu PROPERTY SOURCES ${_ggml_cpu_sources})
+
 set(whisper_SOURCE "${WHISPER_DIR}/src/whisper.cpp")
 set(parakeet_SOURCE "${_parakeet_fixed}")
 

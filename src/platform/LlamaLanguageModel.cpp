@@ -1,5 +1,7 @@
 #include "platform/LlamaLanguageModel.h"
 
+#include "platform/ComputeBudget.h"
+
 #include <QFileInfo>
 #include <QPromise>
 
@@ -11,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +163,20 @@ private:
         m_idle.notify_all();
     }
 
+    bool stopping() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_stop;
+    }
+
+    // The library's abort callback: a background evaluation stops when
+    // foreground work waits for the cores.
+    static bool preempted(void* engine)
+    {
+        const ComputeBudget::Lease* lease = static_cast<Engine*>(engine)->m_lease;
+        return lease && lease->preempted();
+    }
+
     static void finish(Job& job, const Response& response)
     {
         if (response.kind == Response::Kind::Answer && job.onAnswer)
@@ -205,13 +222,16 @@ private:
                 params.n_batch = uint32_t(std::max(32, m_settings.batchTokens));
                 params.n_ubatch = params.n_batch;
                 params.n_seq_max = uint32_t(m_settings.parallel + m_settings.keptPrefixes);
-                params.n_threads = std::max(1, m_settings.threads);
-                params.n_threads_batch = params.n_threads;
+                m_threads = m_settings.threads > 0 ? m_settings.threads : ComputeBudget::shared().freeThreads();
+                params.n_threads = m_threads;
+                params.n_threads_batch = m_threads;
                 params.kv_unified = true;   // kept prefixes are shared by copying cells
                 params.no_perf = true;
                 m_context = llama_init_from_model(m_model, params);
                 if (!m_context)
                     error = QStringLiteral("the on-device model could not start (not enough memory?)");
+                else
+                    llama_set_abort_callback(m_context, &Engine::preempted, this);
             }
         }
         if (!error.isEmpty()) {
@@ -607,7 +627,26 @@ private:
         if (m_batch.n_tokens == 0)
             return;
 
+        // Pre-warming alone is background work: it waits for, and gives way
+        // to, the computations somebody waits for.
+        const bool background = std::all_of(m_active.begin(), m_active.end(),
+                                             [](const Active& a) { return a.kept >= 0; });
+        std::optional<ComputeBudget::Lease> lease = ComputeBudget::shared().acquire(
+            background ? ComputeBudget::Priority::Background : ComputeBudget::Priority::Foreground,
+            [this] { return stopping(); });
+        if (!lease)
+            return;
+        const int threads = m_settings.threads > 0 ? m_settings.threads : lease->threads();
+        if (threads != m_threads) {
+            llama_set_n_threads(m_context, threads, threads);
+            m_threads = threads;
+        }
+        m_lease = &*lease;
         const int status = llama_decode(m_context, m_batch);
+        m_lease = nullptr;
+        lease.reset();
+        if (status == 2 && background)
+            return;   // preempted: the batch left nothing in the cache; evaluated again later
         if (status != 0) {
             const QString why = status == 1
                 ? QStringLiteral("the on-device model ran out of context space")
@@ -686,6 +725,8 @@ private:
     quint64 m_clock = 0;
     llama_batch m_batch{};
     int m_batchCapacity = 0;
+    int m_threads = 0;                                // the context's current thread count
+    const ComputeBudget::Lease* m_lease = nullptr;    // held while a batch is evaluated
 
     std::thread m_thread;
 };

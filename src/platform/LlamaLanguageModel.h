@@ -17,7 +17,7 @@ class LlamaLanguageModel final : public LanguageModel {
 public:
     struct Settings {
         QString modelPath;
-        int threads = 4;
+        int threads = 0;             // 0: what the process's compute budget has free
         int contextTokens = 8192;    // shared by all sequences and kept prefixes
         int parallel = 4;
         int keptPrefixes = 2;

@@ -1,7 +1,6 @@
 #include "platform/OnDeviceLanguageModel.h"
 
 #include "app/DataFolder.h"
-#include "platform/ComputeThreads.h"
 #include "platform/LlamaLanguageModel.h"
 #include "platform/ModelDownload.h"
 
@@ -49,8 +48,6 @@ OnDeviceLanguageModel::OnDeviceLanguageModel(Settings settings, QObject* parent)
 {
     if (m_settings.folder.isEmpty())
         m_settings.folder = DataFolder::file(QStringLiteral("models"));
-    if (m_settings.threads <= 0)
-        m_settings.threads = computeThreads();
     if (QFileInfo(modelPath()).isFile() && ggufProblem(modelPath()).isEmpty())
         useFile();
 }

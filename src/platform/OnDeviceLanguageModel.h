@@ -23,7 +23,7 @@ public:
         LanguageModelCatalogue::Entry model = LanguageModelCatalogue::defaultModel();
         QString baseUrl = LanguageModelCatalogue::defaultBaseUrl();
         QString folder;               // empty: ~/.vocelle/models
-        int threads = 0;              // 0: up to 8 of the machine's threads
+        int threads = 0;              // 0: what the process's compute budget has free
         bool downloadOnFirstNeed = true;
     };
 

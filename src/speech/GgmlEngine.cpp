@@ -1,5 +1,7 @@
 #include "speech/GgmlEngine.h"
 
+#include "platform/ComputeBudget.h"
+
 #include "speech/RecordingFile.h"
 #include "speech/Transcriber.h"
 
@@ -87,16 +89,24 @@ QCoro::Task<QString> GgmlEngine::run(std::function<std::optional<std::vector<flo
     // made in a statement of their own, and results assigned, not initialized.
     auto decoding = m_worker->run<std::optional<QString>>(
         [this, audio = std::move(audio), preview, epoch, bias]() -> std::optional<QString> {
-            const std::function<bool()> aborted = [this, preview, epoch] {
+            const auto outdated = [this, preview, epoch] {
                 return m_closing.load() || (preview && m_finals.load() != epoch);
             };
-            if (aborted())
+            if (outdated())
                 return std::nullopt;
             const std::optional<std::vector<float>> samples = audio();
             if (!samples)
                 return std::nullopt;
             if (samples->empty())
                 return QString();
+            // A preview gives way to every transcription the user waits for
+            // and to anything else that is in a hurry; it is simply skipped.
+            std::optional<ComputeBudget::Lease> lease = ComputeBudget::shared().acquire(
+                preview ? ComputeBudget::Priority::Background : ComputeBudget::Priority::Foreground, outdated);
+            if (!lease)
+                return std::nullopt;
+            m_decodeThreads = m_threads > 0 ? m_threads.load() : lease->threads();
+            const std::function<bool()> aborted = [&] { return outdated() || lease->preempted(); };
             return decode(*samples, bias, aborted);
         });
     std::optional<QString> text;

@@ -23,7 +23,8 @@ public:
     QCoro::Task<QString> transcribe(QString file, QString bias) final;
     QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) final;
 
-    // Compute threads per call; 0 keeps the library's default.
+    // Compute threads per call; 0 takes what the process's compute budget
+    // has free at the time.
     void setThreads(int threads) { m_threads = threads; }
 
 protected:
@@ -41,7 +42,8 @@ protected:
 
     EngineWorker& worker() { return *m_worker; }
     const ModelSource& source() const { return m_source; }
-    int threads() const { return m_threads; }
+    // Worker thread: the threads of the running decode() call.
+    int threads() const { return m_decodeThreads; }
 
     // Adapters for the libraries' abort and encoder-begin callbacks; the user
     // data is a const std::function<bool()>* returning "aborted".
@@ -53,6 +55,7 @@ private:
 
     const ModelSource m_source;
     std::atomic<int> m_threads { 0 };
+    int m_decodeThreads = 1; // worker thread
     bool m_loaded = false; // main thread
     QFuture<bool> m_loading;
     std::atomic<quint64> m_finals { 0 };

@@ -1,6 +1,5 @@
 #include "speech/SpeechModelChooser.h"
 
-#include "platform/ComputeThreads.h"
 #include "speech/ModelCatalog.h"
 #include "speech/ParakeetTranscriber.h"
 #include "speech/Transcriber.h"
@@ -26,18 +25,14 @@ SpeechModelChooser::SpeechModelChooser(Factory whisper, Factory parakeet, Sessio
 SpeechModelChooser::Factory SpeechModelChooser::standardWhisper()
 {
     return [](const QString& name) {
-        auto engine = std::make_shared<Transcriber>(name);
-        engine->setThreads(computeThreads());
-        return engine;
+        return std::make_shared<Transcriber>(name);
     };
 }
 
 SpeechModelChooser::Factory SpeechModelChooser::standardParakeet()
 {
     return [](const QString&) {
-        auto engine = std::make_shared<ParakeetTranscriber>();
-        engine->setThreads(computeThreads());
-        return engine;
+        return std::make_shared<ParakeetTranscriber>();
     };
 }
 

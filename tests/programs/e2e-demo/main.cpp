@@ -6,6 +6,12 @@
 //   vocelle_e2e_demo [--speech whisper-tiny|parakeet-tiny|whisper-base|parakeet-full|parakeet-full-q8]
 //                    [--cleanup raw|polished-bullets|...] [--translate] [--no-preview]
 //                    [--seconds 10] [--runs 3] [--text "what is spoken"]
+//                    [--language-model tiny|full] [--busy 0,1,2]
+//
+// --busy runs the dictations once for each count of cores kept busy by other
+// processes (started and stopped here) and compares each count's median with
+// the first one's.
+#include "BusyCores.h"
 #include "e2e/EndToEndRun.h"
 
 #include <QApplication>
@@ -15,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -51,6 +58,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("text"), QStringLiteral("What is spoken."), QStringLiteral("text"),
                       QStringLiteral("Please send the quarterly report to the whole team by Friday morning, and "
                                      "remind everyone that the budget meeting moved to Tuesday afternoon.")});
+    parser.addOption({QStringLiteral("language-model"), QStringLiteral("Language model: tiny or full (1.5B)."),
+                      QStringLiteral("size"), QStringLiteral("tiny")});
+    parser.addOption({QStringLiteral("busy"), QStringLiteral("Cores kept busy by other processes, one round each."),
+                      QStringLiteral("counts"), QStringLiteral("0")});
     parser.process(app);
 
     const QString tiny = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
@@ -77,7 +88,19 @@ int main(int argc, char** argv)
     EndToEndRun::Setup setup;
     setup.speechModel = QLatin1String(choice->catalogueName);
     setup.speechFile = choice->file;
-    setup.languageModelFile = tiny + QStringLiteral("/llama-tiny.gguf");
+    const bool fullLanguageModel = parser.value(QStringLiteral("language-model")) == QLatin1String("full");
+    setup.languageModelFile = fullLanguageModel ? full + QStringLiteral("/llama-1.5b-random.gguf")
+                                                : tiny + QStringLiteral("/llama-tiny.gguf");
+    if (!QFileInfo(setup.languageModelFile).isFile()) {
+        say(QStringLiteral("%1 is missing (scripts/build bench-models writes the full-size models)")
+                .arg(setup.languageModelFile));
+        return 2;
+    }
+    QList<int> busyCounts;
+    for (const QString& count : parser.value(QStringLiteral("busy")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        busyCounts.append(std::max(0, count.toInt()));
+    if (busyCounts.isEmpty())
+        busyCounts.append(0);
     setup.style = parser.value(QStringLiteral("cleanup"));
     setup.translate = parser.isSet(QStringLiteral("translate"));
     setup.livePreview = !parser.isSet(QStringLiteral("no-preview"));
@@ -103,16 +126,17 @@ int main(int argc, char** argv)
     }
     say(QStringLiteral("Vocelle ready and idle after %1 ms").arg(run.nowMs() - started));
 
-    QList<qint64> latencies;
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
-    for (int i = 1; i <= runs; ++i) {
+    // One dictation; its release → text in ms, or -1 when it produced no text.
+    // Ends the program when the dictation goes wrong.
+    const auto dictate = [&](int i) -> qint64 {
         const QString before = run.target().text();
         const qsizetype from = run.statuses().size();
         run.focusTarget();
         run.pressShortcut();
         if (!run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) {
             say(QStringLiteral("the recording did not start:\n") + run.appOutput());
-            return 1;
+            std::exit(1);
         }
         EndToEndRun::playAndWait(speech);
         run.releaseShortcut();
@@ -125,33 +149,56 @@ int main(int argc, char** argv)
         if (!spinUntil([&] { return run.target().text() != before || ended() || !run.running(); }, 300000)
             || !run.running()) {
             say(QStringLiteral("the dictation did not end:\n") + run.appOutput());
-            return 1;
+            std::exit(1);
         }
         const bool gotText = run.target().text() != before;
         const qint64 landed = run.nowMs();
         run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1);
-        if (gotText) {
-            latencies.append(landed - released);
+        if (gotText)
             say(QStringLiteral("dictation %1: release \u2192 text %2 ms").arg(i).arg(landed - released));
-        } else {
+        else
             say(QStringLiteral("dictation %1: no text (the engine heard nothing)").arg(i));
-        }
         for (qsizetype k = from; k < run.statuses().size(); ++k) {
             const EndToEndRun::Status& s = run.statuses().at(k);
             say(QStringLiteral("  %1 ms  %2").arg(s.atMs - released, 7).arg(s.text));
         }
         say(QStringLiteral("  text: %1").arg(run.target().text().mid(before.size()).trimmed()));
         run.waitUntilIdle(120000);
+        return gotText ? landed - released : -1;
+    };
+
+    QList<qint64> medians;
+    for (const int busyCount : busyCounts) {
+        QList<qint64> latencies;
+        {
+            const BusyCores busy(busyCount);
+            say(QStringLiteral("-- %1 core(s) kept busy by other processes").arg(busyCount));
+            for (int i = 1; i <= runs; ++i) {
+                const qint64 ms = dictate(i);
+                if (ms >= 0)
+                    latencies.append(ms);
+            }
+        }
+        if (latencies.isEmpty()) {
+            say(QStringLiteral("no dictation produced text"));
+            return 1;
+        }
+        std::sort(latencies.begin(), latencies.end());
+        const qint64 median = latencies.at(latencies.size() / 2);
+        medians.append(median);
+        say(QStringLiteral("release \u2192 text over %1 dictations, %2 busy: min %3 ms, median %4 ms, max %5 ms")
+                .arg(latencies.size())
+                .arg(busyCount)
+                .arg(latencies.first())
+                .arg(median)
+                .arg(latencies.last()));
     }
-    if (latencies.isEmpty()) {
-        say(QStringLiteral("no dictation produced text"));
-        return 1;
+    if (busyCounts.size() > 1) {
+        for (qsizetype k = 1; k < busyCounts.size(); ++k)
+            say(QStringLiteral("median with %1 busy / with %2 busy: %3")
+                    .arg(busyCounts.at(k))
+                    .arg(busyCounts.first())
+                    .arg(double(medians.at(k)) / double(std::max<qint64>(1, medians.first())), 0, 'f', 2));
     }
-    std::sort(latencies.begin(), latencies.end());
-    say(QStringLiteral("release \u2192 text over %1 dictations: min %2 ms, median %3 ms, max %4 ms")
-            .arg(latencies.size())
-            .arg(latencies.first())
-            .arg(latencies.at(latencies.size() / 2))
-            .arg(latencies.last()));
     return 0;
 }

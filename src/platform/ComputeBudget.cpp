@@ -1,0 +1,122 @@
+#include "platform/ComputeBudget.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+int allowedCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+ComputeBudget::ComputeBudget(int maxThreads, std::function<int()> othersRunning)
+    : m_maxThreads(std::max(1, maxThreads))
+    , m_othersRunning(othersRunning ? std::move(othersRunning) : std::function<int()>(&othersRunningNow))
+{
+}
+
+ComputeBudget& ComputeBudget::shared()
+{
+    static ComputeBudget budget;
+    return budget;
+}
+
+int ComputeBudget::othersRunningNow()
+{
+    // "0.52 0.58 0.59 3/1024 12345": the fourth field counts runnable
+    // threads, the reader itself included.
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    double a = 0, b = 0, c = 0;
+    int running = 0, total = 0;
+    if (std::sscanf(text, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5)
+        return 0;
+    return std::max(0, running - 1);
+}
+
+int ComputeBudget::freeThreads() const
+{
+    const int cores = allowedCores();
+    const int free = cores - m_othersRunning();
+    // Even on a saturated machine half the cores' worth of threads gets this
+    // process a fair share; the workers no longer spin while they wait.
+    return std::clamp(free, std::max(1, cores / 2), std::min(cores, m_maxThreads));
+}
+
+std::optional<ComputeBudget::Lease> ComputeBudget::acquire(Priority priority, const std::function<bool()>& cancelled)
+{
+    const bool foreground = priority == Priority::Foreground;
+    const auto free = [&] { return !m_held && (foreground || m_foregroundWaiting == 0); };
+    std::unique_lock lock(m_mutex);
+    if (foreground)
+        ++m_foregroundWaiting;
+    bool gaveUp = false;
+    while (!free()) {
+        if (cancelled && cancelled()) {
+            gaveUp = true;
+            break;
+        }
+        if (cancelled)
+            m_changed.wait_for(lock, std::chrono::milliseconds(5));
+        else
+            m_changed.wait(lock);
+    }
+    if (foreground)
+        --m_foregroundWaiting;
+    if (gaveUp) {
+        lock.unlock();
+        if (foreground)
+            m_changed.notify_all(); // background work may go on
+        return std::nullopt;
+    }
+    m_held = true;
+    lock.unlock();
+    return Lease(this, priority, freeThreads());
+}
+
+void ComputeBudget::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+    }
+    m_changed.notify_all();
+}
+
+ComputeBudget::Lease::Lease(Lease&& other) noexcept
+    : m_budget(other.m_budget), m_priority(other.m_priority), m_threads(other.m_threads)
+{
+    other.m_budget = nullptr;
+}
+
+ComputeBudget::Lease::~Lease()
+{
+    if (m_budget)
+        m_budget->release();
+}
+
+bool ComputeBudget::Lease::preempted() const
+{
+    return m_budget && m_priority == Priority::Background
+        && m_budget->m_foregroundWaiting.load(std::memory_order_relaxed) > 0;
+}
