@@ -3,7 +3,7 @@
 // instructions and examples (a cold pre-warm), the first token of a 60-word
 // transcript after pre-warming, and generation speed. Threads: 8 and 2.
 #include "llm/AppleCleanup.h"
-#include "platform/LlamaLanguageModel.h"
+#include "llm/LlamaLanguageModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
-#include "platform/OnDeviceLanguageModel.h"
+#include "llm/OnDeviceLanguageModel.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "platform/ComputeThreads.h"
-#include "platform/LlamaLanguageModel.h"
-#include "platform/ModelDownload.h"
+#include "llm/LlamaLanguageModel.h"
+#include "storage/ModelDownload.h"
 
 #include <QFile>
 #include <QFileInfo>
