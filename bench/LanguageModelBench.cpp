@@ -6,7 +6,7 @@
 // free, as the application does.
 #include "BusyCores.h"
 #include "llm/AppleCleanup.h"
-#include "platform/LlamaLanguageModel.h"
+#include "llm/LlamaLanguageModel.h"
 
 #include <benchmark/benchmark.h>
 

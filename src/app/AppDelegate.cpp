@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "app/Config.h"
-#include "shell/ShellServices.h"
+#include "storage/Config.h"
+#include "app/ShellServices.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

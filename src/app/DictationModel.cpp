@@ -1,6 +1,6 @@
 #include "app/DictationModel.h"
 
-#include "app/History.h"
+#include "storage/History.h"
 
 #include <QJsonArray>
 #include <QCoroTask>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "app/DictationServices.h"
 #include "app/GlobalHotKey.h"
-#include "app/HistoryEntry.h"
+#include "storage/HistoryEntry.h"
 #include "app/LearnPrompt.h"
 #include "platform/RunningApp.h"
 #include "text/OutputFormat.h"
-#include "ui/Tab.h"
+#include "app/Tab.h"
 
 #include <QCoroTask>
 #include <QList>

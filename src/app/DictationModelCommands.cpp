@@ -3,7 +3,7 @@
 #include "app/DictationModel.h"
 
 #include "app/A11yAnnounce.h"
-#include "app/History.h"
+#include "storage/History.h"
 #include "text/OutputFormat.h"
 #include "text/Snippets.h"
 #include "text/SpokenPunctuation.h"

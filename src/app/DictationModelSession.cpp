@@ -6,7 +6,7 @@
 #include "app/A11yAnnounce.h"
 #include "app/AutoSubmit.h"
 #include "app/DictationTransforms.h"
-#include "app/History.h"
+#include "storage/History.h"
 #include "app/TakeTranscription.h"
 #include "text/RestartRepair.h"
 #include "text/Snippets.h"

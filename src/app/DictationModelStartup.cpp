@@ -1,7 +1,7 @@
 // The start-up sequence of the session object and the watchers it installs.
 #include "app/DictationModel.h"
 
-#include "app/History.h"
+#include "storage/History.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

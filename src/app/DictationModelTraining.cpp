@@ -2,7 +2,7 @@
 // edits of history entries that teach the vocabulary.
 #include "app/DictationModel.h"
 
-#include "app/History.h"
+#include "storage/History.h"
 
 #include <QFile>
 #include <QJsonObject>

@@ -3,14 +3,14 @@
 #include "app/LinuxSessionDesktop.h"
 #include "app/PulseRecorder.h"
 #include "app/SpeechEngineAdapter.h"
-#include "assistant/WindowlessAssistant.h"
+#include "app/WindowlessAssistant.h"
 #include "insertion/DesktopInsertion.h"
 #include "llm/AppleCleanupServices.h"
-#include "platform/OnDeviceLanguageModel.h"
+#include "llm/OnDeviceLanguageModel.h"
 #include "text/ListShaper.h"
 #include "platform/X11HotKeyService.h"
-#include "shell/ShellStandIn.h"
-#include "ui/NoStats.h"
+#include "app/ShellStandIn.h"
+#include "app/NoStats.h"
 #include "vocabulary/PersonalVocabulary.h"
 
 #include <QCoroTimer>

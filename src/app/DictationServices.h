@@ -3,12 +3,12 @@
 #include "app/DictationEngine.h"
 #include "app/DictationRecorder.h"
 #include "app/SessionDesktop.h"
-#include "assistant/AssistantWindows.h"
+#include "app/AssistantWindows.h"
 #include "insertion/InsertionServices.h"
 #include "llm/LanguageModelServices.h"
 #include "platform/HotKeyService.h"
-#include "shell/ShellServices.h"
-#include "ui/StatsService.h"
+#include "app/ShellServices.h"
+#include "app/StatsService.h"
 #include "vocabulary/VocabularyServices.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 
 bool SingleInstance::acquire()
 {

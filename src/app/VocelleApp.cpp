@@ -4,7 +4,7 @@
 #include "app/DictationModel.h"
 #include "app/DictationServices.h"
 #include "app/SingleInstance.h"
-#include "platform/LanguageModel.h"
+#include "llm/LanguageModel.h"
 #include "platform/SymbolIcons.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "audio/MicLog.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 
 #include <QDateTime>
 #include <QFile>

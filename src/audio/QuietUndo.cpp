@@ -1,7 +1,7 @@
 #include "audio/QuietUndo.h"
 
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
+#include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 
 #include <QFile>
 

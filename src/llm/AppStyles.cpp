@@ -1,7 +1,7 @@
 #include "llm/AppStyles.h"
 
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
+#include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 #include "text/TextUtil.h"
 
 #include <QJsonArray>

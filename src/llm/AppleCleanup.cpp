@@ -1,8 +1,8 @@
 #include "llm/AppleCleanup.h"
 
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "llm/CleanupGuard.h"
-#include "platform/LanguageModel.h"
+#include "llm/LanguageModel.h"
 
 #include <QCoro/QCoroFuture>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "llm/Cleaner.h"
-#include "platform/ModelTranscript.h"
+#include "llm/ModelTranscript.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "llm/Cleaner.h"
 #include "llm/CleanupStyles.h"
 #include "llm/Translator.h"
-#include "platform/LanguageModel.h"
+#include "llm/LanguageModel.h"
 
 AppleCleanupServices::AppleCleanupServices(std::shared_ptr<LanguageModel> model)
 {

@@ -1,8 +1,8 @@
 #include "llm/CleanupStyles.h"
 
-#include "app/Config.h"
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
+#include "storage/Config.h"
+#include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 #include "text/StyleLayout.h"
 #include "text/TextUtil.h"
 

@@ -1,6 +1,6 @@
 #include "llm/Translator.h"
 
-#include "platform/LanguageModel.h"
+#include "llm/LanguageModel.h"
 #include "text/TextUtil.h"
 
 #include <QCoro/QCoroFuture>

@@ -2,8 +2,8 @@
 
 #include "speech/ModelSource.h"
 
-#include "app/DataFolder.h"
-#include "platform/ModelDownload.h"
+#include "storage/DataFolder.h"
+#include "storage/ModelDownload.h"
 
 #include <QCoroFuture>
 #include <QFile>

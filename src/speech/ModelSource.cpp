@@ -1,6 +1,6 @@
 #include "speech/ModelSource.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

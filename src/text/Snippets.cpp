@@ -1,7 +1,7 @@
 #include "text/Snippets.h"
 
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
+#include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 #include "text/Regex.h"
 #include "text/TextUtil.h"
 

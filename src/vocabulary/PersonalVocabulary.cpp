@@ -1,6 +1,6 @@
 #include "vocabulary/PersonalVocabulary.h"
 
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "vocabulary/TrainingLog.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/WordPacks.h"

@@ -1,6 +1,6 @@
 #include "vocabulary/Training.h"
 
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "llm/AppleCleanup.h"
 #include "text/TextUtil.h"
 #include "vocabulary/Onboarding.h"

@@ -1,6 +1,6 @@
 #include "vocabulary/TrainingLog.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "text/TextUtil.h"
 #include "vocabulary/Vocabulary.h"
 

@@ -1,8 +1,8 @@
 // The vocabulary file: reading, writing and the changes of the store.
 #include "vocabulary/Vocabulary.h"
 
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
+#include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 #include "text/TextUtil.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "app/DictationModel.h"
-#include "app/History.h"
+#include "storage/History.h"
 
 #include "SessionFakes.h"
 

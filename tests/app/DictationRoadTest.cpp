@@ -1,7 +1,7 @@
 // One dictation from the stop to the inserted text, over fakes and a test clock.
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "app/DictationModel.h"
-#include "app/History.h"
+#include "storage/History.h"
 
 #include "SessionFakes.h"
 

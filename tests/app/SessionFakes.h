@@ -4,13 +4,13 @@
 // presses keys on, a recorder and an engine the test scripts, and counting
 // versions of the stand-ins.
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "app/DictationServices.h"
-#include "assistant/WindowlessAssistant.h"
+#include "app/WindowlessAssistant.h"
 #include "insertion/NoInsertion.h"
 #include "llm/UnavailableLanguageModel.h"
-#include "shell/ShellStandIn.h"
-#include "ui/NoStats.h"
+#include "app/ShellStandIn.h"
+#include "app/NoStats.h"
 #include "vocabulary/NoVocabulary.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/JsonFile.h"
+#include "storage/JsonFile.h"
 #include "audio/AudioDevices.h"
 #include "audio/MediaControl.h"
 #include "audio/PulseTestServer.h"

@@ -1,5 +1,5 @@
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
+#include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 #include "audio/AudioDevices.h"
 #include "audio/MediaControl.h"
 #include "audio/QuietUndo.h"

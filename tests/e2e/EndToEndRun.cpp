@@ -1,6 +1,6 @@
 #include "e2e/EndToEndRun.h"
 
-#include "platform/LanguageModelCatalogue.h"
+#include "llm/LanguageModelCatalogue.h"
 #include "speech/ModelCatalog.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LanguageModel.h"
+#include "llm/LanguageModel.h"
 
 #include <QList>
 #include <QPromise>

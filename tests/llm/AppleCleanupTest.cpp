@@ -1,7 +1,7 @@
 // Every request of the language-model client against the scripted model.
 #include "llm/AppleCleanup.h"
 
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "llm/AppleCleanupServices.h"
 #include "fakes/FakeLanguageModel.h"
 

@@ -1,7 +1,7 @@
 // Custom styles in styles.json, mode resolution and the legacy-prompt move.
 #include "llm/CleanupStyles.h"
 
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "app/SessionFakes.h"
 
 #include <QFile>

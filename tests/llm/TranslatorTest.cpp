@@ -2,7 +2,7 @@
 #include "llm/Translator.h"
 
 #include "llm/ScriptedModel.h"
-#include "platform/OnDeviceLanguageModel.h"
+#include "llm/OnDeviceLanguageModel.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

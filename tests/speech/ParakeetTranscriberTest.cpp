@@ -2,7 +2,7 @@
 #include "speech/STT.h"
 #include "speech/Transcriber.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 
 #include "LocalModelServer.h"
 #include "SpeechTestSupport.h"

@@ -1,6 +1,6 @@
 #include "speech/Transcriber.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 
 #include "LocalModelServer.h"
 #include "SpeechTestSupport.h"

@@ -1,6 +1,6 @@
 #include "text/Snippets.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "vocabulary/TrainingLog.h"
 
-#include "app/Config.h"
-#include "app/DataFolder.h"
+#include "storage/Config.h"
+#include "storage/DataFolder.h"
 #include "vocabulary/PersonalVocabulary.h"
 
 #include <QDir>

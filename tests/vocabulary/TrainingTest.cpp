@@ -1,6 +1,6 @@
 #include "vocabulary/Training.h"
 
-#include "app/Config.h"
+#include "storage/Config.h"
 #include "fakes/FakeLanguageModel.h"
 #include "llm/AppleCleanup.h"
 #include "vocabulary/Onboarding.h"

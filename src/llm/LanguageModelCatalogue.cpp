@@ -1,4 +1,4 @@
-#include "platform/LanguageModelCatalogue.h"
+#include "llm/LanguageModelCatalogue.h"
 
 namespace LanguageModelCatalogue {
 

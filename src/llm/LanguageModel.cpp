@@ -1,4 +1,4 @@
-#include "platform/LanguageModel.h"
+#include "llm/LanguageModel.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/StatsService.h"
+#include "app/StatsService.h"
 
 // No statistics yet: no speed figure.
 class NoStats : public StatsService {

@@ -1,4 +1,4 @@
-#include "app/JsonNumbers.h"
+#include "storage/JsonNumbers.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assistant/AssistantWindows.h"
+#include "app/AssistantWindows.h"
 
 // The two assistant sessions without their windows: the texts and flags are
 // kept, nothing is shown, and no dictate button exists to call the actions.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ShellServices.h"
+#include "app/ShellServices.h"
 
 // No status pill, release-feed client or crash lookup yet. Linux has no
 // update framework, so the updater is never configured.

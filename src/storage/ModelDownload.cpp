@@ -1,4 +1,4 @@
-#include "platform/ModelDownload.h"
+#include "storage/ModelDownload.h"
 
 #include <QCryptographicHash>
 #include <QDir>

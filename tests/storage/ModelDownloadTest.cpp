@@ -1,6 +1,6 @@
 // Model downloads from a local base address.
-#include "platform/ModelDownload.h"
-#include "platform/OnDeviceLanguageModel.h"
+#include "storage/ModelDownload.h"
+#include "llm/OnDeviceLanguageModel.h"
 
 #include "speech/LocalModelServer.h"
 

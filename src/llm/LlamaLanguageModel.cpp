@@ -1,4 +1,4 @@
-#include "platform/LlamaLanguageModel.h"
+#include "llm/LlamaLanguageModel.h"
 
 #include "platform/ComputeBudget.h"
 

@@ -1,7 +1,7 @@
-#include "app/DataFolder.h"
-#include "app/History.h"
+#include "storage/DataFolder.h"
+#include "storage/History.h"
 
-#include "SessionFakes.h"
+#include "app/SessionFakes.h"
 
 #include <QDir>
 #include <QFile>

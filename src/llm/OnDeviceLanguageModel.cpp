@@ -1,8 +1,8 @@
-#include "platform/OnDeviceLanguageModel.h"
+#include "llm/OnDeviceLanguageModel.h"
 
-#include "app/DataFolder.h"
-#include "platform/LlamaLanguageModel.h"
-#include "platform/ModelDownload.h"
+#include "storage/DataFolder.h"
+#include "llm/LlamaLanguageModel.h"
+#include "storage/ModelDownload.h"
 
 #include <QFile>
 #include <QFileInfo>

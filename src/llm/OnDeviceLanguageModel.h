@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/LanguageModel.h"
-#include "platform/LanguageModelCatalogue.h"
+#include "llm/LanguageModel.h"
+#include "llm/LanguageModelCatalogue.h"
 
 #include <QObject>
 #include <QString>

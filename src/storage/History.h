@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HistoryEntry.h"
+#include "storage/HistoryEntry.h"
 
 #include <QJsonObject>
 #include <QList>

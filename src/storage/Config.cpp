@@ -1,8 +1,8 @@
-#include "app/Config.h"
+#include "storage/Config.h"
 
-#include "app/DataFolder.h"
-#include "app/JsonFile.h"
-#include "app/JsonNumbers.h"
+#include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
+#include "storage/JsonNumbers.h"
 
 #include <QJsonArray>
 

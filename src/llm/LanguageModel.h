@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/LanguageModelSession.h"
-#include "platform/ModelTranscript.h"
+#include "llm/LanguageModelSession.h"
+#include "llm/ModelTranscript.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "app/Config.h"
-#include "app/DataFolder.h"
+#include "storage/Config.h"
+#include "storage/DataFolder.h"
 
-#include "SessionFakes.h"
+#include "app/SessionFakes.h"
 
 #include <QDir>
 #include <QFile>

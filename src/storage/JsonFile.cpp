@@ -1,6 +1,6 @@
-#include "app/JsonFile.h"
+#include "storage/JsonFile.h"
 
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 
 #include <QDateTime>
 #include <QDir>

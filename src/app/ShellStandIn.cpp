@@ -1,4 +1,4 @@
-#include "shell/ShellStandIn.h"
+#include "app/ShellStandIn.h"
 
 #include <QStringList>
 

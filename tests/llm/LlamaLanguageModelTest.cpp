@@ -1,5 +1,5 @@
 // The llama.cpp model layer on the tiny random-weight model.
-#include "platform/LlamaLanguageModel.h"
+#include "llm/LlamaLanguageModel.h"
 
 #include <QFile>
 #include <QFileInfo>
