@@ -56,11 +56,24 @@ int ComputeBudget::othersRunningNow()
 
 int ComputeBudget::freeThreads() const
 {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_sampleMutex);
+    if (m_sampledAt && now - *m_sampledAt < std::chrono::milliseconds(250))
+        return m_sampledThreads;
+    // Short-lived processes (a shell command, a compiler starting up) come
+    // and go within milliseconds; a program that keeps a core busy shows in
+    // every look.
+    int others = m_othersRunning();
+    for (int look = 1; look < 3 && others > 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        others = std::min(others, m_othersRunning());
+    }
     const int cores = allowedCores();
-    const int free = cores - m_othersRunning();
     // Even on a saturated machine half the cores' worth of threads gets this
     // process a fair share; the workers no longer spin while they wait.
-    return std::clamp(free, std::max(1, cores / 2), std::min(cores, m_maxThreads));
+    m_sampledThreads = std::clamp(cores - others, std::max(1, cores / 2), std::min(cores, m_maxThreads));
+    m_sampledAt = now;
+    return m_sampledThreads;
 }
 
 std::optional<ComputeBudget::Lease> ComputeBudget::acquire(Priority priority, const std::function<bool()>& cancelled)

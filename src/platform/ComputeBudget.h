@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -51,7 +52,8 @@ public:
     // `cancelled` turns true while waiting (checked every few milliseconds).
     std::optional<Lease> acquire(Priority priority, const std::function<bool()>& cancelled = {});
 
-    // Threads a computation started now would get.
+    // Threads a computation started now would get; the machine's load is
+    // looked at again after a quarter of a second.
     int freeThreads() const;
 
     // Runnable threads of other processes right now, from /proc/loadavg
@@ -63,6 +65,9 @@ private:
 
     const int m_maxThreads;
     const std::function<int()> m_othersRunning;
+    mutable std::mutex m_sampleMutex;
+    mutable std::optional<std::chrono::steady_clock::time_point> m_sampledAt;
+    mutable int m_sampledThreads = 1;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_held = false;

@@ -44,6 +44,11 @@ TEST(ComputeBudget, ThreadsFollowTheCoresOthersLeaveFree)
     }
     ComputeBudget capped(2, [] { return 0; });
     EXPECT_EQ(capped.freeThreads(), std::min(2, cores));
+
+    // A process seen running once and gone at the next look does not count.
+    int looks = 0;
+    ComputeBudget passing(cap, [&] { return looks++ == 0 ? 3 : 0; });
+    EXPECT_EQ(passing.freeThreads(), cores);
 }
 
 TEST(ComputeBudget, OneComputationAtATimeForegroundFirst)
