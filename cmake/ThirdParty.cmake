@@ -41,17 +41,20 @@ file(STRINGS "${WHISPER_DIR}/CMakeLists.txt" _wv REGEX "set\\(WHISPER_VERSION_(M
 string(REGEX MATCHALL "[0-9]+" _wv "${_wv}")
 list(JOIN _wv "." WHISPER_UPSTREAM_VERSION)
 
-# A copy of a third-party source with one of our patches (cmake/patches)
-# applied; configure fails loudly when upstream moved what the patch changes.
+# A copy of a third-party source with our patches (cmake/patches) applied in
+# order; configure fails loudly when upstream moved what a patch changes.
 # The copy is rewritten only when it changed, so nothing rebuilds needlessly.
-function(vocelle_patched_source source patch copy)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}" "${patch}")
+function(vocelle_patched_source source copy)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}" ${ARGN})
   set(fresh "${copy}.new")
-  execute_process(COMMAND patch --quiet --force --fuzz=0 --no-backup-if-mismatch -r - -o "${fresh}" "${source}" "${patch}"
-                  RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(failed)
-    message(FATAL_ERROR "${source} changed upstream: review ${patch}\n${out}")
-  endif()
+  file(COPY_FILE "${source}" "${fresh}")
+  foreach(patch IN LISTS ARGN)
+    execute_process(COMMAND patch --quiet --force --fuzz=0 --no-backup-if-mismatch -r - "${fresh}" "${patch}"
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(failed)
+      message(FATAL_ERROR "${source} changed upstream: review ${patch}\n${out}")
+    endif()
+  endforeach()
   file(READ "${fresh}" code)
   set(old "")
   if(EXISTS "${copy}")
@@ -64,13 +67,23 @@ function(vocelle_patched_source source patch copy)
   endif()
 endfunction()
 
-# parakeet.cpp's relative-position shift takes an intermediate view wider than
-# its source, which this ggml's view bounds check rejects (an abort when the
-# first state is created). The view is narrowed to the rows it reads; the
+set(_patches "${CMAKE_CURRENT_LIST_DIR}/patches")
+
+# whisper.cpp and parakeet.cpp compute their encoders without the caller's
+# abort callback, so a live preview that is no longer wanted ran to the end of
+# its encoder (up to a second for a long dictation) before the final
+# transcription could start. The patches hand the callback to every graph.
+#
+# parakeet.cpp's relative-position shift also takes an intermediate view wider
+# than its source, which this ggml's view bounds check rejects (an abort when
+# the first state is created). The view is narrowed to the rows it reads; the
 # result is unchanged.
-set(_parakeet_fixed "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
-vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/patches/parakeet-relpos-view.patch" "${_parakeet_fixed}")
+set(whisper_SOURCE "${CMAKE_BINARY_DIR}/third_party/whisper.cpp")
+vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
+  "${_patches}/whisper-abortable-graphs.patch")
+set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
+vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
+  "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
@@ -79,15 +92,13 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp"
 # recognition ran 25 times slower with one core busy. The patch spins
 # briefly and then sleeps on a futex.
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
-vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c"
-  "${CMAKE_CURRENT_LIST_DIR}/patches/ggml-barrier-sleep.patch" "${_ggml_cpu_fixed}")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
+  "${_patches}/ggml-barrier-sleep.patch")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
 list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c)
 list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}")
 set_property(TARGET ggml-cpu PROPERTY SOURCES ${_ggml_cpu_sources})
 
-set(whisper_SOURCE "${WHISPER_DIR}/src/whisper.cpp")
-set(parakeet_SOURCE "${_parakeet_fixed}")
 
 foreach(engine whisper parakeet)
   add_library(${engine} STATIC "${${engine}_SOURCE}")

@@ -64,8 +64,8 @@ int ComputeBudget::freeThreads() const
     // and go within milliseconds; a program that keeps a core busy shows in
     // every look.
     int others = m_othersRunning();
-    for (int look = 1; look < 3 && others > 0; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int look = 1; look < 5 && others > 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         others = std::min(others, m_othersRunning());
     }
     const int cores = allowedCores();

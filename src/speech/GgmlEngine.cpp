@@ -6,7 +6,13 @@
 #include "speech/Transcriber.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPromise>
+
+// Each transcription's wait for the cores, its threads and its time (off
+// unless QT_LOGGING_RULES="vocelle.compute.debug=true").
+Q_LOGGING_CATEGORY(computeLog, "vocelle.compute", QtInfoMsg)
 
 GgmlEngine::GgmlEngine(ModelSource source)
     : m_source(std::move(source))
@@ -101,13 +107,20 @@ QCoro::Task<QString> GgmlEngine::run(std::function<std::optional<std::vector<flo
                 return QString();
             // A preview gives way to every transcription the user waits for
             // and to anything else that is in a hurry; it is simply skipped.
+            QElapsedTimer clock;
+            clock.start();
             std::optional<ComputeBudget::Lease> lease = ComputeBudget::shared().acquire(
                 preview ? ComputeBudget::Priority::Background : ComputeBudget::Priority::Foreground, outdated);
             if (!lease)
                 return std::nullopt;
+            const qint64 waited = clock.restart();
             m_decodeThreads = m_threads > 0 ? m_threads.load() : lease->threads();
             const std::function<bool()> aborted = [&] { return outdated() || lease->preempted(); };
-            return decode(*samples, bias, aborted);
+            std::optional<QString> text = decode(*samples, bias, aborted);
+            qCDebug(computeLog, "%s of %.1f s: waited %lld ms, %d threads, %lld ms%s", preview ? "preview" : "final",
+                    double(samples->size()) / 16000.0, waited, m_decodeThreads, clock.elapsed(),
+                    text ? "" : " (stopped)");
+            return text;
         });
     std::optional<QString> text;
     text = co_await decoding;

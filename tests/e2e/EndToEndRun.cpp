@@ -126,7 +126,8 @@ bool EndToEndRun::start(QString* why)
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral(".cache")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vocelle.status.debug=true"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("vocelle.status.debug=true;vocelle.compute.debug=true"));
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     app_.setProcessEnvironment(env);

@@ -132,6 +132,7 @@ int main(int argc, char** argv)
     const auto dictate = [&](int i) -> qint64 {
         const QString before = run.target().text();
         const qsizetype from = run.statuses().size();
+        const qsizetype outputFrom = run.appOutput().size();
         run.focusTarget();
         run.pressShortcut();
         if (!run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) {
@@ -162,6 +163,9 @@ int main(int argc, char** argv)
             const EndToEndRun::Status& s = run.statuses().at(k);
             say(QStringLiteral("  %1 ms  %2").arg(s.atMs - released, 7).arg(s.text));
         }
+        for (const QString& line : run.appOutput().mid(outputFrom).split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("vocelle.compute: final")))
+                say(QStringLiteral("  ") + line.mid(line.indexOf(QLatin1String("final"))));
         say(QStringLiteral("  text: %1").arg(run.target().text().mid(before.size()).trimmed()));
         run.waitUntilIdle(120000);
         return gotText ? landed - released : -1;
