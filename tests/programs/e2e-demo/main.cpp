@@ -124,6 +124,11 @@ int main(int argc, char** argv)
         say(why);
         return 1;
     }
+    for (const EndToEndRun::Status& status : run.statuses())
+        if (status.text == QLatin1String("Ready")) {
+            say(QStringLiteral("Vocelle said \"Ready\" %1 ms after it was started").arg(status.atMs - started));
+            break;
+        }
     say(QStringLiteral("Vocelle ready and idle after %1 ms").arg(run.nowMs() - started));
 
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
