@@ -2,7 +2,7 @@
 // (scripts/build bench-models writes it): evaluating the cleanup
 // instructions and examples (a cold pre-warm), the first token of a 60-word
 // transcript after pre-warming, and generation speed. Threads: 8 and 2.
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 #include "llm/LlamaLanguageModel.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@ const QString kTranscript = QStringLiteral(
 
 ModelTranscript cleanupTranscript()
 {
-    return AppleCleanup::seedTranscript(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"),
+    return ModelCleanup::seedTranscript(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"),
                                         {AppTone::Neutral});
 }
 

@@ -1,6 +1,6 @@
 #include "text/ListShaper.h"
 
-#include "text/AppleCleanupListMarker.h"
+#include "text/ModelCleanupListMarker.h"
 
 namespace ListShaper {
 
@@ -31,7 +31,7 @@ QCoro::Task<QString> shape(QString text, QString mode, QString custom, ListMarke
 
 QCoro::Task<QString> shape(QString text, QString mode, QString custom)
 {
-    AppleCleanupListMarker marker;
+    ModelCleanupListMarker marker;
     co_return co_await shape(std::move(text), std::move(mode), std::move(custom), marker);
 }
 

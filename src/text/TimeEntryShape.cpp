@@ -1,6 +1,6 @@
 #include "text/TimeEntry.h"
 
-#include "text/AppleCleanupListMarker.h"
+#include "text/ModelCleanupListMarker.h"
 #include "text/ListShaper.h"
 #include "text/ListWords.h"
 
@@ -25,7 +25,7 @@ QCoro::Task<QString> shape(QString text, ListMarker& marker)
 
 QCoro::Task<QString> shape(QString text)
 {
-    AppleCleanupListMarker marker;
+    ModelCleanupListMarker marker;
     co_return co_await shape(std::move(text), marker);
 }
 

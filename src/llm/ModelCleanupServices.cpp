@@ -1,53 +1,53 @@
-#include "llm/AppleCleanupServices.h"
+#include "llm/ModelCleanupServices.h"
 
 #include "llm/AppContext.h"
 #include "llm/AppStyles.h"
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 #include "llm/Cleaner.h"
 #include "llm/CleanupStyles.h"
 #include "llm/Translator.h"
 #include "llm/LanguageModel.h"
 
-AppleCleanupServices::AppleCleanupServices(std::shared_ptr<LanguageModel> model)
+ModelCleanupServices::ModelCleanupServices(std::shared_ptr<LanguageModel> model)
 {
     if (model)
         LanguageModel::setSystemDefault(std::move(model));
 }
 
-void AppleCleanupServices::prewarm(const QString& mode, const QString& custom, const QString& spelling)
+void ModelCleanupServices::prewarm(const QString& mode, const QString& custom, const QString& spelling)
 {
-    AppleCleanup::prewarm(mode, custom, spelling);
+    ModelCleanup::prewarm(mode, custom, spelling);
 }
 
-void AppleCleanupServices::prewarmListShaping()
+void ModelCleanupServices::prewarmListShaping()
 {
-    AppleCleanup::prewarmListShaping();
+    ModelCleanup::prewarmListShaping();
 }
 
-void AppleCleanupServices::warmUp()
+void ModelCleanupServices::warmUp()
 {
-    AppleCleanup::warmUp();
+    ModelCleanup::warmUp();
 }
 
-bool AppleCleanupServices::modelAvailable()
+bool ModelCleanupServices::modelAvailable()
 {
     const std::shared_ptr<LanguageModel> model = LanguageModel::systemDefault();
     return model && model->currentAvailability().available;
 }
 
-QCoro::Task<std::optional<QString>> AppleCleanupServices::ask(QString instruction, QString selection)
+QCoro::Task<std::optional<QString>> ModelCleanupServices::ask(QString instruction, QString selection)
 {
-    return AppleCleanup::ask(std::move(instruction), std::move(selection));
+    return ModelCleanup::ask(std::move(instruction), std::move(selection));
 }
 
-QCoro::Task<std::optional<QString>> AppleCleanupServices::markOnDevice(QString text)
+QCoro::Task<std::optional<QString>> ModelCleanupServices::markOnDevice(QString text)
 {
-    return AppleCleanup::markOnDevice(std::move(text));
+    return ModelCleanup::markOnDevice(std::move(text));
 }
 
-QCoro::Task<std::optional<QString>> AppleCleanupServices::markWorkLog(QString text)
+QCoro::Task<std::optional<QString>> ModelCleanupServices::markWorkLog(QString text)
 {
-    return AppleCleanup::markWorkLog(std::move(text));
+    return ModelCleanup::markWorkLog(std::move(text));
 }
 
 namespace {
@@ -64,7 +64,7 @@ namespace {
 
 } // namespace
 
-LanguageModelServices::AppTone AppleCleanupServices::tone(const std::optional<QString>& bundleID)
+LanguageModelServices::AppTone ModelCleanupServices::tone(const std::optional<QString>& bundleID)
 {
     switch (AppContext::tone(bundleID)) {
     case ::AppTone::Formal: return AppTone::formal;
@@ -74,7 +74,7 @@ LanguageModelServices::AppTone AppleCleanupServices::tone(const std::optional<QS
     return AppTone::neutral;
 }
 
-QList<LanguageModelServices::AppStyleRule> AppleCleanupServices::loadAppStyles()
+QList<LanguageModelServices::AppStyleRule> ModelCleanupServices::loadAppStyles()
 {
     QList<AppStyleRule> rules;
     for (const ::AppStyleRule& rule : AppStyles::load())
@@ -82,7 +82,7 @@ QList<LanguageModelServices::AppStyleRule> AppleCleanupServices::loadAppStyles()
     return rules;
 }
 
-std::optional<QString> AppleCleanupServices::appStyleMode(const std::optional<QString>& bundleID,
+std::optional<QString> ModelCleanupServices::appStyleMode(const std::optional<QString>& bundleID,
     const QList<AppStyleRule>& rules)
 {
     QList<::AppStyleRule> stored;
@@ -91,7 +91,7 @@ std::optional<QString> AppleCleanupServices::appStyleMode(const std::optional<QS
     return AppStyles::mode(bundleID, stored);
 }
 
-QCoro::Task<LanguageModelServices::CleanupOutcome> AppleCleanupServices::cleanup(QString mode, QString customPrompt,
+QCoro::Task<LanguageModelServices::CleanupOutcome> ModelCleanupServices::cleanup(QString mode, QString customPrompt,
     QString spelling, QString text, AppTone tone)
 {
     const Cleaner cleaner{mode, customPrompt, spelling};
@@ -100,23 +100,23 @@ QCoro::Task<LanguageModelServices::CleanupOutcome> AppleCleanupServices::cleanup
     co_return CleanupOutcome{outcome.text, outcome.guarded, outcome.verdict, outcome.rejected};
 }
 
-bool AppleCleanupServices::needsCleanup(const QString& text)
+bool ModelCleanupServices::needsCleanup(const QString& text)
 {
     return Cleaner::needsCleanup(text);
 }
 
-LanguageModelServices::ResolvedStyle AppleCleanupServices::resolve(const QString& mode, const QString& legacy)
+LanguageModelServices::ResolvedStyle ModelCleanupServices::resolve(const QString& mode, const QString& legacy)
 {
     const auto [resolvedMode, custom] = CleanupStyles::resolve(mode, legacy);
     return {resolvedMode, custom};
 }
 
-QString AppleCleanupServices::displayName(const QString& mode)
+QString ModelCleanupServices::displayName(const QString& mode)
 {
     return CleanupStyles::displayName(mode);
 }
 
-QList<LanguageModelServices::StyleChoice> AppleCleanupServices::pickable()
+QList<LanguageModelServices::StyleChoice> ModelCleanupServices::pickable()
 {
     QList<StyleChoice> choices;
     for (const CleanupStyles::Choice& choice : CleanupStyles::pickable())
@@ -124,12 +124,12 @@ QList<LanguageModelServices::StyleChoice> AppleCleanupServices::pickable()
     return choices;
 }
 
-bool AppleCleanupServices::migrateLegacyPrompt()
+bool ModelCleanupServices::migrateLegacyPrompt()
 {
     return CleanupStyles::migrateLegacyPrompt();
 }
 
-QCoro::Task<std::optional<QString>> AppleCleanupServices::translate(QString text, QString languageName, QString from)
+QCoro::Task<std::optional<QString>> ModelCleanupServices::translate(QString text, QString languageName, QString from)
 {
     return Translator::translate(std::move(text), std::move(languageName), std::move(from));
 }

@@ -1,5 +1,5 @@
 // List and time-entry shaping through the model client, against the scripted model.
-#include "text/AppleCleanupListMarker.h"
+#include "text/ModelCleanupListMarker.h"
 
 #include "llm/ScriptedModel.h"
 #include "text/ListShaper.h"
@@ -13,13 +13,13 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-using AppleCleanupListMarking = ScriptedModelTest;
+using ModelCleanupListMarking = ScriptedModelTest;
 
 const QString rundown = u("We need a few things for the trip. The big tent, the camping stove, and a paper map.");
 
 } // namespace
 
-TEST_F(AppleCleanupListMarking, ListMarkingReachesTheModel)
+TEST_F(ModelCleanupListMarking, ListMarkingReachesTheModel)
 {
     model->queueAnswer(u("  We need a few things for the trip. || The big tent, || the camping stove, || and a paper map.\n"));
     const QString shaped = QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString()));
@@ -27,10 +27,10 @@ TEST_F(AppleCleanupListMarking, ListMarkingReachesTheModel)
     const auto requests = model->requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].prompt, rundown);
-    EXPECT_EQ(requests[0].transcript.instructions, AppleCleanup::markerTranscript().instructions);
+    EXPECT_EQ(requests[0].transcript.instructions, ModelCleanup::markerTranscript().instructions);
 }
 
-TEST_F(AppleCleanupListMarking, ADroppedWordOrAFailureKeepsTheText)
+TEST_F(ModelCleanupListMarking, ADroppedWordOrAFailureKeepsTheText)
 {
     model->queueAnswer(u("We need things. || The tent, || the stove, || and a map."));
     EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString())), rundown);
@@ -41,7 +41,7 @@ TEST_F(AppleCleanupListMarking, ADroppedWordOrAFailureKeepsTheText)
     EXPECT_EQ(model->requests().size(), 2);
 }
 
-TEST_F(AppleCleanupListMarking, TimeEntryAsksForTheWorkLogMarking)
+TEST_F(ModelCleanupListMarking, TimeEntryAsksForTheWorkLogMarking)
 {
     const QString text = u("Checked the backup logs on the main server the restore test passed without errors");
     model->queueAnswer(u("Checked the backup logs on the main server || the restore test passed without errors"));
@@ -49,5 +49,5 @@ TEST_F(AppleCleanupListMarking, TimeEntryAsksForTheWorkLogMarking)
         u("- Checked the backup logs on the main server\n- The restore test passed without errors"));
     const auto requests = model->requests();
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].transcript.instructions, AppleCleanup::workLogTranscript().instructions);
+    EXPECT_EQ(requests[0].transcript.instructions, ModelCleanup::workLogTranscript().instructions);
 }
