@@ -50,28 +50,9 @@ QCoro::Task<std::optional<QString>> ModelCleanupServices::markWorkLog(QString te
     return ModelCleanup::markWorkLog(std::move(text));
 }
 
-namespace {
-
-::AppTone toneOf(LanguageModelServices::AppTone tone)
+AppTone ModelCleanupServices::tone(const std::optional<QString>& bundleID)
 {
-    switch (tone) {
-    case LanguageModelServices::AppTone::formal: return ::AppTone::Formal;
-    case LanguageModelServices::AppTone::casual: return ::AppTone::Casual;
-    case LanguageModelServices::AppTone::neutral: break;
-    }
-    return ::AppTone::Neutral;
-}
-
-} // namespace
-
-LanguageModelServices::AppTone ModelCleanupServices::tone(const std::optional<QString>& bundleID)
-{
-    switch (AppContext::tone(bundleID)) {
-    case ::AppTone::Formal: return AppTone::formal;
-    case ::AppTone::Casual: return AppTone::casual;
-    case ::AppTone::Neutral: break;
-    }
-    return AppTone::neutral;
+    return AppContext::tone(bundleID);
 }
 
 QList<LanguageModelServices::AppStyleRule> ModelCleanupServices::loadAppStyles()
@@ -95,7 +76,7 @@ QCoro::Task<LanguageModelServices::CleanupOutcome> ModelCleanupServices::cleanup
     QString spelling, QString text, AppTone tone)
 {
     const Cleaner cleaner{mode, customPrompt, spelling};
-    QCoro::Task<Cleaner::Outcome> cleaning = cleaner.cleanup(text, Cleaner::Context{toneOf(tone)});
+    QCoro::Task<Cleaner::Outcome> cleaning = cleaner.cleanup(text, Cleaner::Context{tone});
     const Cleaner::Outcome outcome = co_await std::move(cleaning);
     co_return CleanupOutcome{outcome.text, outcome.guarded, outcome.verdict, outcome.rejected};
 }
