@@ -1,4 +1,4 @@
-#include "app/VocelleApp.h"
+#include "ui/VocelleApp.h"
 
 #include "app/AppDelegate.h"
 #include "app/DictationModel.h"
@@ -6,13 +6,14 @@
 #include "app/SingleInstance.h"
 #include "llm/LanguageModel.h"
 #include "platform/SymbolIcons.h"
+#include "ui/DictationModelSingleton.h"
+#include "ui/QmlModule.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPalette>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -23,13 +24,6 @@
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// The screens are compiled into the core library; referencing them keeps
-// the linker from dropping them.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace VocelleApp {
 
@@ -67,7 +61,6 @@ void routeTerminationSignals(QApplication& app)
 
 int run(int argc, char** argv)
 {
-    initResources();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
@@ -85,13 +78,11 @@ int run(int argc, char** argv)
     DictationServices services = DictationServices::standard();
     const std::shared_ptr<ShellServices> shell = services.shell;
     DictationModel model(std::move(services));
-    qmlRegisterUncreatableType<DictationModel>("Vocelle", 1, 0, "DictationModel",
-        QStringLiteral("The application creates the one session object."));
+    DictationModelSingleton::provide(&model);
 
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("dictationModel"), &model);
-    engine.rootContext()->setContextProperty(QStringLiteral("appDelegate"), AppDelegate::instance());
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    QmlModule::prepare(engine);
+    engine.load(QmlModule::mainWindow());
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "[Vocelle] The main window could not be loaded.\n");
         return 1;
