@@ -5,20 +5,15 @@
 #include "app/DictationServices.h"
 #include "app/SingleInstance.h"
 #include "llm/LanguageModel.h"
-#include "platform/SymbolIcons.h"
+#include "shell/Tray.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -88,25 +83,8 @@ int run(int argc, char** argv)
         return 1;
     }
 
-    // The tray item. Without a tray host (a bare X server) it stays hidden
-    // and shows itself once a host appears.
-    QSystemTrayIcon tray;
-    tray.setIcon(SymbolIcons::icon(QStringLiteral("waveform"), app.palette().color(QPalette::WindowText)));
-    tray.setToolTip(QStringLiteral("Vocelle"));
-    QMenu menu;
-    QAction* quit = menu.addAction(QStringLiteral("Quit"));
-    QObject::connect(quit, &QAction::triggered, &app, [] { AppDelegate::quit(); });
-    tray.setContextMenu(&menu);
-    QTimer trayWatch;
-    auto showTrayWhenHosted = [&] {
-        if (QSystemTrayIcon::isSystemTrayAvailable()) {
-            tray.show();
-            trayWatch.stop();
-        }
-    };
-    QObject::connect(&trayWatch, &QTimer::timeout, &app, showTrayWhenHosted);
-    trayWatch.start(5000);
-    showTrayWhenHosted();
+    // The tray item and its menu.
+    Tray tray;
 
     AppDelegate::applicationDidFinishLaunching(*shell);
     const int status = app.exec();
