@@ -1,14 +1,14 @@
 // Runs the tst_*.qml files of this folder against the Vocelle module, with a
 // session object over fakes as the DictationModel singleton and a temporary
 // HOME. Any QML warning fails the run, also one no test function caught.
-#include "app/SessionFakes.h"
 #include "app/DictationModel.h"
+#include "app/SessionFakes.h"
+#include "fakes/OffscreenHome.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
 
 #include <QQmlEngine>
 #include <QQmlError>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -59,13 +59,8 @@ private:
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vocelle-qml-home-XXXXXX"));
-    if (!home.isValid())
+    if (!useOffscreenHome(home))
         return 1;
-    qputenv("HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
 
     // QUICK_TEST_MAIN_WITH_SETUP, plus the verdict on QML warnings.
     QTEST_SET_MAIN_SOURCE_PATH

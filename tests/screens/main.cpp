@@ -2,8 +2,9 @@
 //   vocelle_screens OUTPUT_FOLDER
 // Offscreen, with a temporary HOME holding the fixture data and a session
 // object over fakes. Exits non-zero when a window does not load or render.
-#include "app/SessionFakes.h"
 #include "app/DictationModel.h"
+#include "app/SessionFakes.h"
+#include "fakes/OffscreenHome.h"
 #include "storage/History.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
@@ -14,7 +15,6 @@
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -77,13 +77,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vocelle-screens-home-XXXXXX"));
-    if (!home.isValid())
+    if (!useOffscreenHome(home))
         return 1;
-    qputenv("HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
