@@ -4,6 +4,7 @@
 
 #include "llm/ModelCleanup.h"
 #include "llm/CleanupGuard.h"
+#include "llm/ModelCleanupListMarker.h"
 #include "text/ListShaper.h"
 #include "text/TextUtil.h"
 #include "text/TimeEntry.h"
@@ -207,11 +208,12 @@ QCoro::Task<Cleaner::Outcome> Cleaner::cleanup(QString text, Context context) co
     const QString clean = vetted.text;
 
     QString shaped;
+    ModelCleanupListMarker marker;
     if (self.mode == QLatin1String("time-entry")) {
-        QCoro::Task<QString> shaping = TimeEntry::shape(clean);
+        QCoro::Task<QString> shaping = TimeEntry::shape(clean, marker);
         shaped = co_await std::move(shaping);
     } else {
-        QCoro::Task<QString> shaping = ListShaper::shape(clean, self.mode, self.customPrompt);
+        QCoro::Task<QString> shaping = ListShaper::shape(clean, self.mode, self.customPrompt, marker);
         shaped = co_await std::move(shaping);
     }
 

@@ -1,4 +1,4 @@
-#include "text/ModelCleanupListMarker.h"
+#include "llm/ModelCleanupListMarker.h"
 
 #include "llm/ModelCleanup.h"
 

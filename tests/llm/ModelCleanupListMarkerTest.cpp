@@ -1,5 +1,5 @@
 // List and time-entry shaping through the model client, against the scripted model.
-#include "text/ModelCleanupListMarker.h"
+#include "llm/ModelCleanupListMarker.h"
 
 #include "llm/ScriptedModel.h"
 #include "text/ListShaper.h"
@@ -13,7 +13,10 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-using ModelCleanupListMarking = ScriptedModelTest;
+class ModelCleanupListMarking : public ScriptedModelTest {
+protected:
+    ModelCleanupListMarker marker;
+};
 
 const QString rundown = u("We need a few things for the trip. The big tent, the camping stove, and a paper map.");
 
@@ -22,7 +25,8 @@ const QString rundown = u("We need a few things for the trip. The big tent, the 
 TEST_F(ModelCleanupListMarking, ListMarkingReachesTheModel)
 {
     model->queueAnswer(u("  We need a few things for the trip. || The big tent, || the camping stove, || and a paper map.\n"));
-    const QString shaped = QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString()));
+    const QString shaped
+        = QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString(), marker));
     EXPECT_EQ(shaped, u("We need a few things for the trip.\n- The big tent\n- The camping stove\n- A paper map."));
     const auto requests = model->requests();
     ASSERT_EQ(requests.size(), 1);
@@ -33,11 +37,11 @@ TEST_F(ModelCleanupListMarking, ListMarkingReachesTheModel)
 TEST_F(ModelCleanupListMarking, ADroppedWordOrAFailureKeepsTheText)
 {
     model->queueAnswer(u("We need things. || The tent, || the stove, || and a map."));
-    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString())), rundown);
+    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString(), marker)), rundown);
     model->queueError(QStringLiteral("context window exceeded"));
-    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString())), rundown);
+    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString(), marker)), rundown);
     model->setUnavailable(QStringLiteral("model file missing"));
-    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString())), rundown);
+    EXPECT_EQ(QCoro::waitFor(ListShaper::shape(rundown, QStringLiteral("polished-bullets"), QString(), marker)), rundown);
     EXPECT_EQ(model->requests().size(), 2);
 }
 
@@ -45,7 +49,7 @@ TEST_F(ModelCleanupListMarking, TimeEntryAsksForTheWorkLogMarking)
 {
     const QString text = u("Checked the backup logs on the main server the restore test passed without errors");
     model->queueAnswer(u("Checked the backup logs on the main server || the restore test passed without errors"));
-    EXPECT_EQ(QCoro::waitFor(TimeEntry::shape(text)),
+    EXPECT_EQ(QCoro::waitFor(TimeEntry::shape(text, marker)),
         u("- Checked the backup logs on the main server\n- The restore test passed without errors"));
     const auto requests = model->requests();
     ASSERT_EQ(requests.size(), 1);
