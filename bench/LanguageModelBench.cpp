@@ -5,7 +5,7 @@
 // processes keeping cores busy. Threads: 0 takes what the compute budget has
 // free, as the application does.
 #include "BusyCores.h"
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 #include "llm/LlamaLanguageModel.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +25,7 @@ const QString kTranscript = QStringLiteral(
 
 ModelTranscript cleanupTranscript()
 {
-    return AppleCleanup::seedTranscript(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"),
+    return ModelCleanup::seedTranscript(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"),
                                         {AppTone::Neutral});
 }
 

@@ -165,7 +165,7 @@ void DictationModel::reclean(std::optional<QString> id, const QString& source, c
         std::shared_ptr<LanguageModelServices> llm = self->services_.languageModel;
         const LanguageModelServices::ResolvedStyle resolved = llm->resolve(mode, config.customCleanupPrompt);
         QCoro::Task<LanguageModelServices::CleanupOutcome> cleaning = llm->cleanup(resolved.mode, resolved.custom,
-            config.spellingVariant, source, LanguageModelServices::AppTone::neutral);
+            config.spellingVariant, source, AppTone::Neutral);
         const LanguageModelServices::CleanupOutcome outcome = co_await std::move(cleaning);
         if (!self)
             co_return;

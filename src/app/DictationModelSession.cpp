@@ -382,8 +382,7 @@ void DictationModel::endAndProcess()
                                   .arg(qint64(c.speakMs))
                                   .arg(shortMs);
         } else {
-            const LanguageModelServices::AppTone tone
-                = self->config_.contextTone ? llm->tone(bundleID) : LanguageModelServices::AppTone::neutral;
+            const AppTone tone = self->config_.contextTone ? llm->tone(bundleID) : AppTone::Neutral;
             self->setStatus(QStringLiteral("Polishing\u2026"));
             const LanguageModelServices::ResolvedStyle resolved
                 = llm->resolve(style, self->config_.customCleanupPrompt);

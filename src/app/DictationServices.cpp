@@ -5,7 +5,7 @@
 #include "app/SpeechEngineAdapter.h"
 #include "app/WindowlessAssistant.h"
 #include "insertion/DesktopInsertion.h"
-#include "llm/AppleCleanupServices.h"
+#include "llm/ModelCleanupServices.h"
 #include "llm/OnDeviceLanguageModel.h"
 #include "text/ListShaper.h"
 #include "platform/X11HotKeyService.h"
@@ -34,7 +34,7 @@ DictationServices DictationServices::standard()
     s.insertion = std::make_shared<DesktopInsertion>();
     s.desktop = std::make_shared<LinuxSessionDesktop>();
     s.recorder = std::make_unique<PulseRecorder>();
-    s.languageModel = std::make_shared<AppleCleanupServices>(std::make_shared<OnDeviceLanguageModel>());
+    s.languageModel = std::make_shared<ModelCleanupServices>(std::make_shared<OnDeviceLanguageModel>());
     s.makeEngine = &SpeechEngineAdapter::standard;
     s.vocabulary = std::make_shared<PersonalVocabulary>();
     // Stand-ins until the shell, assistant and statistics layers are wired in here.

@@ -2,8 +2,9 @@
 // guards, then list and time-entry shaping.
 #include "llm/Cleaner.h"
 
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 #include "llm/CleanupGuard.h"
+#include "llm/ModelCleanupListMarker.h"
 #include "text/ListShaper.h"
 #include "text/TextUtil.h"
 #include "text/TimeEntry.h"
@@ -143,18 +144,18 @@ QCoro::Task<std::optional<Cleaner::Retried>> Cleaner::retryBySentence(QString te
     // Every request starts at once; they run side by side while awaited in turn.
     struct Child {
         int index;
-        QCoro::Task<AppleCleanup::Reply> reply;
+        QCoro::Task<ModelCleanup::Reply> reply;
     };
     std::vector<Child> children;
     for (int i = 0; i < sentences.size(); ++i) {
         if (wordCount(sentences[i]) < 3)
             continue;
-        children.push_back({i, AppleCleanup::reply(sentences[i], self.mode, self.customPrompt, self.spelling, context)});
+        children.push_back({i, ModelCleanup::reply(sentences[i], self.mode, self.customPrompt, self.spelling, context)});
     }
 
     QMap<int, QString> cleaned;
     for (Child& child : children) {
-        const AppleCleanup::Reply reply = co_await std::move(child.reply);
+        const ModelCleanup::Reply reply = co_await std::move(child.reply);
         if (!reply.ok)
             continue;
         const QString& sentence = sentences[child.index];
@@ -184,9 +185,9 @@ QCoro::Task<Cleaner::Outcome> Cleaner::cleanup(QString text, Context context) co
         co_return Outcome{text, false, QStringLiteral("skipped: under 3 words"), std::nullopt};
 
     QString note;
-    QCoro::Task<AppleCleanup::Reply> asking =
-        AppleCleanup::reply(text, self.mode, self.customPrompt, self.spelling, context);
-    const AppleCleanup::Reply reply = co_await std::move(asking);
+    QCoro::Task<ModelCleanup::Reply> asking =
+        ModelCleanup::reply(text, self.mode, self.customPrompt, self.spelling, context);
+    const ModelCleanup::Reply reply = co_await std::move(asking);
     QString modelText = reply.text;
     if (!reply.ok) {
         std::optional<Retried> retried;
@@ -207,11 +208,12 @@ QCoro::Task<Cleaner::Outcome> Cleaner::cleanup(QString text, Context context) co
     const QString clean = vetted.text;
 
     QString shaped;
+    ModelCleanupListMarker marker;
     if (self.mode == QLatin1String("time-entry")) {
-        QCoro::Task<QString> shaping = TimeEntry::shape(clean);
+        QCoro::Task<QString> shaping = TimeEntry::shape(clean, marker);
         shaped = co_await std::move(shaping);
     } else {
-        QCoro::Task<QString> shaping = ListShaper::shape(clean, self.mode, self.customPrompt);
+        QCoro::Task<QString> shaping = ListShaper::shape(clean, self.mode, self.customPrompt, marker);
         shaped = co_await std::move(shaping);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "llm/AppTone.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -12,8 +14,6 @@
 // subsystem fills; until then UnavailableLanguageModel answers.
 class LanguageModelServices {
 public:
-    enum class AppTone { formal, casual, neutral };
-
     struct AppStyleRule {
         QString bundleID; // lower-cased
         QString appName;

@@ -17,9 +17,9 @@ const std::pair<const char*, const char*> builtInStyles[] = {
 
 } // namespace
 
-LanguageModelServices::AppTone UnavailableLanguageModel::tone(const std::optional<QString>&)
+AppTone UnavailableLanguageModel::tone(const std::optional<QString>&)
 {
-    return AppTone::neutral;
+    return AppTone::Neutral;
 }
 
 QList<LanguageModelServices::AppStyleRule> UnavailableLanguageModel::loadAppStyles()

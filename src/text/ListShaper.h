@@ -53,7 +53,5 @@ QString render(const QStringList& segments);
 // Runs the list rules in order: announced run, work log, model-marked work
 // log, model-marked list. The text comes back unchanged when none applies.
 QCoro::Task<QString> shape(QString text, QString mode, QString custom, ListMarker& marker);
-// The same with the on-device model client.
-QCoro::Task<QString> shape(QString text, QString mode, QString custom);
 
 } // namespace ListShaper

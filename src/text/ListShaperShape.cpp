@@ -1,7 +1,5 @@
 #include "text/ListShaper.h"
 
-#include "text/AppleCleanupListMarker.h"
-
 namespace ListShaper {
 
 QCoro::Task<QString> shape(QString text, QString mode, QString custom, ListMarker& marker)
@@ -27,12 +25,6 @@ QCoro::Task<QString> shape(QString text, QString mode, QString custom, ListMarke
         }
     }
     co_return text;
-}
-
-QCoro::Task<QString> shape(QString text, QString mode, QString custom)
-{
-    AppleCleanupListMarker marker;
-    co_return co_await shape(std::move(text), std::move(mode), std::move(custom), marker);
 }
 
 } // namespace ListShaper

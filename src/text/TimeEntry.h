@@ -16,8 +16,6 @@ namespace TimeEntry {
 // The time-entry text of a cleaned dictation; a long text is first offered
 // to the work-log marking, whose pieces are kept only when they check out.
 QCoro::Task<QString> shape(QString text, ListMarker& marker);
-// The same with the on-device model client.
-QCoro::Task<QString> shape(QString text);
 
 // The layout of a single-line text; other texts come back unchanged.
 QString layout(const QString& text);

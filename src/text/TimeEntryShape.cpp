@@ -1,6 +1,5 @@
 #include "text/TimeEntry.h"
 
-#include "text/AppleCleanupListMarker.h"
 #include "text/ListShaper.h"
 #include "text/ListWords.h"
 
@@ -21,12 +20,6 @@ QCoro::Task<QString> shape(QString text, ListMarker& marker)
     for (const QString& piece : pieces)
         all += entries(piece);
     co_return render(all);
-}
-
-QCoro::Task<QString> shape(QString text)
-{
-    AppleCleanupListMarker marker;
-    co_return co_await shape(std::move(text), marker);
 }
 
 } // namespace TimeEntry

@@ -1,7 +1,7 @@
 #include "vocabulary/Training.h"
 
 #include "storage/Config.h"
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 #include "text/TextUtil.h"
 #include "vocabulary/Onboarding.h"
 #include "vocabulary/TextForms.h"
@@ -93,7 +93,7 @@ QCoro::Task<QStringList> generate(int count)
     const QStringList targets = calibrationTargets(vocab, Onboarding::terms(industry), count);
     QStringList sentences;
     for (const QString& term : targets) {
-        const std::optional<QString> sentence = co_await AppleCleanup::generateSentence(term);
+        const std::optional<QString> sentence = co_await ModelCleanup::generateSentence(term);
         sentences.append(sentence ? *sentence : carrier(int(sentences.size()), term));
     }
     co_return padded(sentences, count);

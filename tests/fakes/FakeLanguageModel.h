@@ -14,8 +14,8 @@
 // that decides per request; queued replies win over the responder. With
 // holdReplies(true) every reply waits until release() lets it go, so tests can
 // overlap requests and choose the order they finish in. For code that goes
-// through AppleCleanup: LanguageModel::setSystemDefault(fake), and
-// AppleCleanup::dropKeptSessions() between tests.
+// through ModelCleanup: LanguageModel::setSystemDefault(fake), and
+// ModelCleanup::dropKeptSessions() between tests.
 class FakeLanguageModel final : public LanguageModel {
 public:
     using Response = LanguageModelSession::Response;

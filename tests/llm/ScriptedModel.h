@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakes/FakeLanguageModel.h"
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@ protected:
     {
         model = std::make_shared<FakeLanguageModel>();
         LanguageModel::setSystemDefault(model);
-        AppleCleanup::dropKeptSessions();
+        ModelCleanup::dropKeptSessions();
     }
     void TearDown() override
     {
-        AppleCleanup::dropKeptSessions();
+        ModelCleanup::dropKeptSessions();
         LanguageModel::setSystemDefault(nullptr);
     }
 

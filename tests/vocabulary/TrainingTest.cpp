@@ -2,7 +2,7 @@
 
 #include "storage/Config.h"
 #include "fakes/FakeLanguageModel.h"
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 #include "vocabulary/Onboarding.h"
 #include "vocabulary/Vocabulary.h"
 
@@ -19,7 +19,7 @@ protected:
         VocabularyFixture::SetUp();
         model = std::make_shared<FakeLanguageModel>();
         LanguageModel::setSystemDefault(model);
-        AppleCleanup::dropKeptSessions();
+        ModelCleanup::dropKeptSessions();
     }
     void TearDown() override
     {

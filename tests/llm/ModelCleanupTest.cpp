@@ -1,8 +1,8 @@
 // Every request of the language-model client against the scripted model.
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 
 #include "storage/Config.h"
-#include "llm/AppleCleanupServices.h"
+#include "llm/ModelCleanupServices.h"
 #include "fakes/FakeLanguageModel.h"
 
 #include <QCoreApplication>
@@ -15,24 +15,24 @@ namespace {
 
 using Kind = LanguageModelSession::Response::Kind;
 
-class AppleCleanupRequests : public ::testing::Test {
+class ModelCleanupRequests : public ::testing::Test {
 protected:
     void SetUp() override
     {
         model = std::make_shared<FakeLanguageModel>();
         LanguageModel::setSystemDefault(model);
-        AppleCleanup::dropKeptSessions();
+        ModelCleanup::dropKeptSessions();
     }
     void TearDown() override
     {
-        AppleCleanup::dropKeptSessions();
+        ModelCleanup::dropKeptSessions();
         LanguageModel::setSystemDefault(nullptr);
     }
 
-    AppleCleanup::Reply reply(const QString& text, const QString& mode = QStringLiteral("polished-paragraph"),
+    ModelCleanup::Reply reply(const QString& text, const QString& mode = QStringLiteral("polished-paragraph"),
                               AppTone tone = AppTone::Neutral)
     {
-        return QCoro::waitFor(AppleCleanup::reply(text, mode, QString(), QStringLiteral("auto"), {tone}));
+        return QCoro::waitFor(ModelCleanup::reply(text, mode, QString(), QStringLiteral("auto"), {tone}));
     }
 
     // The session now held as the warm cleanup session: the last one pre-warmed.
@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(AppleCleanupRequests, ReplyIsTheTrimmedAnswerWithTheModesOptions)
+TEST_F(ModelCleanupRequests, ReplyIsTheTrimmedAnswerWithTheModesOptions)
 {
     model->queueAnswer(QStringLiteral("  Send it to Boston.\n\n"));
     model->queueAnswer(QStringLiteral("Plain."));
@@ -69,7 +69,7 @@ TEST_F(AppleCleanupRequests, ReplyIsTheTrimmedAnswerWithTheModesOptions)
     EXPECT_EQ(requests[0].transcript.turns.size(), 14);
 }
 
-TEST_F(AppleCleanupRequests, ReplyFailuresAreReasonsAndStillLeaveAWarmSession)
+TEST_F(ModelCleanupRequests, ReplyFailuresAreReasonsAndStillLeaveAWarmSession)
 {
     struct Case {
         std::function<void(FakeLanguageModel&)> script;
@@ -85,39 +85,39 @@ TEST_F(AppleCleanupRequests, ReplyFailuresAreReasonsAndStillLeaveAWarmSession)
         {[](FakeLanguageModel& m) { m.queueAnswer(QStringLiteral(" \n \n")); }, QStringLiteral("empty")},
     };
     for (const Case& c : cases) {
-        AppleCleanup::dropKeptSessions();
+        ModelCleanup::dropKeptSessions();
         c.script(*model);
         const auto result = reply(QStringLiteral("send it to the boston office"));
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.text, c.reason);
-        EXPECT_TRUE(AppleCleanup::hasWarmSession()) << c.reason.toStdString();
+        EXPECT_TRUE(ModelCleanup::hasWarmSession()) << c.reason.toStdString();
     }
 }
 
-TEST_F(AppleCleanupRequests, UnavailableModelFailsWithoutSessions)
+TEST_F(ModelCleanupRequests, UnavailableModelFailsWithoutSessions)
 {
     model->setUnavailable(QStringLiteral("the on-device model is not downloaded yet"));
     const auto result = reply(QStringLiteral("hello"));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.text, QStringLiteral("unavailable: the on-device model is not downloaded yet"));
 
-    AppleCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
-    AppleCleanup::prewarmListShaping();
-    AppleCleanup::warmUp();
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::markOnDevice(QStringLiteral("a, b, c"))).has_value());
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::markWorkLog(QStringLiteral("did a, did b"))).has_value());
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::ask(QStringLiteral("hi"), QString())).has_value());
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::extractTerms(QStringLiteral("Quorvel"))).has_value());
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::generateSentence(QStringLiteral("Quorvel"))).has_value());
+    ModelCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
+    ModelCleanup::prewarmListShaping();
+    ModelCleanup::warmUp();
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::markOnDevice(QStringLiteral("a, b, c"))).has_value());
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::markWorkLog(QStringLiteral("did a, did b"))).has_value());
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::ask(QStringLiteral("hi"), QString())).has_value());
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::extractTerms(QStringLiteral("Quorvel"))).has_value());
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::generateSentence(QStringLiteral("Quorvel"))).has_value());
     EXPECT_TRUE(model->sessions().isEmpty());
     EXPECT_TRUE(model->requests().isEmpty());
-    EXPECT_FALSE(AppleCleanup::hasWarmSession());
-    EXPECT_FALSE(AppleCleanup::hasMarkSession());
+    EXPECT_FALSE(ModelCleanup::hasWarmSession());
+    EXPECT_FALSE(ModelCleanup::hasMarkSession());
 }
 
-TEST_F(AppleCleanupRequests, NeutralRepliesTakeTheWarmSessionOfTheirKey)
+TEST_F(ModelCleanupRequests, NeutralRepliesTakeTheWarmSessionOfTheirKey)
 {
-    AppleCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
+    ModelCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
     const int first = warmSessionId();
     ASSERT_EQ(first, 1);
     EXPECT_EQ(model->sessions()[0].prewarms, 1);
@@ -132,10 +132,10 @@ TEST_F(AppleCleanupRequests, NeutralRepliesTakeTheWarmSessionOfTheirKey)
     EXPECT_EQ(model->sessions().size(), 3);
 }
 
-TEST_F(AppleCleanupRequests, OtherTonesAndKeysSeedTheirOwnSession)
+TEST_F(ModelCleanupRequests, OtherTonesAndKeysSeedTheirOwnSession)
 {
     model->setResponder([](const FakeLanguageModel::Request&) { return FakeLanguageModel::Response::answer("Ok."); });
-    AppleCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
+    ModelCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
 
     reply(QStringLiteral("casual"), QStringLiteral("polished-paragraph"), AppTone::Casual);
     auto requests = model->requests();
@@ -147,21 +147,21 @@ TEST_F(AppleCleanupRequests, OtherTonesAndKeysSeedTheirOwnSession)
     reply(QStringLiteral("other key"), QStringLiteral("plain-transcript"));
     requests = model->requests();
     EXPECT_EQ(requests.last().session, 4);
-    EXPECT_EQ(AppleCleanup::heldWarmKey(), AppleCleanup::warmKey(QStringLiteral("plain-transcript"), QString(),
+    EXPECT_EQ(ModelCleanup::heldWarmKey(), ModelCleanup::warmKey(QStringLiteral("plain-transcript"), QString(),
                                                                  QStringLiteral("auto")));
 }
 
-TEST_F(AppleCleanupRequests, ConcurrentRepliesEachGetTheirOwnSessionAndTheLastToFinishKeepsTheSlot)
+TEST_F(ModelCleanupRequests, ConcurrentRepliesEachGetTheirOwnSessionAndTheLastToFinishKeepsTheSlot)
 {
     model->setResponder([](const FakeLanguageModel::Request& r) {
         return FakeLanguageModel::Response::answer(r.prompt.toUpper());
     });
     model->holdReplies(true);
-    AppleCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
+    ModelCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
 
-    auto a = AppleCleanup::reply(QStringLiteral("a"), QStringLiteral("polished-paragraph"), QString(),
+    auto a = ModelCleanup::reply(QStringLiteral("a"), QStringLiteral("polished-paragraph"), QString(),
                                  QStringLiteral("auto"), {AppTone::Neutral});
-    auto b = AppleCleanup::reply(QStringLiteral("b"), QStringLiteral("time-entry"), QString(), QStringLiteral("auto"),
+    auto b = ModelCleanup::reply(QStringLiteral("b"), QStringLiteral("time-entry"), QString(), QStringLiteral("auto"),
                                  {AppTone::Neutral});
     ASSERT_EQ(model->heldCount(), 2);
     EXPECT_NE(model->requests()[0].session, model->requests()[1].session);
@@ -170,42 +170,42 @@ TEST_F(AppleCleanupRequests, ConcurrentRepliesEachGetTheirOwnSessionAndTheLastTo
     EXPECT_EQ(QCoro::waitFor(b).text, QStringLiteral("B"));
     model->release(0);
     EXPECT_EQ(QCoro::waitFor(a).text, QStringLiteral("A"));
-    EXPECT_EQ(AppleCleanup::heldWarmKey(), AppleCleanup::warmKey(QStringLiteral("polished-paragraph"), QString(),
+    EXPECT_EQ(ModelCleanup::heldWarmKey(), ModelCleanup::warmKey(QStringLiteral("polished-paragraph"), QString(),
                                                                  QStringLiteral("auto")));
 }
 
-TEST_F(AppleCleanupRequests, WarmUpCleansTheFixedSentenceInTheStoredStyle)
+TEST_F(ModelCleanupRequests, WarmUpCleansTheFixedSentenceInTheStoredStyle)
 {
     Config::set(QStringLiteral("cleanupMode"), QStringLiteral("plain-transcript"));
     Config::set(QStringLiteral("spellingVariant"), QStringLiteral("en-GB"));
     model->holdReplies(true);
     model->queueAnswer(QStringLiteral("Warming up."));
-    AppleCleanup::warmUp();
+    ModelCleanup::warmUp();
     ASSERT_EQ(model->heldCount(), 1);
     const auto request = model->requests().first();
     EXPECT_EQ(request.prompt, QStringLiteral("Warming up the cleanup model so the first dictation is fast."));
     EXPECT_EQ(request.options.temperature, 0.0);
     EXPECT_TRUE(request.transcript.instructions.contains(QStringLiteral("British English")));
     model->releaseAll();
-    for (int i = 0; i < 200 && AppleCleanup::heldWarmKey().isEmpty(); ++i)
+    for (int i = 0; i < 200 && ModelCleanup::heldWarmKey().isEmpty(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(AppleCleanup::heldWarmKey(), AppleCleanup::warmKey(QStringLiteral("plain-transcript"), QString(),
+    EXPECT_EQ(ModelCleanup::heldWarmKey(), ModelCleanup::warmKey(QStringLiteral("plain-transcript"), QString(),
                                                                  QStringLiteral("en-GB")));
     QFile::remove(Config::path());
 }
 
-TEST_F(AppleCleanupRequests, ListMarkingUsesAndRefillsItsKeptSession)
+TEST_F(ModelCleanupRequests, ListMarkingUsesAndRefillsItsKeptSession)
 {
-    AppleCleanup::prewarmListShaping();
-    ASSERT_TRUE(AppleCleanup::hasMarkSession());
+    ModelCleanup::prewarmListShaping();
+    ASSERT_TRUE(ModelCleanup::hasMarkSession());
     model->queueAnswer(QStringLiteral(" a, || b, || and c \n"));
     model->queueError(QStringLiteral("decoding failed"));
     model->queueAnswer(QStringLiteral("   "));
 
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::markOnDevice(QStringLiteral("a, b, and c"))), QStringLiteral("a, || b, || and c"));
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::markOnDevice(QStringLiteral("x"))).has_value());
-    EXPECT_TRUE(AppleCleanup::hasMarkSession());
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::markOnDevice(QStringLiteral("y"))).has_value());
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::markOnDevice(QStringLiteral("a, b, and c"))), QStringLiteral("a, || b, || and c"));
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::markOnDevice(QStringLiteral("x"))).has_value());
+    EXPECT_TRUE(ModelCleanup::hasMarkSession());
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::markOnDevice(QStringLiteral("y"))).has_value());
 
     const auto requests = model->requests();
     EXPECT_EQ(requests[0].session, 1);
@@ -216,29 +216,29 @@ TEST_F(AppleCleanupRequests, ListMarkingUsesAndRefillsItsKeptSession)
     EXPECT_EQ(model->sessions()[1].prewarms, 1);
 }
 
-TEST_F(AppleCleanupRequests, WorkLogMarkingSeedsAFreshSessionEveryTime)
+TEST_F(ModelCleanupRequests, WorkLogMarkingSeedsAFreshSessionEveryTime)
 {
     model->queueCutOff(QStringLiteral("|| Reset the"));
     model->queueAnswer(QStringLiteral("|| Reset the password, || closed the ticket."));
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::markWorkLog(QStringLiteral("Reset the password, closed the ticket."))));
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::markWorkLog(QStringLiteral("Reset the password, closed the ticket."))),
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::markWorkLog(QStringLiteral("Reset the password, closed the ticket."))));
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::markWorkLog(QStringLiteral("Reset the password, closed the ticket."))),
               QStringLiteral("|| Reset the password, || closed the ticket."));
     const auto sessions = model->sessions();
     ASSERT_EQ(sessions.size(), 2);
     EXPECT_EQ(sessions[0].transcript.turns.size(), 7);
     EXPECT_EQ(sessions[0].prewarms + sessions[1].prewarms, 0);
-    EXPECT_FALSE(AppleCleanup::hasMarkSession());
+    EXPECT_FALSE(ModelCleanup::hasMarkSession());
 }
 
-TEST_F(AppleCleanupRequests, AskPromptsWithOrWithoutSelection)
+TEST_F(ModelCleanupRequests, AskPromptsWithOrWithoutSelection)
 {
     model->queueAnswer(QStringLiteral("Shorter."));
     model->queueAnswer(QStringLiteral("Hello there."));
     model->queueAnswer(QStringLiteral("ok\nok\nok\nok"));
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::ask(QStringLiteral("shorten it"), QStringLiteral(" "))),
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::ask(QStringLiteral("shorten it"), QStringLiteral(" "))),
               QStringLiteral("Shorter."));
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::ask(QStringLiteral("say hello"), QString())), QStringLiteral("Hello there."));
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::ask(QStringLiteral("repeat"), QString())).has_value());
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::ask(QStringLiteral("say hello"), QString())), QStringLiteral("Hello there."));
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::ask(QStringLiteral("repeat"), QString())).has_value());
 
     const auto requests = model->requests();
     EXPECT_EQ(requests[0].prompt, QStringLiteral("SELECTED TEXT:\n \n\nINSTRUCTION:\nshorten it"));
@@ -251,21 +251,21 @@ TEST_F(AppleCleanupRequests, AskPromptsWithOrWithoutSelection)
     EXPECT_EQ(requests[1].options.maximumResponseTokens, 2000);
 }
 
-TEST_F(AppleCleanupRequests, DraftingAndPolishingBuildTheirPrompts)
+TEST_F(ModelCleanupRequests, DraftingAndPolishingBuildTheirPrompts)
 {
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::draftStyleInstructions(QStringLiteral(" \n"), QString())));
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::polishBrainstorm(QStringLiteral("\n  "))));
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::draftStyleInstructions(QStringLiteral(" \n"), QString())));
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::polishBrainstorm(QStringLiteral("\n  "))));
     EXPECT_TRUE(model->requests().isEmpty());
 
     model->queueAnswer(QStringLiteral("Keep it short."));
     model->queueAnswer(QStringLiteral("Keep it short.\nUse bullets."));
     model->queueRefusal();
     model->queueAnswer(QStringLiteral("Tidy text."));
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::draftStyleInstructions(QStringLiteral(" short notes "), QStringLiteral("  "))),
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::draftStyleInstructions(QStringLiteral(" short notes "), QStringLiteral("  "))),
               QStringLiteral("Keep it short."));
-    EXPECT_TRUE(QCoro::waitFor(AppleCleanup::draftStyleInstructions(QStringLiteral("bullets"), QStringLiteral(" Keep it short. "))));
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::polishBrainstorm(QStringLiteral("so um ideas"))));
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::polishBrainstorm(QStringLiteral("  so um ideas \n"))), QStringLiteral("Tidy text."));
+    EXPECT_TRUE(QCoro::waitFor(ModelCleanup::draftStyleInstructions(QStringLiteral("bullets"), QStringLiteral(" Keep it short. "))));
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::polishBrainstorm(QStringLiteral("so um ideas"))));
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::polishBrainstorm(QStringLiteral("  so um ideas \n"))), QStringLiteral("Tidy text."));
 
     const auto r = model->requests();
     EXPECT_EQ(r[0].prompt, QStringLiteral("Write instructions for this kind of writing:\nshort notes"));
@@ -277,21 +277,21 @@ TEST_F(AppleCleanupRequests, DraftingAndPolishingBuildTheirPrompts)
     EXPECT_TRUE(r[3].transcript.instructions.startsWith(QStringLiteral("You are an editor.")));
 }
 
-TEST_F(AppleCleanupRequests, ExtractTermsCleansDeduplicatesAndTellsNothingFoundFromFailure)
+TEST_F(ModelCleanupRequests, ExtractTermsCleansDeduplicatesAndTellsNothingFoundFromFailure)
 {
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::extractTerms(QStringLiteral(" \n"))), QStringList{});
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::extractTerms(QStringLiteral(" \n"))), QStringList{});
     model->queueAnswer(QStringLiteral("1. Quorvel\n- quorvel\n\u2022 Tessaline (beta)\nX\n\nModel 3"));
     model->queueAnswer(QStringLiteral(" none "));
     model->queueError(QStringLiteral("timeout"));
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::extractTerms(QStringLiteral("We use Quorvel."))),
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::extractTerms(QStringLiteral("We use Quorvel."))),
               (QStringList{QStringLiteral("Quorvel"), QStringLiteral("Tessaline (beta"), QStringLiteral("Model")}));
-    EXPECT_EQ(QCoro::waitFor(AppleCleanup::extractTerms(QStringLiteral("plain words"))), QStringList{});
-    EXPECT_FALSE(QCoro::waitFor(AppleCleanup::extractTerms(QStringLiteral("plain words"))).has_value());
+    EXPECT_EQ(QCoro::waitFor(ModelCleanup::extractTerms(QStringLiteral("plain words"))), QStringList{});
+    EXPECT_FALSE(QCoro::waitFor(ModelCleanup::extractTerms(QStringLiteral("plain words"))).has_value());
     EXPECT_EQ(model->requests()[0].options.maximumResponseTokens, 300);
     EXPECT_EQ(model->requests()[0].options.temperature, 0.1);
 }
 
-TEST_F(AppleCleanupRequests, GenerateSentenceRejectsRefusalsLongAnswersAndMissingTerms)
+TEST_F(ModelCleanupRequests, GenerateSentenceRejectsRefusalsLongAnswersAndMissingTerms)
 {
     const QString words21 = QStringLiteral("a b c d e f g h i j k l m n o p q r s t u");
     struct Case {
@@ -307,7 +307,7 @@ TEST_F(AppleCleanupRequests, GenerateSentenceRejectsRefusalsLongAnswersAndMissin
     };
     for (const Case& c : cases) {
         model->queueAnswer(c.answer);
-        EXPECT_EQ(QCoro::waitFor(AppleCleanup::generateSentence(QStringLiteral("Quorvel"))).has_value(), c.kept)
+        EXPECT_EQ(QCoro::waitFor(ModelCleanup::generateSentence(QStringLiteral("Quorvel"))).has_value(), c.kept)
             << c.answer.toStdString();
     }
     const auto request = model->requests().first();
@@ -316,20 +316,20 @@ TEST_F(AppleCleanupRequests, GenerateSentenceRejectsRefusalsLongAnswersAndMissin
     EXPECT_FALSE(request.options.maximumResponseTokens.has_value());
 }
 
-TEST_F(AppleCleanupRequests, SessionServicesGoThroughTheClient)
+TEST_F(ModelCleanupRequests, SessionServicesGoThroughTheClient)
 {
-    AppleCleanupServices services;
+    ModelCleanupServices services;
     EXPECT_EQ(LanguageModel::systemDefault(), model);
     services.prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
     services.prewarmListShaping();
-    EXPECT_TRUE(AppleCleanup::hasWarmSession());
-    EXPECT_TRUE(AppleCleanup::hasMarkSession());
+    EXPECT_TRUE(ModelCleanup::hasWarmSession());
+    EXPECT_TRUE(ModelCleanup::hasMarkSession());
     model->queueAnswer(QStringLiteral("Hi."));
     model->queueAnswer(QStringLiteral("a || b"));
     EXPECT_EQ(QCoro::waitFor(services.ask(QStringLiteral("say hi"), QString())), QStringLiteral("Hi."));
     EXPECT_EQ(QCoro::waitFor(services.markWorkLog(QStringLiteral("a b"))), QStringLiteral("a || b"));
 
     const auto other = std::make_shared<FakeLanguageModel>();
-    AppleCleanupServices installing(other);
+    ModelCleanupServices installing(other);
     EXPECT_EQ(LanguageModel::systemDefault(), other);
 }

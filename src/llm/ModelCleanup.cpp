@@ -1,4 +1,4 @@
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 
 #include "storage/Config.h"
 #include "llm/CleanupGuard.h"
@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-namespace AppleCleanup {
+namespace ModelCleanup {
 
 namespace {
 
@@ -429,4 +429,4 @@ void dropKeptSessions()
     markSession.reset();
 }
 
-} // namespace AppleCleanup
+} // namespace ModelCleanup

@@ -8,12 +8,12 @@ class LanguageModel;
 
 // The session's language-model services backed by the on-device model
 // client: pre-warming, the start-up warm-up, Ask and list marking go to
-// AppleCleanup; cleanup to Cleaner; styles, per-application rules, tone and
+// ModelCleanup; cleanup to Cleaner; styles, per-application rules, tone and
 // translation to their stores and Translator.
-class AppleCleanupServices : public UnavailableLanguageModel {
+class ModelCleanupServices : public UnavailableLanguageModel {
 public:
     // Installs `model` as the system default when given.
-    explicit AppleCleanupServices(std::shared_ptr<LanguageModel> model = nullptr);
+    explicit ModelCleanupServices(std::shared_ptr<LanguageModel> model = nullptr);
 
     void prewarm(const QString& mode, const QString& custom, const QString& spelling) override;
     void prewarmListShaping() override;

@@ -1,35 +1,24 @@
-#include "app/VocelleApp.h"
+#include "ui/VocelleApp.h"
 
 #include "app/AppDelegate.h"
 #include "app/DictationModel.h"
 #include "app/DictationServices.h"
 #include "app/SingleInstance.h"
 #include "llm/LanguageModel.h"
-#include "platform/SymbolIcons.h"
+#include "shell/Tray.h"
+#include "ui/DictationModelSingleton.h"
+#include "ui/QmlModule.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QPalette>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// The screens are compiled into the core library; referencing them keeps
-// the linker from dropping them.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace VocelleApp {
 
@@ -67,7 +56,6 @@ void routeTerminationSignals(QApplication& app)
 
 int run(int argc, char** argv)
 {
-    initResources();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
@@ -85,37 +73,18 @@ int run(int argc, char** argv)
     DictationServices services = DictationServices::standard();
     const std::shared_ptr<ShellServices> shell = services.shell;
     DictationModel model(std::move(services));
-    qmlRegisterUncreatableType<DictationModel>("Vocelle", 1, 0, "DictationModel",
-        QStringLiteral("The application creates the one session object."));
+    DictationModelSingleton::provide(&model);
 
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("dictationModel"), &model);
-    engine.rootContext()->setContextProperty(QStringLiteral("appDelegate"), AppDelegate::instance());
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    QmlModule::prepare(engine);
+    engine.load(QmlModule::mainWindow());
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "[Vocelle] The main window could not be loaded.\n");
         return 1;
     }
 
-    // The tray item. Without a tray host (a bare X server) it stays hidden
-    // and shows itself once a host appears.
-    QSystemTrayIcon tray;
-    tray.setIcon(SymbolIcons::icon(QStringLiteral("waveform"), app.palette().color(QPalette::WindowText)));
-    tray.setToolTip(QStringLiteral("Vocelle"));
-    QMenu menu;
-    QAction* quit = menu.addAction(QStringLiteral("Quit"));
-    QObject::connect(quit, &QAction::triggered, &app, [] { AppDelegate::quit(); });
-    tray.setContextMenu(&menu);
-    QTimer trayWatch;
-    auto showTrayWhenHosted = [&] {
-        if (QSystemTrayIcon::isSystemTrayAvailable()) {
-            tray.show();
-            trayWatch.stop();
-        }
-    };
-    QObject::connect(&trayWatch, &QTimer::timeout, &app, showTrayWhenHosted);
-    trayWatch.start(5000);
-    showTrayWhenHosted();
+    // The tray item and its menu.
+    Tray tray;
 
     AppDelegate::applicationDidFinishLaunching(*shell);
     const int status = app.exec();

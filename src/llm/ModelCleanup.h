@@ -14,7 +14,7 @@
 // brainstorm polishing, term extraction and practice sentences. It keeps two
 // pre-warmed sessions between requests (cleanup and list marking); every
 // request sends one prompt to one session and then lets it go.
-namespace AppleCleanup {
+namespace ModelCleanup {
 
 // The result of a cleanup request: the trimmed answer, or why there is none.
 struct Reply {
@@ -62,4 +62,4 @@ QString heldWarmKey();
 bool hasMarkSession();
 void dropKeptSessions();
 
-} // namespace AppleCleanup
+} // namespace ModelCleanup

@@ -3,7 +3,7 @@
 #include "text/ListMarker.h"
 
 // List marking by the on-device model client.
-class AppleCleanupListMarker final : public ListMarker {
+class ModelCleanupListMarker final : public ListMarker {
 public:
     QCoro::Task<std::optional<QString>> markOnDevice(QString text) override;
     QCoro::Task<std::optional<QString>> markWorkLog(QString text) override;

@@ -1,5 +1,5 @@
 // The prepared histories of the cleanup, list-marking and work-log sessions.
-#include "llm/AppleCleanup.h"
+#include "llm/ModelCleanup.h"
 
 #include <QFile>
 
@@ -16,7 +16,7 @@ QString fixture(const QString& name)
 
 } // namespace
 
-TEST(AppleCleanup, CleanupInstructionsMatchFixtures)
+TEST(ModelCleanup, CleanupInstructionsMatchFixtures)
 {
     struct Case {
         const char* mode;
@@ -34,20 +34,20 @@ TEST(AppleCleanup, CleanupInstructionsMatchFixtures)
          "custom.casual.en-AU.txt"},
     };
     for (const Case& c : cases) {
-        const ModelTranscript transcript = AppleCleanup::seedTranscript(
+        const ModelTranscript transcript = ModelCleanup::seedTranscript(
             QString::fromUtf8(c.mode), QString::fromUtf8(c.custom), QString::fromUtf8(c.spelling), {c.tone});
         EXPECT_EQ(transcript.instructions.toStdString(), fixture(QString::fromUtf8(c.fixture)).toStdString())
             << c.mode << " / " << c.fixture;
     }
 }
 
-TEST(AppleCleanup, CleanupExamplesAreTheFourteenFixedExchanges)
+TEST(ModelCleanup, CleanupExamplesAreTheFourteenFixedExchanges)
 {
     const QStringList expected = fixture(QStringLiteral("cleanup-examples.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(expected.size(), 28);
     for (AppTone tone : {AppTone::Neutral, AppTone::Formal}) {
         const ModelTranscript transcript =
-            AppleCleanup::seedTranscript(QStringLiteral("polished-bullets"), QStringLiteral("Be brief."),
+            ModelCleanup::seedTranscript(QStringLiteral("polished-bullets"), QStringLiteral("Be brief."),
                                          QStringLiteral("en-GB"), {tone});
         ASSERT_EQ(transcript.turns.size(), 14);
         for (int i = 0; i < 14; ++i) {
@@ -57,7 +57,7 @@ TEST(AppleCleanup, CleanupExamplesAreTheFourteenFixedExchanges)
     }
 }
 
-TEST(AppleCleanup, BuiltInInstructionsDifferOnlyInTheLastLineForPlainTranscript)
+TEST(ModelCleanup, BuiltInInstructionsDifferOnlyInTheLastLineForPlainTranscript)
 {
     const QString polished = Cleaner::builtIn(QStringLiteral("polished-paragraph"));
     const QString minimal = Cleaner::builtIn(QStringLiteral("plain-transcript"));
@@ -68,9 +68,9 @@ TEST(AppleCleanup, BuiltInInstructionsDifferOnlyInTheLastLineForPlainTranscript)
     EXPECT_TRUE(minimal.endsWith(QStringLiteral(u"Always return running sentences — NEVER a bulleted list.")));
 }
 
-TEST(AppleCleanup, MarkingTranscriptsHoldTheirExamples)
+TEST(ModelCleanup, MarkingTranscriptsHoldTheirExamples)
 {
-    const ModelTranscript marker = AppleCleanup::markerTranscript();
+    const ModelTranscript marker = ModelCleanup::markerTranscript();
     ASSERT_EQ(marker.turns.size(), 10);
     EXPECT_TRUE(marker.instructions.startsWith(QStringLiteral("Copy the text back word for word, inserting ||")));
     EXPECT_EQ(marker.turns[0].response,
@@ -79,7 +79,7 @@ TEST(AppleCleanup, MarkingTranscriptsHoldTheirExamples)
     for (int i = 3; i < 10; ++i)
         EXPECT_EQ(marker.turns[i].prompt, marker.turns[i].response) << i;
 
-    const ModelTranscript workLog = AppleCleanup::workLogTranscript();
+    const ModelTranscript workLog = ModelCleanup::workLogTranscript();
     ASSERT_EQ(workLog.turns.size(), 7);
     EXPECT_TRUE(workLog.turns[1].response.startsWith(QStringLiteral("|| Removed the old printer driver")));
     EXPECT_TRUE(workLog.turns[3].response.startsWith(QStringLiteral("Support found a bad disk in the array.")));
@@ -87,10 +87,10 @@ TEST(AppleCleanup, MarkingTranscriptsHoldTheirExamples)
         EXPECT_EQ(workLog.turns[i].prompt, workLog.turns[i].response) << i;
 }
 
-TEST(AppleCleanup, WarmKeyJoinsSettingsUntrimmed)
+TEST(ModelCleanup, WarmKeyJoinsSettingsUntrimmed)
 {
-    EXPECT_EQ(AppleCleanup::warmKey(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("en-GB")),
+    EXPECT_EQ(ModelCleanup::warmKey(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("en-GB")),
               QStringLiteral("polished-paragraph\x01\x01" "en-GB"));
-    EXPECT_NE(AppleCleanup::warmKey(QStringLiteral("m"), QStringLiteral("x"), QStringLiteral("auto")),
-              AppleCleanup::warmKey(QStringLiteral("m"), QStringLiteral(" x"), QStringLiteral("auto")));
+    EXPECT_NE(ModelCleanup::warmKey(QStringLiteral("m"), QStringLiteral("x"), QStringLiteral("auto")),
+              ModelCleanup::warmKey(QStringLiteral("m"), QStringLiteral(" x"), QStringLiteral("auto")));
 }

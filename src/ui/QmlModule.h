@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QUrl>
+
+class QQmlEngine;
+
+// What an engine needs to load the Vocelle module's QML: the application,
+// the QML tests and the screenshot renderer all go through here.
+namespace QmlModule {
+
+// Adds the module's resource path to the engine's imports (Qt 6.4 does not
+// look there by itself; without it `import Vocelle` fails with a warning).
+void prepare(QQmlEngine& engine);
+
+// The main window, "main".
+QUrl mainWindow();
+
+} // namespace QmlModule
