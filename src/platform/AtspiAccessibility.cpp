@@ -177,6 +177,41 @@ void onTextChanged(AtspiEvent* event, void* self)
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
+void onCaretMoved(AtspiEvent* event, void* self)
+{
+    if (!event)
+        return;
+    if (event->source)
+        static_cast<AtspiAccessibility*>(self)->textChanged(event->source, true);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+constexpr const char* kTextChanged = "object:text-changed";
+constexpr const char* kCaretMoved = "object:text-caret-moved";
+
+// Starts listening for one kind of event; nullptr when that failed.
+_AtspiEventListener* listen(AtspiEventListenerCB callback, void* self, const char* type)
+{
+    AtspiEventListener* listener = atspi_event_listener_new(callback, self, nullptr);
+    GError* err = nullptr;
+    if (!atspi_event_listener_register(listener, type, &err)) {
+        if (err)
+            g_error_free(err);
+        g_object_unref(listener);
+        return nullptr;
+    }
+    return listener;
+}
+
+void stopListening(_AtspiEventListener*& listener, const char* type)
+{
+    if (!listener)
+        return;
+    atspi_event_listener_deregister(listener, type, nullptr);
+    g_object_unref(listener);
+    listener = nullptr;
+}
+
 } // namespace
 
 AtspiAccessibility::AtspiAccessibility()
@@ -203,10 +238,8 @@ AtspiAccessibility::~AtspiAccessibility()
     }
     for (AtspiAccessible* acc : std::as_const(m_lastFocused))
         g_object_unref(acc);
-    if (m_listener) {
-        atspi_event_listener_deregister(m_listener, "object:text-changed", nullptr);
-        g_object_unref(m_listener);
-    }
+    stopListening(m_listener, kTextChanged);
+    stopListening(m_caretListener, kCaretMoved);
 }
 
 bool AtspiAccessibility::available()
@@ -425,40 +458,46 @@ bool AtspiAccessibility::setCaret(const AccessibleRef& element, int position)
 
 int AtspiAccessibility::watchTextChanged(const AccessibleRef& element, std::function<void()> onChange)
 {
+    return watch(element, std::move(onChange), false);
+}
+
+int AtspiAccessibility::watchCaretMoved(const AccessibleRef& element, std::function<void()> onMove)
+{
+    return watch(element, std::move(onMove), true);
+}
+
+int AtspiAccessibility::watch(const AccessibleRef& element, std::function<void()> onChange, bool caret)
+{
     if (!m_ready || !accOf(element))
         return 0;
-    if (!m_listener) {
-        m_listener = atspi_event_listener_new(onTextChanged, this, nullptr);
-        GError* err = nullptr;
-        if (!atspi_event_listener_register(m_listener, "object:text-changed", &err)) {
-            if (err)
-                g_error_free(err);
-            g_object_unref(m_listener);
-            m_listener = nullptr;
-            return 0;
-        }
-    }
+    _AtspiEventListener*& listener = caret ? m_caretListener : m_listener;
+    if (!listener)
+        listener = listen(caret ? onCaretMoved : onTextChanged, this, caret ? kCaretMoved : kTextChanged);
+    if (!listener)
+        return 0;
     const int id = m_nextWatch++;
-    m_watches.insert(id, Watch {element, std::move(onChange)});
+    m_watches.insert(id, Watch {element, std::move(onChange), caret});
     return id;
 }
 
 void AtspiAccessibility::unwatch(int watchId)
 {
     m_watches.remove(watchId);
-    if (m_watches.isEmpty() && m_listener) {
-        // Applications stop sending text events once nobody listens.
-        atspi_event_listener_deregister(m_listener, "object:text-changed", nullptr);
-        g_object_unref(m_listener);
-        m_listener = nullptr;
-    }
+    // Applications stop sending text events once nobody listens.
+    bool text = false, caret = false;
+    for (const Watch& w : std::as_const(m_watches))
+        (w.caret ? caret : text) = true;
+    if (!text)
+        stopListening(m_listener, kTextChanged);
+    if (!caret)
+        stopListening(m_caretListener, kCaretMoved);
 }
 
-void AtspiAccessibility::textChanged(void* source)
+void AtspiAccessibility::textChanged(void* source, bool caret)
 {
     QList<int> hits;
     for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
-        if (sameObject(accOf(it->element), static_cast<AtspiAccessible*>(source)))
+        if (it->caret == caret && sameObject(accOf(it->element), static_cast<AtspiAccessible*>(source)))
             hits.append(it.key());
     }
     // Handlers run after the AT-SPI dispatch, never inside it.
