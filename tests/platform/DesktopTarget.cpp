@@ -92,8 +92,14 @@ void spinFor(int ms)
 DesktopTarget::~DesktopTarget()
 {
     if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
+        // Chromium stops its helper processes (which write into the profile
+        // folder removed next) only when asked politely.
+        if (m_dir)
+            m_process.terminate();
+        if (!m_dir || !m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
     }
 }
 
