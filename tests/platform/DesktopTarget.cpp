@@ -101,6 +101,9 @@ DesktopTarget::~DesktopTarget()
             m_process.waitForFinished(2000);
         }
     }
+    // Helpers that outlive the browser for a moment still write there.
+    if (m_dir)
+        spinUntil([this] { return QDir(m_dir->path()).removeRecursively(); }, 5000);
 }
 
 void DesktopTarget::readConsole()
