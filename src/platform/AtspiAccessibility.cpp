@@ -23,6 +23,7 @@ constexpr int kStartupTimeoutMs = 1000;
 // Limits of the search for the focused element of a big application.
 constexpr int kMaxNodes = 4000;
 constexpr int kMaxSearchMs = 800;
+constexpr int kMaxManagedChildren = 200;
 
 class AtspiElement final : public AccessibleElement {
 public:
@@ -112,38 +113,51 @@ bool sameObject(AtspiAccessible* a, AtspiAccessible* b)
     return g_strcmp0(oa->app->bus_name, ob->app->bus_name) == 0 && g_strcmp0(oa->path, ob->path) == 0;
 }
 
-// Depth-first search for the element with keyboard focus, showing parts only.
+// Depth-first search for the element with keyboard focus, showing parts
+// only. A container that manages its descendants (a word processor's
+// document, a spreadsheet) may hold any number of them: only its first
+// children are looked at, enough for the paragraphs on screen.
 AtspiAccessible* findFocused(AtspiAccessible* root)
 {
     QElapsedTimer clock;
     clock.start();
     std::vector<AtspiAccessible*> stack {static_cast<AtspiAccessible*>(g_object_ref(root))};
     AtspiAccessible* found = nullptr;
+    AtspiAccessible* container = nullptr;
+    size_t containerBase = 0; // where the container's subtree starts on the stack
     int visited = 0;
     while (!stack.empty()) {
         AtspiAccessible* node = stack.back();
         stack.pop_back();
-        if (found || ++visited > kMaxNodes || clock.elapsed() > kMaxSearchMs) {
+        const bool pastContainer = container && stack.size() < containerBase;
+        if (found || pastContainer || ++visited > kMaxNodes || clock.elapsed() > kMaxSearchMs) {
             g_object_unref(node);
             continue;
         }
         AtspiStateSet* states = atspi_accessible_get_state_set(node);
         const bool isRoot = node == root;
-        if (!isRoot && hasState(states, ATSPI_STATE_FOCUSED)) {
-            found = node;
-            if (states)
-                g_object_unref(states);
-            continue;
-        }
-        const bool descend = isRoot || (hasState(states, ATSPI_STATE_SHOWING)
-                                        && !hasState(states, ATSPI_STATE_MANAGES_DESCENDANTS));
+        const bool focused = !isRoot && hasState(states, ATSPI_STATE_FOCUSED);
+        const bool manages = hasState(states, ATSPI_STATE_MANAGES_DESCENDANTS);
+        const bool descend = isRoot || hasState(states, ATSPI_STATE_SHOWING) || (focused && manages);
         if (states)
             g_object_unref(states);
+        if (focused && !manages) {
+            found = node;
+            continue;
+        }
+        // A focused container of managed descendants: the focused one among
+        // them when there is one, else the container.
+        if (focused && !container) {
+            container = static_cast<AtspiAccessible*>(g_object_ref(node));
+            containerBase = stack.size();
+        }
         if (descend) {
             GError* err = nullptr;
-            const gint n = atspi_accessible_get_child_count(node, &err);
+            gint n = atspi_accessible_get_child_count(node, &err);
             if (err)
                 g_error_free(err);
+            if (manages)
+                n = qMin(n, kMaxManagedChildren);
             for (gint i = n - 1; i >= 0; --i) {
                 GError* childErr = nullptr;
                 AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, &childErr);
@@ -155,7 +169,12 @@ AtspiAccessible* findFocused(AtspiAccessible* root)
         }
         g_object_unref(node);
     }
-    return found;
+    if (found) {
+        if (container)
+            g_object_unref(container);
+        return found;
+    }
+    return container;
 }
 
 // Listeners own the events they are handed.
@@ -165,6 +184,18 @@ void onFocusChanged(AtspiEvent* event, void* self)
         return;
     if (event->source && event->detail1 == 1)
         static_cast<AtspiAccessibility*>(self)->focusChanged(event->source);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+// A container that manages its descendants names the one with focus.
+void onActiveDescendant(AtspiEvent* event, void* self)
+{
+    if (!event)
+        return;
+    if (G_VALUE_HOLDS(&event->any_data, ATSPI_TYPE_ACCESSIBLE)) {
+        if (auto* child = static_cast<AtspiAccessible*>(g_value_get_object(&event->any_data)))
+            static_cast<AtspiAccessibility*>(self)->focusChanged(child);
+    }
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
@@ -188,6 +219,7 @@ void onCaretMoved(AtspiEvent* event, void* self)
 
 constexpr const char* kTextChanged = "object:text-changed";
 constexpr const char* kCaretMoved = "object:text-caret-moved";
+constexpr const char* kActiveDescendant = "object:active-descendant-changed";
 
 // Starts listening for one kind of event; nullptr when that failed.
 _AtspiEventListener* listen(AtspiEventListenerCB callback, void* self, const char* type)
@@ -228,6 +260,7 @@ AtspiAccessibility::AtspiAccessibility()
         g_object_unref(m_focusListener);
         m_focusListener = nullptr;
     }
+    m_descendantListener = listen(onActiveDescendant, this, kActiveDescendant);
 }
 
 AtspiAccessibility::~AtspiAccessibility()
@@ -240,6 +273,7 @@ AtspiAccessibility::~AtspiAccessibility()
         g_object_unref(acc);
     stopListening(m_listener, kTextChanged);
     stopListening(m_caretListener, kCaretMoved);
+    stopListening(m_descendantListener, kActiveDescendant);
 }
 
 bool AtspiAccessibility::available()

@@ -32,7 +32,8 @@ public:
 
     // Dispatches a text-changed or caret-moved event to the watches of its source.
     void textChanged(void* source, bool caret = false);
-    // Remembers the element that gained focus, per application.
+    // Remembers the element that gained focus, per application (also the
+    // active descendant a container names).
     void focusChanged(void* source);
 
 private:
@@ -47,6 +48,7 @@ private:
     bool m_ready = false;
     _AtspiEventListener* m_listener = nullptr;
     _AtspiEventListener* m_caretListener = nullptr;
+    _AtspiEventListener* m_descendantListener = nullptr;
     _AtspiEventListener* m_focusListener = nullptr;
     QHash<QByteArray, _AtspiAccessible*> m_lastFocused; // by bus name, referenced
     QHash<int, Watch> m_watches;
