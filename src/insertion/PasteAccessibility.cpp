@@ -71,29 +71,47 @@ bool landed(const QString& after, const std::optional<QString>& before, const QS
 
 QCoro::Task<Evidence> pasteEvidence(Accessibility& access, AccessibleRef element,
                                     std::optional<QString> before, QString insert,
-                                    std::function<bool()> fetched)
+                                    std::function<bool()> fetched, std::function<bool()> announced)
 {
-    if (!element)
-        co_return Evidence::unconfirmed;
+    const auto taken = [&fetched] { return !fetched || fetched(); };
+    // A field that shows nothing, before or now, cannot confirm anything by
+    // its text; its own change events then stand in for it.
+    const auto blank = [&before](const std::optional<QString>& now) {
+        return before.value_or(QString()).isEmpty() && (!now || now->isEmpty());
+    };
+    const auto changeSeen = [&announced] { return announced && announced(); };
+
     constexpr int reads = int(std::size(verificationWaitsMs)) - 1;
     bool checkedField = false;
     for (int i = 0; i <= reads; ++i) {
-        if (!fetched || fetched()) {
+        if (taken()) {
+            // Taken off the clipboard, but nothing to read it back from.
+            if (!element)
+                co_return Evidence::unconfirmed;
             if (!checkedField) {
                 if (!exposesValue(access, element))
                     co_return Evidence::unconfirmed;
                 checkedField = true;
             }
-            if (const auto now = realValue(access, element); now && landed(*now, before, insert))
+            const auto now = realValue(access, element);
+            if (now && landed(*now, before, insert))
+                co_return Evidence::landed;
+            if (blank(now) && changeSeen())
                 co_return Evidence::landed;
         }
         if (i < reads)
             co_await QCoro::sleepFor(std::chrono::milliseconds(verificationWaitsMs[i]));
     }
     co_await QCoro::sleepFor(std::chrono::milliseconds(verificationWaitsMs[reads]));
-    if (!checkedField && !exposesValue(access, element))
+    // Nobody asked for the text: the keys went somewhere that takes no paste.
+    if (!taken())
+        co_return Evidence::notLanded;
+    if (!element || (!checkedField && !exposesValue(access, element)))
         co_return Evidence::unconfirmed;
-    co_return lateVerdict(before, realValue(access, element));
+    const auto after = realValue(access, element);
+    if (blank(after) && changeSeen())
+        co_return Evidence::landed;
+    co_return lateVerdict(before, after);
 }
 
 Evidence lateVerdict(const std::optional<QString>& before, const std::optional<QString>& after)

@@ -27,9 +27,17 @@ struct LearnContext {
     QString suffix;
 };
 
+// What became of an insertion: pasted and seen in the field, pasted but not
+// verifiable, written in at the caret, left on the clipboard without a paste
+// being tried (no key events, target gone), or pasted without arriving and
+// left on the clipboard.
+enum class Result { confirmed, unconfirmed, spliced, fallback, failed };
+QString describe(Result result);
+
 struct Outcome {
     QString how; // "system-events", "ax" or "clipboard-only"
     std::optional<LearnContext> learn;
+    Result result = Result::fallback;
 };
 
 enum class Evidence { landed, notLanded, unconfirmed };
@@ -81,11 +89,16 @@ bool exposesValue(Accessibility& access, const AccessibleRef& element);
 bool landed(const QString& after, const std::optional<QString>& before, const QString& insert);
 // Reads the field on the verification schedule. `fetched` tells whether the
 // target has taken the pasted text off the clipboard yet: until then the
-// field is not read, since a target waiting for our clipboard cannot answer
-// (only the last read goes ahead regardless).
+// field is not read, since a target waiting for our clipboard cannot answer,
+// and a target that has not taken it by the end of the schedule never got
+// the paste (not landed, whatever the field says). `announced` tells whether
+// the field has reported a text change or caret move since the keys went
+// out: for a field that reads empty whatever it holds, that and the fetch
+// are all there is to go by.
 QCoro::Task<Evidence> pasteEvidence(Accessibility& access, AccessibleRef element,
                                     std::optional<QString> before, QString insert,
-                                    std::function<bool()> fetched = {});
+                                    std::function<bool()> fetched = {},
+                                    std::function<bool()> announced = {});
 Evidence lateVerdict(const std::optional<QString>& before, const std::optional<QString>& after);
 bool insertionConfirmed(const std::optional<QString>& before, const std::optional<QString>& after,
                         const QString& insert);

@@ -54,5 +54,12 @@ public:
     // Calls onChange on the main thread whenever the element's text changes.
     // Returns 0 when the element cannot be watched.
     virtual int watchTextChanged(const AccessibleRef& element, std::function<void()> onChange) = 0;
+    // The same for moves of the element's caret; 0 where they cannot be told.
+    virtual int watchCaretMoved(const AccessibleRef& element, std::function<void()> onMove)
+    {
+        Q_UNUSED(element);
+        Q_UNUSED(onMove);
+        return 0;
+    }
     virtual void unwatch(int watchId) = 0;
 };

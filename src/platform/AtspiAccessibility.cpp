@@ -23,6 +23,7 @@ constexpr int kStartupTimeoutMs = 1000;
 // Limits of the search for the focused element of a big application.
 constexpr int kMaxNodes = 4000;
 constexpr int kMaxSearchMs = 800;
+constexpr int kMaxManagedChildren = 200;
 
 class AtspiElement final : public AccessibleElement {
 public:
@@ -112,38 +113,51 @@ bool sameObject(AtspiAccessible* a, AtspiAccessible* b)
     return g_strcmp0(oa->app->bus_name, ob->app->bus_name) == 0 && g_strcmp0(oa->path, ob->path) == 0;
 }
 
-// Depth-first search for the element with keyboard focus, showing parts only.
+// Depth-first search for the element with keyboard focus, showing parts
+// only. A container that manages its descendants (a word processor's
+// document, a spreadsheet) may hold any number of them: only its first
+// children are looked at, enough for the paragraphs on screen.
 AtspiAccessible* findFocused(AtspiAccessible* root)
 {
     QElapsedTimer clock;
     clock.start();
     std::vector<AtspiAccessible*> stack {static_cast<AtspiAccessible*>(g_object_ref(root))};
     AtspiAccessible* found = nullptr;
+    AtspiAccessible* container = nullptr;
+    size_t containerBase = 0; // where the container's subtree starts on the stack
     int visited = 0;
     while (!stack.empty()) {
         AtspiAccessible* node = stack.back();
         stack.pop_back();
-        if (found || ++visited > kMaxNodes || clock.elapsed() > kMaxSearchMs) {
+        const bool pastContainer = container && stack.size() < containerBase;
+        if (found || pastContainer || ++visited > kMaxNodes || clock.elapsed() > kMaxSearchMs) {
             g_object_unref(node);
             continue;
         }
         AtspiStateSet* states = atspi_accessible_get_state_set(node);
         const bool isRoot = node == root;
-        if (!isRoot && hasState(states, ATSPI_STATE_FOCUSED)) {
-            found = node;
-            if (states)
-                g_object_unref(states);
-            continue;
-        }
-        const bool descend = isRoot || (hasState(states, ATSPI_STATE_SHOWING)
-                                        && !hasState(states, ATSPI_STATE_MANAGES_DESCENDANTS));
+        const bool focused = !isRoot && hasState(states, ATSPI_STATE_FOCUSED);
+        const bool manages = hasState(states, ATSPI_STATE_MANAGES_DESCENDANTS);
+        const bool descend = isRoot || hasState(states, ATSPI_STATE_SHOWING) || (focused && manages);
         if (states)
             g_object_unref(states);
+        if (focused && !manages) {
+            found = node;
+            continue;
+        }
+        // A focused container of managed descendants: the focused one among
+        // them when there is one, else the container.
+        if (focused && !container) {
+            container = static_cast<AtspiAccessible*>(g_object_ref(node));
+            containerBase = stack.size();
+        }
         if (descend) {
             GError* err = nullptr;
-            const gint n = atspi_accessible_get_child_count(node, &err);
+            gint n = atspi_accessible_get_child_count(node, &err);
             if (err)
                 g_error_free(err);
+            if (manages)
+                n = qMin(n, kMaxManagedChildren);
             for (gint i = n - 1; i >= 0; --i) {
                 GError* childErr = nullptr;
                 AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, &childErr);
@@ -155,7 +169,12 @@ AtspiAccessible* findFocused(AtspiAccessible* root)
         }
         g_object_unref(node);
     }
-    return found;
+    if (found) {
+        if (container)
+            g_object_unref(container);
+        return found;
+    }
+    return container;
 }
 
 // Listeners own the events they are handed.
@@ -168,6 +187,18 @@ void onFocusChanged(AtspiEvent* event, void* self)
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
+// A container that manages its descendants names the one with focus.
+void onActiveDescendant(AtspiEvent* event, void* self)
+{
+    if (!event)
+        return;
+    if (G_VALUE_HOLDS(&event->any_data, ATSPI_TYPE_ACCESSIBLE)) {
+        if (auto* child = static_cast<AtspiAccessible*>(g_value_get_object(&event->any_data)))
+            static_cast<AtspiAccessibility*>(self)->focusChanged(child);
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
 void onTextChanged(AtspiEvent* event, void* self)
 {
     if (!event)
@@ -175,6 +206,42 @@ void onTextChanged(AtspiEvent* event, void* self)
     if (event->source)
         static_cast<AtspiAccessibility*>(self)->textChanged(event->source);
     g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+void onCaretMoved(AtspiEvent* event, void* self)
+{
+    if (!event)
+        return;
+    if (event->source)
+        static_cast<AtspiAccessibility*>(self)->textChanged(event->source, true);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+constexpr const char* kTextChanged = "object:text-changed";
+constexpr const char* kCaretMoved = "object:text-caret-moved";
+constexpr const char* kActiveDescendant = "object:active-descendant-changed";
+
+// Starts listening for one kind of event; nullptr when that failed.
+_AtspiEventListener* listen(AtspiEventListenerCB callback, void* self, const char* type)
+{
+    AtspiEventListener* listener = atspi_event_listener_new(callback, self, nullptr);
+    GError* err = nullptr;
+    if (!atspi_event_listener_register(listener, type, &err)) {
+        if (err)
+            g_error_free(err);
+        g_object_unref(listener);
+        return nullptr;
+    }
+    return listener;
+}
+
+void stopListening(_AtspiEventListener*& listener, const char* type)
+{
+    if (!listener)
+        return;
+    atspi_event_listener_deregister(listener, type, nullptr);
+    g_object_unref(listener);
+    listener = nullptr;
 }
 
 } // namespace
@@ -193,6 +260,7 @@ AtspiAccessibility::AtspiAccessibility()
         g_object_unref(m_focusListener);
         m_focusListener = nullptr;
     }
+    m_descendantListener = listen(onActiveDescendant, this, kActiveDescendant);
 }
 
 AtspiAccessibility::~AtspiAccessibility()
@@ -203,10 +271,9 @@ AtspiAccessibility::~AtspiAccessibility()
     }
     for (AtspiAccessible* acc : std::as_const(m_lastFocused))
         g_object_unref(acc);
-    if (m_listener) {
-        atspi_event_listener_deregister(m_listener, "object:text-changed", nullptr);
-        g_object_unref(m_listener);
-    }
+    stopListening(m_listener, kTextChanged);
+    stopListening(m_caretListener, kCaretMoved);
+    stopListening(m_descendantListener, kActiveDescendant);
 }
 
 bool AtspiAccessibility::available()
@@ -425,40 +492,46 @@ bool AtspiAccessibility::setCaret(const AccessibleRef& element, int position)
 
 int AtspiAccessibility::watchTextChanged(const AccessibleRef& element, std::function<void()> onChange)
 {
+    return watch(element, std::move(onChange), false);
+}
+
+int AtspiAccessibility::watchCaretMoved(const AccessibleRef& element, std::function<void()> onMove)
+{
+    return watch(element, std::move(onMove), true);
+}
+
+int AtspiAccessibility::watch(const AccessibleRef& element, std::function<void()> onChange, bool caret)
+{
     if (!m_ready || !accOf(element))
         return 0;
-    if (!m_listener) {
-        m_listener = atspi_event_listener_new(onTextChanged, this, nullptr);
-        GError* err = nullptr;
-        if (!atspi_event_listener_register(m_listener, "object:text-changed", &err)) {
-            if (err)
-                g_error_free(err);
-            g_object_unref(m_listener);
-            m_listener = nullptr;
-            return 0;
-        }
-    }
+    _AtspiEventListener*& listener = caret ? m_caretListener : m_listener;
+    if (!listener)
+        listener = listen(caret ? onCaretMoved : onTextChanged, this, caret ? kCaretMoved : kTextChanged);
+    if (!listener)
+        return 0;
     const int id = m_nextWatch++;
-    m_watches.insert(id, Watch {element, std::move(onChange)});
+    m_watches.insert(id, Watch {element, std::move(onChange), caret});
     return id;
 }
 
 void AtspiAccessibility::unwatch(int watchId)
 {
     m_watches.remove(watchId);
-    if (m_watches.isEmpty() && m_listener) {
-        // Applications stop sending text events once nobody listens.
-        atspi_event_listener_deregister(m_listener, "object:text-changed", nullptr);
-        g_object_unref(m_listener);
-        m_listener = nullptr;
-    }
+    // Applications stop sending text events once nobody listens.
+    bool text = false, caret = false;
+    for (const Watch& w : std::as_const(m_watches))
+        (w.caret ? caret : text) = true;
+    if (!text)
+        stopListening(m_listener, kTextChanged);
+    if (!caret)
+        stopListening(m_caretListener, kCaretMoved);
 }
 
-void AtspiAccessibility::textChanged(void* source)
+void AtspiAccessibility::textChanged(void* source, bool caret)
 {
     QList<int> hits;
     for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
-        if (sameObject(accOf(it->element), static_cast<AtspiAccessible*>(source)))
+        if (it->caret == caret && sameObject(accOf(it->element), static_cast<AtspiAccessible*>(source)))
             hits.append(it.key());
     }
     // Handlers run after the AT-SPI dispatch, never inside it.

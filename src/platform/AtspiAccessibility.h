@@ -27,21 +27,28 @@ public:
     bool replaceText(const AccessibleRef& element, TextRange range, const QString& text) override;
     bool setCaret(const AccessibleRef& element, int position) override;
     int watchTextChanged(const AccessibleRef& element, std::function<void()> onChange) override;
+    int watchCaretMoved(const AccessibleRef& element, std::function<void()> onMove) override;
     void unwatch(int watchId) override;
 
-    // Dispatches a text-changed event to the watches of its source.
-    void textChanged(void* source);
-    // Remembers the element that gained focus, per application.
+    // Dispatches a text-changed or caret-moved event to the watches of its source.
+    void textChanged(void* source, bool caret = false);
+    // Remembers the element that gained focus, per application (also the
+    // active descendant a container names).
     void focusChanged(void* source);
 
 private:
     struct Watch {
         AccessibleRef element;
         std::function<void()> onChange;
+        bool caret = false;
     };
+
+    int watch(const AccessibleRef& element, std::function<void()> onChange, bool caret);
 
     bool m_ready = false;
     _AtspiEventListener* m_listener = nullptr;
+    _AtspiEventListener* m_caretListener = nullptr;
+    _AtspiEventListener* m_descendantListener = nullptr;
     _AtspiEventListener* m_focusListener = nullptr;
     QHash<QByteArray, _AtspiAccessible*> m_lastFocused; // by bus name, referenced
     QHash<int, Watch> m_watches;

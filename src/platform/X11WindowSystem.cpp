@@ -59,6 +59,43 @@ Time serverTime(Display* dpy)
     return ev.xproperty.time;
 }
 
+// True when an EWMH window manager runs: the root names a check window and
+// that window names itself.
+bool ewmhManaged(Display* dpy)
+{
+    const Window check = firstLong(readProperty(dpy, DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW));
+    return check != None && firstLong(readProperty(dpy, check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)) == check;
+}
+
+// The client window holding the keyboard focus: the focus window or its
+// nearest ancestor with a WM_CLASS (toolkits focus child windows too).
+Window focusedClient(Display* dpy)
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    const Window root = DefaultRootWindow(dpy);
+    for (Window w = focus; w != None && w != PointerRoot && w != root;) {
+        XClassHint hint {};
+        if (XGetClassHint(dpy, w, &hint)) {
+            if (hint.res_name)
+                XFree(hint.res_name);
+            if (hint.res_class)
+                XFree(hint.res_class);
+            return w;
+        }
+        Window rootOut = None, parent = None;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, w, &rootOut, &parent, &children, &n))
+            break;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    return None;
+}
+
 } // namespace
 
 std::optional<RunningApp> X11WindowSystem::appOfWindow(quint64 window)
@@ -94,8 +131,17 @@ std::optional<RunningApp> X11WindowSystem::frontmostApp()
     Display* dpy = X11Connection::display();
     if (!dpy)
         return std::nullopt;
-    const Window active = firstLong(readProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW));
-    return appOfWindow(active);
+    // The window manager's word first; without one that says, the window
+    // with the keyboard focus.
+    if (ewmhManaged(dpy)) {
+        const Window active = firstLong(readProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW));
+        if (active != None)
+            return appOfWindow(active);
+    }
+    const Window focused = focusedClient(dpy);
+    if (focused == None)
+        return std::nullopt;
+    return appOfWindow(focused);
 }
 
 bool X11WindowSystem::activate(const RunningApp& app)

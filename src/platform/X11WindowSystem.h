@@ -4,6 +4,8 @@
 
 // EWMH: the active window from _NET_ACTIVE_WINDOW, its process from
 // _NET_WM_PID, its id from the desktop-file id or the WM_CLASS class.
+// Without an EWMH window manager (or while it names no active window) the
+// client window holding the X input focus stands in for the active one.
 class X11WindowSystem final : public WindowSystem {
 public:
     std::optional<RunningApp> frontmostApp() override;

@@ -66,7 +66,13 @@ void FakeAccessibility::userEdit(const std::shared_ptr<FakeField>& field, const 
 {
     field->value = value;
     field->selection = {int(value.size()), 0};
-    for (const auto& [element, onChange] : m_watches) {
+    announce(field);
+}
+
+void FakeAccessibility::announce(const AccessibleRef& field)
+{
+    const auto watches = m_watches; // a handler may unwatch
+    for (const auto& [element, onChange] : watches) {
         if (element.get() == field.get() && onChange)
             onChange();
     }
@@ -92,7 +98,7 @@ std::optional<QString> FakeAccessibility::value(const AccessibleRef& element)
     FakeField* f = fieldOf(element);
     if (!f || !f->hasText || !f->readable)
         return std::nullopt;
-    return f->value;
+    return f->readsEmpty ? QString() : f->value;
 }
 
 std::optional<QString> FakeAccessibility::placeholder(const AccessibleRef& element)
@@ -151,7 +157,10 @@ FakeDesktop::FakeDesktop()
         if (!control || !pasteLands || !windows.front)
             return;
         const auto field = access.focused.value(windows.front->pid);
-        if (field && field->editable)
+        if (field && field->editable) {
+            clipboard.fetch();
             access.replaceText(field, field->selection, clipboard.text());
+            access.announce(field);
+        }
     };
 }

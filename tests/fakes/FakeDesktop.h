@@ -51,21 +51,28 @@ public:
 class FakeClipboard final : public Clipboard {
 public:
     QList<Item> items;
+    // Like the X11 clipboard: tells whether a target asked for the content.
+    bool tellsFetches = false;
 
     QList<Item> snapshot() override { return items; }
     quint64 write(const QList<Item>& newItems) override
     {
         items = newItems;
+        m_fetched = false;
         return ++m_token;
     }
     bool unchangedSince(quint64 token) override { return token == m_token; }
+    bool fetchedSince(quint64 token) override { return !tellsFetches || token != m_token || m_fetched; }
     QString text() override;
 
+    // A target asks for the content.
+    void fetch() { m_fetched = true; }
     // Someone else copies something.
     void copyByUser(const QString& text);
 
 private:
     quint64 m_token = 0;
+    bool m_fetched = false;
 };
 
 class FakeField final : public AccessibleElement {
@@ -77,6 +84,8 @@ public:
     bool hasText = true;
     bool editable = true;
     bool readable = true;
+    // Reports its text as "" whatever it holds.
+    bool readsEmpty = false;
 };
 
 class FakeAccessibility final : public Accessibility {
@@ -93,6 +102,8 @@ public:
     // Types into the field as a user would: replaces the text, moves the
     // caret to the end and tells the watchers.
     void userEdit(const std::shared_ptr<FakeField>& field, const QString& value);
+    // Tells the field's watchers that its text changed.
+    void announce(const AccessibleRef& field);
 
     bool available() override { return isAvailable; }
     void switchOn() override { ++switchOnCalls; }
@@ -115,9 +126,9 @@ private:
     int m_nextWatch = 1;
 };
 
-// The four fakes wired together: a V press with Control down pastes the
-// clipboard's text into the focused field of the frontmost process, unless
-// pasteLands is false.
+// The four fakes wired together: a V press with Control down takes the
+// clipboard's text and pastes it into the focused field of the frontmost
+// process (telling the field's watchers), unless pasteLands is false.
 struct FakeDesktop {
     FakeWindowSystem windows;
     FakeKeyEvents keys;

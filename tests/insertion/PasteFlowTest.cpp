@@ -10,6 +10,28 @@
 
 namespace {
 
+// The insertion layer's log lines while it lives.
+class InsertionLog {
+public:
+    InsertionLog()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& msg) {
+            if (context.category && QLatin1String(context.category) == QLatin1String("vocelle.insertion"))
+                lines().append(msg);
+        });
+    }
+    ~InsertionLog() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
 RunningApp app(qint64 pid, const QString& id)
 {
     return RunningApp {pid, id, id, quint64(pid)};
@@ -239,6 +261,53 @@ TEST_F(PasteFlow, NoAccessibleTextEndsUnconfirmed)
     EXPECT_EQ(out.how, "system-events");
     EXPECT_FALSE(out.learn);
     EXPECT_EQ(d.clipboard.text(), "hello");
+}
+
+TEST_F(PasteFlow, EveryOutcomeIsReportedAndLogged)
+{
+    using R = Paster::Result;
+    struct Case {
+        const char* name;
+        std::function<void(FakeDesktop&, FakeField&)> setUp;
+        const char* how;
+        R result;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"pasted and seen", [](FakeDesktop&, FakeField&) {}, "system-events", R::confirmed,
+         "insertion: pasted, confirmed (how=system-events, app=org.example.editor, pid=100, "},
+        {"pasted, nothing to read back", [](FakeDesktop&, FakeField& f) { f.hasText = false; }, "system-events",
+         R::unconfirmed, "insertion: pasted, unconfirmed (how=system-events, "},
+        {"never taken, written in", [](FakeDesktop& d, FakeField&) { d.pasteLands = false; }, "ax", R::spliced,
+         "insertion: spliced (how=ax, app=org.example.editor, pid=100, "},
+        {"no key events", [](FakeDesktop& d, FakeField&) { d.keys.isAvailable = false; }, "clipboard-only",
+         R::fallback, "insertion: fallback (how=clipboard-only, app=org.example.editor, pid=100, 0 ms, no key events)"},
+        // A dialog's button has the focus: nothing takes the text, nothing can hold it.
+        {"pasted into a button",
+         [](FakeDesktop&, FakeField& f) {
+             f.hasText = false;
+             f.editable = false;
+         },
+         "clipboard-only", R::failed, "insertion: failed (how=clipboard-only, "},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        desk.clipboard.tellsFetches = true;
+        desk.windows.front = editor;
+        auto field = desk.access.addField(editor.pid, "Dear Bob, ");
+        c.setUp(desk, *field);
+        InsertionLog log;
+        const auto out = QCoro::waitFor(Paster::paste("see you", editor, desk.services()));
+        EXPECT_EQ(out.how, c.how) << c.name;
+        EXPECT_EQ(out.result, c.result) << c.name;
+        ASSERT_EQ(log.lines().size(), 1) << c.name;
+        EXPECT_TRUE(log.lines().first().startsWith(c.log)) << c.name << ": " << log.lines().first().toStdString();
+        EXPECT_FALSE(log.lines().first().contains("see you")) << "the text itself is never logged";
+        if (out.how == "clipboard-only") {
+            EXPECT_EQ(desk.clipboard.text(), "see you") << c.name; // left to paste by hand
+        }
+    }
+    EXPECT_TRUE(InsertionLog::lines().first().endsWith("the target never took the text)"));
 }
 
 TEST_F(PasteFlow, EnhancedAccessibilityIsAskedOncePerProcess)

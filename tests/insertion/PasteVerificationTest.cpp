@@ -103,13 +103,61 @@ TEST(PasteVerification, FieldIsNotReadWhileTheTargetStillFetchesTheClipboard)
               Evidence::landed);
     EXPECT_EQ(access.valueReads, 1);
 
-    // Never fetched: one late read decides, as without the hint.
-    field->value = "abc";
-    access.valueReads = 0;
+    // Never fetched: the paste went nowhere, even where the field changed
+    // by itself or cannot be read back at all.
     access.onRead = nullptr;
-    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString("abc"), "xyz", [] { return false; })),
+    const auto never = [] { return false; };
+    for (const char* now : {"abc", "abc typed"}) {
+        field->value = now;
+        access.valueReads = 0;
+        EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString("abc"), "xyz", never)),
+                  Evidence::notLanded) << now;
+        EXPECT_EQ(access.valueReads, 0);
+    }
+    field->hasText = false;
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString("abc"), "xyz", never)),
               Evidence::notLanded);
-    EXPECT_EQ(access.valueReads, 1);
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, {}, std::nullopt, "xyz", never)), Evidence::notLanded);
+
+    // Taken by a target with nothing to read back: unconfirmed as soon as it is taken.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, {}, std::nullopt, "xyz", [] { return true; })),
+              Evidence::unconfirmed);
+    EXPECT_LT(clock.elapsed(), 50);
+}
+
+TEST(PasteVerification, FieldThatReadsEmptyIsJudgedByWhatItReports)
+{
+    // Some toolkits report an entry's text as "" whatever it holds.
+    FakeAccessibility access;
+    auto field = access.addField(1, "hello world");
+    field->readsEmpty = true;
+    const auto taken = [] { return true; };
+
+    // Taken and announced as changed: landed at the first look.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString(""), "xyz", taken, [] { return true; })),
+              Evidence::landed);
+    EXPECT_LT(clock.elapsed(), 50);
+
+    // Announced late: landed at the read after the report.
+    int looks = 0;
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString(""), "xyz", taken,
+                                                   [&] { return ++looks >= 3; })),
+              Evidence::landed);
+    EXPECT_EQ(looks, 3);
+
+    // Nothing announced: unconfirmed, never "not landed".
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString(""), "xyz", taken, [] { return false; })),
+              Evidence::unconfirmed);
+
+    // A readable field that shows no trace of the text is not confirmed by events.
+    field->readsEmpty = false;
+    EXPECT_EQ(QCoro::waitFor(Paster::pasteEvidence(access, field, QString("hello world"), "xyz", taken,
+                                                   [] { return true; })),
+              Evidence::notLanded);
 }
 
 TEST(PasteVerification, PlaceholderCountsAsEmpty)

@@ -71,8 +71,10 @@ TEST(Paster, SplicesAtCaretWhenPasteDoesNotArrive)
     EXPECT_EQ(Desktop::clipboard().text(), "earlier");
 }
 
-TEST(Paster, WindowWithoutAccessibleTextStaysUnconfirmed)
+TEST(Paster, TerminalThatIgnoresThePasteChordGetsTheFallback)
 {
+    // xterm has no accessible text and, as installed, no binding for
+    // Ctrl+Shift+V: it never asks for the clipboard, so nothing was pasted.
     REQUIRE_DESKTOP();
     DesktopTarget term;
     ASSERT_TRUE(term.startXterm());
@@ -81,10 +83,10 @@ TEST(Paster, WindowWithoutAccessibleTextStaysUnconfirmed)
     setClipboardText("earlier");
 
     const auto out = QCoro::waitFor(Paster::paste("ls -l", term.app()));
-    EXPECT_EQ(out.how, "system-events");
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(out.result, Paster::Result::failed);
     EXPECT_FALSE(out.learn);
-    // Unconfirmed: the text stays on the clipboard for pasting by hand.
-    EXPECT_EQ(Desktop::clipboard().text(), "ls -l");
+    EXPECT_EQ(Desktop::clipboard().text(), "ls -l"); // to paste by hand
 }
 
 } // namespace

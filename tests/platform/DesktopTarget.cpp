@@ -10,11 +10,65 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <unistd.h>
+
+namespace {
+
+unsigned long windowCardinal(Display* dpy, Window w, const char* name, Atom type)
+{
+    const Atom prop = XInternAtom(dpy, name, False);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long out = 0;
+    if (XGetWindowProperty(dpy, w, prop, 0, 1, False, type, &actual, &format, &count, &after, &data) == Success
+        && data) {
+        if (count == 1 && format == 32)
+            out = *reinterpret_cast<unsigned long*>(data);
+        XFree(data);
+    }
+    return out;
+}
+
+// A viewable window with WM_CLASS owned by the process, searched a few
+// levels down from the root (window managers put clients into frames).
+Window viewableWindowOf(Display* dpy, Window w, qint64 pid, int depth)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n))
+        return None;
+    Window found = None;
+    for (unsigned int i = 0; i < n && found == None; ++i) {
+        const Window c = children[i];
+        XWindowAttributes attrs {};
+        if (!XGetWindowAttributes(dpy, c, &attrs) || attrs.map_state != IsViewable)
+            continue;
+        XClassHint hint {};
+        if (qint64(windowCardinal(dpy, c, "_NET_WM_PID", XA_CARDINAL)) == pid && XGetClassHint(dpy, c, &hint)) {
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            found = c;
+        } else if (depth > 0) {
+            found = viewableWindowOf(dpy, c, pid, depth - 1);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
 
 bool spinUntil(const std::function<bool()>& done, int ms)
 {
@@ -38,9 +92,96 @@ void spinFor(int ms)
 DesktopTarget::~DesktopTarget()
 {
     if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
+        // Chromium stops its helper processes (which write into the profile
+        // folder removed next) only when asked politely.
+        if (m_dir)
+            m_process.terminate();
+        if (!m_dir || !m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
     }
+    // Helpers that outlive the browser for a moment still write there.
+    if (m_dir)
+        spinUntil([this] { return QDir(m_dir->path()).removeRecursively(); }, 5000);
+}
+
+void DesktopTarget::readConsole()
+{
+    // Chromium's log: [...:INFO:CONSOLE(12)] "text [\"abc\"]", source: file:///... (12)
+    m_errors += m_process.readAllStandardError();
+    int nl;
+    while ((nl = m_errors.indexOf('\n')) >= 0) {
+        const QByteArray line = m_errors.left(nl);
+        m_errors.remove(0, nl + 1);
+        const int at = line.indexOf("] \"text ");
+        const int end = line.lastIndexOf("\", source: ");
+        if (line.contains(":CONSOLE") && at >= 0 && end > at)
+            m_text = QJsonDocument::fromJson(line.mid(at + 8, end - at - 8)).array().at(0).toString();
+    }
+}
+
+bool DesktopTarget::waitForWindowOf(qint64 pid, int ms)
+{
+    Display* dpy = X11Connection::display();
+    return spinUntil([&] {
+        m_window = viewableWindowOf(dpy, DefaultRootWindow(dpy), pid, 2);
+        return m_window != 0;
+    }, ms);
+}
+
+bool DesktopTarget::startGtk(const QStringList& args)
+{
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("/usr/bin/python3"), QStringList {QStringLiteral(VOCELLE_GTK_TARGET_PATH)} + args);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    return spinUntil([this] { return m_window != 0; }, 15000);
+}
+
+bool DesktopTarget::startChromium(const QString& html)
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QFile page(m_dir->filePath(QStringLiteral("page.html")));
+    if (!page.open(QIODevice::WriteOnly))
+        return false;
+    page.write(html.toUtf8());
+    page.close();
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { readConsole(); });
+    QStringList args {QStringLiteral("--user-data-dir=") + m_dir->filePath(QStringLiteral("profile")),
+                      QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
+                      QStringLiteral("--disable-gpu"), QStringLiteral("--disable-extensions"),
+                      QStringLiteral("--disable-background-networking"), QStringLiteral("--password-store=basic"),
+                      QStringLiteral("--force-renderer-accessibility"), QStringLiteral("--enable-logging=stderr"),
+                      QStringLiteral("--v=0"), QStringLiteral("--window-size=640,400"),
+                      QStringLiteral("--app=file://") + page.fileName()};
+    // Chromium's sandbox refuses to run as root (CI containers).
+    if (geteuid() == 0)
+        args.prepend(QStringLiteral("--no-sandbox"));
+    m_process.start(QStringLiteral("chromium"), args);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    return waitForWindowOf(m_process.processId(), 30000);
+}
+
+bool DesktopTarget::startXfceTerminal()
+{
+    // The shell hands every byte it is given straight to a file: a literal
+    // control character shows up there as itself.
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString file = m_dir->filePath(QStringLiteral("typed"));
+    QFile::remove(file);
+    m_process.start(QStringLiteral("xfce4-terminal"),
+                    {QStringLiteral("--disable-server"), QStringLiteral("--geometry=80x10"),
+                     QStringLiteral("-x"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("stty raw -echo; touch '%1'; exec cat > '%1'").arg(file)});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    m_textFile = file;
+    if (!spinUntil([&] { return QFile::exists(file); }, 15000))
+        return false;
+    return waitForWindowOf(m_process.processId(), 10000);
 }
 
 void DesktopTarget::readLines()
@@ -100,16 +241,25 @@ bool DesktopTarget::startXterm()
     return true;
 }
 
-void DesktopTarget::focus()
+void DesktopTarget::focus(bool nameActive)
 {
     Display* dpy = X11Connection::display();
     const Window w = Window(m_window);
-    XRaiseWindow(dpy, w);
-    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
-    const Atom active = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-    XChangeProperty(dpy, DefaultRootWindow(dpy), active, XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&w), 1);
-    XSync(dpy, False);
+    if (WindowManager::present()) {
+        X11WindowSystem().activate(app());
+        spinUntil([&] {
+            return windowCardinal(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW) == w;
+        }, 3000);
+    } else {
+        XRaiseWindow(dpy, w);
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+        if (nameActive) {
+            const Atom active = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+            XChangeProperty(dpy, DefaultRootWindow(dpy), active, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&w), 1);
+        }
+        XSync(dpy, False);
+    }
     spinFor(300); // the program sees its focus-in and tells the accessibility bus
 }
 
@@ -118,7 +268,60 @@ RunningApp DesktopTarget::app() const
     return X11WindowSystem::appOfWindow(m_window).value_or(RunningApp {});
 }
 
+QString DesktopTarget::text() const
+{
+    if (m_textFile.isEmpty())
+        return m_text;
+    QFile file(m_textFile);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 bool DesktopTarget::waitForText(const QString& expected, int ms)
 {
-    return spinUntil([&] { return m_text == expected; }, ms);
+    return spinUntil([&] { return text() == expected; }, ms);
+}
+
+WindowManager::WindowManager()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    m_running = m_process.waitForStarted(5000) && spinUntil(&WindowManager::present, 10000);
+}
+
+WindowManager::~WindowManager()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    spinUntil([] { return !present(); }, 3000);
+}
+
+bool WindowManager::present()
+{
+    Display* dpy = X11Connection::display();
+    if (!dpy)
+        return false;
+    const Window check = windowCardinal(dpy, DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return check != None && windowCardinal(dpy, check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check;
+}
+
+bool havePrograms(const QStringList& names, QString* missing)
+{
+    for (const QString& name : names) {
+        if (QStandardPaths::findExecutable(name).isEmpty()) {
+            if (missing)
+                *missing = name;
+            return false;
+        }
+    }
+    return true;
 }

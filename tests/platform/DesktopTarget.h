@@ -1,15 +1,19 @@
 #pragma once
 
 // Real applications for the desktop tests: the small text-field program in
-// tests/programs and xterm. There is no window manager under the test X
-// server, so focus() does its part: it gives the window the keyboard focus
-// and names it in _NET_ACTIVE_WINDOW on the root window.
+// tests/programs, GTK 3 and GTK 4 windows, Chromium, xterm and
+// xfce4-terminal. Under a window manager focus() asks it to activate the
+// window; without one (the test X server has none of its own) focus() does
+// its part: it gives the window the keyboard focus and names it in
+// _NET_ACTIVE_WINDOW on the root window.
 #include "platform/RunningApp.h"
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 class DesktopTarget {
 public:
@@ -18,25 +22,62 @@ public:
     // The text-field program with its options (--text, --placeholder,
     // --password, --multi, --copy); false when it did not come up.
     bool startTextField(const QStringList& args = {});
+    // The GTK window of tests/programs/gtk-target with its options (--gtk 3|4,
+    // --widget entry|textview|button, --text, --select FROM TO, --caret AT).
+    bool startGtk(const QStringList& args);
+    // A local page in Chromium with accessibility on; the page reports its
+    // focused field's text with console.log("text " + JSON).
+    bool startChromium(const QString& html);
     // xterm, whose window has no accessible text.
     bool startXterm();
+    // xfce4-terminal running a shell that prints what it is given.
+    bool startXfceTerminal();
 
-    void focus();
+    // Activates the window; without a window manager also names it in
+    // _NET_ACTIVE_WINDOW when `nameActive` is true.
+    void focus(bool nameActive = true);
     RunningApp app() const;
 
     // The field's text as the program last reported it.
-    QString text() const { return m_text; }
+    QString text() const;
     bool waitForText(const QString& expected, int ms = 3000);
 
     quint64 window() const { return m_window; }
+
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
     quint64 m_window = 0;
     QString m_text;
     QByteArray m_buffer;
+    QByteArray m_errors;
+    QString m_textFile;
+    std::unique_ptr<QTemporaryDir> m_dir;
     void readLines();
+    void readConsole();
+    bool waitForWindowOf(qint64 pid, int ms);
 };
+
+// openbox on the test X server for as long as it lives.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    bool running() const { return m_running; }
+
+    // Whether an EWMH window manager runs on the display.
+    static bool present();
+
+private:
+    QProcess m_process;
+    QTemporaryDir m_home;
+    bool m_running = false;
+};
+
+// Whether a program is on the PATH; tests that need it fail with a clear
+// message when it is not (scripts/setup installs it).
+bool havePrograms(const QStringList& names, QString* missing);
 
 // Runs the event loop until the condition holds or the time is up.
 bool spinUntil(const std::function<bool()>& done, int ms);

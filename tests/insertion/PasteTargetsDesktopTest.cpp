@@ -1,0 +1,198 @@
+// Whole insertions into the applications people type in: GTK 3 and GTK 4
+// fields, Chromium's input, textarea and contenteditable, a terminal, and a
+// dialog's button that takes no text; under openbox and, where the focused
+// window must be found without a window manager, without one.
+#include "insertion/Paster.h"
+#include "platform/Desktop.h"
+#include "platform/DesktopTarget.h"
+#include "platform/DesktopTests.h"
+#include "platform/X11WindowSystem.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+
+namespace {
+
+using Paster::Result;
+
+// Where the caret or selection sits before the paste, and what the field
+// must hold after it: the text exactly once, in the right place.
+struct Placement {
+    const char* name;
+    const char* before;
+    int from;
+    int to; // == from: a caret
+    const char* insert;
+    const char* after;
+};
+const Placement kPlacements[] = {
+    {"caret in the middle", "one three", 4, 4, "two ", "one two three"},
+    {"over a selection", "one bad three", 4, 7, "two", "one two three"},
+    {"empty field", "", 0, 0, "Hello there.", "Hello there."},
+};
+
+QStringList gtkArgs(const char* gtk, const char* widget, const Placement& p)
+{
+    QStringList args {"--gtk", gtk, "--widget", widget, "--text", p.before};
+    if (p.to > p.from)
+        args << "--select" << QString::number(p.from) << QString::number(p.to);
+    else
+        args << "--caret" << QString::number(p.from);
+    return args;
+}
+
+QString page(const char* element, const Placement& p)
+{
+    const QString field = element == QLatin1String("input")
+        ? QStringLiteral("<input id=f size=40 value=\"%1\">").arg(p.before)
+        : element == QLatin1String("textarea") ? QStringLiteral("<textarea id=f>%1</textarea>").arg(p.before)
+                                                : QStringLiteral("<div id=f contenteditable>%1</div>").arg(p.before);
+    return QStringLiteral(R"(<!doctype html><html><body>%1<script>
+const f = document.getElementById('f');
+const read = () => 'value' in f ? f.value : f.innerText;
+const report = () => console.log('text ' + JSON.stringify([read()]));
+f.addEventListener('input', report);
+f.focus();
+if (f.setSelectionRange) {
+  f.setSelectionRange(%2, %3);
+} else if (f.firstChild) {
+  const r = document.createRange();
+  r.setStart(f.firstChild, %2);
+  r.setEnd(f.firstChild, %3);
+  getSelection().removeAllRanges();
+  getSelection().addRange(r);
+}
+report();
+</script></body></html>)")
+        .arg(field)
+        .arg(p.from)
+        .arg(p.to);
+}
+
+void setClipboardText(const QString& text)
+{
+    Desktop::clipboard().write({Clipboard::Item {{"text/plain", text.toUtf8()}}});
+}
+
+// Pastes into the frontmost application as the dictation does and checks
+// the field and the recorded outcome.
+void expectLandsOnce(DesktopTarget& target, const Placement& p, Result result, const std::string& what)
+{
+    SCOPED_TRACE(what + ", " + p.name);
+    setClipboardText("what the user copied");
+    const std::optional<RunningApp> front = Desktop::windowSystem().frontmostApp();
+    ASSERT_TRUE(front);
+    ASSERT_EQ(front->pid, target.app().pid);
+    QElapsedTimer clock;
+    clock.start();
+    const auto out = QCoro::waitFor(Paster::paste(p.insert, front));
+    EXPECT_EQ(out.result, result) << Paster::describe(out.result).toStdString();
+    if (result == Result::confirmed) {
+        EXPECT_LT(clock.elapsed(), 1000) << "confirmed only at the end of the schedule";
+    }
+    EXPECT_TRUE(target.waitForText(p.after)) << target.text().toStdString();
+    spinFor(300); // a second copy would show up by now
+    EXPECT_EQ(target.text(), p.after);
+    if (result == Result::confirmed) {
+        EXPECT_EQ(Desktop::clipboard().text(), "what the user copied");
+    }
+}
+
+class PasteTargets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        QString missing;
+        ASSERT_TRUE(havePrograms({"openbox", "/usr/bin/python3", "chromium", "xfce4-terminal"}, &missing))
+            << missing.toStdString() << " is missing: run scripts/setup";
+    }
+};
+
+TEST_F(PasteTargets, GtkFields)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    struct Kind {
+        const char* gtk;
+        const char* widget;
+    };
+    for (const Kind k : {Kind {"3", "entry"}, Kind {"3", "textview"}, Kind {"4", "entry"}, Kind {"4", "textview"}}) {
+        for (const Placement& p : kPlacements) {
+            DesktopTarget target;
+            ASSERT_TRUE(target.startGtk(gtkArgs(k.gtk, k.widget, p)));
+            target.focus();
+            expectLandsOnce(target, p, Result::confirmed, std::string("GTK ") + k.gtk + " " + k.widget);
+        }
+    }
+}
+
+TEST_F(PasteTargets, ChromiumFields)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    for (const char* element : {"input", "textarea", "contenteditable"}) {
+        for (const Placement& p : kPlacements) {
+            DesktopTarget target;
+            ASSERT_TRUE(target.startChromium(page(element, p)));
+            target.focus();
+            ASSERT_TRUE(target.waitForText(p.before, 10000));
+            spinFor(500); // the page's tree reaches the accessibility bus
+            expectLandsOnce(target, p, Result::confirmed, std::string("Chromium ") + element);
+        }
+    }
+}
+
+TEST_F(PasteTargets, TerminalGetsItsOwnPasteChord)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget term;
+    ASSERT_TRUE(term.startXfceTerminal());
+    term.focus();
+    // Terminals are not read back: pasted, unconfirmed, the text kept to paste again.
+    expectLandsOnce(term, {"terminal", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "xfce4-terminal");
+    EXPECT_EQ(Desktop::clipboard().text(), "ls -l");
+}
+
+TEST_F(PasteTargets, ButtonThatTakesNoTextGetsTheFallback)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget dialog;
+    ASSERT_TRUE(dialog.startGtk({"--gtk", "3", "--widget", "button"}));
+    dialog.focus();
+    setClipboardText("what the user copied");
+    const auto out = QCoro::waitFor(Paster::paste("lost words", Desktop::windowSystem().frontmostApp()));
+    EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(Desktop::clipboard().text(), "lost words"); // to paste by hand
+}
+
+TEST_F(PasteTargets, WithoutWindowManagerTheFocusedWindowIsTheTarget)
+{
+    ASSERT_FALSE(WindowManager::present());
+    const Placement middle = kPlacements[0];
+    for (const char* gtk : {"3", "4"}) {
+        DesktopTarget target;
+        ASSERT_TRUE(target.startGtk(gtkArgs(gtk, "entry", middle)));
+        target.focus(false);
+        const auto front = Desktop::windowSystem().frontmostApp();
+        ASSERT_TRUE(front);
+        EXPECT_EQ(front->pid, target.pid());
+        EXPECT_EQ(front->window, target.window());
+        expectLandsOnce(target, middle, Result::confirmed, std::string("GTK ") + gtk + " entry without a window manager");
+    }
+
+    DesktopTarget term;
+    ASSERT_TRUE(term.startXfceTerminal());
+    term.focus(false);
+    const auto front = Desktop::windowSystem().frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_TRUE(Paster::terminalBundleIDs().contains(front->appId)) << front->appId.toStdString();
+    // Ctrl+Shift+V: the text, not a literal ^V.
+    expectLandsOnce(term, {"terminal", "", 0, 0, "echo hi", "echo hi"}, Result::unconfirmed,
+                    "xfce4-terminal without a window manager");
+}
+
+} // namespace

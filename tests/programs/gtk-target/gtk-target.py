@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+# A GTK window the tests dictate into, in GTK 3 or GTK 4. Prints
+# "ready <window id>" once the focused widget is on screen and
+# "text <json string>" after every change of its text.
+#
+#   gtk-target.py --gtk 3|4 [--widget entry|textview|button] [--text TEXT]
+#                 [--select FROM TO] [--caret AT]
+import argparse
+import json
+import sys
+
+import gi
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--gtk", choices=["3", "4"], default="3")
+parser.add_argument("--widget", choices=["entry", "textview", "button"], default="entry")
+parser.add_argument("--text", default="")
+parser.add_argument("--select", nargs=2, type=int)
+parser.add_argument("--caret", type=int)
+args = parser.parse_args()
+
+gi.require_version("Gtk", args.gtk + ".0")
+gi.require_version("GdkX11", args.gtk + ".0")
+from gi.repository import GLib, GdkX11, Gtk  # noqa: E402
+
+
+def say(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def report(text):
+    say("text " + json.dumps([text], ensure_ascii=False))
+
+
+if args.gtk == "4":
+    Gtk.init()
+else:
+    Gtk.init(sys.argv[:1])
+
+window = Gtk.Window(title="GTK target")
+window.set_default_size(420, 160)
+box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+
+if args.widget == "entry":
+    widget = Gtk.Entry()
+    widget.set_text(args.text)
+    widget.connect("changed", lambda e: report(e.get_text()))
+elif args.widget == "textview":
+    widget = Gtk.TextView()
+    buffer = widget.get_buffer()
+    buffer.set_text(args.text)
+    buffer.connect("changed", lambda b: report(b.get_text(b.get_start_iter(), b.get_end_iter(), False)))
+else:
+    # A dialog's button: takes the keyboard focus, takes no text.
+    widget = Gtk.Button(label="OK")
+    widget.set_can_focus(True) if args.gtk == "3" else widget.set_focusable(True)
+    box.append(Gtk.Label(label="Nothing to type into")) if args.gtk == "4" else \
+        box.pack_start(Gtk.Label(label="Nothing to type into"), False, False, 0)
+
+if args.gtk == "4":
+    widget.set_vexpand(True)
+    box.append(widget)
+    window.set_child(box)
+    window.connect("close-request", lambda w: sys.exit(0))
+else:
+    box.pack_start(widget, True, True, 0)
+    window.add(box)
+    window.connect("destroy", lambda w: sys.exit(0))
+
+
+def place_caret():
+    if args.widget == "entry":
+        if args.select:
+            widget.select_region(*args.select)
+        elif args.caret is not None:
+            widget.set_position(args.caret)
+    elif args.widget == "textview":
+        buffer = widget.get_buffer()
+        if args.select:
+            buffer.select_range(buffer.get_iter_at_offset(args.select[0]),
+                                buffer.get_iter_at_offset(args.select[1]))
+        elif args.caret is not None:
+            buffer.place_cursor(buffer.get_iter_at_offset(args.caret))
+
+
+def announce():
+    widget.grab_focus()
+    place_caret()
+    if args.gtk == "4":
+        xid = window.get_surface().get_xid()
+    else:
+        xid = window.get_window().get_xid()
+    say("ready %d" % xid)
+    return False
+
+
+if args.gtk == "4":
+    window.present()
+else:
+    window.show_all()
+# Give the accessibility bridge a moment to register before announcing.
+GLib.timeout_add(400, announce)
+
+if args.gtk == "4":
+    loop = GLib.MainLoop()
+    loop.run()
+else:
+    Gtk.main()
