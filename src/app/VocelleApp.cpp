@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DictationModel.h"
+#include "app/DataFolder.h"
 #include "app/DictationServices.h"
 #include "app/SingleInstance.h"
 #include "platform/LanguageModel.h"
@@ -74,11 +75,17 @@ int run(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("vocelle"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    if (const QString problem = DataFolder::problem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "[Vocelle] The data folder cannot be used safely: %s. Vocelle keeps its files only in a "
+                             "private folder of your own (mode 0700).\n", qPrintable(problem));
+        return 1;
+    }
     SingleInstance instance;
     if (!instance.acquire()) {
         std::fprintf(stderr, "[Vocelle] Another copy of Vocelle is already running.\n");
         return 1;
     }
+    DataFolder::removeStaleTemporaries();
     routeTerminationSignals(app);
 
     // The one session object, shared by every screen.
