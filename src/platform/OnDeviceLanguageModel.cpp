@@ -1,6 +1,7 @@
 #include "platform/OnDeviceLanguageModel.h"
 
 #include "app/DataFolder.h"
+#include "llm/LanguageModelFile.h"
 #include "platform/ComputeThreads.h"
 #include "platform/LlamaLanguageModel.h"
 #include "platform/ModelDownload.h"
@@ -15,10 +16,8 @@ namespace {
 
 QString ggufProblem(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArrayLiteral("GGUF"))
-        return QStringLiteral("the downloaded file is not a GGUF model");
-    return {};
+    const QString problem = LanguageModelFile::problem(path);
+    return problem.isEmpty() ? problem : QStringLiteral("the on-device model file is damaged (") + problem + u')';
 }
 
 // A session of a model that cannot answer: every request fails with the reason.
@@ -51,8 +50,13 @@ OnDeviceLanguageModel::OnDeviceLanguageModel(Settings settings, QObject* parent)
         m_settings.folder = DataFolder::file(QStringLiteral("models"));
     if (m_settings.threads <= 0)
         m_settings.threads = computeThreads();
-    if (QFileInfo(modelPath()).isFile() && ggufProblem(modelPath()).isEmpty())
-        useFile();
+    // Checked here, not at the first request: a damaged file is never loaded
+    // and is downloaded again at the first need.
+    if (QFileInfo(modelPath()).isFile()) {
+        m_fileProblem = ggufProblem(modelPath());
+        if (m_fileProblem.isEmpty())
+            useFile();
+    }
 }
 
 OnDeviceLanguageModel::~OnDeviceLanguageModel() = default;
@@ -102,6 +106,8 @@ LanguageModel::Availability OnDeviceLanguageModel::status(bool startDownload)
         m_downloadTried = true;
         QMetaObject::invokeMethod(this, &OnDeviceLanguageModel::download, Qt::QueuedConnection);
     }
+    if (!m_fileProblem.isEmpty())
+        return {false, m_fileProblem};
     return {false, QStringLiteral("the on-device model is not downloaded yet")};
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/DataFolder.h"
 #include "speech/ModelDownloader.h"
+#include "speech/ModelFileCheck.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -189,6 +190,10 @@ bool Transcriber::initFrom(const QString& path)
 {
     if (m_ctx)
         return true;
+    if (const QString problem = ModelFileCheck::whisperProblem(path); !problem.isEmpty()) {
+        log(QStringLiteral("not loading a damaged model: ") + problem);
+        return false;
+    }
     whisper_context_params params = whisper_context_default_params();
     m_ctx = whisper_init_from_file_with_params(QFile::encodeName(path).constData(), params);
     return m_ctx != nullptr;
