@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "platform/LanguageModel.h"
 #include "platform/SymbolIcons.h"
+#include "platform/WorkerThreads.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,6 +129,9 @@ int run(int argc, char** argv)
     const int status = app.exec();
     // Let the language model's worker end while Qt is still running.
     LanguageModel::setSystemDefault(nullptr);
+    // Compute threads whose owners a suspended coroutine keeps alive end
+    // here, not under the static destructors of exit().
+    WorkerThreads::stopAll();
     return status;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/LlamaLanguageModel.h"
+#include "platform/WorkerThreads.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -54,22 +55,30 @@ public:
         m_settings.parallel = std::max(1, m_settings.parallel);
         m_settings.keptPrefixes = std::max(0, m_settings.keptPrefixes);
         m_thread = std::thread([this] { run(); });
+        m_quitHook = WorkerThreads::add([this] { stop(); });
     }
 
     ~Engine()
     {
-        {
-            std::lock_guard lock(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
+        WorkerThreads::remove(m_quitHook);
+        stop();
         if (m_batchCapacity > 0)
             llama_batch_free(m_batch);
         if (m_context)
             llama_free(m_context);
         if (m_model)
             llama_model_free(m_model);
+    }
+
+    // Ends the thread after its current step; what is left fails. Idempotent.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        std::call_once(m_joined, [this] { m_thread.join(); });
     }
 
     const Settings& settings() const { return m_settings; }
@@ -688,6 +697,8 @@ private:
     int m_batchCapacity = 0;
 
     std::thread m_thread;
+    std::once_flag m_joined;
+    int m_quitHook = 0;
 };
 
 namespace {
