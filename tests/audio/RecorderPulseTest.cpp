@@ -247,8 +247,12 @@ TEST_F(RecorderPulse, EndsTheTakeWhenMovedToAMonitor)
     }));
 
     pactl({ "set-default-source", "vocelle_null.monitor" });
-    for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts))
-        pactl({ "move-source-output", line.section('\t', 0, 0), "vocelle_null.monitor" });
+    // Only client streams (the recorder's): the virtual microphone's own
+    // feed is a source output of the server's module and stays where it is.
+    for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 3, 3).startsWith("protocol-native"))
+            pactl({ "move-source-output", line.section('\t', 0, 0), "vocelle_null.monitor" });
+    }
     const bool ended = waitFor([&] { return lost; }, 20000);
     pactl({ "set-default-source", "vocelle_mic" });
     EXPECT_TRUE(ended) << micLogLines().join('\n').toStdString();
