@@ -27,7 +27,7 @@ void write(const QString& message)
     const QByteArray bytes = line(message).toUtf8();
     const QByteArray file = QFile::encodeName(path());
     // Non-blocking: a log that is a pipe nobody reads must not hold anyone up.
-    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
     int fd = ::open(file.constData(), flags, 0600);
     if (fd < 0 && errno == ENOENT && DataFolder::ensure())
         fd = ::open(file.constData(), flags, 0600);

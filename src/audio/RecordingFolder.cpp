@@ -1,5 +1,7 @@
 #include "audio/RecordingFolder.h"
 
+#include "storage/DataFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -20,15 +22,7 @@ QString path()
 QString ensure()
 {
     const QString dir = path();
-    QDir().mkpath(QFileInfo(dir).absolutePath());
-    const QByteArray p = QFile::encodeName(dir);
-    ::mkdir(p.constData(), 0700);
-    struct stat st {};
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return {};
-    if ((st.st_mode & 0777) != 0700 && ::chmod(p.constData(), 0700) != 0)
-        return {};
-    return dir;
+    return DataFolder::ensurePrivate(dir).isEmpty() ? dir : QString();
 }
 
 QString newRecordingPath()

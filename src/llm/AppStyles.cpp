@@ -11,30 +11,10 @@ namespace AppStyles {
 
 namespace {
 
-void save(const QList<AppStyleRule>& rules)
-{
-    QJsonArray array;
-    for (const AppStyleRule& rule : rules) {
-        array.append(QJsonObject{
-            {QStringLiteral("bundleID"), rule.bundleID},
-            {QStringLiteral("appName"), rule.appName},
-            {QStringLiteral("mode"), rule.mode},
-        });
-    }
-    JsonFile::write(path(), array);
-}
-
-} // namespace
-
-QString path()
-{
-    return DataFolder::file(QStringLiteral("app-styles.json"));
-}
-
-QList<AppStyleRule> load()
+QList<AppStyleRule> rulesFrom(const QJsonArray& array)
 {
     QList<AppStyleRule> rules;
-    for (const QJsonValue& value : JsonFile::readArray(path()).array) {
+    for (const QJsonValue& value : array) {
         if (!value.isObject())
             continue;
         const QJsonObject o = value.toObject();
@@ -49,6 +29,32 @@ QList<AppStyleRule> load()
         rules.append({lower, name.isString() ? name.toString() : lower, mode.toString()});
     }
     return rules;
+}
+
+void save(const QList<AppStyleRule>& rules)
+{
+    QJsonArray array;
+    for (const AppStyleRule& rule : rules) {
+        array.append(QJsonObject{
+            {QStringLiteral("bundleID"), rule.bundleID},
+            {QStringLiteral("appName"), rule.appName},
+            {QStringLiteral("mode"), rule.mode},
+        });
+    }
+    if (JsonFile::keepBeforeDropping(path(), [](const QJsonArray& a) { return rulesFrom(a).size(); }))
+        JsonFile::write(path(), array);
+}
+
+} // namespace
+
+QString path()
+{
+    return DataFolder::file(QStringLiteral("app-styles.json"));
+}
+
+QList<AppStyleRule> load()
+{
+    return rulesFrom(JsonFile::readArray(path()).array);
 }
 
 std::optional<QString> mode(const std::optional<QString>& bundleID, const QList<AppStyleRule>& rules)

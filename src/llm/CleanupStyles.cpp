@@ -31,6 +31,26 @@ QString displayOfBuiltIn(const QString& mode)
     return names.value(mode);
 }
 
+QList<CleanupStyle> stylesFrom(const QJsonArray& array)
+{
+    QList<CleanupStyle> styles;
+    for (const QJsonValue& value : array) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject o = value.toObject();
+        const QJsonValue id = o.value(QStringLiteral("id"));
+        const QJsonValue name = o.value(QStringLiteral("name"));
+        const QJsonValue prompt = o.value(QStringLiteral("prompt"));
+        if (!id.isString() || id.toString().isEmpty() || !name.isString() || !prompt.isString())
+            continue;
+        const QString trimmedName = TextUtil::trimmed(name.toString());
+        if (trimmedName.isEmpty())
+            continue;
+        styles.append({id.toString(), trimmedName, prompt.toString()});
+    }
+    return styles;
+}
+
 // Writes the whole list; true when it reached the disk.
 bool save(const QList<CleanupStyle>& styles)
 {
@@ -42,7 +62,8 @@ bool save(const QList<CleanupStyle>& styles)
             {QStringLiteral("prompt"), s.prompt},
         });
     }
-    return JsonFile::write(path(), array);
+    return JsonFile::keepBeforeDropping(path(), [](const QJsonArray& a) { return stylesFrom(a).size(); })
+        && JsonFile::write(path(), array);
 }
 
 struct Added {
@@ -85,22 +106,7 @@ const QStringList& builtInModes()
 
 QList<CleanupStyle> load()
 {
-    QList<CleanupStyle> styles;
-    for (const QJsonValue& value : JsonFile::readArray(path()).array) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject o = value.toObject();
-        const QJsonValue id = o.value(QStringLiteral("id"));
-        const QJsonValue name = o.value(QStringLiteral("name"));
-        const QJsonValue prompt = o.value(QStringLiteral("prompt"));
-        if (!id.isString() || id.toString().isEmpty() || !name.isString() || !prompt.isString())
-            continue;
-        const QString trimmedName = TextUtil::trimmed(name.toString());
-        if (trimmedName.isEmpty())
-            continue;
-        styles.append({id.toString(), trimmedName, prompt.toString()});
-    }
-    return styles;
+    return stylesFrom(JsonFile::readArray(path()).array);
 }
 
 QList<CleanupStyle> add(const QString& name, const QString& prompt)

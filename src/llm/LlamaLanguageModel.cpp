@@ -1,6 +1,7 @@
 #include "llm/LlamaLanguageModel.h"
 
 #include "platform/ComputeBudget.h"
+#include "platform/WorkerThreads.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -8,6 +9,7 @@
 #include <llama.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -57,22 +59,31 @@ public:
         m_settings.parallel = std::max(1, m_settings.parallel);
         m_settings.keptPrefixes = std::max(0, m_settings.keptPrefixes);
         m_thread = std::thread([this] { run(); });
+        m_quitHook = WorkerThreads::add([this] { stop(); });
     }
 
     ~Engine()
     {
-        {
-            std::lock_guard lock(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
+        WorkerThreads::remove(m_quitHook);
+        stop();
         if (m_batchCapacity > 0)
             llama_batch_free(m_batch);
         if (m_context)
             llama_free(m_context);
         if (m_model)
             llama_model_free(m_model);
+    }
+
+    // Ends the thread after its current step; what is left fails. Idempotent.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_stopping = true;
+        m_wake.notify_all();
+        std::call_once(m_joined, [this] { m_thread.join(); });
     }
 
     const Settings& settings() const { return m_settings; }
@@ -169,12 +180,12 @@ private:
         return m_stop;
     }
 
-    // The library's abort callback: a background evaluation stops when
-    // foreground work waits for the cores.
+    // The library's abort callback: every evaluation stops when the engine
+    // stops, a background one also when foreground work waits for the cores.
     static bool preempted(void* engine)
     {
-        const ComputeBudget::Lease* lease = static_cast<Engine*>(engine)->m_lease;
-        return lease && lease->preempted();
+        const Engine* self = static_cast<Engine*>(engine);
+        return self->m_stopping.load(std::memory_order_relaxed) || (self->m_lease && self->m_lease->preempted());
     }
 
     static void finish(Job& job, const Response& response)
@@ -709,6 +720,7 @@ private:
     std::condition_variable m_idle;
     std::deque<Job> m_queue;
     bool m_stop = false;
+    std::atomic<bool> m_stopping { false };   // m_stop, for the abort callback
     bool m_busy = false;
     QString m_loadError;
     Stats m_stats;
@@ -729,6 +741,8 @@ private:
     const ComputeBudget::Lease* m_lease = nullptr;    // held while a batch is evaluated
 
     std::thread m_thread;
+    std::once_flag m_joined;
+    int m_quitHook = 0;
 };
 
 namespace {

@@ -1,6 +1,7 @@
 #include "llm/OnDeviceLanguageModel.h"
 
 #include "storage/DataFolder.h"
+#include "llm/LanguageModelFile.h"
 #include "llm/LlamaLanguageModel.h"
 #include "storage/ModelDownload.h"
 
@@ -14,10 +15,8 @@ namespace {
 
 QString ggufProblem(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArrayLiteral("GGUF"))
-        return QStringLiteral("the downloaded file is not a GGUF model");
-    return {};
+    const QString problem = LanguageModelFile::problem(path);
+    return problem.isEmpty() ? problem : QStringLiteral("the on-device model file is damaged (") + problem + u')';
 }
 
 // A session of a model that cannot answer: every request fails with the reason.
@@ -48,8 +47,13 @@ OnDeviceLanguageModel::OnDeviceLanguageModel(Settings settings, QObject* parent)
 {
     if (m_settings.folder.isEmpty())
         m_settings.folder = DataFolder::file(QStringLiteral("models"));
-    if (QFileInfo(modelPath()).isFile() && ggufProblem(modelPath()).isEmpty())
-        useFile();
+    // Checked here, not at the first request: a damaged file is never loaded
+    // and is downloaded again at the first need.
+    if (QFileInfo(modelPath()).isFile()) {
+        m_fileProblem = ggufProblem(modelPath());
+        if (m_fileProblem.isEmpty())
+            useFile();
+    }
 }
 
 OnDeviceLanguageModel::~OnDeviceLanguageModel() = default;
@@ -99,6 +103,8 @@ LanguageModel::Availability OnDeviceLanguageModel::status(bool startDownload)
         m_downloadTried = true;
         QMetaObject::invokeMethod(this, &OnDeviceLanguageModel::download, Qt::QueuedConnection);
     }
+    if (!m_fileProblem.isEmpty())
+        return {false, m_fileProblem};
     return {false, QStringLiteral("the on-device model is not downloaded yet")};
 }
 

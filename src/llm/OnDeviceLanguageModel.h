@@ -59,5 +59,6 @@ private:
     qint64 m_received = 0;
     qint64 m_total = 0;
     QString m_downloadError;
+    QString m_fileProblem; // why the file on disk at start was not used
     ModelDownload* m_download = nullptr;   // main thread only
 };

@@ -15,6 +15,7 @@ struct SourceLookup {
     quint32 index = 0;
     QByteArray name;
     pa_sample_spec sampleFormat {};
+    bool monitor = false; // what a sink plays, not a microphone
 };
 
 void onSourceInfo(pa_context*, const pa_source_info* i, int eol, void* user)
@@ -28,6 +29,7 @@ void onSourceInfo(pa_context*, const pa_source_info* i, int eol, void* user)
     q->index = i->index;
     q->name = i->name;
     q->sampleFormat = i->sample_spec;
+    q->monitor = i->monitor_of_sink != PA_INVALID_INDEX;
 }
 
 void onServerInfo(pa_context*, const pa_server_info* i, void* user)
@@ -72,7 +74,9 @@ std::optional<PulseAudioEngine::Source> PulseAudioEngine::source(bool mayThrow)
             return std::nullopt;
         m_control.wait(pa_context_get_source_info_by_name(c, q.name.constData(), onSourceInfo, &q));
     }
-    if (!q.found)
+    // With no microphone the server's default source is the monitor of the
+    // default sink: recording it would take down whatever the speakers play.
+    if (!q.found || q.monitor)
         return std::nullopt;
     return Source { q.index + 1, q.name, Format { double(q.sampleFormat.rate), q.sampleFormat.channels } };
 }
@@ -267,7 +271,27 @@ void PulseAudioEngine::onState(pa_stream* s, void* self)
     }
 }
 
-void PulseAudioEngine::onMoved(pa_stream*, void* self)
+void PulseAudioEngine::onMoved(pa_stream* s, void* self)
 {
+    // The server moves a stream whose microphone went away to the default
+    // source, with no microphone left a monitor: the stream ends there
+    // instead (its state callback then tells the recorder).
+    if (pa_operation* op = pa_context_get_source_info_by_index(pa_stream_get_context(s), pa_stream_get_device_index(s),
+                                                                &PulseAudioEngine::onMovedTo, pa_stream_ref(s)))
+        pa_operation_unref(op);
+    else
+        pa_stream_unref(s);
     static_cast<PulseAudioEngine*>(self)->configurationChanged();
+}
+
+void PulseAudioEngine::onMovedTo(pa_context*, const pa_source_info* i, int eol, void* stream)
+{
+    auto* s = static_cast<pa_stream*>(stream);
+    if (eol != 0) {
+        pa_stream_unref(s);
+        return;
+    }
+    if (i && i->monitor_of_sink != PA_INVALID_INDEX && pa_stream_get_state(s) == PA_STREAM_READY
+        && pa_stream_get_device_index(s) == i->index)
+        pa_stream_disconnect(s);
 }

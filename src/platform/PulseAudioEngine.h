@@ -43,6 +43,7 @@ private:
     static void onRead(pa_stream* s, size_t bytes, void* self);
     static void onState(pa_stream* s, void* self);
     static void onMoved(pa_stream* s, void* self);
+    static void onMovedTo(pa_context* c, const pa_source_info* i, int eol, void* stream);
 
     PulseConnection& m_control;
     PulseConnection& m_capture;

@@ -7,13 +7,20 @@ EngineWorker::EngineWorker()
 
 EngineWorker::~EngineWorker()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_one();
-    if (m_thread.joinable())
-        m_thread.join();
+    stop();
+}
+
+void EngineWorker::stop()
+{
+    std::call_once(m_stopped, [this] {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    });
 }
 
 void EngineWorker::post(std::function<void()> job)

@@ -24,6 +24,10 @@ public:
 
     void post(std::function<void()> job);
 
+    // Runs what is queued, then ends the thread; idempotent. Jobs posted
+    // afterwards never run.
+    void stop();
+
     template <typename T>
     QCoro::Task<T> run(std::function<T()> job)
     {
@@ -47,4 +51,5 @@ private:
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
     std::thread m_thread;
+    std::once_flag m_stopped;
 };

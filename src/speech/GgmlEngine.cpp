@@ -4,6 +4,7 @@
 
 #include "speech/RecordingFile.h"
 #include "speech/Transcriber.h"
+#include "platform/WorkerThreads.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
@@ -18,6 +19,12 @@ GgmlEngine::GgmlEngine(ModelSource source)
     : m_source(std::move(source))
     , m_worker(std::make_unique<EngineWorker>())
 {
+    // At quit: abort what the worker computes and end it (the engine itself
+    // may be kept alive by a coroutine that never resumes).
+    m_quitHook = WorkerThreads::add([this] {
+        m_closing = true;
+        m_worker->stop();
+    });
 }
 
 GgmlEngine::~GgmlEngine()
@@ -28,6 +35,7 @@ GgmlEngine::~GgmlEngine()
 void GgmlEngine::shutdown()
 {
     m_closing = true;
+    WorkerThreads::remove(m_quitHook);
     m_worker.reset();
 }
 

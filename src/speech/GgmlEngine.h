@@ -61,4 +61,5 @@ private:
     std::atomic<quint64> m_finals { 0 };
     std::atomic<bool> m_closing { false };
     std::unique_ptr<EngineWorker> m_worker;
+    int m_quitHook = 0;
 };

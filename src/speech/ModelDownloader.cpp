@@ -1,6 +1,8 @@
 #include "speech/ModelDownloader.h"
 
+#include "speech/ModelFileCheck.h"
 #include "speech/ModelSource.h"
+#include "speech/Transcriber.h"
 
 #include "storage/DataFolder.h"
 #include "storage/ModelDownload.h"
@@ -18,27 +20,35 @@ namespace ModelDownloader {
 
 namespace {
 
-constexpr quint32 ggmlMagic = 0x67676d6c; // "ggml", stored little-endian
-
 Result failure(const QString& error)
 {
     return Result { {}, error };
 }
 
+QString fileProblem(const ModelCatalog::Entry& entry, const QString& path)
+{
+    return entry.name == QLatin1String(ModelCatalog::parakeetName) ? ModelFileCheck::parakeetProblem(path)
+                                                                   : ModelFileCheck::whisperProblem(path);
+}
+
 QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, SpeechEngine::Progress onProgress)
 {
     const QString finalPath = source.downloadPath(entry);
-    if (QFileInfo(finalPath).isFile())
-        co_return Result { finalPath, {} };
+    if (QFileInfo(finalPath).isFile()) {
+        const QString problem = fileProblem(entry, finalPath);
+        if (problem.isEmpty())
+            co_return Result { finalPath, {} };
+        // A damaged file is as good as none: fetch it again (the download
+        // replaces it only once the new one has passed its checks).
+        Transcriber::log(QStringLiteral("damaged model file, downloading it again: ") + problem);
+    }
     if (source.downloadDir.startsWith(DataFolder::path() + QLatin1Char('/')))
         DataFolder::ensure(); // the data folder itself is private (0700)
 
     ModelDownload::Expected expected;
     expected.size = entry.sizeBytes;
     expected.sha256Hex = entry.sha256;
-    expected.check = [](const QString& path) {
-        return hasModelHeader(path) ? QString() : QStringLiteral("not a model file");
-    };
+    expected.check = [entry](const QString& path) { return fileProblem(entry, path); };
     ModelDownload download(source.url(entry), finalPath, std::move(expected));
     if (onProgress) {
         QObject::connect(&download, &ModelDownload::progress, [onProgress](qint64 received, qint64 total) {
@@ -85,19 +95,6 @@ QCoro::Task<Result> fetch(ModelCatalog::Entry entry, ModelSource source, SpeechE
     promise.addResult(result);
     promise.finish();
     co_return result;
-}
-
-bool hasModelHeader(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(4);
-    if (head.size() != 4)
-        return false;
-    const auto* b = reinterpret_cast<const uchar*>(head.constData());
-    const quint32 magic = quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
-    return magic == ggmlMagic;
 }
 
 } // namespace ModelDownloader

@@ -10,8 +10,9 @@ struct ModelSource;
 
 // Fetches a catalogue model into the download folder with ModelDownload:
 // into "<file>.part", resumed when a part is already there, checked (size,
-// SHA-256 when pinned, the ggml file header) and only then renamed to its
-// final name. A file already installed is returned at once.
+// SHA-256 when pinned, the whole model file structure) and only then renamed to its
+// final name. A file already installed is returned at once when it passes
+// the same checks, and fetched again when it does not.
 // Main thread; overlapping fetches of one file share a single download.
 namespace ModelDownloader {
 
@@ -23,8 +24,5 @@ struct Result {
 
 QCoro::Task<Result> fetch(ModelCatalog::Entry entry, ModelSource source,
                           SpeechEngine::Progress onProgress = {});
-
-// True when the file starts with the ggml magic both engines' loaders expect.
-bool hasModelHeader(const QString& path);
 
 } // namespace ModelDownloader

@@ -1,6 +1,7 @@
 #include "speech/ParakeetTranscriber.h"
 
 #include "speech/ModelDownloader.h"
+#include "speech/ModelFileCheck.h"
 #include "speech/Transcriber.h"
 
 #include <QFile>
@@ -63,6 +64,10 @@ bool ParakeetTranscriber::initFrom(const QString& path)
 {
     if (m_ctx)
         return true;
+    if (const QString problem = ModelFileCheck::parakeetProblem(path); !problem.isEmpty()) {
+        Transcriber::log(QStringLiteral("not loading a damaged model: ") + problem);
+        return false;
+    }
     parakeet_context_params params = parakeet_context_default_params();
     m_ctx = parakeet_init_from_file_with_params(QFile::encodeName(path).constData(), params);
     return m_ctx != nullptr;

@@ -2,6 +2,7 @@
 
 #include "storage/DataFolder.h"
 #include "speech/ModelDownloader.h"
+#include "speech/ModelFileCheck.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -118,10 +119,10 @@ void Transcriber::log(const QString& message)
     const QByteArray line = '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] "
         + message.toUtf8() + '\n';
     const QByteArray path = QFile::encodeName(DataFolder::file(QStringLiteral("whisper.log")));
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         DataFolder::ensure();
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     }
     if (fd < 0)
         return;
@@ -189,6 +190,10 @@ bool Transcriber::initFrom(const QString& path)
 {
     if (m_ctx)
         return true;
+    if (const QString problem = ModelFileCheck::whisperProblem(path); !problem.isEmpty()) {
+        log(QStringLiteral("not loading a damaged model: ") + problem);
+        return false;
+    }
     whisper_context_params params = whisper_context_default_params();
     m_ctx = whisper_init_from_file_with_params(QFile::encodeName(path).constData(), params);
     return m_ctx != nullptr;

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 void readString(const QJsonObject& o, const char* key, QString& field)
@@ -77,6 +79,9 @@ Config Config::decode(const QJsonObject& o)
     readBool(o, "autoStopOnSilence", c.autoStopOnSilence);
     readAnyNumber(o, "silenceStopMs", c.silenceStopMs);
     readAnyNumber(o, "typingWpm", c.typingWpm);
+    // A typing speed outside what people type would turn every figure
+    // measured against it into nonsense (or a negative time saved).
+    c.typingWpm = std::clamp<qint64>(c.typingWpm, minTypingWpm, maxTypingWpm);
     readBool(o, "keepTrainingAudio", c.keepTrainingAudio);
     readString(o, "inputDeviceUID", c.inputDeviceUID);
     readString(o, "inputDeviceName", c.inputDeviceName);

@@ -63,7 +63,9 @@ public:
     qint64 hotKeyModifiers = 768;
     bool autoStopOnSilence = false;
     qint64 silenceStopMs = 3000;
-    qint64 typingWpm = 40;
+    qint64 typingWpm = 40; // read within [minTypingWpm, maxTypingWpm]
+    static constexpr qint64 minTypingWpm = 1;
+    static constexpr qint64 maxTypingWpm = 300;
     bool keepTrainingAudio = false;
     QString inputDeviceUID;
     QString inputDeviceName;

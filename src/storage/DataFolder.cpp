@@ -1,8 +1,12 @@
 #include "storage/DataFolder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace DataFolder {
 
@@ -16,13 +20,60 @@ QString file(const QString& name)
     return path() + QLatin1Char('/') + name;
 }
 
+QString ensurePrivate(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    const QByteArray p = QFile::encodeName(clean);
+    if (::mkdir(p.constData(), 0700) != 0 && errno == ENOENT) {
+        // Missing parents are private as well (mkpath would use the umask).
+        const QString parent = QFileInfo(clean).path();
+        if (parent != clean) {
+            const QByteArray pp = QFile::encodeName(parent);
+            struct stat ps {};
+            if (::stat(pp.constData(), &ps) != 0) {
+                const QString why = ensurePrivate(parent);
+                if (!why.isEmpty())
+                    return why;
+            }
+        }
+        ::mkdir(p.constData(), 0700);
+    }
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0)
+        return clean + QStringLiteral(" cannot be created: ") + QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(st.st_mode))
+        return clean + QStringLiteral(" is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        return clean + QStringLiteral(" is not a folder");
+    if (st.st_uid != ::getuid())
+        return clean + QStringLiteral(" belongs to another user");
+    if ((st.st_mode & 07777) != 0700 && ::chmod(p.constData(), 0700) != 0)
+        return clean + QStringLiteral(" cannot be made private: ") + QString::fromLocal8Bit(std::strerror(errno));
+    return {};
+}
+
+QString problem()
+{
+    return ensurePrivate(path());
+}
+
 bool ensure()
 {
-    const QByteArray p = QFile::encodeName(path());
-    if (::mkdir(p.constData(), 0700) == 0)
-        return true;
-    struct stat st {};
-    return ::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return problem().isEmpty();
+}
+
+void removeStaleTemporaries()
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.json\\.[A-Za-z0-9]{6}$"));
+    QDir dir(path());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray p = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(p.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            ::unlink(p.constData());
+    }
 }
 
 } // namespace DataFolder

@@ -11,7 +11,21 @@ QString path();
 // Absolute path of a file inside the folder.
 QString file(const QString& name);
 
-// Creates the folder with mode 0700 when missing; true when it exists afterwards.
+// Creates the folder with mode 0700 when missing; true when it is usable
+// afterwards: a real folder (not a symlink), owned by the user, mode 0700.
 bool ensure();
+
+// Why the folder cannot be used; empty when ensure() would succeed.
+QString problem();
+
+// Makes `folder` a private folder of the user: missing levels are created
+// 0700 whatever the umask; the folder itself must not be a symlink and must
+// belong to the user, and its mode is forced to 0700. Empty when it is
+// usable, else the reason it is not.
+QString ensurePrivate(const QString& folder);
+
+// Removes temporary files that interrupted writes of the stores left behind
+// ("<name>.json.XXXXXX"). Call once at start, holding the instance lock.
+void removeStaleTemporaries();
 
 } // namespace DataFolder

@@ -70,12 +70,15 @@ Loaded loadChecked()
     return result;
 }
 
-// A rewrite drops elements that could not be read; keep the original file
-// beside it first so nothing hand-written is lost.
+// A rewrite drops elements that could not be read; keep a copy of the
+// original file beside it first so nothing hand-written is lost (and no
+// rewrite without that copy).
 void saveReplacing(const Loaded& loaded, const QList<HistoryEntry>& entries)
 {
-    if (loaded.skippedMalformed)
-        JsonFile::moveAside(path());
+    if (loaded.skippedMalformed && JsonFile::keepCopy(path()).isEmpty()) {
+        qWarning("[Vocelle] Not saving the history: entries it cannot read would be lost");
+        return;
+    }
     save(entries);
 }
 

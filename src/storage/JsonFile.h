@@ -11,8 +11,12 @@
 //
 // Reading never loses data: a file that exists but cannot be parsed (or holds
 // the wrong kind of JSON value) is moved aside to "<name>.bad-<epoch ms>" so
-// the next write cannot overwrite it. Writing is atomic (QSaveFile) and
-// creates the data folder when needed.
+// the next write cannot overwrite it. At most `keptCopies` such copies are
+// kept per file, and a file identical to the newest copy is not kept twice.
+//
+// Writing is atomic: a private (0600) temporary file beside the target is
+// written, synced and renamed over it, replacing a symlink rather than
+// writing through it. Any failure keeps the old file and is logged.
 namespace JsonFile {
 
 enum class ReadStatus { Ok, Missing, Unreadable };
@@ -30,11 +34,30 @@ struct ArrayResult {
 ObjectResult readObject(const QString& path);
 ArrayResult readArray(const QString& path);
 
-// Moves an unreadable file out of the way; returns the new path, or empty
-// when nothing was moved.
+constexpr int keptCopies = 5;
+
+// Moves an unreadable file out of the way; returns the path of the copy that
+// now holds its content, or empty when nothing was moved.
 QString moveAside(const QString& path);
 
-// Writes the document atomically; pretty-printed unless `compact`.
+// Keeps the file's current content beside it (as moveAside names it) while
+// leaving it in place, before a rewrite that drops parts it could not read.
+// Returns the copy's path, or empty when no copy could be kept.
+QString keepCopy(const QString& path);
+
+// Before a store rewrites `path` whole from what it could read of it: when
+// `usable` (the number of elements the store reads from an array) says some
+// elements of the stored list would be dropped, keeps the file beside it
+// first. False when a copy was needed and could not be kept; the rewrite must
+// not happen then.
+bool keepBeforeDropping(const QString& path, qsizetype (*usable)(const QJsonArray&));
+
+// Writes the bytes atomically (see above); false, with a log line, when
+// anything fails, and then the old file is unchanged.
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// Writes the document atomically; pretty-printed unless `compact`. False when
+// it did not reach the disk.
 // QJsonDocument already writes object keys in sorted order.
 bool write(const QString& path, const QJsonDocument& doc, bool compact = false);
 inline bool write(const QString& path, const QJsonObject& object, bool compact = false)

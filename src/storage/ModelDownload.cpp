@@ -1,5 +1,7 @@
 #include "storage/ModelDownload.h"
 
+#include "storage/DataFolder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +62,7 @@ void ModelDownload::start()
     m_running = true;
     m_restarted = false;
     m_part.setFileName(m_target + QStringLiteral(".part"));
-    if (!QDir().mkpath(QFileInfo(m_target).absolutePath()))
+    if (!DataFolder::ensurePrivate(QFileInfo(m_target).absolutePath()).isEmpty())
         return failLater(QStringLiteral("cannot create the model folder"));
     qint64 have = 0;
     if (const QFileInfo info(m_part.fileName()); resumable() && info.isFile())
@@ -142,7 +144,7 @@ bool ModelDownload::onHead()
     }
     if (m_expected.size <= 0 && whole > 0)
         m_total = whole;
-    if (!m_part.open(mode)) {
+    if (!m_part.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_problem = QStringLiteral("cannot write ") + m_part.fileName();
         return false;
     }

@@ -19,6 +19,23 @@ QString storePath()
     return DataFolder::file(QStringLiteral("snippets.json"));
 }
 
+QList<Snippet> snippetsFrom(const QJsonArray& array)
+{
+    QList<Snippet> list;
+    for (const QJsonValue& value : array) {
+        const QJsonObject object = value.toObject();
+        const QJsonValue trigger = object.value(QLatin1String("trigger"));
+        const QJsonValue expansion = object.value(QLatin1String("expansion"));
+        if (!trigger.isString() || !expansion.isString())
+            continue;
+        const QString trimmed = TextUtil::trimmed(trigger.toString());
+        if (trimmed.isEmpty())
+            continue;
+        list.append({ trimmed, expansion.toString() });
+    }
+    return list;
+}
+
 } // namespace
 
 QList<Snippet> load()
@@ -35,18 +52,7 @@ QList<Snippet> load()
             return {};
         }
     }
-    for (const QJsonValue& value : file.array) {
-        const QJsonObject object = value.toObject();
-        const QJsonValue trigger = object.value(QLatin1String("trigger"));
-        const QJsonValue expansion = object.value(QLatin1String("expansion"));
-        if (!trigger.isString() || !expansion.isString())
-            continue;
-        const QString trimmed = TextUtil::trimmed(trigger.toString());
-        if (trimmed.isEmpty())
-            continue;
-        list.append({ trimmed, expansion.toString() });
-    }
-    return list;
+    return snippetsFrom(file.array);
 }
 
 void save(const QList<Snippet>& list)
@@ -58,7 +64,8 @@ void save(const QList<Snippet>& list)
             { QStringLiteral("expansion"), snippet.expansion },
         });
     }
-    JsonFile::write(storePath(), array);
+    if (JsonFile::keepBeforeDropping(storePath(), [](const QJsonArray& a) { return snippetsFrom(a).size(); }))
+        JsonFile::write(storePath(), array);
 }
 
 QList<Snippet> add(const QString& trigger, const QString& expansion)

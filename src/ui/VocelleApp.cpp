@@ -2,9 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/DictationModel.h"
+#include "storage/DataFolder.h"
 #include "app/DictationServices.h"
 #include "app/SingleInstance.h"
 #include "llm/LanguageModel.h"
+#include "platform/WorkerThreads.h"
 #include "shell/Tray.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
@@ -62,11 +64,17 @@ int run(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("vocelle"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    if (const QString problem = DataFolder::problem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "[Vocelle] The data folder cannot be used safely: %s. Vocelle keeps its files only in a "
+                             "private folder of your own (mode 0700).\n", qPrintable(problem));
+        return 1;
+    }
     SingleInstance instance;
     if (!instance.acquire()) {
         std::fprintf(stderr, "[Vocelle] Another copy of Vocelle is already running.\n");
         return 1;
     }
+    DataFolder::removeStaleTemporaries();
     routeTerminationSignals(app);
 
     // The one session object, shared by every screen.
@@ -90,6 +98,9 @@ int run(int argc, char** argv)
     const int status = app.exec();
     // Let the language model's worker end while Qt is still running.
     LanguageModel::setSystemDefault(nullptr);
+    // Compute threads whose owners a suspended coroutine keeps alive end
+    // here, not under the static destructors of exit().
+    WorkerThreads::stopAll();
     return status;
 }
 

@@ -105,7 +105,7 @@ void write(const QJsonObject& record)
         return;
     // Appended, never rewritten: an open that fails loses this record only.
     const QByteArray path = QFile::encodeName(logPath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;
     const char* data = line.constData();
@@ -142,7 +142,7 @@ std::optional<QString> retainAudio(const QString& file, const QString& id, bool 
         const QString suffix = QFileInfo(file).suffix();
         const QString name = id + u'.' + (suffix.isEmpty() ? QStringLiteral("caf") : suffix);
         const QString folder = audioFolder();
-        if (QDir().mkpath(folder) && QFile::rename(file, folder + u'/' + name))
+        if (DataFolder::ensurePrivate(folder).isEmpty() && QFile::rename(file, folder + u'/' + name))
             return QStringLiteral("audio/") + name;
     }
     QFile::remove(file);

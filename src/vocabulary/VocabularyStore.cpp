@@ -172,7 +172,8 @@ QList<VocabTerm> load()
 
 void save(const QList<VocabTerm>& terms)
 {
-    JsonFile::write(filePath(), arrayOf(terms));
+    if (JsonFile::keepBeforeDropping(filePath(), [](const QJsonArray& a) { return termsFrom(a).size(); }))
+        JsonFile::write(filePath(), arrayOf(terms));
 }
 
 QList<VocabTerm> add(const QString& term, const QStringList& variants, const QString& source)

@@ -217,3 +217,44 @@ TEST_F(RecorderPulse, KeepsRecordingWhenItsMicrophoneGoesAway)
     for (const QString& line : micLogLines())
         EXPECT_FALSE(line.startsWith("CAPTURE LOST")) << line.toStdString();
 }
+
+// With no microphone the server's default source is the monitor of the
+// speakers: a take refuses to start rather than record what they play.
+TEST_F(RecorderPulse, NeverStartsOnAMonitor)
+{
+    REQUIRE_PULSE_SERVER();
+    pactl({ "set-default-source", "vocelle_null.monitor" });
+    const auto failure = recorder.start();
+    pactl({ "set-default-source", "vocelle_mic" });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, Recorder::StartError::Kind::noUsableInput);
+    recorder.stop();
+}
+
+// The only microphone goes away mid-take and the server moves the stream to
+// a monitor: the take ends as lost capture instead of recording the speakers.
+TEST_F(RecorderPulse, EndsTheTakeWhenMovedToAMonitor)
+{
+    REQUIRE_PULSE_SERVER();
+    Player player(tone(files.path(), 30.0), "vocelle_mic_in");
+    ASSERT_TRUE(player.waitForStream());
+    bool lost = false;
+    recorder.onCaptureLost = [&] { lost = true; };
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(recorder.stateLock);
+        return recorder.speechFrames > 0;
+    }));
+
+    pactl({ "set-default-source", "vocelle_null.monitor" });
+    // Only client streams (the recorder's): the virtual microphone's own
+    // feed is a source output of the server's module and stays where it is.
+    for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 3, 3).startsWith("protocol-native"))
+            pactl({ "move-source-output", line.section('\t', 0, 0), "vocelle_null.monitor" });
+    }
+    const bool ended = waitFor([&] { return lost; }, 20000);
+    pactl({ "set-default-source", "vocelle_mic" });
+    EXPECT_TRUE(ended) << micLogLines().join('\n').toStdString();
+    recorder.stop();
+}

@@ -75,6 +75,21 @@ EndToEndRun::~EndToEndRun()
     }
 }
 
+bool EndToEndRun::terminate(int ms, QString* how)
+{
+    app_.terminate();
+    if (!app_.waitForFinished(ms)) {
+        *how = QStringLiteral("still running %1 ms after SIGTERM").arg(ms);
+        return false;
+    }
+    if (app_.exitStatus() != QProcess::NormalExit) {
+        *how = QStringLiteral("ended by a signal (crashed)");
+        return false;
+    }
+    *how = QStringLiteral("exit status %1").arg(app_.exitCode());
+    return app_.exitCode() == 0;
+}
+
 bool EndToEndRun::start(QString* why)
 {
     auto fail = [why](const QString& text) {
@@ -138,7 +153,7 @@ bool EndToEndRun::start(QString* why)
         return fail(QStringLiteral("vocelle never became ready; it said:\n") + output_);
     // Start-up work (the language model's warm-up request) would compete
     // with the dictation for the processor.
-    if (!waitUntilIdle(240000))
+    if (setup_.waitUntilIdle && !waitUntilIdle(240000))
         return fail(QStringLiteral("vocelle stayed busy after start-up"));
     return true;
 }

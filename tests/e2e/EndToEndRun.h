@@ -26,6 +26,8 @@ public:
         QString style = QStringLiteral("polished-bullets");
         bool translate = false;
         bool livePreview = true;
+        // Whether start() also waits for the start-up work to settle.
+        bool waitUntilIdle = true;
     };
 
     struct Status {
@@ -64,6 +66,10 @@ public:
     QList<QJsonObject> trainingLog() const;
 
     bool running() const { return app_.state() == QProcess::Running; }
+    // Sends SIGTERM, as the end of a desktop session does; true when Vocelle
+    // then exits by itself with status 0 within `ms`, else `how` says what
+    // happened instead.
+    bool terminate(int ms, QString* how);
     // Waits until Vocelle uses less than a tenth of a core (models loaded,
     // warm-up requests answered); false when it stays busy for `ms`.
     bool waitUntilIdle(int ms);

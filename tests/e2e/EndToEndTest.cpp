@@ -174,6 +174,38 @@ TEST_F(EndToEnd, TranslatedDictation)
     EXPECT_FALSE(record.isEmpty());
 }
 
+// Quitting at any stage of a dictation, or while the models still warm up,
+// stops the recorder, ends in-flight work and exits cleanly.
+TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
+{
+    for (const QString stage : {QStringLiteral("Ready"), QStringLiteral("Listening\u2026"),
+             QStringLiteral("Transcribing\u2026"), QStringLiteral("Polishing\u2026")}) {
+        SCOPED_TRACE(stage.toStdString());
+        EndToEndRun::Setup setup = tinySetup();
+        setup.waitUntilIdle = false; // the warm-up still computing is one more stage to quit in
+        EndToEndRun run(setup);
+        QString why;
+        ASSERT_TRUE(run.start(&why)) << why.toStdString();
+        if (stage == QStringLiteral("Ready")) {
+            EXPECT_TRUE(run.terminate(20000, &why)) << why.toStdString() << "\n" << transcript(run);
+            continue;
+        }
+        const qsizetype from = run.statuses().size();
+        run.focusTarget();
+        run.pressShortcut();
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
+        spinFor(1500);
+        if (stage != QStringLiteral("Listening\u2026")) {
+            player->waitForFinished(20000);
+            run.releaseShortcut();
+            ASSERT_TRUE(run.waitForStatus(stage, 60000, from)) << transcript(run);
+        }
+        EXPECT_TRUE(run.terminate(20000, &why)) << why.toStdString() << "\n" << transcript(run);
+        run.releaseShortcut();
+    }
+}
+
 TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
 {
     EndToEndRun run(tinySetup(QStringLiteral("raw")));

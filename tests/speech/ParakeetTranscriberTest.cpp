@@ -4,6 +4,7 @@
 
 #include "storage/DataFolder.h"
 
+#include "DamagedModels.h"
 #include "LocalModelServer.h"
 #include "SpeechTestSupport.h"
 
@@ -80,6 +81,22 @@ TEST_F(ParakeetTranscriberTest, LoadFailureIsLoggedAndRetried)
     EXPECT_TRUE(logText().contains(QStringLiteral("] Parakeet load FAILED: HTTP 500\n")));
     server.setMode(LocalModelServer::Mode::Normal);
     EXPECT_TRUE(QCoro::waitFor(e->load()));
+}
+
+TEST_F(ParakeetTranscriberTest, DamagedModelOnDiskIsFetchedAgainNotLoaded)
+{
+    const QString installed = source.downloadDir + QStringLiteral("/") + source.find(QStringLiteral("parakeet-v2"))->fileName;
+    for (const DamagedModels::Damage& damage : DamagedModels::parakeetDamages()) {
+        SCOPED_TRACE(damage.what);
+        QDir().mkpath(source.downloadDir);
+        ASSERT_TRUE(SpeechTest::writeAll(installed, damage.apply(model)));
+        server.setMode(LocalModelServer::Mode::ServerError);
+        auto e = engine();
+        EXPECT_FALSE(QCoro::waitFor(e->load()));
+        server.setMode(LocalModelServer::Mode::Normal);
+        EXPECT_TRUE(QCoro::waitFor(e->load()));
+        EXPECT_EQ(readAll(installed), model);
+    }
 }
 
 TEST_F(ParakeetTranscriberTest, TranscribesSamplesAndFilesIgnoringTheBias)

@@ -2,6 +2,7 @@
 
 #include "storage/DataFolder.h"
 
+#include "DamagedModels.h"
 #include "LocalModelServer.h"
 #include "SpeechTestSupport.h"
 
@@ -209,7 +210,35 @@ TEST_F(TranscriberTest, DownloadedFileThatDoesNotLoadIsReported)
                  model.left(model.size() / 2));
     auto e = engine("large-v3");
     EXPECT_FALSE(QCoro::waitFor(e->load()));
-    EXPECT_TRUE(logText().contains(QStringLiteral("] post-download load FAILED large-v3\n")));
+    // Checked before it is installed: it never reaches the engine.
+    EXPECT_TRUE(logText().contains(QStringLiteral("] download FAILED large-v3: ")));
+    EXPECT_FALSE(QFile::exists(source.downloadPath(*source.find(QStringLiteral("large-v3")))));
+}
+
+// A damaged file where the catalogue expects the model never reaches the
+// engine (which would crash on it): it fails to load while it cannot be
+// fetched, and is fetched again once it can.
+TEST_F(TranscriberTest, DamagedModelOnDiskIsFetchedAgainNotLoaded)
+{
+    const QString installed = source.downloadDir + QStringLiteral("/ggml-small.en.bin");
+    for (const DamagedModels::Damage& damage : DamagedModels::whisperDamages()) {
+        SCOPED_TRACE(damage.what);
+        clearLog();
+        QDir().mkpath(source.downloadDir);
+        ASSERT_TRUE(writeAll(installed, damage.apply(model)));
+        server.setMode(LocalModelServer::Mode::ServerError);
+        auto e = engine("small.en");
+        EXPECT_FALSE(QCoro::waitFor(e->load()));
+        EXPECT_TRUE(logText().contains(QStringLiteral("damaged model file, downloading it again: ")));
+        server.setMode(LocalModelServer::Mode::Normal);
+        EXPECT_TRUE(QCoro::waitFor(e->load()));
+        EXPECT_EQ(readAll(installed), model);
+    }
+    // A damaged built-in model is passed over the same way.
+    clearLog();
+    installBuiltIn(DamagedModels::whisperDamages().at(1).apply(model));
+    EXPECT_TRUE(QCoro::waitFor(engine()->load()));
+    EXPECT_TRUE(logText().contains(QStringLiteral("] bundled load FAILED for base.en\n")));
 }
 
 TEST_F(TranscriberTest, UnknownModelNamesAreRefused)

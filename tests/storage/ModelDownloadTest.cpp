@@ -231,6 +231,39 @@ TEST(OnDeviceLanguageModel, IsUnavailableUntilTheFirstNeedDownloadsIt)
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("tiny.gguf"))));
 }
 
+// A damaged file found at start is never loaded: it is named as the reason
+// and replaced by the download at the first need.
+TEST(OnDeviceLanguageModel, DamagedFileIsFoundAtStartAndDownloadedAgain)
+{
+    QFile tinyFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf"));
+    if (!tinyFile.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no tiny test model";
+    const QByteArray tiny = tinyFile.readAll();
+    QTemporaryDir folder;
+    OnDeviceLanguageModel::Settings settings;
+    settings.model.fileName = QStringLiteral("tiny.gguf");
+    settings.model.path = QStringLiteral("llama-tiny.gguf");
+    settings.baseUrl = QUrl::fromLocalFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/")).toString();
+    settings.folder = folder.path();
+    settings.threads = 2;
+    {
+        QFile damaged(folder.filePath(QStringLiteral("tiny.gguf")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(tiny.left(tiny.size() / 2));
+    }
+    OnDeviceLanguageModel model(settings);
+    int changed = 0;
+    QObject::connect(&model, &OnDeviceLanguageModel::availabilityChanged, [&] { ++changed; });
+    const auto first = model.currentAvailability();
+    EXPECT_FALSE(first.available);
+    EXPECT_TRUE(first.reason.startsWith(QStringLiteral("the on-device model file is damaged"))) << first.reason.toStdString();
+
+    model.availability(); // the first need
+    ASSERT_TRUE(waitUntil([&] { return changed >= 2; }));
+    EXPECT_TRUE(model.availability().available) << model.availability().reason.toStdString();
+    EXPECT_EQ(readFile(folder.filePath(QStringLiteral("tiny.gguf"))), tiny);
+}
+
 TEST(OnDeviceLanguageModel, FailedDownloadIsAReasonUntilRetried)
 {
     QTemporaryDir folder;
