@@ -236,3 +236,19 @@ double ThemeManager::lineHeight(const QFont& font) const
 {
     return QFontMetricsF(font).lineSpacing() + comfort_.lineSpacing;
 }
+
+QFont ThemeManager::tracked(const QFont& font, double tracking, bool upperCase) const
+{
+    QFont f = font;
+    f.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    if (upperCase)
+        f.setCapitalization(QFont::AllUppercase);
+    return f;
+}
+
+QColor ThemeManager::alpha(const QColor& color, double opacity) const
+{
+    QColor c = color;
+    c.setAlphaF(float(opacity));
+    return c;
+}

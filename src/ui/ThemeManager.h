@@ -73,6 +73,10 @@ public:
     Q_INVOKABLE QFont display(double size, int weight) const;
     // The same in the monospaced family.
     Q_INVOKABLE QFont mono(double size, int weight) const;
+    // `color` at opacity `opacity`.
+    Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
+    // `font` with its tracking set to `tracking` points, in capitals when asked.
+    Q_INVOKABLE QFont tracked(const QFont& font, double tracking, bool upperCase = false) const;
     // Point size a font builder asks for at this text scale.
     Q_INVOKABLE double scaled(double size) const { return size * comfort_.textScale; }
     // Height of one line of `font` with the comfort's extra line spacing.
