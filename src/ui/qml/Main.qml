@@ -28,7 +28,8 @@ ApplicationWindow {
 
     Sidebar {
         id: sidebar
-        width: Math.max(188, Math.min(224, window.width * 0.23))
+        // 200 wide, up to the column's limit of 224 when the text is larger.
+        width: ThemeManager.comfort.textScale > 1 ? 224 : 200
         height: parent.height
         tab: window.tab
         onChosen: t => window.tab = t

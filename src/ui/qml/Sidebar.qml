@@ -68,7 +68,19 @@ Rectangle {
         contentHeight: groupsColumn.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // At large text the list outgrows the window: say so, and keep the
+        // chosen row in sight.
+        ScrollBar.vertical: ScrollBar {
+            policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+
+        function ensureVisible(item) {
+            const top = item.mapToItem(groupsColumn, 0, 0).y
+            if (top < contentY)
+                contentY = Math.max(0, top - 4)
+            else if (top + item.height > contentY + height)
+                contentY = Math.min(contentHeight - height, top + item.height - height + 4)
+        }
 
         Column {
             id: groupsColumn
@@ -100,11 +112,13 @@ Rectangle {
                         SidebarRow {
                             required property var modelData
                             x: 8
-                            width: group.width - 16
+                            width: group.width - 16 - (list.contentHeight > list.height ? 8 : 0)
                             title: modelData.title
                             symbol: modelData.symbol
                             selected: root.tab === modelData.tab
                             onActivated: toggle => root.chosen(toggle && selected ? -1 : modelData.tab)
+                            onSelectedChanged: if (selected) Qt.callLater(list.ensureVisible, this)
+                            Component.onCompleted: if (selected) Qt.callLater(list.ensureVisible, this)
                         }
                     }
                 }

@@ -28,7 +28,7 @@ Rectangle {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         symbol: row.symbol
-        size: 15
+        size: ThemeManager.scaled(15)
         color: row.selected ? ThemeManager.palette.accent : ThemeManager.palette.ink2
     }
     ZText {
@@ -40,8 +40,9 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: row.title
         font: ThemeManager.display(14, Font.Medium)
-        color: row.selected ? ThemeManager.palette.ink : ThemeManager.palette.ink
-        elide: Text.ElideRight
+        color: ThemeManager.palette.ink
+        // Large text wraps rather than losing the end of the name.
+        wrapMode: Text.Wrap
         Accessible.ignored: true
     }
     HoverHandler { id: hover }
