@@ -1,5 +1,7 @@
 #include "ui/QmlModule.h"
 
+#include "ui/SymbolImageProvider.h"
+
 #include <QQmlEngine>
 
 namespace QmlModule {
@@ -7,6 +9,7 @@ namespace QmlModule {
 void prepare(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
 }
 
 QUrl mainWindow()

@@ -9,7 +9,8 @@ class QQmlEngine;
 namespace QmlModule {
 
 // Adds the module's resource path to the engine's imports (Qt 6.4 does not
-// look there by itself; without it `import Vocelle` fails with a warning).
+// look there by itself; without it `import Vocelle` fails with a warning),
+// and serves the bundled symbols as image://symbol/<name>/<rrggbb>.
 void prepare(QQmlEngine& engine);
 
 // The main window, "main".

@@ -8,8 +8,10 @@
 #include "llm/LanguageModel.h"
 #include "platform/WorkerThreads.h"
 #include "shell/Tray.h"
+#include "ui/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
+#include "ui/ThemeManager.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -82,6 +84,10 @@ int run(int argc, char** argv)
     const std::shared_ptr<ShellServices> shell = services.shell;
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
+
+    // The bundled typefaces, then the look (it reads the settings file).
+    BundledFonts::registerAll();
+    ThemeManager::shared();
 
     QQmlApplicationEngine engine;
     QmlModule::prepare(engine);

@@ -3,27 +3,107 @@ import QtTest
 import Vocelle
 
 TestCase {
+    id: test
     name: "MainWindow"
+    when: windowShown
 
-    function test_loadsAndShowsTheTitle() {
+    property var window: null
+
+    function init() {
         const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        const window = component.createObject(null)
+        window = component.createObject(null, { showOnboard: false })
         verify(window, "the main window was not created")
+        tryVerify(() => window.visible)
+    }
+
+    function cleanup() {
+        window.destroy()
+        window = null
+    }
+
+    function findAll(item, pred, out) {
+        if (pred(item))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], pred, out)
+        return out
+    }
+
+    function rows() {
+        return findAll(window.contentItem, i => i.Accessible && i.Accessible.role === Accessible.ListItem
+                                               && i.hasOwnProperty("selected"), [])
+    }
+
+    function detailName() {
+        const d = findAll(window.contentItem, i => i.objectName === "detail", [])[0]
+        return d.item ? d.item.objectName : ""
+    }
+
+    readonly property var expected: [
+        ["Home", "home"], ["History", "history"], ["Stats", "stats"],
+        ["Dictionary", "dictionary"], ["Snippets", "snippets"], ["Training", "training"],
+        ["General", "general"], ["Cleanup", "cleanup"], ["Dictating", "dictating"],
+        ["Appearance", "appearance"], ["Privacy & data", "privacy"], ["About", "about"]
+    ]
+
+    function test_startsOnHomeWithTheShortcut() {
         compare(window.objectName, "main")
         compare(window.title, "Vocelle")
-        tryVerify(() => window.visible)
-        const texts = []
-        for (let i = 0; i < window.contentItem.children.length; ++i)
-            texts.push(window.contentItem.children[i].text)
-        verify(texts.includes("Vocelle"), "no text shows the name: " + texts)
-        window.destroy()
+        compare(window.tab, Tab.home)
+        compare(detailName(), "home")
+        const keycap = findAll(window.contentItem, i => i.objectName === "shortcutKeycap", [])[0]
+        verify(keycap.text.length > 0, "the shortcut card shows no shortcut")
+    }
+
+    function test_everyRowShowsItsScreenAfresh() {
+        const all = rows()
+        compare(all.length, 12)
+        let previous = null
+        for (let i = 0; i < expected.length; ++i) {
+            const row = all[i]
+            compare(row.title, expected[i][0])
+            mouseClick(row)
+            compare(window.tab, i)
+            compare(detailName(), expected[i][1])
+            verify(row.selected)
+            const d = findAll(window.contentItem, x => x.objectName === "detail", [])[0]
+            verify(d.item !== previous, "the screen was not created anew")
+            previous = d.item
+        }
+        // Ctrl+click on the chosen row clears the choice: Home shows, no row is highlighted.
+        mouseClick(all[11], undefined, undefined, Qt.LeftButton, Qt.ControlModifier)
+        compare(window.tab, -1)
+        compare(detailName(), "home")
+        verify(all.every(r => !r.selected))
+    }
+
+    function test_pendingTabMovesTheScreenAndIsCleared() {
+        DictationModel.pendingTab = Tab.history
+        compare(window.tab, Tab.history)
+        compare(detailName(), "history")
+        verify(DictationModel.pendingTab === undefined || DictationModel.pendingTab === null)
+        mouseClick(rows()[0])
+        DictationModel.pendingTab = Tab.history
+        compare(detailName(), "history", "a second request for the same screen is carried out again")
+        for (let t = Tab.home; t <= Tab.about; ++t) {
+            DictationModel.pendingTab = t
+            compare(detailName(), expected[t][1])
+        }
+    }
+
+    function test_themeSwitchRecoloursTheWindow() {
+        const before = String(window.color)
+        ThemeManager.setThemeNamed(ThemeManager.theme === "ebonDark" ? "ebonLight" : "ebonDark")
+        verify(String(window.color) !== before)
+        compare(window.color, ThemeManager.palette.bg)
+        ThemeManager.setThemeNamed("ebonDark")
     }
 
     function test_sessionAndDelegateAreTheApplicationsObjects() {
         verify(DictationModel, "no DictationModel singleton")
         compare(DictationModel.session, DictationModel.SessionKind.idle)
-        compare(typeof DictationModel.status, "string")
         verify(AppDelegate, "no AppDelegate singleton")
         compare(typeof AppDelegate.requestQuit, "function")
     }

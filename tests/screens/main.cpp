@@ -6,8 +6,10 @@
 #include "app/SessionFakes.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/History.h"
+#include "ui/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
+#include "ui/ThemeManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,11 +40,14 @@ void writeFixture()
     });
 }
 
-// Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png.
-bool render(const QUrl& url, const QString& name, const QDir& out)
+// Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
+// `tab` >= 0 shows that screen of the main window.
+bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1)
 {
     QQmlApplicationEngine engine;
     QmlModule::prepare(engine);
+    if (tab >= 0)
+        engine.setInitialProperties({{QStringLiteral("tab"), tab}});
     engine.load(url);
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) {
@@ -91,7 +96,30 @@ int main(int argc, char** argv)
     DictationModel model(session.services());
     DictationModelSingleton::provide(&model);
 
-    bool ok = render(QmlModule::mainWindow(), QStringLiteral("main"), out);
+    BundledFonts::registerAll();
+    ThemeManager* theme = ThemeManager::shared();
+    bool ok = true;
+    // Every theme at the standard and the largest text scale, with and
+    // without the desktop's increased contrast.
+    for (AppTheme t : AppThemes::allCases()) {
+        for (double scale : {1.0, 1.5}) {
+            for (bool contrast : {false, true}) {
+                theme->setTheme(t);
+                theme->setComfort(ReadingComfort{scale, 0, 0, false});
+                theme->setSystemIncreasedContrast(contrast);
+                const QString name = QStringLiteral("main-%1-x%2%3")
+                                         .arg(AppThemes::rawValue(t), QString::number(scale, 'f', 1),
+                                              contrast ? QStringLiteral("-contrast") : QString());
+                ok = render(QmlModule::mainWindow(), name, out) && ok;
+            }
+        }
+    }
+    // Every screen once, in the default theme at the largest scale.
+    theme->setTheme(AppTheme::ebonDark);
+    theme->setSystemIncreasedContrast(false);
+    theme->setComfort(ReadingComfort{1.5, 0, 0, false});
+    for (int tab = 0; tab <= int(Tab::about); ++tab)
+        ok = render(QmlModule::mainWindow(), QStringLiteral("tab-%1").arg(tab, 2, 10, QLatin1Char('0')), out, tab) && ok;
     DictationModelSingleton::provide(nullptr);
     return ok ? 0 : 1;
 }

@@ -1,17 +1,97 @@
 import QtQuick
 import QtQuick.Controls
+import Vocelle
 
+// The main window "main": the sidebar of screens beside the chosen screen.
 ApplicationWindow {
     id: window
     objectName: "main"
     title: "Vocelle"
     width: 880
     height: 660
+    minimumWidth: 188 + 580
+    minimumHeight: 560
     visible: true
+    color: ThemeManager.palette.bg
+    palette.highlight: ThemeManager.palette.accent
+    palette.window: ThemeManager.palette.bg
+    palette.windowText: ThemeManager.palette.ink
+    palette.base: ThemeManager.palette.card
+    palette.text: ThemeManager.palette.ink
+    palette.button: ThemeManager.palette.cardHi
+    palette.buttonText: ThemeManager.palette.ink
 
-    Label {
-        anchors.centerIn: parent
-        text: "Vocelle"
-        font.pixelSize: 28
+    // The chosen screen; -1 when none is (Home shows).
+    property int tab: Tab.home
+    property bool showOnboard: false
+    readonly property int shownTab: tab < 0 ? Tab.home : tab
+
+    Sidebar {
+        id: sidebar
+        // 200 wide, up to the column's limit of 224 when the text is larger.
+        width: ThemeManager.comfort.textScale > 1 ? 224 : 200
+        height: parent.height
+        tab: window.tab
+        onChosen: t => window.tab = t
+    }
+
+    Loader {
+        id: detail
+        objectName: "detail"
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+        height: parent.height
+        // A new screen, with fresh state, on every change of tab.
+        sourceComponent: window.screens[window.shownTab]
+    }
+
+    readonly property var screens: [
+        homeScreen, historyScreen, statsScreen, dictionaryScreen, snippetsScreen, trainingScreen,
+        generalPage, cleanupPage, dictatingPage, appearancePage, privacyPage, aboutPage
+    ]
+    Component { id: homeScreen; HomeScreen { } }
+    Component { id: historyScreen; HistoryScreen { } }
+    Component { id: statsScreen; StatsScreen { } }
+    Component { id: dictionaryScreen; DictionaryScreen { } }
+    Component { id: snippetsScreen; SnippetsScreen { } }
+    Component { id: trainingScreen; TrainingScreen { } }
+    Component { id: generalPage; GeneralSettingsPage { } }
+    Component { id: cleanupPage; CleanupSettingsPage { } }
+    Component { id: dictatingPage; DictatingSettingsPage { } }
+    Component { id: appearancePage; AppearanceSettingsPage { } }
+    Component { id: privacyPage; PrivacySettingsPage { } }
+    Component { id: aboutPage; AboutSettingsPage { } }
+
+    // Another part of the application asks for a screen.
+    Connections {
+        target: DictationModel
+        function onPendingTabChanged() {
+            const asked = DictationModel.pendingTab
+            if (asked === undefined || asked === null)
+                return
+            window.tab = asked
+            DictationModel.pendingTab = null
+        }
+        function onShowOnboardingChanged() { window.showOnboard = DictationModel.showOnboarding }
+    }
+    Connections {
+        target: AppDelegate
+        function onCloseSheets() { window.showOnboard = false }
+    }
+    Component.onCompleted: showOnboard = DictationModel.showOnboarding
+
+    Loader {
+        active: window.showOnboard
+        sourceComponent: OnboardingSheet {
+            transientParent: window
+            visible: true
+            onCompleted: calibrate => {
+                DictationModel.finishOnboarding()
+                window.showOnboard = false
+                if (calibrate)
+                    window.tab = Tab.training
+            }
+            onClosing: window.showOnboard = false
+        }
     }
 }

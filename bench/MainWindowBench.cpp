@@ -1,0 +1,134 @@
+// The main window, offscreen with the software renderer and a session over
+// fakes holding 10,000 dictations:
+//   MainWindowColdStart  from a new engine to the main window's first frame
+//                        (fonts registered, look loaded, QML compiled and
+//                        created, laid out and drawn);
+//   MainWindowTabSwitch  one change of screen: the new screen created, laid
+//                        out and drawn, all on the main thread.
+#include "app/DictationModel.h"
+#include "app/SessionFakes.h"
+#include "storage/History.h"
+#include "ui/BundledFonts.h"
+#include "ui/DictationModelSingleton.h"
+#include "ui/QmlModule.h"
+#include "ui/ThemeManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VocellePlugin)
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir home{QDir::tempPath() + QStringLiteral("/vocelle-bench-home-XXXXXX")};
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<FakeSession> session;
+    std::unique_ptr<DictationModel> model;
+
+    Fixture()
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+        static int argc = 1;
+        static char name[] = "vocelle_bench";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+        QList<HistoryEntry> entries;
+        const double now = 1.7e12;
+        for (int i = 0; i < 10000; ++i)
+            entries.append({QStringLiteral("bench-%1").arg(i), now - i * 600000.0, QStringLiteral("raw words %1").arg(i),
+                            QStringLiteral("Cleaned words %1.").arg(i), 3, 2000, 400, 1800, QStringLiteral("app")});
+        History::save(entries);
+        session = std::make_unique<FakeSession>();
+        model = std::make_unique<DictationModel>(session->services());
+        DictationModelSingleton::provide(model.get());
+    }
+};
+
+Fixture* fixture()
+{
+    if (QCoreApplication::instance() && !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    static Fixture f;
+    return &f;
+}
+
+// Runs the event loop until the window has drawn one more frame.
+void nextFrame(QQuickWindow* window)
+{
+    bool swapped = false;
+    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    window->requestUpdate();
+    QElapsedTimer t;
+    t.start();
+    while (!swapped && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(c);
+}
+
+QQuickWindow* load(QQmlApplicationEngine& engine)
+{
+    QmlModule::prepare(engine);
+    engine.setInitialProperties({{QStringLiteral("showOnboard"), false}});
+    engine.load(QmlModule::mainWindow());
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
+
+void MainWindowColdStart(benchmark::State& state)
+{
+    if (!fixture()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    for (auto _ : state) {
+        QQmlApplicationEngine engine;
+        BundledFonts::registerAll();
+        ThemeManager::shared();
+        QQuickWindow* window = load(engine);
+        if (!window) {
+            state.SkipWithError("the main window did not load");
+            return;
+        }
+        nextFrame(window);
+        state.PauseTiming();
+        window->close();
+        engine.clearComponentCache();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(MainWindowColdStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void MainWindowTabSwitch(benchmark::State& state)
+{
+    if (!fixture()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = load(engine);
+    if (!window) {
+        state.SkipWithError("the main window did not load");
+        return;
+    }
+    nextFrame(window);
+    int tab = 0;
+    for (auto _ : state) {
+        tab = (tab + 1) % 12;
+        window->setProperty("tab", tab);
+        nextFrame(window);
+    }
+    state.SetLabel("16.7 ms is one frame at 60 Hz");
+}
+BENCHMARK(MainWindowTabSwitch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace

@@ -1,0 +1,54 @@
+#include "ui/BundledFonts.h"
+
+#include <QDirIterator>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+
+#include <cstdio>
+
+namespace BundledFonts {
+
+QString familyFor(const QString& family)
+{
+    // "Verdana" is a proprietary face; DejaVu Sans (from Bitstream Vera)
+    // shares its wide, open humanist shapes.
+    if (family == QLatin1String("Verdana"))
+        return QStringLiteral("DejaVu Sans");
+    return family;
+}
+
+QStringList families()
+{
+    return {familyFor(QStringLiteral("Space Grotesk")), familyFor(QStringLiteral("Atkinson Hyperlegible Next")),
+            familyFor(QStringLiteral("Lexend")), familyFor(QStringLiteral("IBM Plex Sans")),
+            familyFor(QStringLiteral("Public Sans")), familyFor(QStringLiteral("Verdana")),
+            familyFor(QStringLiteral("JetBrains Mono"))};
+}
+
+QStringList registerAll()
+{
+    static QStringList missing = [] {
+        QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFontDatabase::addApplicationFont(file) < 0)
+                std::fprintf(stderr, "[Vocelle] Font file %s could not be registered.\n", qPrintable(file));
+        }
+        QStringList absent;
+        const QStringList known = QFontDatabase::families();
+        for (const QString& family : families()) {
+            if (known.contains(family, Qt::CaseInsensitive))
+                continue;
+            absent << family;
+            const QFontInfo fallback{QFont(family)};
+            std::fprintf(stderr, "[Vocelle] Font family \"%s\" is not available; text falls back to \"%s\".\n",
+                         qPrintable(family), qPrintable(fallback.family()));
+        }
+        return absent;
+    }();
+    return missing;
+}
+
+} // namespace BundledFonts

@@ -1,0 +1,60 @@
+import QtQuick
+import Vocelle
+
+// One screen in the sidebar. A click chooses it; Ctrl+click on the chosen
+// row clears the choice (`activated(true)`).
+Rectangle {
+    id: row
+    property string title
+    property string symbol
+    property bool selected: false
+    signal activated(bool toggle)
+
+    implicitHeight: Math.max(30, label.implicitHeight + 12)
+    radius: 7
+    color: selected ? ThemeManager.alpha(ThemeManager.palette.accent, ThemeManager.palette.dark ? 0.18 : 0.14)
+                    : hover.hovered ? ThemeManager.alpha(ThemeManager.palette.ink, 0.05) : "transparent"
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title
+    Accessible.selectable: true
+    Accessible.selected: selected
+    Accessible.onPressAction: row.activated(false)
+    Keys.onSpacePressed: row.activated(false)
+    Keys.onReturnPressed: row.activated(false)
+
+    Symbol {
+        id: icon
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        symbol: row.symbol
+        size: ThemeManager.scaled(15)
+        color: row.selected ? ThemeManager.palette.accent : ThemeManager.palette.ink2
+    }
+    ZText {
+        id: label
+        anchors.left: icon.right
+        anchors.leftMargin: 9
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.title
+        font: ThemeManager.display(14, Font.Medium)
+        color: ThemeManager.palette.ink
+        // Large text wraps rather than losing the end of the name.
+        wrapMode: Text.Wrap
+        Accessible.ignored: true
+    }
+    HoverHandler { id: hover }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: mouse => row.activated((mouse.modifiers & Qt.ControlModifier) !== 0)
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        color: "transparent"
+        border.width: row.activeFocus ? 2 : 0
+        border.color: ThemeManager.palette.accent
+    }
+}

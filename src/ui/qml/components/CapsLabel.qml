@@ -1,0 +1,8 @@
+import QtQuick
+import Vocelle
+
+// The small upper-case section label: sidebar groups, card titles, eyebrows.
+ZText {
+    font: ThemeManager.tracked(ThemeManager.mono(10, Font.DemiBold), 1.6, true)
+    color: ThemeManager.palette.ink3
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// Copies `text` to the clipboard and shows a green check for 1.2 s.
+AbstractButton {
+    id: root
+    property string text
+    property bool copied: false
+
+    enabled: text.length > 0
+    implicitWidth: 20
+    implicitHeight: 20
+    hoverEnabled: true
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: qsTr("Copy to clipboard")
+    Accessible.role: Accessible.Button
+    Accessible.name: copied ? qsTr("Copied") : qsTr("Copy to clipboard")
+
+    contentItem: Symbol {
+        symbol: root.copied ? "checkmark" : "doc.on.doc"
+        color: root.copied ? ThemeManager.palette.green : ThemeManager.palette.ink3
+        size: 13
+        opacity: root.enabled ? 1 : 0.5
+    }
+    background: null
+
+    onClicked: {
+        Pasteboard.copy(text)
+        copied = true
+        // Each press schedules its own reset; none is cancelled.
+        resetTimer.createObject(root).start()
+    }
+
+    Component {
+        id: resetTimer
+        Timer {
+            interval: 1200
+            onTriggered: {
+                root.copied = false
+                destroy()
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import Vocelle
+
+// The top of a page: eyebrow, title and blurb, on the screen's ground so
+// content scrolling under a pinned header is hidden.
+Rectangle {
+    id: root
+    property string eyebrow
+    property string title
+    property string blurb
+
+    color: ThemeManager.palette.bg
+    implicitWidth: column.implicitWidth + 48
+    implicitHeight: column.implicitHeight + 32
+
+    Column {
+        id: column
+        x: 24
+        y: 22
+        width: root.width - 48
+        spacing: 6
+        CapsLabel {
+            width: parent.width
+            text: root.eyebrow
+            wrapMode: Text.Wrap
+        }
+        ZText {
+            width: parent.width
+            text: root.title
+            font: ThemeManager.display(24, Font.DemiBold)
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        ZText {
+            width: parent.width
+            text: root.blurb
+            font: ThemeManager.display(12.5, Font.Normal)
+            color: ThemeManager.palette.ink2
+            wrapMode: Text.Wrap
+            visible: text.length > 0
+        }
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// The "?" beside a setting: opens its longer explanation below the button.
+AbstractButton {
+    id: root
+    property string topic
+    property string text
+    property alias shown: popover.visible
+    readonly property real popoverWidth: 320 * ThemeManager.comfort.textScale
+
+    implicitWidth: face.implicitWidth
+    implicitHeight: face.implicitHeight
+    hoverEnabled: true
+    ToolTip.visible: hovered && !popover.visible
+    ToolTip.delay: 600
+    ToolTip.text: qsTr("More about this setting")
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("More about ") + topic
+    Accessible.description: text
+
+    contentItem: Symbol {
+        id: face
+        symbol: "questionmark.circle"
+        size: ThemeManager.scaled(12) + 2
+        color: ThemeManager.palette.ink3
+    }
+    background: null
+    onClicked: popover.visible ? popover.close() : popover.open()
+
+    Popup {
+        id: popover
+        y: root.height + 4
+        x: Math.min(0, (root.Window.window ? root.Window.window.width : 10000) - root.mapToItem(null, 0, 0).x
+                        - width - 8)
+        width: root.popoverWidth + 2 * padding
+        padding: 14
+        background: Rectangle {
+            color: ThemeManager.palette.card
+            border.width: 1
+            border.color: ThemeManager.palette.line
+            radius: 8
+        }
+        contentItem: ZText {
+            objectName: "explanation"
+            text: root.text
+            font: ThemeManager.display(12.5, Font.Normal)
+            wrapMode: Text.Wrap
+        }
+    }
+}

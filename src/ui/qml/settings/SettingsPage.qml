@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// The frame of a settings page: the header pinned on top ("Settings", the
+// page's title and blurb) and the page's sections scrolling under it.
+Rectangle {
+    id: root
+    property string title
+    property string blurb
+    default property alias content: form.data
+
+    color: ThemeManager.palette.bg
+
+    ScrollView {
+        id: scroll
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: availableWidth
+        clip: true
+        palette.highlight: ThemeManager.palette.accent
+
+        Column {
+            id: form
+            x: 24
+            width: scroll.availableWidth - 48
+            topPadding: 8
+            bottomPadding: 24
+            spacing: 18
+        }
+    }
+    ScreenHeader {
+        id: header
+        width: parent.width
+        eyebrow: qsTr("Settings")
+        title: root.title
+        blurb: root.blurb
+    }
+}

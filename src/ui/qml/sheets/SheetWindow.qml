@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Window
+import Vocelle
+
+// The frame of every sheet: a modal dialog window over its parent window
+// that closes unsaved when the application asks sheets to close (before it
+// quits or restarts). Escape cancels (`rejected`), Return is the default
+// action (`accepted`); the sheet's content decides what they do.
+Window {
+    id: sheet
+    default property alias content: body.data
+    signal accepted()
+    signal rejected()
+
+    modality: Qt.WindowModal
+    flags: Qt.Dialog
+    color: ThemeManager.palette.bg
+    minimumWidth: 360
+    minimumHeight: 200
+
+    Connections {
+        target: AppDelegate
+        function onCloseSheets() { sheet.close() }
+    }
+    Shortcut {
+        sequence: "Escape"
+        onActivated: sheet.rejected()
+    }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        onActivated: sheet.accepted()
+    }
+    Item {
+        id: body
+        anchors.fill: parent
+    }
+}

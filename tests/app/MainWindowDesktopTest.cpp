@@ -1,0 +1,201 @@
+// The real application's sidebar read over AT-SPI: twelve named screens in
+// three groups, and choosing one through its accessible action moves the
+// screen.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#undef signals
+#include <atspi/atspi.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+struct Node {
+    AtspiAccessible* acc = nullptr;
+    ~Node()
+    {
+        if (acc)
+            g_object_unref(acc);
+    }
+};
+
+QString nameOf(AtspiAccessible* acc)
+{
+    gchar* n = atspi_accessible_get_name(acc, nullptr);
+    const QString name = n ? QString::fromUtf8(n) : QString();
+    g_free(n);
+    return name;
+}
+
+AtspiAccessible* appOf(qint64 pid)
+{
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    AtspiAccessible* found = nullptr;
+    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < n && !found; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        if (qint64(atspi_accessible_get_process_id(app, nullptr)) == pid)
+            found = app;
+        else
+            g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+// Depth-first walk; `visit` returns false to skip an element's children.
+void walk(AtspiAccessible* acc, const std::function<bool(AtspiAccessible*)>& visit, int depth = 0)
+{
+    if (depth > 40 || !visit(acc))
+        return;
+    const gint n = atspi_accessible_get_child_count(acc, nullptr);
+    for (gint i = 0; i < n; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(acc, i, nullptr);
+        if (!child)
+            continue;
+        walk(child, visit, depth + 1);
+        g_object_unref(child);
+    }
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (done())
+            return true;
+        QThread::msleep(200);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    if (atspi_init() > 1)
+        GTEST_SKIP() << "no accessibility bus";
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // Onboarded, so the first-run sheet stays away.
+    QDir().mkpath(home.filePath(".vocelle"));
+    QFile config(home.filePath(".vocelle/config.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"onboarded": true})");
+    config.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    const qint64 pid = app.processId();
+
+    AtspiAccessible* root = nullptr;
+    QList<QString> rows;
+    QList<QString> groups;
+    auto read = [&] {
+        rows.clear();
+        groups.clear();
+        if (!root)
+            root = appOf(pid);
+        if (!root)
+            return false;
+        walk(root, [&](AtspiAccessible* acc) {
+            const AtspiRole role = atspi_accessible_get_role(acc, nullptr);
+            if (role != ATSPI_ROLE_LIST)
+                return true;
+            // The screen list: its groups, and the rows inside them.
+            const gint n = atspi_accessible_get_child_count(acc, nullptr);
+            for (gint i = 0; i < n; ++i) {
+                AtspiAccessible* group = atspi_accessible_get_child_at_index(acc, i, nullptr);
+                if (!group)
+                    continue;
+                groups << nameOf(group);
+                walk(group, [&](AtspiAccessible* item) {
+                    if (atspi_accessible_get_role(item, nullptr) == ATSPI_ROLE_LIST_ITEM)
+                        rows << nameOf(item);
+                    return true;
+                });
+                g_object_unref(group);
+            }
+            return false;
+        });
+        return rows.size() == 12;
+    };
+    const bool found = waitFor(read, 30000);
+    EXPECT_TRUE(found) << "rows read: " << rows.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(rows, (QList<QString>{"Home", "History", "Stats", "Dictionary", "Snippets", "Training", "General",
+                                    "Cleanup", "Dictating", "Appearance", "Privacy & data", "About"}));
+    EXPECT_EQ(groups.size(), 3);
+    EXPECT_TRUE(groups.contains(QStringLiteral("Your words")));
+    EXPECT_TRUE(groups.contains(QStringLiteral("Settings")));
+
+    // Choosing "Dictionary" through its action shows the Dictionary screen.
+    if (root && found) {
+        bool pressed = false;
+        walk(root, [&](AtspiAccessible* acc) {
+            if (pressed || atspi_accessible_get_role(acc, nullptr) != ATSPI_ROLE_LIST_ITEM
+                || nameOf(acc) != QLatin1String("Dictionary"))
+                return !pressed;
+            AtspiAction* action = atspi_accessible_get_action_iface(acc);
+            if (action) {
+                const gint count = atspi_action_get_n_actions(action, nullptr);
+                for (gint i = 0; i < count && !pressed; ++i) {
+                    gchar* name = atspi_action_get_action_name(action, i, nullptr);
+                    if (name && QByteArray(name).compare("press", Qt::CaseInsensitive) == 0)
+                        pressed = atspi_action_do_action(action, i, nullptr);
+                    g_free(name);
+                }
+                g_object_unref(action);
+            }
+            return false;
+        });
+        EXPECT_TRUE(pressed) << "the row offers no press action";
+        const bool moved = waitFor([&] {
+            bool heading = false;
+            atspi_accessible_clear_cache(root);
+            walk(root, [&](AtspiAccessible* acc) {
+                if (atspi_accessible_get_role(acc, nullptr) == ATSPI_ROLE_HEADING
+                    && nameOf(acc) == QLatin1String("Dictionary"))
+                    heading = true;
+                return !heading;
+            });
+            return heading;
+        }, 10000);
+        QStringList seen;
+        walk(root, [&](AtspiAccessible* acc) {
+            gchar* r = atspi_accessible_get_role_name(acc, nullptr);
+            seen << QString::fromUtf8(r) + QStringLiteral(":") + nameOf(acc);
+            g_free(r);
+            return true;
+        });
+        EXPECT_TRUE(moved) << "no Dictionary heading after choosing the row; seen "
+                           << seen.join(QStringLiteral(" | ")).toStdString();
+    }
+    if (root)
+        g_object_unref(root);
+
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(20000));
+}
