@@ -13,7 +13,7 @@
 #include "vocabulary/TrainingLog.h"
 #include "vocabulary/Vocabulary.h"
 
-#include "SessionFakes.h"
+#include "app/SessionFakes.h"
 
 #include <QDir>
 #include <QFile>
