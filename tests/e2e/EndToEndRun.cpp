@@ -141,6 +141,10 @@ bool EndToEndRun::start(QString* why)
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral(".cache")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
+    // The main window's animated mark redraws the window 30 times a second
+    // (a software renderer under Xvfb); still, so the app can go idle and a
+    // dictation is measured on its own.
+    env.insert(QStringLiteral("VOCELLE_REDUCE_MOTION"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"),
                QStringLiteral("vocelle.status.debug=true;vocelle.compute.debug=true"));
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
