@@ -80,6 +80,15 @@ bool skipFloats(Reader& in, qint64 count)
     return count >= 0 && count <= in.left() / qint64(sizeof(float)) && in.skip(count * qint64(sizeof(float)));
 }
 
+// The mel filter bank: its two dimensions, then that many floats.
+bool melFiltersReadable(Reader& in)
+{
+    int32_t mels = 0;
+    int32_t bins = 0;
+    return in.i32(mels) && in.i32(bins) && within(mels, 1, 1024) && within(bins, 1, 1 << 16)
+        && skipFloats(in, qint64(mels) * bins);
+}
+
 QString vocabularyProblem(Reader& in, int32_t limit)
 {
     int32_t count = 0;
@@ -174,10 +183,7 @@ QString whisperProblem(const QString& path)
     if (!knownFileType(ftype))
         return QStringLiteral("unknown weight type %1").arg(ftype);
 
-    int32_t filterMels = 0;
-    int32_t fft = 0;
-    if (!in.i32(filterMels) || !in.i32(fft) || !within(filterMels, 1, 1024) || !within(fft, 1, 1 << 16)
-        || !skipFloats(in, qint64(filterMels) * fft))
+    if (!melFiltersReadable(in))
         return QStringLiteral("damaged mel filters");
     if (QString p = vocabularyProblem(in, vocab); !p.isEmpty())
         return p;
@@ -216,10 +222,7 @@ QString parakeetProblem(const QString& path)
     if (!knownFileType(ftype))
         return QStringLiteral("unknown weight type %1").arg(ftype);
 
-    int32_t filterMels = 0;
-    int32_t bins = 0;
-    if (!in.i32(filterMels) || !in.i32(bins) || !within(filterMels, 1, 1024) || !within(bins, 1, 1 << 16)
-        || !skipFloats(in, qint64(filterMels) * bins))
+    if (!melFiltersReadable(in))
         return QStringLiteral("damaged mel filters");
     int32_t window = 0;
     if (!in.i32(window) || !within(window, 1, 1 << 16) || !skipFloats(in, window))

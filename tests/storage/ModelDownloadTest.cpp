@@ -204,18 +204,26 @@ TEST(ModelDownload, InterruptedOrCancelledDownloadContinuesOnTheNextStart)
     EXPECT_FALSE(QFile::exists(h.part));
 }
 
-TEST(OnDeviceLanguageModel, IsUnavailableUntilTheFirstNeedDownloadsIt)
+// The tiny generated model, "downloaded" from the test models' folder into
+// `folder`.
+OnDeviceLanguageModel::Settings tinyModelFrom(const QTemporaryDir& folder)
 {
-    const QString tiny = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf");
-    if (!QFile::exists(tiny))
-        GTEST_SKIP() << "no tiny test model";
-    QTemporaryDir folder;
     OnDeviceLanguageModel::Settings settings;
     settings.model.fileName = QStringLiteral("tiny.gguf");
     settings.model.path = QStringLiteral("llama-tiny.gguf");
     settings.baseUrl = QUrl::fromLocalFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/")).toString();
     settings.folder = folder.path();
     settings.threads = 2;
+    return settings;
+}
+
+TEST(OnDeviceLanguageModel, IsUnavailableUntilTheFirstNeedDownloadsIt)
+{
+    const QString tiny = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf");
+    if (!QFile::exists(tiny))
+        GTEST_SKIP() << "no tiny test model";
+    QTemporaryDir folder;
+    const OnDeviceLanguageModel::Settings settings = tinyModelFrom(folder);
     OnDeviceLanguageModel model(settings);
     int changed = 0;
     QObject::connect(&model, &OnDeviceLanguageModel::availabilityChanged, [&] { ++changed; });
@@ -240,12 +248,7 @@ TEST(OnDeviceLanguageModel, DamagedFileIsFoundAtStartAndDownloadedAgain)
         GTEST_SKIP() << "no tiny test model";
     const QByteArray tiny = tinyFile.readAll();
     QTemporaryDir folder;
-    OnDeviceLanguageModel::Settings settings;
-    settings.model.fileName = QStringLiteral("tiny.gguf");
-    settings.model.path = QStringLiteral("llama-tiny.gguf");
-    settings.baseUrl = QUrl::fromLocalFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/")).toString();
-    settings.folder = folder.path();
-    settings.threads = 2;
+    const OnDeviceLanguageModel::Settings settings = tinyModelFrom(folder);
     {
         QFile damaged(folder.filePath(QStringLiteral("tiny.gguf")));
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
