@@ -17,6 +17,7 @@ struct Entry {
     qint64 approxBytes = 0; // for the settings page's download label
     qint64 sizeBytes = 0;   // exact size when pinned, else 0 (then the server's length decides)
     QByteArray sha256;      // lower-case hex when pinned, else empty
+    QByteArray sha1;        // lower-case hex when pinned, else empty
 };
 
 // The model name that selects the Parakeet engine.

@@ -5,16 +5,20 @@
 #include "speech/Transcriber.h"
 
 #include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 #include "storage/ModelDownload.h"
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
 
 #include <algorithm>
+#include <memory>
 
 namespace ModelDownloader {
 
@@ -31,11 +35,63 @@ QString fileProblem(const ModelCatalog::Entry& entry, const QString& path)
                                                                    : ModelFileCheck::whisperProblem(path);
 }
 
+// A pinned file is hashed once: a small note beside it records the size and
+// modification time it had when its sums matched, so later starts only hash
+// it again when it has changed.
+QString checkedNotePath(const QString& path)
+{
+    return path + QStringLiteral(".checked");
+}
+
+QByteArray checkedStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return QByteArray::number(info.size()) + ' '
+        + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
+}
+
+bool pinned(const ModelCatalog::Entry& entry)
+{
+    return !entry.sha256.isEmpty() || !entry.sha1.isEmpty();
+}
+
+void noteChecked(const ModelCatalog::Entry& entry, const QString& path)
+{
+    if (!pinned(entry))
+        return;
+    JsonFile::writeBytes(checkedNotePath(path), checkedStamp(path));
+}
+
+QCoro::Task<QString> digestProblem(ModelCatalog::Entry entry, QString path)
+{
+    if (!pinned(entry))
+        co_return QString();
+    QFile note(checkedNotePath(path));
+    if (note.open(QIODevice::ReadOnly) && note.read(64) == checkedStamp(path))
+        co_return QString();
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    QFuture<QString> hashing = promise->future();
+    QThreadPool::globalInstance()->start([promise, entry, path] {
+        promise->addResult(ModelDownload::digestProblem(path, entry.sha256, entry.sha1));
+        promise->finish();
+    });
+    QString problem;
+    problem = co_await hashing;
+    if (problem.isEmpty())
+        noteChecked(entry, path);
+    co_return problem;
+}
+
 QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, SpeechEngine::Progress onProgress)
 {
     const QString finalPath = source.downloadPath(entry);
     if (QFileInfo(finalPath).isFile()) {
-        const QString problem = fileProblem(entry, finalPath);
+        QString problem = fileProblem(entry, finalPath);
+        if (problem.isEmpty()) {
+            auto hashing = digestProblem(entry, finalPath);
+            problem = co_await hashing;
+        }
         if (problem.isEmpty())
             co_return Result { finalPath, {} };
         // A damaged file is as good as none: fetch it again (the download
@@ -48,6 +104,7 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
     ModelDownload::Expected expected;
     expected.size = entry.sizeBytes;
     expected.sha256Hex = entry.sha256;
+    expected.sha1Hex = entry.sha1;
     expected.check = [entry](const QString& path) { return fileProblem(entry, path); };
     ModelDownload download(source.url(entry), finalPath, std::move(expected));
     if (onProgress) {
@@ -68,6 +125,7 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
     error = co_await done;
     if (!error.isEmpty())
         co_return failure(error);
+    noteChecked(entry, finalPath);
     if (onProgress)
         onProgress(1.0);
     co_return Result { finalPath, {} };

@@ -239,31 +239,56 @@ void ModelDownload::verify()
         return fail(QStringLiteral("incomplete download (%1 of %2 bytes)").arg(size).arg(m_total), Part::Keep);
     if (m_total > 0 && size > m_total)
         return fail(QStringLiteral("size mismatch (%1, expected %2 bytes)").arg(size).arg(m_total), Part::Remove);
-    if (m_expected.sha256Hex.isEmpty())
+    if (m_expected.sha256Hex.isEmpty() && m_expected.sha1Hex.isEmpty())
         return checkAndInstall();
 
     // Hashing a multi-gigabyte file must not stall the event loop.
-    auto promise = std::make_shared<QPromise<QByteArray>>();
+    auto promise = std::make_shared<QPromise<QString>>();
     promise->start();
-    auto* watcher = new QFutureWatcher<QByteArray>(this);
+    auto* watcher = new QFutureWatcher<QString>(this);
     m_hashing = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const QByteArray digest = watcher->result();
+        const QString problem = watcher->result();
         watcher->deleteLater();
-        if (digest != m_expected.sha256Hex.toLower())
-            return fail(QStringLiteral("checksum mismatch"), Part::Remove);
+        if (!problem.isEmpty())
+            return fail(problem, Part::Remove);
         checkAndInstall();
     });
     watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, path = m_part.fileName()] {
-        QFile file(path);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        QByteArray hex;
-        if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
-            hex = hash.result().toHex();
-        promise->addResult(hex);
-        promise->finish();
-    });
+    QThreadPool::globalInstance()->start(
+        [promise, path = m_part.fileName(), sha256 = m_expected.sha256Hex, sha1 = m_expected.sha1Hex] {
+            promise->addResult(digestProblem(path, sha256, sha1));
+            promise->finish();
+        });
+}
+
+QString ModelDownload::digestProblem(const QString& path, const QByteArray& sha256Hex, const QByteArray& sha1Hex)
+{
+    if (sha256Hex.isEmpty() && sha1Hex.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read ") + path;
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(block.data(), block.size());
+        if (n < 0)
+            return QStringLiteral("cannot read ") + path;
+        if (n == 0)
+            break;
+        const QByteArrayView chunk(block.constData(), n);
+        if (!sha256Hex.isEmpty())
+            sha256.addData(chunk);
+        if (!sha1Hex.isEmpty())
+            sha1.addData(chunk);
+    }
+    if (!sha256Hex.isEmpty() && sha256.result().toHex() != sha256Hex.toLower())
+        return QStringLiteral("checksum mismatch");
+    if (!sha1Hex.isEmpty() && sha1.result().toHex() != sha1Hex.toLower())
+        return QStringLiteral("checksum mismatch");
+    return {};
 }
 
 void ModelDownload::checkAndInstall()

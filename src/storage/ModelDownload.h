@@ -13,7 +13,7 @@
 class QNetworkAccessManager;
 
 // Downloads one model file into "<target>.part" and only after its checks
-// (size and SHA-256 when known, then an optional content check) renames it to
+// (size, SHA-256 and SHA-1 when known, then an optional content check) renames it to
 // the target. Over HTTP(S) a part left by an earlier attempt is resumed with
 // a Range request; a server that cannot continue it is asked for the whole
 // file again. HTTPS never follows a redirect to plain HTTP.
@@ -28,7 +28,13 @@ public:
         QByteArray sha256Hex;   // empty: unknown
         // Returns an error text when the finished file is not usable.
         std::function<QString(const QString& path)> check;
+        QByteArray sha1Hex;     // empty: unknown
     };
+
+    // Reads the whole file (blocking: call it off the main thread) and
+    // returns why it does not match the pinned sums, empty when it does or
+    // when nothing is pinned.
+    static QString digestProblem(const QString& path, const QByteArray& sha256Hex, const QByteArray& sha1Hex);
 
     ModelDownload(QUrl url, QString targetPath, Expected expected, QObject* parent = nullptr);
     ~ModelDownload() override;

@@ -124,6 +124,7 @@ TEST_F(ModelDownloaderTest, FailuresLeaveNothingInstalled)
     };
     const Case cases[] = {
         { "wrong checksum", [](ModelDownloaderTest& f) { f.entry.sha256 = QByteArray(64, 'a'); }, "checksum mismatch", false },
+        { "wrong SHA-1", [](ModelDownloaderTest& f) { f.entry.sha1 = QByteArray(40, 'a'); }, "checksum mismatch", false },
         { "server error", [](ModelDownloaderTest& f) { f.server.setMode(LocalModelServer::Mode::ServerError); }, "HTTP 500", false },
         { "not a model file",
           [](ModelDownloaderTest& f) {
@@ -138,6 +139,7 @@ TEST_F(ModelDownloaderTest, FailuresLeaveNothingInstalled)
         QDir(source.downloadDir).removeRecursively();
         entry.sizeBytes = model.size();
         entry.sha256.clear();
+        entry.sha1.clear();
         server.serve(QStringLiteral("/hub/models/ggml-small.en.bin"), model);
         server.setMode(LocalModelServer::Mode::Normal);
         c.arrange(*this);
@@ -148,6 +150,29 @@ TEST_F(ModelDownloaderTest, FailuresLeaveNothingInstalled)
         EXPECT_EQ(QFileInfo::exists(partPath()), c.partKept);
         EXPECT_FALSE(STT::installed(QStringLiteral("small.en"), source));
     }
+}
+
+// A pinned file already on disk is hashed before its first use: one that no
+// longer matches (same size, changed bytes) is fetched again, one that
+// matches is used without hashing it on every start.
+TEST_F(ModelDownloaderTest, PinnedFileOnDiskIsCheckedOnceBeforeUse)
+{
+    entry.sha1 = QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex();
+    ASSERT_TRUE(fetch().ok());
+    EXPECT_EQ(server.requestCount(), 1);
+
+    // Flip a byte deep in the weights: the header still reads as a model.
+    QByteArray damaged = model;
+    damaged[damaged.size() - 5] = char(damaged[damaged.size() - 5] ^ 0x55);
+    ASSERT_TRUE(writeAll(finalPath(), damaged));
+    const auto refetched = fetch();
+    ASSERT_TRUE(refetched.ok()) << refetched.error.toStdString();
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(readAll(finalPath()), model);
+
+    // Checked and unchanged: used as it is.
+    EXPECT_TRUE(fetch().ok());
+    EXPECT_EQ(server.requestCount(), 2);
 }
 
 TEST_F(ModelDownloaderTest, OverlappingFetchesShareOneDownload)
@@ -198,4 +223,8 @@ TEST(ModelCatalog, OffersTheSettingsModelsWithHubFiles)
         EXPECT_GT(e->approxBytes, 0);
     }
     EXPECT_EQ(source.entries.size(), 5);
+
+    // The upstream Whisper files carry their published SHA-1 sums.
+    for (const char* name : { "base.en", "small.en", "large-v3" })
+        EXPECT_EQ(source.find(QString::fromLatin1(name))->sha1.size(), 40) << name;
 }

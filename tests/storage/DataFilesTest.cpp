@@ -48,12 +48,6 @@ mode_t modeOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-bool isSymlink(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 QStringList dataFolderEntries()
 {
     return QDir(DataFolder::path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
