@@ -42,6 +42,11 @@ Item {
             const long_ = createTemporaryObject(keycapC, stage, { text: "Ctrl+Alt+Shift+Super+Space" })
             compare(short_.Accessible.name, "Super+K")
             verify(long_.implicitWidth > short_.implicitWidth)
+            // Held to a narrow width, the text shrinks instead of spilling out.
+            long_.maximumWidth = 150
+            compare(long_.width, 150)
+            waitForRendering(long_)
+            verify(long_.children[1].contentWidth <= 150 - 16 + 0.5, "the shortcut spills out of its cap")
         }
 
         function test_waveMarkMovesUnlessMotionIsReduced() {
