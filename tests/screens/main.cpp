@@ -4,6 +4,8 @@
 // object over fakes. Exits non-zero when a window does not load or render.
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
+#include "llm/AppStyles.h"
+#include "llm/CleanupStyles.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/History.h"
 #include "ui/BundledFonts.h"
@@ -38,6 +40,12 @@ void writeFixture()
         {QStringLiteral("fixture-1"), now - 3.5 * day, QStringLiteral("the meeting moved to ten thirty"),
          QStringLiteral("The meeting moved to 10:30."), 5, 2400, 480, 2100, QStringLiteral("discord")},
     });
+    // Two custom styles and rules for two applications, one with a deleted style.
+    CleanupStyles::add(QStringLiteral("Client email"),
+                       QStringLiteral("Write it as a friendly email.\nKeep it short and direct.\nUse British spelling."));
+    CleanupStyles::add(QStringLiteral("Standup notes"), QString());
+    AppStyles::set(QStringLiteral("thunderbird"), QStringLiteral("Thunderbird"), QStringLiteral("email"));
+    AppStyles::set(QStringLiteral("org.gnome.terminal"), QStringLiteral("Terminal"), QStringLiteral("custom:GONE"));
 }
 
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
@@ -120,6 +128,16 @@ int main(int argc, char** argv)
     theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     for (int tab = 0; tab <= int(Tab::about); ++tab)
         ok = render(QmlModule::mainWindow(), QStringLiteral("tab-%1").arg(tab, 2, 10, QLatin1Char('0')), out, tab) && ok;
+    // The custom style editor.
+    for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+        theme->setTheme(t);
+        for (double scale : {1.0, 1.5}) {
+            theme->setComfort(ReadingComfort{scale, 0, 0, false});
+            ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/CleanupStylesSheet.qml")),
+                        QStringLiteral("sheet-cleanup-styles-%1-x%2").arg(AppThemes::rawValue(t), QString::number(scale, 'f', 1)),
+                        out) && ok;
+        }
+    }
     DictationModelSingleton::provide(nullptr);
     return ok ? 0 : 1;
 }
