@@ -120,16 +120,21 @@ void CleanupSettingsModel::refreshAvailability()
 
 QVariantList CleanupSettingsModel::styleOptions(const QString& current) const
 {
+    return optionsFor(current, styles_);
+}
+
+QVariantList CleanupSettingsModel::optionsFor(const QString& current, const QList<CleanupStyle>& styles)
+{
     QVariantList options;
     for (const BuiltIn& b : builtIns)
         options.append(choice(tr(b.label), QString::fromLatin1(b.mode)));
-    if (!styles_.isEmpty()) {
+    if (!styles.isEmpty()) {
         options.append(divider());
-        for (const CleanupStyle& s : styles_)
+        for (const CleanupStyle& s : styles)
             options.append(choice(s.name, customPrefix + s.id));
     }
     if (current.startsWith(customPrefix)) {
-        const bool known = std::any_of(styles_.begin(), styles_.end(),
+        const bool known = std::any_of(styles.begin(), styles.end(),
                                        [&](const CleanupStyle& s) { return customPrefix + s.id == current; });
         if (!known) {
             options.append(divider());
@@ -143,7 +148,12 @@ QVariantList CleanupSettingsModel::styleOptions(const QString& current) const
 
 QString CleanupSettingsModel::styleLabel(const QString& current) const
 {
-    for (const QVariant& v : styleOptions(current)) {
+    return labelFor(current, styles_);
+}
+
+QString CleanupSettingsModel::labelFor(const QString& current, const QList<CleanupStyle>& styles)
+{
+    for (const QVariant& v : optionsFor(current, styles)) {
         const QVariantMap o = v.toMap();
         if (!o.value(QStringLiteral("divider")).toBool() && o.value(QStringLiteral("mode")).toString() == current)
             return o.value(QStringLiteral("label")).toString();
@@ -153,10 +163,15 @@ QString CleanupSettingsModel::styleLabel(const QString& current) const
 
 QString CleanupSettingsModel::selectedCustomStyleName(const QString& mode) const
 {
+    return customNameFor(mode, styles_);
+}
+
+QString CleanupSettingsModel::customNameFor(const QString& mode, const QList<CleanupStyle>& styles)
+{
     if (!mode.startsWith(customPrefix))
         return {};
     const QString id = mode.mid(customPrefix.size());
-    for (const CleanupStyle& s : styles_) {
+    for (const CleanupStyle& s : styles) {
         if (s.id == id)
             return s.name;
     }
@@ -165,10 +180,45 @@ QString CleanupSettingsModel::selectedCustomStyleName(const QString& mode) const
 
 QString CleanupSettingsModel::customStylesCaption(const QString& mode) const
 {
-    const QString name = selectedCustomStyleName(mode);
+    return captionFor(mode, styles_);
+}
+
+QString CleanupSettingsModel::captionFor(const QString& mode, const QList<CleanupStyle>& styles)
+{
+    const QString name = customNameFor(mode, styles);
     if (name.isEmpty())
         return tr("Your own cleanup instructions, saved and named.");
     return tr("Using \u201c") + name + tr("\u201d.");
+}
+
+namespace {
+
+QList<CleanupStyle> stylesOf(const QVariantList& list)
+{
+    QList<CleanupStyle> styles;
+    for (const QVariant& v : list) {
+        const QVariantMap m = v.toMap();
+        styles.append({m.value(QStringLiteral("id")).toString(), m.value(QStringLiteral("name")).toString(),
+                       m.value(QStringLiteral("prompt")).toString()});
+    }
+    return styles;
+}
+
+} // namespace
+
+QVariantList CleanupSettingsModel::styleOptions(const QString& current, const QVariantList& styles) const
+{
+    return optionsFor(current, stylesOf(styles));
+}
+
+QString CleanupSettingsModel::styleLabel(const QString& current, const QVariantList& styles) const
+{
+    return labelFor(current, stylesOf(styles));
+}
+
+QString CleanupSettingsModel::customStylesCaption(const QString& mode, const QVariantList& styles) const
+{
+    return captionFor(mode, stylesOf(styles));
 }
 
 QString CleanupSettingsModel::spellingLabel(const QString& value)

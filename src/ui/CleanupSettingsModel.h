@@ -55,12 +55,16 @@ public:
     Q_INVOKABLE void refreshAvailability();
 
     // The choices of a style picker showing `current`: {label, mode, divider}.
-    Q_INVOKABLE QVariantList styleOptions(const QString& current) const;
+    QVariantList styleOptions(const QString& current) const;
     // The label `current` shows with in its picker; empty when no choice matches.
-    Q_INVOKABLE QString styleLabel(const QString& current) const;
+    QString styleLabel(const QString& current) const;
     // The saved style a "custom:" mode names; empty when none.
-    Q_INVOKABLE QString selectedCustomStyleName(const QString& mode) const;
-    Q_INVOKABLE QString customStylesCaption(const QString& mode) const;
+    QString selectedCustomStyleName(const QString& mode) const;
+    QString customStylesCaption(const QString& mode) const;
+    // The same for QML, which hands in `styles` so its bindings follow them.
+    Q_INVOKABLE QVariantList styleOptions(const QString& current, const QVariantList& styles) const;
+    Q_INVOKABLE QString styleLabel(const QString& current, const QVariantList& styles) const;
+    Q_INVOKABLE QString customStylesCaption(const QString& mode, const QVariantList& styles) const;
     Q_INVOKABLE static QString spellingLabel(const QString& value);
 
     // Style section.
@@ -93,6 +97,10 @@ Q_SIGNALS:
     void modelAvailableChanged();
 
 private:
+    static QVariantList optionsFor(const QString& current, const QList<CleanupStyle>& styles);
+    static QString labelFor(const QString& current, const QList<CleanupStyle>& styles);
+    static QString customNameFor(const QString& mode, const QList<CleanupStyle>& styles);
+    static QString captionFor(const QString& mode, const QList<CleanupStyle>& styles);
     QVariantList stylesValue() const;
     void setStyles(const QList<CleanupStyle>& styles);
     void setLastShortMs(int ms);

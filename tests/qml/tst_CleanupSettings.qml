@@ -10,7 +10,20 @@ TestCase {
 
     property var window: null
 
+    Component {
+        id: stylesModel
+        CleanupStylesSheetModel { }
+    }
+
     function init() {
+        // No saved styles at the start of a test.
+        const styles = stylesModel.createObject(test)
+        styles.start()
+        while (styles.hasSelected) {
+            styles.askDelete()
+            styles.confirmDeletion()
+        }
+        styles.destroy()
         const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         window = component.createObject(null, { showOnboard: false, tab: Tab.cleanup })
@@ -31,8 +44,6 @@ TestCase {
         const kids = item.children || []
         for (let i = 0; i < kids.length; ++i)
             findAll(kids[i], pred, out)
-        if (item.contentItem && kids.indexOf(item.contentItem) < 0 && item.contentItem !== item)
-            findAll(item.contentItem, pred, out)
         return out
     }
     function named(root, name) {
@@ -83,6 +94,8 @@ TestCase {
         // Return in the instructions is a new line, not Save.
         const prompt = named(sheet.contentItem, "promptField")
         prompt.forceActiveFocus()
+        tryVerify(() => prompt.activeFocus)
+        wait(50)
         keyClick(Qt.Key_A)
         keyClick(Qt.Key_Return)
         keyClick(Qt.Key_B)
@@ -91,6 +104,8 @@ TestCase {
         // Return in the name field saves.
         const nameField = named(sheet.contentItem, "nameField")
         nameField.forceActiveFocus()
+        tryVerify(() => nameField.activeFocus)
+        wait(50)
         keyClick(Qt.Key_X)
         keyClick(Qt.Key_Return)
         compare(sheet.model.selectedName, "Untitled stylex")

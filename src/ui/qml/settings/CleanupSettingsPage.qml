@@ -47,14 +47,14 @@ SettingsPage {
                 objectName: "stylePicker"
                 Accessible.name: qsTr("Style")
                 current: page.config.cleanupMode
-                options: { vm.styles; return vm.styleOptions(current) }
-                label: { vm.styles; return vm.styleLabel(current) }
+                options: vm.styleOptions(current, vm.styles)
+                label: vm.styleLabel(current, vm.styles)
                 onChosen: mode => vm.chooseStyle(mode)
             }
         }
         CleanupRow {
             title: qsTr("Custom styles")
-            caption: { vm.styles; return vm.customStylesCaption(page.config.cleanupMode) }
+            caption: vm.customStylesCaption(page.config.cleanupMode, vm.styles)
             more: qsTr("A custom style is a set of cleanup instructions you write and name: one for client email, one for Slack, one for meeting notes. Choosing one in the Style list replaces the built-in instructions.")
             Button {
                 objectName: "manageStyles"
@@ -143,8 +143,8 @@ SettingsPage {
                         anchors.verticalCenter: parent.verticalCenter
                         Accessible.name: qsTr("Style for ") + ruleRow.appName
                         current: ruleRow.mode
-                        options: { vm.styles; return vm.styleOptions(current) }
-                        label: { vm.styles; return vm.styleLabel(current) }
+                        options: vm.styleOptions(current, vm.styles)
+                        label: vm.styleLabel(current, vm.styles)
                         onChosen: chosen => vm.setRuleMode(ruleRow.bundleID, ruleRow.appName, chosen)
                     }
                     AbstractButton {
@@ -339,9 +339,10 @@ SettingsPage {
         sourceComponent: CleanupStylesSheet {
             transientParent: page.Window.window
             visible: true
+            // Read the styles first: unloading ends this handler.
             onClosing: {
-                page.showStyles = false
                 vm.reload()
+                page.showStyles = false
             }
         }
     }

@@ -6,7 +6,6 @@ import Vocelle
 AbstractButton {
     id: root
     property string topic
-    property string text
     property alias shown: popover.visible
     readonly property real popoverWidth: 320 * ThemeManager.comfort.textScale
 
