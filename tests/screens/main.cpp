@@ -7,6 +7,7 @@
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
 #include "fakes/OffscreenHome.h"
+#include "storage/Config.h"
 #include "storage/History.h"
 #include "ui/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
@@ -128,6 +129,31 @@ int main(int argc, char** argv)
     theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     for (int tab = 0; tab <= int(Tab::about); ++tab)
         ok = render(QmlModule::mainWindow(), QStringLiteral("tab-%1").arg(tab, 2, 10, QLatin1Char('0')), out, tab) && ok;
+    // The whole Cleanup page, with its rules and example boxes showing.
+    {
+        Config::set(QStringLiteral("spokenPunctuation"), true);
+        Config::set(QStringLiteral("lowercaseFirst"), true);
+        model.update(QStringLiteral("cleanupMode"), QJsonValue(QStringLiteral("custom:GONE")));
+        theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+        QQmlApplicationEngine engine;
+        QmlModule::prepare(engine);
+        engine.setInitialProperties({{QStringLiteral("tab"), int(Tab::cleanup)}, {QStringLiteral("height"), 1750}});
+        engine.load(QmlModule::mainWindow());
+        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (window) {
+            window->show();
+            QElapsedTimer waited;
+            waited.start();
+            while (!window->isExposed() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            ok = window->grabWindow().save(out.filePath(QStringLiteral("page-cleanup-full.png"))) && ok;
+        } else {
+            ok = false;
+        }
+        model.update(QStringLiteral("cleanupMode"), QJsonValue(QStringLiteral("polished-bullets")));
+        Config::set(QStringLiteral("spokenPunctuation"), false);
+        Config::set(QStringLiteral("lowercaseFirst"), false);
+    }
     // The custom style editor.
     for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
         theme->setTheme(t);

@@ -16,6 +16,14 @@ SheetWindow {
     minimumHeight: 640
     maximumWidth: 860
     maximumHeight: 640
+    palette.highlight: ThemeManager.palette.accent
+    palette.window: ThemeManager.palette.bg
+    palette.windowText: ThemeManager.palette.ink
+    palette.base: ThemeManager.palette.card
+    palette.text: ThemeManager.palette.ink
+    palette.button: ThemeManager.palette.cardHi
+    palette.buttonText: ThemeManager.palette.ink
+    palette.placeholderText: ThemeManager.palette.ink3
 
     property alias model: vm
 
@@ -109,6 +117,7 @@ SheetWindow {
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Done")
+                font: ThemeManager.display(12.5, Font.Normal)
                 onClicked: sheet.close()
             }
         }
@@ -146,7 +155,7 @@ SheetWindow {
                         readonly property bool chosen: styleId === vm.selection
                         objectName: "styleRow"
                         width: ListView.view.width
-                        implicitHeight: rowText.implicitHeight + 18
+                        implicitHeight: rowText.implicitHeight
                         Accessible.role: Accessible.Button
                         Accessible.name: name
                         Accessible.selected: chosen
@@ -409,6 +418,7 @@ SheetWindow {
                                     text: vm.drafting ? qsTr("Writing\u2026")
                                                       : (vm.prompt.length === 0 ? qsTr("Draft") : qsTr("Revise"))
                                     enabled: vm.canDraft
+                                    font: ThemeManager.display(12.5, Font.Normal)
                                     onClicked: vm.draft()
                                 }
                                 BusyIndicator {
@@ -511,6 +521,7 @@ SheetWindow {
                                         objectName: "testButton"
                                         text: vm.testing ? qsTr("Running\u2026") : qsTr("Test this style")
                                         enabled: vm.canTest
+                                        font: ThemeManager.display(12.5, Font.Normal)
                                         onClicked: vm.runTest()
                                     }
                                     BusyIndicator {
@@ -617,6 +628,7 @@ SheetWindow {
                             objectName: "revert"
                             text: qsTr("Revert")
                             enabled: vm.dirty
+                            font: ThemeManager.display(12.5, Font.Normal)
                             onClicked: vm.revert()
                         }
                         Button {
@@ -625,6 +637,7 @@ SheetWindow {
                             text: qsTr("Save")
                             highlighted: true
                             enabled: vm.canSave
+                            font: ThemeManager.display(12.5, Font.Normal)
                             onClicked: vm.saveEdits()
                         }
                     }
