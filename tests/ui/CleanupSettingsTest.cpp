@@ -5,16 +5,22 @@
 #include "fakes/FakeLanguageModel.h"
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
+#include "llm/LlamaLanguageModel.h"
 #include "llm/ModelCleanup.h"
 #include "storage/Config.h"
 #include "ui/CleanupSettingsModel.h"
 #include "ui/CleanupStylesSheetModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -491,4 +497,65 @@ TEST_F(CleanupStylesDrafting, ATestRunUsesTheUnsavedInstructionsAndTheStoredSpel
     sheet->selectStyle(CleanupStyles::load().last().id);
     EXPECT_FALSE(sheet->hasResult());
     EXPECT_EQ(sheet->sample(), CleanupStylesSheetModel::defaultSample());
+}
+
+// The real model path on the tiny random-weight model: both requests come
+// back, the flags clear, and whatever the model made of the sample, the
+// result box shows either a checked rewrite or the speaker's own words.
+TEST(CleanupStylesSheet, DraftAndTestRunOnTheTinyModel)
+{
+    const QString tiny = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf");
+    if (!QFileInfo::exists(tiny))
+        GTEST_SKIP() << "no tiny test model at " << tiny.toStdString();
+    LlamaLanguageModel::Settings settings;
+    settings.modelPath = tiny;
+    settings.threads = 2;
+    settings.contextTokens = 4096;
+    settings.defaultMaximumResponseTokens = 48;
+    LanguageModel::setSystemDefault(std::make_shared<LlamaLanguageModel>(settings));
+    ModelCleanup::dropKeptSessions();
+    {
+        Page env;
+        CleanupStyles::add(QStringLiteral("Tiny"), QStringLiteral("Keep it short."));
+        auto sheet = env.sheet();
+        ASSERT_TRUE(sheet->modelAvailable());
+        auto settle = [](const std::function<bool()>& busy) {
+            QElapsedTimer waited;
+            waited.start();
+            while (busy() && waited.elapsed() < 120000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(2);
+            }
+            return !busy();
+        };
+
+        sheet->setAiRequest(QStringLiteral("formal client emails"));
+        sheet->draft();
+        ASSERT_TRUE(settle([&] { return sheet->drafting(); }));
+        if (sheet->hasPromptBeforeDraft()) {
+            EXPECT_FALSE(sheet->prompt().trimmed().isEmpty());
+            EXPECT_EQ(sheet->aiRequest(), QString());
+        } else {
+            EXPECT_EQ(sheet->prompt(), QStringLiteral("Keep it short."));
+            EXPECT_EQ(sheet->aiRequest(), QStringLiteral("formal client emails"));
+        }
+
+        sheet->runTest();
+        ASSERT_TRUE(settle([&] { return sheet->testing(); }));
+        ASSERT_TRUE(sheet->hasResult());
+        const Cleaner::Outcome outcome = *sheet->result();
+        if (outcome.guarded) {
+            EXPECT_EQ(outcome.text, CleanupStylesSheetModel::defaultSample());
+            EXPECT_TRUE(outcome.verdict.startsWith(QStringLiteral("guard: "))) << outcome.verdict.toStdString();
+            EXPECT_TRUE(outcome.rejected.has_value());
+        } else if (outcome.verdict.startsWith(QStringLiteral("model-failed"))) {
+            EXPECT_EQ(outcome.text, CleanupStylesSheetModel::defaultSample());
+        } else {
+            EXPECT_FALSE(outcome.text.trimmed().isEmpty());
+        }
+        std::printf("tiny model: draft %s, test verdict \"%s\"\n", sheet->hasPromptBeforeDraft() ? "accepted" : "dropped",
+                    qPrintable(outcome.verdict));
+    }
+    ModelCleanup::dropKeptSessions();
+    LanguageModel::setSystemDefault(nullptr);
 }
