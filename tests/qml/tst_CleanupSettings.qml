@@ -101,6 +101,10 @@ TestCase {
         keyClick(Qt.Key_B)
         compare(sheet.model.prompt, "a\nb")
         verify(sheet.model.dirty)
+        keyClick(Qt.Key_Return, Qt.ControlModifier)
+        verify(!sheet.model.dirty, "Ctrl+Return saves from the instructions")
+        keyClick(Qt.Key_C)
+        compare(sheet.model.prompt, "a\nbc")
         // Return in the name field saves.
         const nameField = named(sheet.contentItem, "nameField")
         nameField.forceActiveFocus()

@@ -48,9 +48,19 @@ SheetWindow {
         else
             sheet.close()
     }
+    // Return saves, except in the request field, where it asks for a draft.
     onAccepted: {
-        if (!vm.confirmingDelete && vm.canSave)
+        if (vm.confirmingDelete)
+            return
+        if (request.activeFocus)
+            vm.draft()
+        else if (vm.canSave)
             vm.saveEdits()
+    }
+    // Inside the multi-line editors Return is a new line; Ctrl+Return saves.
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        onActivated: if (!vm.confirmingDelete && vm.canSave) vm.saveEdits()
     }
 
     // A borderless text button in the accent colour.
