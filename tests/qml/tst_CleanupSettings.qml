@@ -74,6 +74,13 @@ TestCase {
         compare(menuTexts(menu).length, 8)
         verify(menuTexts(menu).indexOf("---") < 0)
         menu.close()
+        // A switch stores its key and keeps showing the stored value.
+        const tone = named(page(), "contextTone")
+        const before = DictationModel.config.contextTone
+        mouseClick(tone)
+        compare(DictationModel.config.contextTone, !before)
+        DictationModel.update("contextTone", before)
+        compare(tone.checked, before)
         compare(named(page(), "cutoffHint").text,
                 "\u2248 12 words, one short sentence. Conservative: almost everything still gets polished.")
     }

@@ -6,6 +6,8 @@
 #include "app/SessionFakes.h"
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
+#include "llm/LanguageModel.h"
+#include "ui/CleanupStylesSheetModel.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/Config.h"
 #include "storage/History.h"
@@ -17,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QImage>
+#include <QQuickItem>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -81,6 +85,26 @@ bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1)
     std::printf("%s\n", qPrintable(path));
     return true;
 }
+
+// A language model that answers every prompt with a list of "ok"s: the
+// cleanup guard rejects it, so a test run shows its warning.
+class RejectedModel final : public LanguageModel {
+    class Session final : public LanguageModelSession {
+    public:
+        QFuture<Response> respond(const QString&, const Options&) override
+        {
+            return QtFuture::makeReadyFuture(Response::answer(QStringLiteral("ok\nok\nok\nok")));
+        }
+        void prewarm() override {}
+    };
+
+public:
+    Availability availability() override { return {true, {}}; }
+    std::shared_ptr<LanguageModelSession> makeSession(const ModelTranscript&) override
+    {
+        return std::make_shared<Session>();
+    }
+};
 
 } // namespace
 
@@ -153,6 +177,36 @@ int main(int argc, char** argv)
         model.update(QStringLiteral("cleanupMode"), QJsonValue(QStringLiteral("polished-bullets")));
         Config::set(QStringLiteral("spokenPunctuation"), false);
         Config::set(QStringLiteral("lowercaseFirst"), false);
+    }
+    // The style editor after a test run whose rewrite the guard rejected.
+    {
+        LanguageModel::setSystemDefault(std::make_shared<RejectedModel>());
+        theme->setTheme(AppTheme::ebonDark);
+        theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+        QQmlApplicationEngine engine;
+        QmlModule::prepare(engine);
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/CleanupStylesSheet.qml")));
+        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        auto* sheet = window ? window->property("model").value<CleanupStylesSheetModel*>() : nullptr;
+        if (sheet) {
+            window->show();
+            sheet->runTest();
+            QElapsedTimer waited;
+            waited.start();
+            while ((!window->isExposed() || sheet->testing()) && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            // The result box sits below the fold: scroll the editor down.
+            if (auto* scroll = window->findChild<QQuickItem*>(QStringLiteral("editorScroll"))) {
+                if (auto* flick = scroll->property("contentItem").value<QQuickItem*>()) {
+                    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+                    QCoreApplication::processEvents();
+                }
+            }
+            ok = window->grabWindow().save(out.filePath(QStringLiteral("sheet-cleanup-styles-guarded.png"))) && ok;
+        } else {
+            ok = false;
+        }
+        LanguageModel::setSystemDefault(nullptr);
     }
     // The custom style editor.
     for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {

@@ -81,7 +81,10 @@ SettingsPage {
                 currentIndex: Math.max(0, indexOfValue(page.config.spellingVariant))
                 displayText: vm.spellingLabel(page.config.spellingVariant)
                 Accessible.name: qsTr("Spelling")
-                onActivated: index => DictationModel.update("spellingVariant", valueAt(index))
+                onActivated: index => {
+                    DictationModel.update("spellingVariant", valueAt(index))
+                    currentIndex = Qt.binding(() => Math.max(0, indexOfValue(page.config.spellingVariant)))
+                }
             }
         }
         CleanupRow {
@@ -94,7 +97,10 @@ SettingsPage {
                 objectName: "contextTone"
                 checked: page.config.contextTone
                 Accessible.name: qsTr("Adjust tone to the kind of app")
-                onToggled: DictationModel.update("contextTone", checked)
+                onToggled: {
+                    DictationModel.update("contextTone", checked)
+                    checked = Qt.binding(() => page.config.contextTone)
+                }
             }
         }
     }
@@ -112,7 +118,10 @@ SettingsPage {
                 objectName: "perAppStyles"
                 checked: page.config.perAppStyles
                 Accessible.name: qsTr("Use a different style in some apps")
-                onToggled: DictationModel.update("perAppStyles", checked)
+                onToggled: {
+                    DictationModel.update("perAppStyles", checked)
+                    checked = Qt.binding(() => page.config.perAppStyles)
+                }
             }
         }
         Repeater {
@@ -227,7 +236,10 @@ SettingsPage {
                 objectName: "skipQuick"
                 checked: page.config.shortDictationMs > 0
                 Accessible.name: qsTr("Skip cleanup on quick dictations")
-                onToggled: vm.setSkipQuick(checked)
+                onToggled: {
+                    vm.setSkipQuick(checked)
+                    checked = Qt.binding(() => page.config.shortDictationMs > 0)
+                }
             }
         }
         Column {
@@ -256,7 +268,10 @@ SettingsPage {
                     value: page.config.shortDictationMs / 1000
                     Accessible.name: qsTr("Skip cleanup under")
                     Accessible.description: qsTr("%1 seconds").arg(Math.floor(page.config.shortDictationMs / 1000))
-                    onMoved: vm.slideShortCutoff(value)
+                    onMoved: {
+                        vm.slideShortCutoff(value)
+                        value = Qt.binding(() => page.config.shortDictationMs / 1000)
+                    }
                 }
                 ZText {
                     objectName: "cutoffValue"
@@ -294,7 +309,10 @@ SettingsPage {
                 objectName: "spokenPunctuation"
                 checked: page.config.spokenPunctuation
                 Accessible.name: qsTr("Turn spoken punctuation into symbols")
-                onToggled: DictationModel.update("spokenPunctuation", checked)
+                onToggled: {
+                    DictationModel.update("spokenPunctuation", checked)
+                    checked = Qt.binding(() => page.config.spokenPunctuation)
+                }
             }
         }
         CleanupExampleBox {
@@ -311,7 +329,10 @@ SettingsPage {
                 objectName: "lowercaseFirst"
                 checked: page.config.lowercaseFirst
                 Accessible.name: qsTr("Start with a lowercase letter")
-                onToggled: DictationModel.update("lowercaseFirst", checked)
+                onToggled: {
+                    DictationModel.update("lowercaseFirst", checked)
+                    checked = Qt.binding(() => page.config.lowercaseFirst)
+                }
             }
         }
         CleanupRow {
@@ -321,7 +342,10 @@ SettingsPage {
                 objectName: "noTrailingPeriod"
                 checked: page.config.noTrailingPeriod
                 Accessible.name: qsTr("Don't end with a period")
-                onToggled: DictationModel.update("noTrailingPeriod", checked)
+                onToggled: {
+                    DictationModel.update("noTrailingPeriod", checked)
+                    checked = Qt.binding(() => page.config.noTrailingPeriod)
+                }
             }
         }
         CleanupExampleBox {

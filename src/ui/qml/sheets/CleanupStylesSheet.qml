@@ -24,6 +24,9 @@ SheetWindow {
     palette.button: ThemeManager.palette.cardHi
     palette.buttonText: ThemeManager.palette.ink
     palette.placeholderText: ThemeManager.palette.ink3
+    palette.disabled.buttonText: ThemeManager.palette.ink3
+    palette.disabled.button: ThemeManager.palette.card
+    palette.disabled.text: ThemeManager.palette.ink3
 
     property alias model: vm
 
@@ -289,6 +292,7 @@ SheetWindow {
 
                 ScrollView {
                     id: editorScroll
+                    objectName: "editorScroll"
                     visible: vm.hasSelected
                     width: parent.width
                     height: parent.height - editorFooter.height - 1
@@ -428,6 +432,7 @@ SheetWindow {
                                     text: vm.drafting ? qsTr("Writing\u2026")
                                                       : (vm.prompt.length === 0 ? qsTr("Draft") : qsTr("Revise"))
                                     enabled: vm.canDraft
+                                    opacity: enabled ? 1 : 0.45
                                     font: ThemeManager.display(12.5, Font.Normal)
                                     onClicked: vm.draft()
                                 }
@@ -531,6 +536,7 @@ SheetWindow {
                                         objectName: "testButton"
                                         text: vm.testing ? qsTr("Running\u2026") : qsTr("Test this style")
                                         enabled: vm.canTest
+                                        opacity: enabled ? 1 : 0.45
                                         font: ThemeManager.display(12.5, Font.Normal)
                                         onClicked: vm.runTest()
                                     }
@@ -638,6 +644,7 @@ SheetWindow {
                             objectName: "revert"
                             text: qsTr("Revert")
                             enabled: vm.dirty
+                            opacity: enabled ? 1 : 0.45
                             font: ThemeManager.display(12.5, Font.Normal)
                             onClicked: vm.revert()
                         }
@@ -647,6 +654,7 @@ SheetWindow {
                             text: qsTr("Save")
                             highlighted: true
                             enabled: vm.canSave
+                            opacity: enabled ? 1 : 0.45
                             font: ThemeManager.display(12.5, Font.Normal)
                             onClicked: vm.saveEdits()
                         }
