@@ -53,39 +53,39 @@ Entry readEntry(const QString& path)
 
 } // namespace
 
-std::optional<QString> name(const QString& appId, const QString& wmClass)
+Catalog::Catalog()
+{
+    // Earlier folders win (the user's own files over the system's).
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        const QDir dir(folder);
+        for (const QString& n : dir.entryList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable)) {
+            const QString fileId = n.chopped(8).toLower();
+            if (byId_.contains(fileId))
+                continue;
+            const Entry e = readEntry(dir.filePath(n));
+            byId_.insert(fileId, e.name);
+            if (!e.name.isEmpty() && !e.wmClass.isEmpty() && !byClass_.contains(e.wmClass.toLower()))
+                byClass_.insert(e.wmClass.toLower(), e.name);
+        }
+    }
+}
+
+std::optional<QString> Catalog::name(const QString& appId, const QString& wmClass) const
 {
     const QString id = appId.toLower();
     const QString cls = wmClass.toLower();
-    if (id.isEmpty() && cls.isEmpty())
-        return std::nullopt;
-    // Earlier folders win (the user's own files over the system's).
-    QStringList files;
-    QStringList seen;
-    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
-        const QStringList names = QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable);
-        for (const QString& n : names) {
-            const QString fileId = n.chopped(8).toLower();
-            if (seen.contains(fileId))
-                continue;
-            seen.append(fileId);
-            files.append(QDir(folder).filePath(n));
-            if (fileId == id) {
-                const Entry e = readEntry(files.last());
-                if (!e.name.isEmpty())
-                    return e.name;
-            }
-        }
-    }
-    for (const QString& path : files) {
-        const Entry e = readEntry(path);
-        if (e.name.isEmpty() || e.wmClass.isEmpty())
-            continue;
-        const QString c = e.wmClass.toLower();
-        if (c == id || (!cls.isEmpty() && c == cls))
-            return e.name;
-    }
+    if (const QString named = byId_.value(id); !id.isEmpty() && !named.isEmpty())
+        return named;
+    if (const QString named = byClass_.value(id); !id.isEmpty() && !named.isEmpty())
+        return named;
+    if (const QString named = byClass_.value(cls); !cls.isEmpty() && !named.isEmpty())
+        return named;
     return std::nullopt;
+}
+
+std::optional<QString> name(const QString& appId, const QString& wmClass)
+{
+    return Catalog().name(appId, wmClass);
 }
 
 } // namespace DesktopEntryNames

@@ -168,13 +168,14 @@ QList<RunningApp> X11WindowSystem::runningApps()
     } else {
         windows = unmanagedTopLevels(dpy);
     }
+    const DesktopEntryNames::Catalog names;
     for (Window w : windows) {
         if (!onTaskbar(dpy, w))
             continue;
         std::optional<RunningApp> app = appOfWindow(w);
         if (!app || app->appId.isEmpty())
             continue;
-        if (const std::optional<QString> named = DesktopEntryNames::name(app->appId, app->name))
+        if (const std::optional<QString> named = names.name(app->appId, app->name))
             app->name = *named;
         apps.append(*app);
     }
