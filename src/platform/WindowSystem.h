@@ -2,6 +2,8 @@
 
 #include "platform/RunningApp.h"
 
+#include <QList>
+
 #include <optional>
 
 // The frontmost application and window activation.
@@ -14,4 +16,10 @@ public:
 
     // Asks the window manager to activate the application's window.
     virtual bool activate(const RunningApp& app) = 0;
+
+    // The applications with a window on the taskbar, one entry per window,
+    // in the window manager's order (oldest first); windows that stay off
+    // the taskbar (docks, panels, desktop backgrounds) are left out. The
+    // name comes from the application's desktop file when it has one.
+    virtual QList<RunningApp> runningApps() { return {}; }
 };

@@ -1,5 +1,6 @@
 #include "platform/X11WindowSystem.h"
 
+#include "platform/DesktopEntryNames.h"
 #include "platform/X11Connection.h"
 
 #include <X11/Xatom.h>
@@ -96,7 +97,90 @@ Window focusedClient(Display* dpy)
     return None;
 }
 
+// The 32-bit items of a property (atoms, windows, cardinals).
+QList<unsigned long> readLongs(Display* dpy, Window w, const char* name, Atom type)
+{
+    const QByteArray bytes = readProperty(dpy, w, name, type);
+    QList<unsigned long> out;
+    const auto* items = reinterpret_cast<const unsigned long*>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size() / qsizetype(sizeof(long)); ++i)
+        out.append(items[i]);
+    return out;
+}
+
+// Whether a client window belongs on the taskbar: not asking to be left off
+// it, and not a dock, panel or desktop background.
+bool onTaskbar(Display* dpy, Window w)
+{
+    const Atom skip = XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", True);
+    if (skip != None && readLongs(dpy, w, "_NET_WM_STATE", XA_ATOM).contains(skip))
+        return false;
+    const Atom dock = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DOCK", True);
+    const Atom desktop = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DESKTOP", True);
+    for (unsigned long type : readLongs(dpy, w, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
+        if ((dock != None && type == dock) || (desktop != None && type == desktop))
+            return false;
+    }
+    return true;
+}
+
+// Without a window manager: the mapped, managed-looking top-level windows.
+QList<Window> unmanagedTopLevels(Display* dpy)
+{
+    QList<Window> out;
+    Window rootOut = None, parent = None;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootOut, &parent, &children, &n))
+        return out;
+    for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes attrs {};
+        if (!XGetWindowAttributes(dpy, children[i], &attrs) || attrs.map_state != IsViewable
+            || attrs.override_redirect) {
+            continue;
+        }
+        XClassHint hint {};
+        if (!XGetClassHint(dpy, children[i], &hint))
+            continue;
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
+        out.append(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return out;
+}
+
 } // namespace
+
+QList<RunningApp> X11WindowSystem::runningApps()
+{
+    QList<RunningApp> apps;
+    Display* dpy = X11Connection::display();
+    if (!dpy)
+        return apps;
+    QList<Window> windows;
+    if (ewmhManaged(dpy)) {
+        for (unsigned long w : readLongs(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST", XA_WINDOW))
+            windows.append(Window(w));
+    } else {
+        windows = unmanagedTopLevels(dpy);
+    }
+    const DesktopEntryNames::Catalog names;
+    for (Window w : windows) {
+        if (!onTaskbar(dpy, w))
+            continue;
+        std::optional<RunningApp> app = appOfWindow(w);
+        if (!app || app->appId.isEmpty())
+            continue;
+        if (const std::optional<QString> named = names.name(app->appId, app->name))
+            app->name = *named;
+        apps.append(*app);
+    }
+    return apps;
+}
 
 std::optional<RunningApp> X11WindowSystem::appOfWindow(quint64 window)
 {

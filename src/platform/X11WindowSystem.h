@@ -10,6 +10,9 @@ class X11WindowSystem final : public WindowSystem {
 public:
     std::optional<RunningApp> frontmostApp() override;
     bool activate(const RunningApp& app) override;
+    // From _NET_CLIENT_LIST; without an EWMH window manager, the mapped
+    // top-level windows that carry a WM_CLASS.
+    QList<RunningApp> runningApps() override;
 
     // The application owning a top-level window.
     static std::optional<RunningApp> appOfWindow(quint64 window);

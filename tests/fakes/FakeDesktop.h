@@ -21,8 +21,10 @@ class FakeWindowSystem final : public WindowSystem {
 public:
     std::optional<RunningApp> front;
     QList<RunningApp> activated;
+    QList<RunningApp> running;
 
     std::optional<RunningApp> frontmostApp() override { return front; }
+    QList<RunningApp> runningApps() override { return running; }
     bool activate(const RunningApp& app) override
     {
         activated.append(app);

@@ -74,13 +74,13 @@ Item {
         }
 
         function test_copyButtonShowsCopiedForAMoment() {
-            const button = createTemporaryObject(copyC, stage, { copyText: "hello" })
+            const button = createTemporaryObject(copyC, stage, { text: "hello" })
             compare(button.Accessible.name, "Copy to clipboard")
             button.clicked()
             verify(button.copied)
             compare(button.Accessible.name, "Copied")
             tryVerify(() => !button.copied, 2000)
-            const empty = createTemporaryObject(copyC, stage, { copyText: "" })
+            const empty = createTemporaryObject(copyC, stage, { text: "" })
             verify(!empty.enabled, "nothing to copy, yet the button is enabled")
         }
 

@@ -4,7 +4,12 @@
 // object over fakes. Exits non-zero when a window does not load or render.
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
+#include "llm/AppStyles.h"
+#include "llm/CleanupStyles.h"
+#include "llm/LanguageModel.h"
+#include "ui/CleanupStylesSheetModel.h"
 #include "fakes/OffscreenHome.h"
+#include "storage/Config.h"
 #include "storage/History.h"
 #include "ui/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
@@ -14,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QImage>
+#include <QQuickItem>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -38,6 +45,12 @@ void writeFixture()
         {QStringLiteral("fixture-1"), now - 3.5 * day, QStringLiteral("the meeting moved to ten thirty"),
          QStringLiteral("The meeting moved to 10:30."), 5, 2400, 480, 2100, QStringLiteral("discord")},
     });
+    // Two custom styles and rules for two applications, one with a deleted style.
+    CleanupStyles::add(QStringLiteral("Client email"),
+                       QStringLiteral("Write it as a friendly email.\nKeep it short and direct.\nUse British spelling."));
+    CleanupStyles::add(QStringLiteral("Standup notes"), QString());
+    AppStyles::set(QStringLiteral("thunderbird"), QStringLiteral("Thunderbird"), QStringLiteral("email"));
+    AppStyles::set(QStringLiteral("org.gnome.terminal"), QStringLiteral("Terminal"), QStringLiteral("custom:GONE"));
 }
 
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
@@ -72,6 +85,26 @@ bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1)
     std::printf("%s\n", qPrintable(path));
     return true;
 }
+
+// A language model that answers every prompt with a list of "ok"s: the
+// cleanup guard rejects it, so a test run shows its warning.
+class RejectedModel final : public LanguageModel {
+    class Session final : public LanguageModelSession {
+    public:
+        QFuture<Response> respond(const QString&, const Options&) override
+        {
+            return QtFuture::makeReadyFuture(Response::answer(QStringLiteral("ok\nok\nok\nok")));
+        }
+        void prewarm() override {}
+    };
+
+public:
+    Availability availability() override { return {true, {}}; }
+    std::shared_ptr<LanguageModelSession> makeSession(const ModelTranscript&) override
+    {
+        return std::make_shared<Session>();
+    }
+};
 
 } // namespace
 
@@ -120,6 +153,71 @@ int main(int argc, char** argv)
     theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     for (int tab = 0; tab <= int(Tab::about); ++tab)
         ok = render(QmlModule::mainWindow(), QStringLiteral("tab-%1").arg(tab, 2, 10, QLatin1Char('0')), out, tab) && ok;
+    // The whole Cleanup page, with its rules and example boxes showing.
+    {
+        Config::set(QStringLiteral("spokenPunctuation"), true);
+        Config::set(QStringLiteral("lowercaseFirst"), true);
+        model.update(QStringLiteral("cleanupMode"), QJsonValue(QStringLiteral("custom:GONE")));
+        theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+        QQmlApplicationEngine engine;
+        QmlModule::prepare(engine);
+        engine.setInitialProperties({{QStringLiteral("tab"), int(Tab::cleanup)}, {QStringLiteral("height"), 1750}});
+        engine.load(QmlModule::mainWindow());
+        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (window) {
+            window->show();
+            QElapsedTimer waited;
+            waited.start();
+            while (!window->isExposed() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            ok = window->grabWindow().save(out.filePath(QStringLiteral("page-cleanup-full.png"))) && ok;
+        } else {
+            ok = false;
+        }
+        model.update(QStringLiteral("cleanupMode"), QJsonValue(QStringLiteral("polished-bullets")));
+        Config::set(QStringLiteral("spokenPunctuation"), false);
+        Config::set(QStringLiteral("lowercaseFirst"), false);
+    }
+    // The style editor after a test run whose rewrite the guard rejected.
+    {
+        LanguageModel::setSystemDefault(std::make_shared<RejectedModel>());
+        theme->setTheme(AppTheme::ebonDark);
+        theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+        QQmlApplicationEngine engine;
+        QmlModule::prepare(engine);
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/CleanupStylesSheet.qml")));
+        auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        auto* sheet = window ? window->property("model").value<CleanupStylesSheetModel*>() : nullptr;
+        if (sheet) {
+            window->show();
+            sheet->runTest();
+            QElapsedTimer waited;
+            waited.start();
+            while ((!window->isExposed() || sheet->testing()) && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            // The result box sits below the fold: scroll the editor down.
+            if (auto* scroll = window->findChild<QQuickItem*>(QStringLiteral("editorScroll"))) {
+                if (auto* flick = scroll->property("contentItem").value<QQuickItem*>()) {
+                    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+                    QCoreApplication::processEvents();
+                }
+            }
+            ok = window->grabWindow().save(out.filePath(QStringLiteral("sheet-cleanup-styles-guarded.png"))) && ok;
+        } else {
+            ok = false;
+        }
+        LanguageModel::setSystemDefault(nullptr);
+    }
+    // The custom style editor.
+    for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+        theme->setTheme(t);
+        for (double scale : {1.0, 1.5}) {
+            theme->setComfort(ReadingComfort{scale, 0, 0, false});
+            ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/CleanupStylesSheet.qml")),
+                        QStringLiteral("sheet-cleanup-styles-%1-x%2").arg(AppThemes::rawValue(t), QString::number(scale, 'f', 1)),
+                        out) && ok;
+        }
+    }
     DictationModelSingleton::provide(nullptr);
     return ok ? 0 : 1;
 }

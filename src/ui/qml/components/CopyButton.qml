@@ -2,14 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Vocelle
 
-// Copies `copyText` to the clipboard and shows a green check for 1.2 s.
-// (AbstractButton's own `text` is final, hence the longer name.)
+// Copies `text` to the clipboard and shows a green check for 1.2 s.
 AbstractButton {
     id: root
-    property string copyText
     property bool copied: false
 
-    enabled: copyText.length > 0
+    enabled: text.length > 0
     implicitWidth: 20
     implicitHeight: 20
     hoverEnabled: true
@@ -28,7 +26,7 @@ AbstractButton {
     background: null
 
     onClicked: {
-        Pasteboard.copy(copyText)
+        Pasteboard.copy(text)
         copied = true
         // Each press schedules its own reset; none is cancelled.
         resetTimer.createObject(root).start()

@@ -6,8 +6,6 @@ import Vocelle
 AbstractButton {
     id: root
     property string topic
-    // (AbstractButton's own `text` is final, hence the longer name.)
-    property string explanation
     property alias shown: popover.visible
     readonly property real popoverWidth: 320 * ThemeManager.comfort.textScale
 
@@ -19,7 +17,7 @@ AbstractButton {
     ToolTip.text: qsTr("More about this setting")
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("More about ") + topic
-    Accessible.description: explanation
+    Accessible.description: text
 
     contentItem: Symbol {
         id: face
@@ -45,7 +43,7 @@ AbstractButton {
         }
         contentItem: ZText {
             objectName: "explanation"
-            text: root.explanation
+            text: root.text
             font: ThemeManager.display(12.5, Font.Normal)
             wrapMode: Text.Wrap
         }

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// A style picker: a button showing the chosen style that opens a menu of
+// the styles, the custom ones after a divider. `options` are the entries
+// ({label, mode, divider}); choosing one emits `chosen(mode)`.
+Button {
+    id: picker
+    property var options: []
+    property string current
+    property string label
+    readonly property alias menu: menu
+    signal chosen(string mode)
+
+    text: label.length > 0 ? label : " "
+    implicitWidth: Math.min(Math.max(implicitContentWidth + leftPadding + rightPadding + 18, 200), 300)
+    font: ThemeManager.display(12.5, Font.Normal)
+    Accessible.role: Accessible.ComboBox
+    Accessible.description: label
+
+    contentItem: Item {
+        implicitWidth: face.implicitWidth
+        implicitHeight: face.implicitHeight
+        ZText {
+            id: face
+            width: parent.width - 14
+            anchors.verticalCenter: parent.verticalCenter
+            text: picker.label
+            font: picker.font
+            elide: Text.ElideRight
+        }
+        ZText {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\u25BE"
+            color: ThemeManager.palette.ink3
+            font: picker.font
+        }
+    }
+
+    onClicked: menu.open()
+
+    Menu {
+        id: menu
+        objectName: "styleMenu"
+        y: picker.height
+        onAboutToShow: picker.rebuild()
+    }
+    Component {
+        id: entry
+        MenuItem {
+            property string mode
+            checkable: true
+            font: ThemeManager.display(12.5, Font.Normal)
+            onTriggered: picker.chosen(mode)
+        }
+    }
+    Component {
+        id: separator
+        MenuSeparator { }
+    }
+
+    // The menu's entries, made afresh each time it opens.
+    function rebuild() {
+        while (menu.count > 0)
+            menu.takeItem(0).destroy()
+        for (let i = 0; i < options.length; ++i) {
+            const o = options[i]
+            if (o.divider)
+                menu.addItem(separator.createObject(null))
+            else
+                menu.addItem(entry.createObject(null, { text: o.label, mode: o.mode, checked: o.mode === current }))
+        }
+    }
+}
