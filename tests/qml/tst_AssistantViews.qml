@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Vocelle
+
+// The Ask AI and Brainstorm views on sessions of their own (no model is set
+// up here, so the chat reads as unavailable and Polish stays off).
+TestCase {
+    id: test
+    name: "AssistantViews"
+    when: windowShown
+    width: 560
+    height: 640
+
+    Component {
+        id: chatView
+        ChatView {
+            width: 520
+            height: 640
+            chat: ChatSession { }
+        }
+    }
+    Component {
+        id: brainstormView
+        BrainstormView {
+            width: 620
+            height: 560
+            session: BrainstormSession { }
+        }
+    }
+    Component {
+        id: dots
+        ThinkingBubble { }
+    }
+
+    function findAll(item, pred, out) {
+        if (pred(item))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], pred, out)
+        if (item.contentItem && kids.indexOf(item.contentItem) < 0)
+            findAll(item.contentItem, pred, out)
+        return out
+    }
+    function named(root, name) {
+        return findAll(root, i => i.objectName === name, [])[0]
+    }
+    function texts(root) {
+        return findAll(root, i => i.visible && typeof i.text === "string" && i.hasOwnProperty("wrapMode"), [])
+            .map(i => i.text)
+    }
+    function bubbleNames(root) {
+        return findAll(root, i => i.Accessible && i.Accessible.role === Accessible.StaticText
+                                  && i.hasOwnProperty("isUser"), [])
+            .map(i => i.Accessible.name)
+    }
+
+    function test_unavailableChatExplainsAndDisablesTheComposer() {
+        const view = createTemporaryObject(chatView, test)
+        view.chat.startEmpty()
+        verify(!view.chat.available)
+        verify(texts(view).indexOf("The on-device model isn't available") >= 0, texts(view).join(" | "))
+        verify(!named(view, "dictate").enabled)
+        verify(!named(view, "message").enabled)
+        verify(!named(view, "send").enabled)
+        verify(named(view, "newChat").enabled)
+    }
+
+    function test_seededChatShowsTheTwoBubblesOnly() {
+        const view = createTemporaryObject(chatView, test)
+        view.chat.startSeeded("make it *shorter* [now]", "make it *shorter* [now]", "Done.", false)
+        tryCompare(named(view, "transcript"), "count", 2)
+        tryVerify(() => bubbleNames(view).length === 2)
+        compare(bubbleNames(view), ["You: make it *shorter* [now]", "Assistant: Done."])
+        verify(texts(view).indexOf("The on-device model isn't available") < 0)
+        view.chat.startEmpty()
+        tryCompare(named(view, "transcript"), "count", 0)
+    }
+
+    function test_thinkingDotsStayStillWithReducedMotion() {
+        const still = createTemporaryObject(dots, test, { reduceMotion: true })
+        const moving = createTemporaryObject(dots, test, { reduceMotion: false })
+        compare(still.Accessible.name, "Thinking")
+        wait(300)
+        const stillDots = findAll(still, i => i.width === 6 && i.height === 6, [])
+        compare(stillDots.length, 3)
+        for (const d of stillDots)
+            compare(d.opacity, 0.3)
+        verify(findAll(moving, i => i.width === 6 && i.opacity > 0.31, []).length > 0)
+    }
+
+    function test_brainstormStatesAndWordCount() {
+        const view = createTemporaryObject(brainstormView, test)
+        const s = view.session
+        verify(named(view, "placeholder").visible)
+        compare(named(view, "wordCount").text, "0 words")
+        verify(!named(view, "copyAll").enabled)
+        verify(!named(view, "clear").enabled)
+
+        s.text = "one two\nthree  four"
+        compare(named(view, "wordCount").text, "4 words")
+        verify(!named(view, "placeholder").visible)
+        verify(named(view, "copyAll").enabled)
+        verify(named(view, "clear").enabled)
+        verify(!named(view, "polish").enabled)   // no model here
+
+        s.dictating = true
+        verify(named(view, "editor").readOnly)
+        verify(!named(view, "clear").enabled)
+        compare(named(view, "dictate").text, "Stop")
+        s.text = ""
+        verify(!named(view, "placeholder").visible)
+        s.dictating = false
+        verify(named(view, "placeholder").visible)
+    }
+
+    function test_replacedTextIsOneUndoAway() {
+        const view = createTemporaryObject(brainstormView, test)
+        const editor = named(view, "editor")
+        const s = view.session
+        editor.forceActiveFocus()
+        keyClick(Qt.Key_H)
+        keyClick(Qt.Key_I)
+        compare(s.text, "hi")
+        // What Polish and Clear do: the session's text changes under the editor.
+        s.text = "Hello, polished."
+        compare(editor.text, "Hello, polished.")
+        keySequence(StandardKey.Undo)
+        compare(editor.text, "hi")
+        compare(s.text, "hi")
+        s.text = ""
+        keySequence(StandardKey.Undo)
+        compare(s.text, "hi")
+    }
+}
