@@ -2,8 +2,7 @@
 
 #include <QObject>
 #include <QQmlEngine>
-
-class QQuickTextDocument;
+#include <QQuickTextDocument>
 
 // Text put into an editor as one edit the user can undo, unlike assigning
 // its `text`, which forgets the undo history.

@@ -12,6 +12,14 @@ TestCase {
     width: 560
     height: 640
 
+    // Views are shown in a window of their own, so they are visible.
+    Window {
+        id: stage
+        width: 640
+        height: 700
+        visible: true
+    }
+
     Component {
         id: chatView
         ChatView {
@@ -39,15 +47,13 @@ TestCase {
         const kids = item.children || []
         for (let i = 0; i < kids.length; ++i)
             findAll(kids[i], pred, out)
-        if (item.contentItem && kids.indexOf(item.contentItem) < 0)
-            findAll(item.contentItem, pred, out)
         return out
     }
     function named(root, name) {
         return findAll(root, i => i.objectName === name, [])[0]
     }
     function texts(root) {
-        return findAll(root, i => i.visible && typeof i.text === "string" && i.hasOwnProperty("wrapMode"), [])
+        return findAll(root, i => i.visible && typeof i.text === "string" && i.wrapMode !== undefined, [])
             .map(i => i.text)
     }
     function bubbleNames(root) {
@@ -57,7 +63,7 @@ TestCase {
     }
 
     function test_unavailableChatExplainsAndDisablesTheComposer() {
-        const view = createTemporaryObject(chatView, test)
+        const view = createTemporaryObject(chatView, stage.contentItem)
         view.chat.startEmpty()
         verify(!view.chat.available)
         verify(texts(view).indexOf("The on-device model isn't available") >= 0, texts(view).join(" | "))
@@ -68,7 +74,7 @@ TestCase {
     }
 
     function test_seededChatShowsTheTwoBubblesOnly() {
-        const view = createTemporaryObject(chatView, test)
+        const view = createTemporaryObject(chatView, stage.contentItem)
         view.chat.startSeeded("make it *shorter* [now]", "make it *shorter* [now]", "Done.", false)
         tryCompare(named(view, "transcript"), "count", 2)
         tryVerify(() => bubbleNames(view).length === 2)
@@ -79,19 +85,20 @@ TestCase {
     }
 
     function test_thinkingDotsStayStillWithReducedMotion() {
-        const still = createTemporaryObject(dots, test, { reduceMotion: true })
-        const moving = createTemporaryObject(dots, test, { reduceMotion: false })
+        const still = createTemporaryObject(dots, stage.contentItem, { reduceMotion: true })
+        const moving = createTemporaryObject(dots, stage.contentItem, { reduceMotion: false })
         compare(still.Accessible.name, "Thinking")
         wait(300)
         const stillDots = findAll(still, i => i.width === 6 && i.height === 6, [])
         compare(stillDots.length, 3)
         for (const d of stillDots)
             compare(d.opacity, 0.3)
-        verify(findAll(moving, i => i.width === 6 && i.opacity > 0.31, []).length > 0)
+        const movingDots = findAll(moving, i => i.width === 6 && i.height === 6, [])
+        verify(movingDots.some(d => d.opacity > 0.31))
     }
 
     function test_brainstormStatesAndWordCount() {
-        const view = createTemporaryObject(brainstormView, test)
+        const view = createTemporaryObject(brainstormView, stage.contentItem)
         const s = view.session
         verify(named(view, "placeholder").visible)
         compare(named(view, "wordCount").text, "0 words")
@@ -115,6 +122,7 @@ TestCase {
         verify(named(view, "placeholder").visible)
     }
 
+    // Typed into the test's own window, where the keys go.
     function test_replacedTextIsOneUndoAway() {
         const view = createTemporaryObject(brainstormView, test)
         const editor = named(view, "editor")
