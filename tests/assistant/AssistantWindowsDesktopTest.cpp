@@ -69,7 +69,17 @@ void walk(AtspiAccessible* acc, const std::function<void(AtspiAccessible*)>& vis
 struct Seen {
     QStringList bubbles;     // "You: …" and "Assistant: …", in order
     bool fieldFocused = false;
+    bool windowShowing = false; // the "Ask AI" window is on screen
 };
+
+bool hasState(AtspiAccessible* acc, AtspiStateType state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+    const bool has = states && atspi_state_set_contains(states, state);
+    if (states)
+        g_object_unref(states);
+    return has;
+}
 
 Seen read(qint64 pid)
 {
@@ -81,12 +91,11 @@ Seen read(qint64 pid)
         const QString name = nameOf(acc);
         if (name.startsWith(QStringLiteral("You: ")) || name.startsWith(QStringLiteral("Assistant: ")))
             seen.bubbles << name;
-        if (name == QStringLiteral("Message")) {
-            AtspiStateSet* states = atspi_accessible_get_state_set(acc);
-            seen.fieldFocused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-            if (states)
-                g_object_unref(states);
-        }
+        if (name == QStringLiteral("Message"))
+            seen.fieldFocused = hasState(acc, ATSPI_STATE_FOCUSED);
+        const AtspiRole role = atspi_accessible_get_role(acc, nullptr);
+        if (name == QStringLiteral("Ask AI") && (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW))
+            seen.windowShowing = hasState(acc, ATSPI_STATE_VISIBLE) && hasState(acc, ATSPI_STATE_SHOWING);
     });
     g_object_unref(root);
     return seen;
@@ -120,7 +129,7 @@ public:
         env.insert(QStringLiteral("VOCELLE_REDUCE_MOTION"), QStringLiteral("1"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setReadChannel(QProcess::StandardOutput);
         process.start(QStringLiteral(VOCELLE_ASSISTANT_HOST_PATH), {});
         return process.waitForStarted(10000) && waitForLine("ready", 20000);
@@ -171,7 +180,7 @@ TEST(AssistantWindowsDesktop, ChatAnswersKeepsItsConversationAndLetsTheAppQuit)
     host.send("chat");
 
     Seen seen;
-    ASSERT_TRUE(spinUntil([&] { return (seen = read(pid)).fieldFocused; }, 20000))
+    ASSERT_TRUE(spinUntil([&] { return (seen = read(pid)).fieldFocused && seen.windowShowing; }, 20000))
         << "the message field never took the keyboard focus";
     type(QStringLiteral("hello there"));
     const bool answered = spinUntil([&] {
@@ -186,9 +195,9 @@ TEST(AssistantWindowsDesktop, ChatAnswersKeepsItsConversationAndLetsTheAppQuit)
     // Closing only hides the window; opening it again shows the same talk.
     const QStringList before = seen.bubbles;
     host.send("close-chat");
-    EXPECT_TRUE(spinUntil([&] { return read(pid).bubbles.isEmpty(); }, 10000)) << "the window did not close";
+    EXPECT_TRUE(spinUntil([&] { return !read(pid).windowShowing; }, 10000)) << "the window did not close";
     host.send("chat");
-    EXPECT_TRUE(spinUntil([&] { return (seen = read(pid)).bubbles == before; }, 10000))
+    EXPECT_TRUE(spinUntil([&] { return (seen = read(pid)).windowShowing && seen.bubbles == before; }, 10000))
         << seen.bubbles.join(QStringLiteral(" | ")).toStdString();
 
     // With the window open, quitting finds no sheet to wait for.

@@ -85,7 +85,7 @@ bool grab(QWindow* shown, const QString& name, const QDir& out)
     }
     QElapsedTimer waited;
     waited.start();
-    while ((!window->isExposed() || waited.elapsed() < 300) && waited.elapsed() < 5000)
+    while ((!window->isExposed() || waited.elapsed() < 600) && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QImage image = window->grabWindow();
     const QString path = out.filePath(name + QStringLiteral(".png"));
@@ -106,9 +106,9 @@ bool renderAssistant(const QDir& out)
     {
         QQmlEngine engine;
         QmlModule::prepare(engine);
-        QObject windows;
-        QmlModule::provideAssistantWindows(engine, &windows);
         WindowedAssistant assistant;
+        QObject windows; // goes before the controllers its windows show
+        QmlModule::provideAssistantWindows(engine, &windows);
         ChatWindowController& chat = assistant.chatWindow();
         BrainstormWindowController& brainstorm = assistant.brainstormWindow();
 

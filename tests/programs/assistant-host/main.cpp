@@ -5,7 +5,9 @@
 //   brainstorm    open the Brainstorm window
 //   quit          quit the way the tray's Quit does
 // Prints "ready" once the model is set up and "sheets <n>" when quitting.
-// The on-device model is the one in ~/.vocelle/models, as in the application.
+// The on-device model is the one in ~/.vocelle/models, as in the application,
+// with answers held to a few tokens: the tiny test model never stops by
+// itself, and a test should not wait for two thousand random tokens.
 #include "app/AppDelegate.h"
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
@@ -27,6 +29,40 @@
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
 
+namespace {
+
+class ShortSession final : public LanguageModelSession {
+public:
+    explicit ShortSession(std::shared_ptr<LanguageModelSession> inner) : inner_(std::move(inner)) {}
+    QFuture<Response> respond(const QString& prompt, const Options& options) override
+    {
+        Options shorter = options;
+        shorter.maximumResponseTokens = 16;
+        return inner_->respond(prompt, shorter);
+    }
+    void prewarm() override { inner_->prewarm(); }
+
+private:
+    std::shared_ptr<LanguageModelSession> inner_;
+};
+
+class ShortAnswers final : public LanguageModel {
+public:
+    explicit ShortAnswers(std::shared_ptr<LanguageModel> inner) : inner_(std::move(inner)) {}
+    Availability availability() override { return inner_->availability(); }
+    Availability currentAvailability() override { return inner_->currentAvailability(); }
+    std::shared_ptr<LanguageModelSession> makeSession(const ModelTranscript& transcript) override
+    {
+        auto session = inner_->makeSession(transcript);
+        return session ? std::make_shared<ShortSession>(std::move(session)) : nullptr;
+    }
+
+private:
+    std::shared_ptr<LanguageModel> inner_;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -35,7 +71,7 @@ int main(int argc, char** argv)
 
     OnDeviceLanguageModel::Settings settings;
     settings.downloadOnFirstNeed = false;
-    LanguageModel::setSystemDefault(std::make_shared<OnDeviceLanguageModel>(settings));
+    LanguageModel::setSystemDefault(std::make_shared<ShortAnswers>(std::make_shared<OnDeviceLanguageModel>(settings)));
 
     BundledFonts::registerAll();
     ThemeManager::shared();

@@ -150,6 +150,8 @@ Rectangle {
                 property: "contentY"
                 duration: 250
                 easing.type: Easing.InOutQuad
+                // Bubbles made on the way may change the height: settle at the end.
+                onFinished: transcript.positionViewAtEnd()
             }
             Connections {
                 target: view.chat
