@@ -127,6 +127,12 @@ bool renderAssistant(const QDir& out)
         ok = grab(chat.window(), QStringLiteral("ask-ai-thinking"), out) && ok;
         model->releaseAll();
         model->holdReplies(false);
+        {
+            QElapsedTimer t;
+            t.start();
+            while (chat.chat()->thinking() && t.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         for (int i = 0; i < 8; ++i) {
             model->queueAnswer(QStringLiteral("Here is idea number %1: keep the subject line under six words, "
                                               "lead with the ask, and close with one clear next step.").arg(i + 1));
@@ -151,7 +157,25 @@ bool renderAssistant(const QDir& out)
         brainstorm.session()->startPolish();
         ok = grab(brainstorm.window(), QStringLiteral("brainstorm-polishing"), out) && ok;
         model->releaseAll();
-        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        while (brainstorm.session()->polishing() && t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+        // Both windows in every theme at the standard text size.
+        ThemeManager* theme = ThemeManager::shared();
+        const ReadingComfort comfort = theme->comfort();
+        const AppTheme chosen = theme->theme();
+        theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+        chat.openSeeded(QStringLiteral("what's a good name for a bakery?"), QStringLiteral("what's a good name for a bakery?"),
+            QStringLiteral("A few ideas:\n\u2022 Rise & Shine\n\u2022 The Flour Pot\n\u2022 Crumb Street"), false);
+        for (AppTheme th : AppThemes::allCases()) {
+            theme->setTheme(th);
+            ok = grab(chat.window(), QStringLiteral("ask-ai-") + AppThemes::rawValue(th), out) && ok;
+            ok = grab(brainstorm.window(), QStringLiteral("brainstorm-") + AppThemes::rawValue(th), out) && ok;
+        }
+        theme->setTheme(chosen);
+        theme->setComfort(comfort);
         QmlModule::forgetAssistantWindows();
     }
     LanguageModel::setSystemDefault(nullptr);
