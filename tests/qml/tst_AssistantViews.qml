@@ -84,6 +84,17 @@ TestCase {
         tryCompare(named(view, "transcript"), "count", 0)
     }
 
+    // Dragging down a bubble selects its lines rather than moving the list,
+    // and the wheel still scrolls.
+    function test_bubbleTextCanBeSelected() {
+        const view = createTemporaryObject(chatView, stage.contentItem)
+        view.chat.startSeeded("a question", "a question", "An answer that is long enough to drag across.\nAnd a second line\nand a third.", false)
+        tryVerify(() => findAll(view, i => i.selectByMouse === true && i.readOnly === true, []).length === 2)
+        const answer = findAll(view, i => i.selectByMouse === true && i.text.startsWith("An answer"), [])[0]
+        mouseDrag(answer, 2, 4, answer.width / 2, answer.height - 8)
+        verify(answer.selectedText.length > 10, "selected: '" + answer.selectedText + "'")
+    }
+
     function test_thinkingDotsStayStillWithReducedMotion() {
         const still = createTemporaryObject(dots, stage.contentItem, { reduceMotion: true })
         const moving = createTemporaryObject(dots, stage.contentItem, { reduceMotion: false })

@@ -51,18 +51,42 @@ Column {
         width: root.width
         spacing: 7
         CapsLabel { text: qsTr("Great for") }
-        BlurbRow { symbol: "checkmark.circle.fill"; tint: ThemeManager.palette.green; text: qsTr("Rewriting, shortening, or polishing text") }
-        BlurbRow { symbol: "checkmark.circle.fill"; tint: ThemeManager.palette.green; text: qsTr("Summarizing something you paste in") }
-        BlurbRow { symbol: "checkmark.circle.fill"; tint: ThemeManager.palette.green; text: qsTr("Brainstorming or drafting short things") }
-        BlurbRow { symbol: "checkmark.circle.fill"; tint: ThemeManager.palette.green; text: qsTr("Explaining a term or passage simply") }
+        BlurbRow {
+            symbol: "checkmark.circle.fill"
+            tint: ThemeManager.palette.green
+            text: qsTr("Rewriting, shortening, or polishing text")
+        }
+        BlurbRow {
+            symbol: "checkmark.circle.fill"
+            tint: ThemeManager.palette.green
+            text: qsTr("Summarizing something you paste in")
+        }
+        BlurbRow {
+            symbol: "checkmark.circle.fill"
+            tint: ThemeManager.palette.green
+            text: qsTr("Brainstorming or drafting short things")
+        }
+        BlurbRow {
+            symbol: "checkmark.circle.fill"
+            tint: ThemeManager.palette.green
+            text: qsTr("Explaining a term or passage simply")
+        }
     }
     Column {
         visible: root.available
         width: root.width
         spacing: 7
         CapsLabel { text: qsTr("Not its strength") }
-        BlurbRow { symbol: "exclamationmark.circle.fill"; tint: ThemeManager.palette.warn; text: qsTr("Looking up facts, math, or code — it can make things up") }
-        BlurbRow { symbol: "exclamationmark.circle.fill"; tint: ThemeManager.palette.warn; text: qsTr("Long documents or very long conversations") }
+        BlurbRow {
+            symbol: "exclamationmark.circle.fill"
+            tint: ThemeManager.palette.warn
+            text: qsTr("Looking up facts, math, or code — it can make things up")
+        }
+        BlurbRow {
+            symbol: "exclamationmark.circle.fill"
+            tint: ThemeManager.palette.warn
+            text: qsTr("Long documents or very long conversations")
+        }
     }
     ZText {
         visible: root.available

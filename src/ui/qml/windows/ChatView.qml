@@ -16,8 +16,9 @@ Rectangle {
 
     color: ThemeManager.palette.bg
 
-    // The message field takes the keyboard focus when the window opens.
-    Component.onCompleted: field.forceActiveFocus()
+    // The message field takes the keyboard focus whenever the view appears.
+    function focusMessage() { field.forceActiveFocus() }
+    Component.onCompleted: focusMessage()
 
     ColumnLayout {
         anchors.fill: parent
@@ -99,6 +100,8 @@ Rectangle {
             topMargin: 18
             bottomMargin: 18
             boundsBehavior: Flickable.StopAtBounds
+            // Mouse drags select text in the bubbles; the wheel and the bar scroll.
+            interactive: false
             model: view.chat.messageList
             ScrollBar.vertical: ScrollBar { }
             Accessible.role: Accessible.List

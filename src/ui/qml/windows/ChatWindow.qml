@@ -23,7 +23,10 @@ ApplicationWindow {
     palette.text: ThemeManager.palette.ink
     palette.placeholderText: ThemeManager.palette.ink3
 
+    onVisibleChanged: if (visible) chatView.focusMessage()
+
     ChatView {
+        id: chatView
         anchors.fill: parent
         chat: window.controller.chat
         onNewChat: window.controller.newChat()
