@@ -162,11 +162,9 @@ bool renderAssistant(const QDir& out)
         while (brainstorm.session()->polishing() && t.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
-        // Both windows in every theme at the standard text size.
+        // Both windows in every theme.
         ThemeManager* theme = ThemeManager::shared();
-        const ReadingComfort comfort = theme->comfort();
         const AppTheme chosen = theme->theme();
-        theme->setComfort(ReadingComfort{1.0, 0, 0, false});
         chat.openSeeded(QStringLiteral("what's a good name for a bakery?"), QStringLiteral("what's a good name for a bakery?"),
             QStringLiteral("A few ideas:\n\u2022 Rise & Shine\n\u2022 The Flour Pot\n\u2022 Crumb Street"), false);
         for (AppTheme th : AppThemes::allCases()) {
@@ -175,7 +173,6 @@ bool renderAssistant(const QDir& out)
             ok = grab(brainstorm.window(), QStringLiteral("brainstorm-") + AppThemes::rawValue(th), out) && ok;
         }
         theme->setTheme(chosen);
-        theme->setComfort(comfort);
         QmlModule::forgetAssistantWindows();
     }
     LanguageModel::setSystemDefault(nullptr);
