@@ -1,5 +1,6 @@
 #include "assistant/ChatSession.h"
 
+#include "app/PlatformWording.h"
 #include "llm/CleanupGuard.h"
 #include "llm/LanguageModel.h"
 #include "llm/LanguageModelSession.h"
@@ -11,19 +12,11 @@
 
 Q_LOGGING_CATEGORY(chatLog, "vocelle.chat", QtInfoMsg)
 
-// The texts of the conversation that speak of the model and the machine say
-// what is true here: the model runs in process and is fetched on first need.
-const QString ChatSession::instructions = QStringLiteral(
-    "You are Vocelle's built-in assistant, running entirely on this computer through the on-device model \u2014 "
-    "no cloud, no network. Have a natural, helpful, concise conversation: answer questions, help write and edit, "
-    "brainstorm, explain. Skip filler openers like \"Sure\" or \"Certainly\" and just respond. Use short "
-    "paragraphs or lists when they make the answer clearer.");
+const QString ChatSession::instructions = QString::fromUtf8(PlatformWording::assistantInstructions);
 const QString ChatSession::selectionNote = QStringLiteral(
     " The user started this chat about a passage of text they had selected; it is included in their first "
     "message for context.");
-const QString ChatSession::unavailableText = QStringLiteral(
-    "Ask AI needs the on-device model \u2014 it is downloaded the first time it's needed; start a new chat once "
-    "it's ready.");
+const QString ChatSession::unavailableText = QString::fromUtf8(PlatformWording::askAINeedsModel);
 const QString ChatSession::failedText = QStringLiteral(
     "I couldn't continue \u2014 this conversation may have gotten too long for the on-device model. Start a new "
     "chat to keep going.");

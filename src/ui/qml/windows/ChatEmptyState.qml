@@ -34,15 +34,13 @@ Column {
     ZText {
         width: root.width
         wrapMode: Text.Wrap
-        text: root.available ? qsTr("A private, on-device assistant") : qsTr("The on-device model isn't available")
+        text: root.available ? qsTr("A private, on-device assistant") : AssistantWording.modelMissingTitle
         font: ThemeManager.display(18, Font.DemiBold)
     }
     ZText {
         width: root.width
         wrapMode: Text.Wrap
-        text: root.available
-              ? qsTr("This runs entirely on this computer through the on-device model — nothing leaves it. It's a small, fast model, so think of it as a writing helper, not a search engine.")
-              : qsTr("The chat needs the on-device model, which is downloaded the first time it's needed. Dictation and cleanup still work without it.")
+        text: root.available ? AssistantWording.runsOnDevice : AssistantWording.modelMissingBody
         font: ThemeManager.display(13, Font.Normal)
         color: ThemeManager.palette.ink2
     }
