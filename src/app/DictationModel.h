@@ -191,6 +191,9 @@ public:
     void recleanHistory(const HistoryEntry& entry, const QString& mode);
     Q_INVOKABLE void recleanLatest(const QString& mode);
     Q_INVOKABLE void checkForUpdatesNow();
+    // The assistant windows (tray menu, home screen).
+    Q_INVOKABLE void openAskAI();
+    Q_INVOKABLE void openBrainstorm();
     Q_INVOKABLE void confirmLearn();
     void learnFromInlineEdit(const QString& inserted, const QString& edited);
     // Expected processing time in seconds, for the pill's progress bar.

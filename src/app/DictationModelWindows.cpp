@@ -9,6 +9,16 @@
 #include <QFile>
 #include <QPointer>
 
+void DictationModel::openAskAI()
+{
+    services_.assistant->openEmptyChat();
+}
+
+void DictationModel::openBrainstorm()
+{
+    services_.assistant->openBrainstorm();
+}
+
 void DictationModel::toggleChatDictation()
 {
     if (session_ == SessionKind::chat)

@@ -1,8 +1,13 @@
 #include "ui/QmlModule.h"
 
+#include "assistant/AssistantWindowFactory.h"
 #include "ui/SymbolImageProvider.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QWindow>
+
+#include <cstdio>
 
 namespace QmlModule {
 
@@ -15,6 +20,32 @@ void prepare(QQmlEngine& engine)
 QUrl mainWindow()
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/Main.qml"));
+}
+
+
+void provideAssistantWindows(QQmlEngine& engine, QObject* owner)
+{
+    AssistantWindowFactory::install([&engine, owner](const QString& view, QObject* controller) -> QWindow* {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/windows/") + view
+                                              + QStringLiteral(".qml")));
+        QObject* made = component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
+        auto* window = qobject_cast<QWindow*>(made);
+        if (!window) {
+            std::fprintf(stderr, "[Vocelle] The %s window could not be made: %s\n", qPrintable(view),
+                qPrintable(component.errorString()));
+            delete made;
+            return nullptr;
+        }
+        QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+        static_cast<QObject*>(window)->setParent(owner);
+        return window;
+    });
+}
+
+void forgetAssistantWindows()
+{
+    AssistantWindowFactory::install(nullptr);
 }
 
 } // namespace QmlModule

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+class QObject;
 class QQmlEngine;
 
 // What an engine needs to load the Vocelle module's QML: the application,
@@ -15,5 +16,11 @@ void prepare(QQmlEngine& engine);
 
 // The main window, "main".
 QUrl mainWindow();
+
+// Lets the assistant controllers make their windows (windows/<view>.qml) on
+// `engine`. The windows are children of `owner`, which must go before the
+// engine does; forgetAssistantWindows() undoes this.
+void provideAssistantWindows(QQmlEngine& engine, QObject* owner);
+void forgetAssistantWindows();
 
 } // namespace QmlModule

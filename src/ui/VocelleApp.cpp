@@ -5,6 +5,7 @@
 #include "storage/DataFolder.h"
 #include "app/DictationServices.h"
 #include "app/SingleInstance.h"
+#include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
 #include "platform/WorkerThreads.h"
 #include "shell/Tray.h"
@@ -81,6 +82,8 @@ int run(int argc, char** argv)
 
     // The one session object, shared by every screen.
     DictationServices services = DictationServices::standard();
+    // The Ask AI and Brainstorm windows.
+    services.assistant = std::make_shared<WindowedAssistant>();
     const std::shared_ptr<ShellServices> shell = services.shell;
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
@@ -96,12 +99,16 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "[Vocelle] The main window could not be loaded.\n");
         return 1;
     }
+    // The assistant windows, made on first use; they go before the engine.
+    QObject assistantWindows;
+    QmlModule::provideAssistantWindows(engine, &assistantWindows);
 
     // The tray item and its menu.
     Tray tray;
 
     AppDelegate::applicationDidFinishLaunching(*shell);
     const int status = app.exec();
+    QmlModule::forgetAssistantWindows();
     // Let the language model's worker end while Qt is still running.
     LanguageModel::setSystemDefault(nullptr);
     // Compute threads whose owners a suspended coroutine keeps alive end

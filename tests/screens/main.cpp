@@ -8,6 +8,8 @@
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
 #include "ui/CleanupStylesSheetModel.h"
+#include "assistant/WindowedAssistant.h"
+#include "fakes/FakeLanguageModel.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/Config.h"
 #include "storage/History.h"
@@ -105,6 +107,109 @@ public:
         return std::make_shared<Session>();
     }
 };
+// Saves what an already made window shows as OUTPUT_FOLDER/<name>.png.
+bool grab(QWindow* shown, const QString& name, const QDir& out)
+{
+    auto* window = qobject_cast<QQuickWindow*>(shown);
+    if (!window) {
+        std::fprintf(stderr, "screens: %s was not made\n", qPrintable(name));
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while ((!window->isExposed() || waited.elapsed() < 600) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage image = window->grabWindow();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "screens: %s could not be written\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The Ask AI and Brainstorm windows in their states, over the scripted model.
+bool renderAssistant(const QDir& out)
+{
+    auto model = std::make_shared<FakeLanguageModel>();
+    LanguageModel::setSystemDefault(model);
+    bool ok = true;
+    {
+        QQmlEngine engine;
+        QmlModule::prepare(engine);
+        WindowedAssistant assistant;
+        QObject windows; // goes before the controllers its windows show
+        QmlModule::provideAssistantWindows(engine, &windows);
+        ChatWindowController& chat = assistant.chatWindow();
+        BrainstormWindowController& brainstorm = assistant.brainstormWindow();
+
+        chat.openEmpty();
+        ok = grab(chat.window(), QStringLiteral("ask-ai-empty"), out) && ok;
+        chat.openSeeded(QStringLiteral("make this friendlier"),
+            QStringLiteral("SELECTED TEXT:\nPer my last email, the report is late.\n\nINSTRUCTION:\nmake this friendlier"),
+            QStringLiteral("Just a quick follow-up on my last note \u2014 the report is running a little late, "
+                           "but it's on its way!"),
+            true);
+        ok = grab(chat.window(), QStringLiteral("ask-ai-seeded"), out) && ok;
+        model->holdReplies(true);
+        model->queueAnswer(QStringLiteral("Sure."));
+        chat.chat()->setDraft(QStringLiteral("and a shorter one?"));
+        chat.chat()->submit();
+        ok = grab(chat.window(), QStringLiteral("ask-ai-thinking"), out) && ok;
+        model->releaseAll();
+        model->holdReplies(false);
+        {
+            QElapsedTimer t;
+            t.start();
+            while (chat.chat()->thinking() && t.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        for (int i = 0; i < 8; ++i) {
+            model->queueAnswer(QStringLiteral("Here is idea number %1: keep the subject line under six words, "
+                                              "lead with the ask, and close with one clear next step.").arg(i + 1));
+            chat.chat()->setDraft(QStringLiteral("another idea, please"));
+            chat.chat()->submit();
+            QElapsedTimer t;
+            t.start();
+            while (chat.chat()->thinking() && t.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ok = grab(chat.window(), QStringLiteral("ask-ai-long"), out) && ok;
+
+        brainstorm.open();
+        ok = grab(brainstorm.window(), QStringLiteral("brainstorm-empty"), out) && ok;
+        brainstorm.session()->setText(QStringLiteral(
+            "ok so the launch, we need the landing page done by thursday, and also maybe a short video? "
+            "not sure who films it. the pricing table still says beta\n\nalso call the printer about the "
+            "stickers, and ask sam whether the newsletter goes out before or after the launch"));
+        ok = grab(brainstorm.window(), QStringLiteral("brainstorm-full"), out) && ok;
+        model->holdReplies(true);
+        model->queueAnswer(QStringLiteral("Launch plan."));
+        brainstorm.session()->startPolish();
+        ok = grab(brainstorm.window(), QStringLiteral("brainstorm-polishing"), out) && ok;
+        model->releaseAll();
+        QElapsedTimer t;
+        t.start();
+        while (brainstorm.session()->polishing() && t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+        // Both windows in every theme.
+        ThemeManager* theme = ThemeManager::shared();
+        const AppTheme chosen = theme->theme();
+        chat.openSeeded(QStringLiteral("what's a good name for a bakery?"), QStringLiteral("what's a good name for a bakery?"),
+            QStringLiteral("A few ideas:\n\u2022 Rise & Shine\n\u2022 The Flour Pot\n\u2022 Crumb Street"), false);
+        for (AppTheme th : AppThemes::allCases()) {
+            theme->setTheme(th);
+            ok = grab(chat.window(), QStringLiteral("ask-ai-") + AppThemes::rawValue(th), out) && ok;
+            ok = grab(brainstorm.window(), QStringLiteral("brainstorm-") + AppThemes::rawValue(th), out) && ok;
+        }
+        theme->setTheme(chosen);
+        QmlModule::forgetAssistantWindows();
+    }
+    LanguageModel::setSystemDefault(nullptr);
+    return ok;
+}
 
 } // namespace
 
@@ -218,6 +323,7 @@ int main(int argc, char** argv)
                         out) && ok;
         }
     }
+    ok = renderAssistant(out) && ok;
     DictationModelSingleton::provide(nullptr);
     return ok ? 0 : 1;
 }

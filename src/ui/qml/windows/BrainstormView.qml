@@ -1,0 +1,290 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vocelle
+
+// The content of the Brainstorm window: title and word count, one large
+// editor, and Dictate / Polish / Copy all / Clear. Every change the editor
+// did not make itself (dictation, Polish, Clear) goes in as one undoable
+// edit, so Ctrl+Z brings back the words from before it.
+Rectangle {
+    id: view
+    required property BrainstormSession session
+    signal dictate()
+
+    readonly property bool busy: session.dictating || session.polishing
+
+    color: ThemeManager.palette.bg
+
+    component Pill: AbstractButton {
+        id: pill
+        property string symbol
+        property color fill
+        property color ink
+        property bool spinning: false
+        hoverEnabled: true
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        Accessible.role: Accessible.Button
+        leftPadding: 16
+        rightPadding: 16
+        topPadding: 9
+        bottomPadding: 9
+        background: Rectangle {
+            radius: height / 2
+            color: pill.fill
+        }
+        contentItem: Row {
+            spacing: 7
+            Item {
+                width: 15
+                height: 15
+                anchors.verticalCenter: parent.verticalCenter
+                Symbol {
+                    anchors.centerIn: parent
+                    visible: !pill.spinning
+                    symbol: pill.symbol
+                    color: pill.ink
+                    size: 15
+                }
+                BusyIndicator {
+                    anchors.fill: parent
+                    visible: pill.spinning
+                    running: pill.spinning
+                    padding: 0
+                    palette.dark: pill.ink
+                }
+            }
+            ZText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: pill.text
+                font: ThemeManager.display(13, Font.DemiBold)
+                color: pill.ink
+            }
+        }
+    }
+
+    component IconButton: AbstractButton {
+        id: icon
+        property string symbol
+        hoverEnabled: true
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: text
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        implicitWidth: 26
+        implicitHeight: 26
+        opacity: enabled ? 1 : 0.5
+        background: null
+        contentItem: Item {
+            Symbol {
+                anchors.centerIn: parent
+                symbol: icon.symbol
+                color: ThemeManager.palette.ink2
+                size: 15
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            spacing: 10
+
+            Symbol {
+                symbol: "brain.head.profile"
+                color: ThemeManager.palette.plum
+                size: 16
+            }
+            Column {
+                spacing: 1
+                ZText {
+                    text: qsTr("Brainstorm")
+                    font: ThemeManager.display(15, Font.DemiBold)
+                }
+                ZText {
+                    text: qsTr("Ramble it out, then polish · on-device")
+                    font: ThemeManager.mono(10, Font.Medium)
+                    color: ThemeManager.palette.ink3
+                }
+            }
+            Item { Layout.fillWidth: true }
+            ZText {
+                objectName: "wordCount"
+                text: qsTr("%1 words").arg(view.session.wordCount)
+                font: ThemeManager.mono(10.5, Font.Medium)
+                color: ThemeManager.palette.ink3
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: ThemeManager.palette.line
+        }
+
+        // The editor, its placeholder and the polishing notice.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ScrollView {
+                id: scroller
+                anchors.fill: parent
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+                TextArea {
+                    id: editor
+                    objectName: "editor"
+                    leftPadding: 18
+                    rightPadding: 18
+                    topPadding: 14
+                    bottomPadding: 14
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    readOnly: view.busy
+                    activeFocusOnPress: !view.busy
+                    selectByMouse: true
+                    font: ThemeManager.display(15, Font.Normal)
+                    color: ThemeManager.palette.ink
+                    selectionColor: ThemeManager.palette.accent
+                    selectedTextColor: ThemeManager.palette.accentInk
+                    background: null
+                    Accessible.name: qsTr("Brainstorm text")
+
+                    Component.onCompleted: text = view.session.text
+                    onTextChanged: if (text !== view.session.text) view.session.text = text
+
+                    Connections {
+                        target: view.session
+                        function onTextChanged() {
+                            if (editor.text !== view.session.text)
+                                EditorText.replaceAll(editor.textDocument, view.session.text)
+                        }
+                    }
+                }
+            }
+
+            ZText {
+                objectName: "placeholder"
+                visible: view.session.text.length === 0 && !view.session.dictating
+                anchors.fill: parent
+                leftPadding: 22
+                rightPadding: 22
+                topPadding: 18
+                bottomPadding: 18
+                wrapMode: Text.Wrap
+                text: qsTr("Press the mic and just talk — get every half-formed thought out, out of order is fine. When you're done, hit Polish and Vocelle will organize it into clean text.")
+                font: ThemeManager.display(14, Font.Normal)
+                color: ThemeManager.palette.ink3
+            }
+
+            Rectangle {
+                objectName: "polishingNotice"
+                visible: view.session.polishing
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 14
+                width: notice.implicitWidth + 28
+                height: notice.implicitHeight + 16
+                radius: height / 2
+                color: ThemeManager.palette.card
+                border.width: 1
+                border.color: ThemeManager.palette.line
+
+                Row {
+                    id: notice
+                    anchors.centerIn: parent
+                    spacing: 8
+                    BusyIndicator {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        padding: 0
+                        running: view.session.polishing
+                        palette.dark: ThemeManager.palette.ink2
+                    }
+                    ZText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: view.session.progress ?? qsTr("Organizing your brainstorm…")
+                        font: ThemeManager.display(12, Font.Medium)
+                        color: ThemeManager.palette.ink2
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: ThemeManager.palette.line
+        }
+
+        // Toolbar.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: toolbar.implicitHeight + 24
+            color: ThemeManager.palette.side
+
+            RowLayout {
+                id: toolbar
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.topMargin: 12
+                anchors.bottomMargin: 12
+                spacing: 10
+
+                Pill {
+                    objectName: "dictate"
+                    text: view.session.dictating ? qsTr("Stop") : qsTr("Dictate")
+                    symbol: view.session.dictating ? "stop.fill" : "mic.fill"
+                    fill: view.session.dictating ? ThemeManager.palette.live : ThemeManager.palette.accent
+                    ink: view.session.dictating ? "#ffffff" : ThemeManager.palette.accentInk
+                    enabled: !view.session.polishing
+                    opacity: enabled ? 1 : 0.5
+                    ToolTip.text: view.session.dictating ? qsTr("Stop dictating") : qsTr("Dictate into the box")
+                    Accessible.name: view.session.dictating ? qsTr("Stop dictating") : qsTr("Dictate")
+                    onClicked: view.dictate()
+                }
+                Pill {
+                    objectName: "polish"
+                    text: qsTr("Polish")
+                    symbol: "sparkles"
+                    fill: ThemeManager.palette.plum
+                    ink: ThemeManager.palette.plumInk
+                    spinning: view.session.polishing
+                    enabled: view.session.canPolish
+                    opacity: enabled ? 1 : 0.5
+                    ToolTip.text: qsTr("Organize the whole block into clean text")
+                    Accessible.name: qsTr("Polish")
+                    onClicked: view.session.startPolish()
+                }
+                Item { Layout.fillWidth: true }
+                IconButton {
+                    objectName: "copyAll"
+                    text: qsTr("Copy all")
+                    symbol: "doc.on.doc"
+                    enabled: view.session.text.length > 0
+                    onClicked: Pasteboard.copy(view.session.text)
+                }
+                IconButton {
+                    objectName: "clear"
+                    text: qsTr("Clear")
+                    symbol: "trash"
+                    enabled: view.session.text.length > 0 && !view.busy
+                    onClicked: view.session.text = ""
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// The "Brainstorm" window: an ordinary top-level window (no parent window,
+// so it is never taken for a sheet). Closing it only hides it.
+ApplicationWindow {
+    id: window
+    objectName: "brainstorm"
+    required property BrainstormWindowController controller
+
+    title: qsTr("Brainstorm")
+    width: 620
+    height: 560
+    minimumWidth: 460
+    minimumHeight: 380
+    color: ThemeManager.palette.bg
+    palette.highlight: ThemeManager.palette.accent
+    palette.highlightedText: ThemeManager.palette.accentInk
+    palette.window: ThemeManager.palette.bg
+    palette.windowText: ThemeManager.palette.ink
+    palette.base: ThemeManager.palette.bg
+    palette.text: ThemeManager.palette.ink
+
+    BrainstormView {
+        anchors.fill: parent
+        session: window.controller.session
+        onDictate: window.controller.dictate()
+    }
+}

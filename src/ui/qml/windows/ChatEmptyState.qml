@@ -1,0 +1,98 @@
+import QtQuick
+import Vocelle
+
+// What the empty conversation explains: what the on-device assistant is good
+// at, or that the model is not there.
+Column {
+    id: root
+    property bool available: true
+
+    spacing: available ? 14 : 8
+
+    component BlurbRow: Row {
+        id: blurb
+        property string symbol
+        property color tint
+        property string text
+        width: root.width
+        spacing: 8
+        Symbol {
+            y: 3
+            symbol: blurb.symbol
+            color: blurb.tint
+            size: 13
+        }
+        ZText {
+            width: blurb.width - 21
+            text: blurb.text
+            wrapMode: Text.Wrap
+            font: ThemeManager.display(13, Font.Normal)
+            color: ThemeManager.palette.ink2
+        }
+    }
+
+    ZText {
+        width: root.width
+        wrapMode: Text.Wrap
+        text: root.available ? qsTr("A private, on-device assistant") : AssistantWording.modelMissingTitle
+        font: ThemeManager.display(18, Font.DemiBold)
+    }
+    ZText {
+        width: root.width
+        wrapMode: Text.Wrap
+        text: root.available ? AssistantWording.runsOnDevice : AssistantWording.modelMissingBody
+        font: ThemeManager.display(13, Font.Normal)
+        color: ThemeManager.palette.ink2
+    }
+    Column {
+        visible: root.available
+        width: root.width
+        spacing: 7
+        CapsLabel { text: qsTr("Great for") }
+        BlurbRow {
+            symbol: "checkmark.circle.fill"
+            tint: ThemeManager.palette.green
+            text: qsTr("Rewriting, shortening, or polishing text")
+        }
+        BlurbRow {
+            symbol: "checkmark.circle.fill"
+            tint: ThemeManager.palette.green
+            text: qsTr("Summarizing something you paste in")
+        }
+        BlurbRow {
+            symbol: "checkmark.circle.fill"
+            tint: ThemeManager.palette.green
+            text: qsTr("Brainstorming or drafting short things")
+        }
+        BlurbRow {
+            symbol: "checkmark.circle.fill"
+            tint: ThemeManager.palette.green
+            text: qsTr("Explaining a term or passage simply")
+        }
+    }
+    Column {
+        visible: root.available
+        width: root.width
+        spacing: 7
+        CapsLabel { text: qsTr("Not its strength") }
+        BlurbRow {
+            symbol: "exclamationmark.circle.fill"
+            tint: ThemeManager.palette.warn
+            text: qsTr("Looking up facts, math, or code — it can make things up")
+        }
+        BlurbRow {
+            symbol: "exclamationmark.circle.fill"
+            tint: ThemeManager.palette.warn
+            text: qsTr("Long documents or very long conversations")
+        }
+    }
+    ZText {
+        visible: root.available
+        width: root.width
+        topPadding: 2
+        wrapMode: Text.Wrap
+        text: qsTr("Tip: press the mic to talk your message instead of typing.")
+        font: ThemeManager.display(12, Font.Normal)
+        color: ThemeManager.palette.ink3
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// The "Ask AI" window: an ordinary top-level window (no parent window, so it
+// is never taken for a sheet). Closing it only hides it.
+ApplicationWindow {
+    id: window
+    objectName: "askAI"
+    required property ChatWindowController controller
+
+    title: qsTr("Ask AI")
+    width: 520
+    height: 640
+    minimumWidth: 420
+    minimumHeight: 460
+    color: ThemeManager.palette.bg
+    palette.highlight: ThemeManager.palette.accent
+    palette.highlightedText: ThemeManager.palette.accentInk
+    palette.window: ThemeManager.palette.bg
+    palette.windowText: ThemeManager.palette.ink
+    palette.base: ThemeManager.palette.cardHi
+    palette.text: ThemeManager.palette.ink
+    palette.placeholderText: ThemeManager.palette.ink3
+
+    onVisibleChanged: if (visible) chatView.focusMessage()
+
+    ChatView {
+        id: chatView
+        anchors.fill: parent
+        chat: window.controller.chat
+        onNewChat: window.controller.newChat()
+        onDictate: window.controller.dictate()
+    }
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Vocelle
+
+// The Ask AI and Brainstorm views on sessions of their own (no model is set
+// up here, so the chat reads as unavailable and Polish stays off).
+TestCase {
+    id: test
+    name: "AssistantViews"
+    when: windowShown
+    width: 560
+    height: 640
+
+    // Views are shown in a window of their own, so they are visible.
+    Window {
+        id: stage
+        width: 640
+        height: 700
+        visible: true
+    }
+
+    Component {
+        id: chatView
+        ChatView {
+            width: 520
+            height: 640
+            chat: ChatSession { }
+        }
+    }
+    Component {
+        id: brainstormView
+        BrainstormView {
+            width: 620
+            height: 560
+            session: BrainstormSession { }
+        }
+    }
+    Component {
+        id: dots
+        ThinkingBubble { }
+    }
+
+    function findAll(item, pred, out) {
+        if (pred(item))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], pred, out)
+        return out
+    }
+    function named(root, name) {
+        return findAll(root, i => i.objectName === name, [])[0]
+    }
+    function texts(root) {
+        return findAll(root, i => i.visible && typeof i.text === "string" && i.wrapMode !== undefined, [])
+            .map(i => i.text)
+    }
+    function bubbleNames(root) {
+        return findAll(root, i => i.Accessible && i.Accessible.role === Accessible.StaticText
+                                  && i.hasOwnProperty("isUser"), [])
+            .map(i => i.Accessible.name)
+    }
+
+    function test_unavailableChatExplainsAndDisablesTheComposer() {
+        const view = createTemporaryObject(chatView, stage.contentItem)
+        view.chat.startEmpty()
+        verify(!view.chat.available)
+        verify(texts(view).indexOf("The on-device model isn't available") >= 0, texts(view).join(" | "))
+        verify(!named(view, "dictate").enabled)
+        verify(!named(view, "message").enabled)
+        verify(!named(view, "send").enabled)
+        verify(named(view, "newChat").enabled)
+    }
+
+    function test_seededChatShowsTheTwoBubblesOnly() {
+        const view = createTemporaryObject(chatView, stage.contentItem)
+        view.chat.startSeeded("make it *shorter* [now]", "make it *shorter* [now]", "Done.", false)
+        tryCompare(named(view, "transcript"), "count", 2)
+        tryVerify(() => bubbleNames(view).length === 2)
+        compare(bubbleNames(view), ["You: make it *shorter* [now]", "Assistant: Done."])
+        verify(texts(view).indexOf("The on-device model isn't available") < 0)
+        view.chat.startEmpty()
+        tryCompare(named(view, "transcript"), "count", 0)
+    }
+
+    // Dragging down a bubble selects its lines rather than moving the list,
+    // and the wheel still scrolls.
+    function test_bubbleTextCanBeSelected() {
+        const view = createTemporaryObject(chatView, stage.contentItem)
+        view.chat.startSeeded("a question", "a question", "An answer that is long enough to drag across.\nAnd a second line\nand a third.", false)
+        tryVerify(() => findAll(view, i => i.selectByMouse === true && i.readOnly === true, []).length === 2)
+        const answer = findAll(view, i => i.selectByMouse === true && i.text.startsWith("An answer"), [])[0]
+        mouseDrag(answer, 2, 4, answer.width / 2, answer.height - 8)
+        verify(answer.selectedText.length > 10, "selected: '" + answer.selectedText + "'")
+    }
+
+    function test_thinkingDotsStayStillWithReducedMotion() {
+        const still = createTemporaryObject(dots, stage.contentItem, { reduceMotion: true })
+        const moving = createTemporaryObject(dots, stage.contentItem, { reduceMotion: false })
+        compare(still.Accessible.name, "Thinking")
+        wait(300)
+        const stillDots = findAll(still, i => i.width === 6 && i.height === 6, [])
+        compare(stillDots.length, 3)
+        for (const d of stillDots)
+            compare(d.opacity, 0.3)
+        const movingDots = findAll(moving, i => i.width === 6 && i.height === 6, [])
+        verify(movingDots.some(d => d.opacity > 0.31))
+    }
+
+    function test_brainstormStatesAndWordCount() {
+        const view = createTemporaryObject(brainstormView, stage.contentItem)
+        const s = view.session
+        verify(named(view, "placeholder").visible)
+        compare(named(view, "wordCount").text, "0 words")
+        verify(!named(view, "copyAll").enabled)
+        verify(!named(view, "clear").enabled)
+
+        s.text = "one two\nthree  four"
+        compare(named(view, "wordCount").text, "4 words")
+        verify(!named(view, "placeholder").visible)
+        verify(named(view, "copyAll").enabled)
+        verify(named(view, "clear").enabled)
+        verify(!named(view, "polish").enabled)   // no model here
+
+        s.dictating = true
+        verify(named(view, "editor").readOnly)
+        verify(!named(view, "clear").enabled)
+        compare(named(view, "dictate").text, "Stop")
+        s.text = ""
+        verify(!named(view, "placeholder").visible)
+        s.dictating = false
+        verify(named(view, "placeholder").visible)
+    }
+
+    // Typed into the test's own window, where the keys go.
+    function test_replacedTextIsOneUndoAway() {
+        const view = createTemporaryObject(brainstormView, test)
+        const editor = named(view, "editor")
+        const s = view.session
+        editor.forceActiveFocus()
+        keyClick(Qt.Key_H)
+        keyClick(Qt.Key_I)
+        compare(s.text, "hi")
+        // What Polish and Clear do: the session's text changes under the editor.
+        s.text = "Hello, polished."
+        compare(editor.text, "Hello, polished.")
+        keySequence(StandardKey.Undo)
+        compare(editor.text, "hi")
+        compare(s.text, "hi")
+        s.text = ""
+        keySequence(StandardKey.Undo)
+        compare(s.text, "hi")
+    }
+}
