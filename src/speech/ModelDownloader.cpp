@@ -55,13 +55,6 @@ bool pinned(const ModelCatalog::Entry& entry)
     return !entry.sha256.isEmpty() || !entry.sha1.isEmpty();
 }
 
-void noteChecked(const ModelCatalog::Entry& entry, const QString& path)
-{
-    if (!pinned(entry))
-        return;
-    JsonFile::writeBytes(checkedNotePath(path), checkedStamp(path));
-}
-
 QCoro::Task<QString> digestProblem(ModelCatalog::Entry entry, QString path)
 {
     if (!pinned(entry))
@@ -132,6 +125,13 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
 }
 
 } // namespace
+
+void noteChecked(const ModelCatalog::Entry& entry, const QString& path)
+{
+    if (!pinned(entry))
+        return;
+    JsonFile::writeBytes(checkedNotePath(path), checkedStamp(path));
+}
 
 QCoro::Task<Result> fetch(ModelCatalog::Entry entry, ModelSource source, SpeechEngine::Progress onProgress)
 {

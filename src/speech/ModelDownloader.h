@@ -25,4 +25,9 @@ struct Result {
 QCoro::Task<Result> fetch(ModelCatalog::Entry entry, ModelSource source,
                           SpeechEngine::Progress onProgress = {});
 
+// Records that the file at `path` matched the entry's pinned sums, as a
+// successful check does, so it is not hashed again while it stays unchanged.
+// Nothing happens for an entry without pinned sums.
+void noteChecked(const ModelCatalog::Entry& entry, const QString& path);
+
 } // namespace ModelDownloader

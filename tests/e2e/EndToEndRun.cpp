@@ -2,6 +2,7 @@
 
 #include "llm/LanguageModelCatalogue.h"
 #include "speech/ModelCatalog.h"
+#include "speech/ModelDownloader.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,11 +105,15 @@ bool EndToEndRun::start(QString* why)
         return fail(QStringLiteral("cannot create %1").arg(data.path()));
     QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // The generated models, installed under their catalogue file names.
+    // The generated models, installed under their catalogue file names and
+    // noted as checked: they are not the upstream files the sums pin.
     for (const ModelCatalog::Entry& entry : ModelCatalog::standard()) {
-        if (entry.name == setup_.speechModel
-            && !QFile::link(QFileInfo(setup_.speechFile).absoluteFilePath(), data.filePath(QStringLiteral("models/") + entry.fileName)))
+        if (entry.name != setup_.speechModel)
+            continue;
+        const QString installed = data.filePath(QStringLiteral("models/") + entry.fileName);
+        if (!QFile::link(QFileInfo(setup_.speechFile).absoluteFilePath(), installed))
             return fail(QStringLiteral("cannot install %1").arg(setup_.speechFile));
+        ModelDownloader::noteChecked(entry, installed);
     }
     if (!setup_.languageModelFile.isEmpty()) {
         const QString name = LanguageModelCatalogue::defaultModel().fileName;
