@@ -20,10 +20,15 @@ public:
     // Shows an answer as a chat that the user can continue.
     virtual void openSeededChat(const QString& instructionDisplay, const QString& modelPrompt,
         const QString& answer, bool selection) = 0;
+    // Shows the chat window, starting an empty chat when it has no
+    // messages, and brings the application forward.
+    virtual void openEmptyChat() = 0;
 
     virtual QString brainstormText() const = 0;
     virtual void setBrainstormText(const QString& text) = 0;
     virtual bool brainstormDictating() const = 0;
     virtual void setBrainstormDictating(bool dictating) = 0;
     virtual void setOnBrainstormDictate(std::function<void()> action) = 0;
+    // Shows the Brainstorm window (made on first use) in front.
+    virtual void openBrainstorm() = 0;
 };

@@ -180,6 +180,13 @@ public:
     static bool isEditCommand(const QString& instruction);
     // The correction learned into the vocabulary (term, variant), if any.
     std::optional<std::pair<QString, QString>> applyEdit(const QString& id, const QString& newText);
+    // The same edit, saying whether the text was saved.
+    struct EditOutcome {
+        enum class Kind { saved, unchanged, missing, notSaved };
+        Kind kind = Kind::unchanged;
+        std::optional<std::pair<QString, QString>> learned;
+    };
+    EditOutcome editEntry(const QString& id, const QString& newText);
     Q_INVOKABLE void copyPasteFallback();
 
     // Quick commands.
@@ -191,6 +198,13 @@ public:
     void recleanHistory(const HistoryEntry& entry, const QString& mode);
     Q_INVOKABLE void recleanLatest(const QString& mode);
     Q_INVOKABLE void checkForUpdatesNow();
+    // Whether the on-device language model can answer now (re-cleaning).
+    bool languageModelAvailable();
+    // The Ask AI chat (an empty chat when it has no messages) and Brainstorm.
+    Q_INVOKABLE void openChatWindow();
+    Q_INVOKABLE void openBrainstormWindow();
+    // The user has seen the crash notice.
+    Q_INVOKABLE void dismissCrashReport();
     Q_INVOKABLE void confirmLearn();
     void learnFromInlineEdit(const QString& inserted, const QString& edited);
     // Expected processing time in seconds, for the pill's progress bar.

@@ -226,3 +226,23 @@ void DictationModel::checkForUpdatesNow()
         self->setUpdateChecking(false);
     }(QPointer<DictationModel>(this), config_.betaUpdates);
 }
+
+bool DictationModel::languageModelAvailable()
+{
+    return services_.languageModel->modelAvailable();
+}
+
+void DictationModel::openChatWindow()
+{
+    services_.assistant->openEmptyChat();
+}
+
+void DictationModel::openBrainstormWindow()
+{
+    services_.assistant->openBrainstorm();
+}
+
+void DictationModel::dismissCrashReport()
+{
+    setCrashReport(QUrl());
+}

@@ -12,12 +12,14 @@ public:
     void setChatDictating(bool dictating) override { chatDictating_ = dictating; }
     void setOnChatDictate(std::function<void()> action) override { onChatDictate_ = std::move(action); }
     void openSeededChat(const QString&, const QString&, const QString&, bool) override { }
+    void openEmptyChat() override { }
 
     QString brainstormText() const override { return brainstormText_; }
     void setBrainstormText(const QString& text) override { brainstormText_ = text; }
     bool brainstormDictating() const override { return brainstormDictating_; }
     void setBrainstormDictating(bool dictating) override { brainstormDictating_ = dictating; }
     void setOnBrainstormDictate(std::function<void()> action) override { onBrainstormDictate_ = std::move(action); }
+    void openBrainstorm() override { }
 
 private:
     QString chatDraft_;

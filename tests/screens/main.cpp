@@ -3,6 +3,7 @@
 // Offscreen, with a temporary HOME holding the fixture data and a session
 // object over fakes. Exits non-zero when a window does not load or render.
 #include "app/DictationModel.h"
+#include "app/HistoryStats.h"
 #include "app/SessionFakes.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/History.h"
@@ -19,6 +20,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
@@ -38,6 +40,39 @@ void writeFixture()
         {QStringLiteral("fixture-1"), now - 3.5 * day, QStringLiteral("the meeting moved to ten thirty"),
          QStringLiteral("The meeting moved to 10:30."), 5, 2400, 480, 2100, QStringLiteral("discord")},
     });
+}
+
+// Sixty days of dictations, a few a day at the hours people work, with a
+// gap now and then; the newest is a few minutes old.
+void writeLongFixture(double now)
+{
+    const double minute = 60 * 1000.0;
+    const QString apps[] = {QStringLiteral("thunderbird"), QStringLiteral("org.gnome.TextEditor"),
+        QStringLiteral("firefox"), QStringLiteral("slack")};
+    const QString texts[] = {QStringLiteral("Send the draft to Anna by Friday."),
+        QStringLiteral("Remind me to book the train for the conference in Lyon."),
+        QStringLiteral("The meeting moved to 10:30, and the agenda is in the shared folder."),
+        QStringLiteral("Thanks, that works for me.")};
+    QList<HistoryEntry> entries;
+    const QDate today = QDateTime::fromMSecsSinceEpoch(qint64(now)).date();
+    int n = 0;
+    for (int d = 0; d < 60; ++d) {
+        if (d % 9 == 4)
+            continue; // a day off
+        const int perDay = 2 + (d * 7) % 5;
+        for (int k = 0; k < perDay; ++k, ++n) {
+            const QTime time((8 + (k * 3 + d) % 11), (k * 13 + d * 7) % 60);
+            double at = double(QDateTime(today.addDays(-d), time).toMSecsSinceEpoch());
+            if (at > now)
+                at = now - (k + 1) * 17 * minute;
+            const QString text = texts[n % 4];
+            const qint64 words = qint64(text.split(QLatin1Char(' ')).size());
+            entries.append({QStringLiteral("long-%1").arg(n), at, text.toLower(), text, words,
+                2200.0 + (n % 6) * 700, 380.0 + (n % 5) * 60, 1900.0 + (n % 6) * 600, apps[n % 4]});
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const HistoryEntry& a, const HistoryEntry& b) { return a.at > b.at; });
+    History::save(entries);
 }
 
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
@@ -121,5 +156,43 @@ int main(int argc, char** argv)
     for (int tab = 0; tab <= int(Tab::about); ++tab)
         ok = render(QmlModule::mainWindow(), QStringLiteral("tab-%1").arg(tab, 2, 10, QLatin1Char('0')), out, tab) && ok;
     DictationModelSingleton::provide(nullptr);
+
+    // Home, empty, with sixty days of history and while recording, in every theme.
+    for (const QString state : {QStringLiteral("empty"), QStringLiteral("full"), QStringLiteral("recording")}) {
+        const double now = double(QDateTime::currentMSecsSinceEpoch());
+        if (state == QLatin1String("empty"))
+            History::save({});
+        else
+            writeLongFixture(now);
+        FakeSession homeSession;
+        homeSession.engine->text = QStringLiteral("Remind me to call the printer people about the toner order on Monday.");
+        DictationServices services = homeSession.services();
+        services.stats = std::make_shared<HistoryStats>();
+        DictationModel homeModel(std::move(services));
+        QCoreApplication::processEvents();
+        if (state == QLatin1String("full")) {
+            homeModel.beginRecording();
+            QCoreApplication::processEvents();
+            homeModel.endAndProcess();
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        } else if (state == QLatin1String("recording")) {
+            homeModel.beginRecording();
+            QCoreApplication::processEvents();
+        }
+        DictationModelSingleton::provide(&homeModel);
+        for (AppTheme t : AppThemes::allCases()) {
+            theme->setTheme(t);
+            theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+            ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-%2").arg(state, AppThemes::rawValue(t)), out, 0)
+                && ok;
+        }
+        theme->setComfort(ReadingComfort{1.5, 0, 0, false});
+        theme->setTheme(AppTheme::ebonLight);
+        ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-x1.5").arg(state), out, 0) && ok;
+        if (homeModel.isRecording())
+            homeModel.cancel();
+        DictationModelSingleton::provide(nullptr);
+    }
     return ok ? 0 : 1;
 }
