@@ -76,13 +76,18 @@ void writeLongFixture(double now)
 }
 
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
-// `tab` >= 0 shows that screen of the main window.
-bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1)
+// `tab` >= 0 shows that screen of the main window, `height` > 0 makes the
+// window that tall (to see a whole screen at once).
+bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1, int height = -1)
 {
     QQmlApplicationEngine engine;
     QmlModule::prepare(engine);
+    QVariantMap initial;
     if (tab >= 0)
-        engine.setInitialProperties({{QStringLiteral("tab"), tab}});
+        initial.insert(QStringLiteral("tab"), tab);
+    if (height > 0)
+        initial.insert(QStringLiteral("height"), height);
+    engine.setInitialProperties(initial);
     engine.load(url);
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) {
@@ -158,13 +163,14 @@ int main(int argc, char** argv)
     DictationModelSingleton::provide(nullptr);
 
     // Home, empty, with sixty days of history and while recording, in every theme.
-    for (const QString state : {QStringLiteral("empty"), QStringLiteral("full"), QStringLiteral("recording")}) {
+    for (const QString& state : {QStringLiteral("empty"), QStringLiteral("full"), QStringLiteral("recording")}) {
         const double now = double(QDateTime::currentMSecsSinceEpoch());
         if (state == QLatin1String("empty"))
             History::save({});
         else
             writeLongFixture(now);
         FakeSession homeSession;
+        homeSession.wallMs = now;
         homeSession.engine->text = QStringLiteral("Remind me to call the printer people about the toner order on Monday.");
         DictationServices services = homeSession.services();
         services.stats = std::make_shared<HistoryStats>();
@@ -173,6 +179,7 @@ int main(int argc, char** argv)
         if (state == QLatin1String("full")) {
             homeModel.beginRecording();
             QCoreApplication::processEvents();
+            homeSession.clock += 4.2; // seconds of speech
             homeModel.endAndProcess();
             for (int i = 0; i < 20; ++i)
                 QCoreApplication::processEvents();
@@ -184,12 +191,13 @@ int main(int argc, char** argv)
         for (AppTheme t : AppThemes::allCases()) {
             theme->setTheme(t);
             theme->setComfort(ReadingComfort{1.0, 0, 0, false});
-            ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-%2").arg(state, AppThemes::rawValue(t)), out, 0)
+            ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-%2").arg(state, AppThemes::rawValue(t)), out, 0,
+                     state == QLatin1String("full") ? 1240 : -1)
                 && ok;
         }
         theme->setComfort(ReadingComfort{1.5, 0, 0, false});
         theme->setTheme(AppTheme::ebonLight);
-        ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-x1.5").arg(state), out, 0) && ok;
+        ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-x1.5").arg(state), out, 0, 1500) && ok;
         if (homeModel.isRecording())
             homeModel.cancel();
         DictationModelSingleton::provide(nullptr);

@@ -45,14 +45,20 @@ AbstractButton {
                 }
             }
         }
-        // The shadow: the disc's colour, softened, 8 below.
-        Rectangle {
-            x: 2
-            y: 8
-            width: 72
-            height: 72
-            radius: 36
-            color: ThemeManager.alpha(disc.color, 0.18)
+        // The shadow: the disc's colour 8 below, softened by rings that
+        // fade outwards.
+        Repeater {
+            model: 6
+            Rectangle {
+                required property int index
+                readonly property real grow: index * 5
+                x: -grow / 2 + 2
+                y: 8 - grow / 2 + 2
+                width: 72 + grow
+                height: width
+                radius: width / 2
+                color: ThemeManager.alpha(disc.color, 0.06)
+            }
         }
         Rectangle {
             id: disc

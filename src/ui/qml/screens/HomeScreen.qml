@@ -151,13 +151,17 @@ Rectangle {
             bottomPadding: 30
             spacing: 22
 
-            // 1. Header.
-            RowLayout {
+            // 1. Header. The buttons sit beside the title while the title
+            // fits unwrapped next to them, else under it.
+            Item {
+                id: header
                 width: parent.width
-                spacing: 8
+                readonly property bool beside: headerTitle.implicitWidth + actions.implicitWidth + 16 <= width
+                implicitHeight: beside ? Math.max(titleColumn.implicitHeight, actions.implicitHeight)
+                                       : titleColumn.implicitHeight + 14 + actions.implicitHeight
                 Column {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
+                    id: titleColumn
+                    width: header.beside ? header.width - actions.implicitWidth - 16 : header.width
                     spacing: 9
                     CapsLabel {
                         objectName: "statusLabel"
@@ -166,6 +170,7 @@ Rectangle {
                         elide: Text.ElideRight
                     }
                     ZText {
+                        id: headerTitle
                         width: parent.width
                         text: qsTr("Speak naturally.") + "\n" + qsTr("Get polished text.")
                         font: ThemeManager.display(26, Font.DemiBold)
@@ -174,32 +179,35 @@ Rectangle {
                         Accessible.name: text
                     }
                 }
-                QuickAction {
-                    objectName: "brainstormButton"
-                    Layout.alignment: Qt.AlignTop
-                    text: qsTr("Brainstorm")
-                    symbol: "brain.head.profile"
-                    role: ThemeManager.palette.accent
-                    fill: root.dark ? 0.16 : 0.14
-                    help: qsTr("Ramble into a big box, then polish it into clean text")
-                    Accessible.name: qsTr("Brainstorm — ramble then polish")
-                    onClicked: DictationModel.openBrainstormWindow()
-                }
-                QuickAction {
-                    objectName: "askAIButton"
-                    Layout.alignment: Qt.AlignTop
-                    text: qsTr("Ask AI")
-                    symbol: "sparkles"
-                    role: ThemeManager.palette.plum
-                    fill: root.dark ? 0.18 : 0.14
-                    help: qsTr("Open a chat with the on-device model — runs on-device")
-                    Accessible.name: qsTr("Ask AI — open chat")
-                    onClicked: DictationModel.openChatWindow()
-                }
-                StatusPill {
-                    Layout.alignment: Qt.AlignTop
-                    recording: DictationModel.isRecording
-                    busy: DictationModel.busy
+                Row {
+                    id: actions
+                    x: header.beside ? header.width - implicitWidth : 0
+                    y: header.beside ? 0 : titleColumn.implicitHeight + 14
+                    spacing: 8
+                    QuickAction {
+                        objectName: "brainstormButton"
+                        text: qsTr("Brainstorm")
+                        symbol: "brain.head.profile"
+                        role: ThemeManager.palette.accent
+                        fill: root.dark ? 0.16 : 0.14
+                        help: qsTr("Ramble into a big box, then polish it into clean text")
+                        Accessible.name: qsTr("Brainstorm — ramble then polish")
+                        onClicked: DictationModel.openBrainstormWindow()
+                    }
+                    QuickAction {
+                        objectName: "askAIButton"
+                        text: qsTr("Ask AI")
+                        symbol: "sparkles"
+                        role: ThemeManager.palette.plum
+                        fill: root.dark ? 0.18 : 0.14
+                        help: qsTr("Open a chat with the on-device model — runs on-device")
+                        Accessible.name: qsTr("Ask AI — open chat")
+                        onClicked: DictationModel.openChatWindow()
+                    }
+                    StatusPill {
+                        recording: DictationModel.isRecording
+                        busy: DictationModel.busy
+                    }
                 }
             }
 
@@ -349,6 +357,7 @@ Rectangle {
                               ? qsTr("Model failed to load — see Settings → General")
                               : qsTr("Loading ") + DictationModel.config.whisperModel + qsTr("…")
                         Row {
+                            id: modelRow
                             spacing: 6
                             Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -365,11 +374,14 @@ Rectangle {
                             }
                         }
                         ZText {
+                            // Only between the two parts when they share a line.
+                            opacity: privacyText.y === modelRow.y ? 1 : 0
                             text: "·"
                             font: ThemeManager.display(13, Font.Normal)
                             color: ThemeManager.palette.ink3
                         }
                         ZText {
+                            id: privacyText
                             text: qsTr("on-device · nothing leaves this computer")
                             font: ThemeManager.display(13, Font.Normal)
                             color: ThemeManager.palette.ink2
@@ -396,15 +408,25 @@ Rectangle {
                 }
             }
 
-            // 6. Six stat cards, as many columns as fit at 132 or wider.
+            // 6. Six stat cards, as many columns as fit at 132 or wider (wider
+            // with larger text, so the labels are not cut short).
             Grid {
                 id: grid
                 objectName: "statGrid"
                 width: page.width
-                columns: Math.max(1, Math.min(6, Math.floor((width + 12) / (132 + 12))))
+                readonly property real minimumCell: 132 * Math.max(1, ThemeManager.comfort.textScale)
+                columns: Math.max(1, Math.min(6, Math.floor((width + 12) / (minimumCell + 12))))
                 rowSpacing: 12
                 columnSpacing: 12
                 readonly property real cellWidth: (width - (columns - 1) * 12) / columns
+                // Every card as tall as the tallest, so the rows line up.
+                readonly property real cellHeight: {
+                    let tallest = 0
+                    for (let i = 0; i < children.length; ++i)
+                        if (children[i].hasOwnProperty("highlight"))
+                            tallest = Math.max(tallest, children[i].implicitHeight)
+                    return tallest
+                }
                 Repeater {
                     model: [
                         [home.dictations, qsTr("Dictations"), false],
@@ -417,6 +439,7 @@ Rectangle {
                     StatCard {
                         required property var modelData
                         width: grid.cellWidth
+                        height: grid.cellHeight
                         value: modelData[0]
                         label: modelData[1]
                         highlight: modelData[2]
@@ -577,6 +600,7 @@ Rectangle {
                     spacing: 8
                     QuickAction {
                         id: styleMenuButton
+                        anchors.verticalCenter: parent.verticalCenter
                         objectName: "styleMenu"
                         text: DictationModel.recleaning ? qsTr("Polishing…") : qsTr("Try another style")
                         symbol: DictationModel.recleaning ? "hourglass" : "wand.and.stars"
@@ -614,6 +638,7 @@ Rectangle {
                     }
                     QuickAction {
                         id: editButton
+                        anchors.verticalCenter: parent.verticalCenter
                         objectName: "editAndTeach"
                         text: qsTr("Edit & teach")
                         symbol: "pencil"
