@@ -92,4 +92,35 @@ TestCase {
         compare(cards.map(c => c.highlight), [false, false, true, false, false, false])
         window.destroy()
     }
+
+    function test_latestOutputOpensEditAndTeach() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        const window = component.createObject(null, { showOnboard: false })
+        tryVerify(() => window.visible)
+        const home = named(window.contentItem, "home")
+        DictationModel.beginRecording()
+        compare(named(home, "recordButton").Accessible.name, "Stop dictation")
+        verify(named(home, "liveText").visible)
+        DictationModel.endAndProcess()
+        tryVerify(() => DictationModel.lastFinal.length > 0)
+        const latest = named(home, "latestOutput")
+        tryVerify(() => latest.visible)
+        verify(named(home, "activityRow").visible)
+        compare(named(home, "latestText").text, DictationModel.lastFinal)
+        const edit = named(home, "editAndTeach")
+        tryVerify(() => edit.enabled)
+        mouseClick(edit)
+        const loader = named(home, "editSheetLoader")
+        tryVerify(() => loader.item !== null && loader.item.visible)
+        const sheet = loader.item
+        compare(sheet.entryId, DictationModel.history[0].id)
+        const editor = named(sheet.contentItem, "editor")
+        compare(editor.text, DictationModel.lastFinal)
+        editor.text = "hello there"
+        mouseClick(named(sheet.contentItem, "saveButton"))
+        tryVerify(() => loader.item === null)
+        compare(DictationModel.history[0].text, "hello there")
+        compare(DictationModel.lastFinal, "hello there")
+        window.destroy()
+    }
 }

@@ -19,7 +19,7 @@ AbstractButton {
     Accessible.name: recording ? qsTr("Stop dictation") : qsTr("Start dictation")
     Accessible.description: recording ? qsTr("Ends recording and inserts your text")
                                       : qsTr("Records your voice and types it into the focused app")
-    Accessible.onPressAction: clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     onClicked: DictationModel.toggle()
 

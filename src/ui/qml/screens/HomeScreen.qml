@@ -51,6 +51,7 @@ Rectangle {
         ToolTip.delay: 600
         ToolTip.text: help
         Accessible.role: Accessible.Button
+        Accessible.onPressAction: if (action.enabled) action.clicked()
         leftPadding: 13
         rightPadding: 13
         topPadding: 7
@@ -131,6 +132,7 @@ Rectangle {
                 visible: banner.buttonText.length > 0
                 text: banner.buttonText
                 font: ThemeManager.display(12, Font.Normal)
+                Accessible.onPressAction: clicked()
                 onClicked: banner.buttonClicked()
             }
         }
@@ -267,6 +269,7 @@ Rectangle {
                         objectName: "revealCrashReport"
                         text: qsTr("Reveal crash report")
                         Accessible.role: Accessible.Button
+                        Accessible.onPressAction: clicked()
                         Accessible.name: text
                         focusPolicy: Qt.TabFocus
                         contentItem: ZText {
@@ -280,6 +283,7 @@ Rectangle {
                     AbstractButton {
                         objectName: "dismissCrashNotice"
                         Accessible.role: Accessible.Button
+                        Accessible.onPressAction: clicked()
                         Accessible.name: qsTr("Dismiss crash notice")
                         focusPolicy: Qt.TabFocus
                         implicitWidth: 18
@@ -569,7 +573,9 @@ Rectangle {
                     selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
                     selectedTextColor: ThemeManager.palette.ink
                     textFormat: TextEdit.PlainText
-                    Accessible.name: qsTr("Latest output")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.description: qsTr("Latest output")
                 }
                 Rectangle {
                     width: parent.width
@@ -593,7 +599,9 @@ Rectangle {
                     color: ThemeManager.palette.ink3
                     selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
                     textFormat: TextEdit.PlainText
-                    Accessible.name: qsTr("Raw transcript")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.description: qsTr("Raw transcript")
                 }
                 Row {
                     anchors.right: parent.right

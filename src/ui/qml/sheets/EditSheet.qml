@@ -145,11 +145,14 @@ SheetWindow {
                 font: ThemeManager.display(12, Font.DemiBold)
                 color: ThemeManager.palette.plum
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             AbstractButton {
                 objectName: "undoLearned"
                 text: qsTr("Undo")
                 Accessible.role: Accessible.Button
+                Accessible.onPressAction: clicked()
                 Accessible.name: text
                 contentItem: ZText {
                     text: parent.text
@@ -176,6 +179,7 @@ SheetWindow {
             Button {
                 objectName: "cancelButton"
                 text: qsTr("Cancel")
+                Accessible.onPressAction: clicked()
                 onClicked: sheet.finish()
             }
             Button {
@@ -185,6 +189,7 @@ SheetWindow {
                 enabled: edit.canSave
                 palette.button: ThemeManager.palette.accent
                 palette.buttonText: ThemeManager.palette.accentInk
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: sheet.save()
             }
         }
