@@ -220,7 +220,8 @@ Rectangle {
                     required property string modelData
                     objectName: "permissionBanner"
                     width: page.width
-                    symbol: modelData === "microphone" ? "mic.slash.fill" : "hand.raised.slash.fill"
+                    readonly property bool microphone: modelData === "microphone"
+                    symbol: microphone ? "mic.slash.fill" : "hand.raised.slash.fill"
                     title: home.permissionTitle(modelData)
                     message: home.permissionMessage(modelData)
                     buttonText: qsTr("Open settings")
