@@ -273,10 +273,11 @@ struct FakeShell : ShellStandIn {
     bool configured = false;
 
     bool updaterConfigured() const override { return configured; }
+    std::optional<QString> crash; // the report found after the last launch
     std::optional<QString> recentCrashReport(double since) override
     {
         crashLookupSince = since;
-        return std::nullopt;
+        return crash;
     }
     SessionGate gate; // holds release-feed answers
     QCoro::Task<std::optional<QString>> latestVersion(bool) override

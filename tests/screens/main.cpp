@@ -162,8 +162,10 @@ int main(int argc, char** argv)
         ok = render(QmlModule::mainWindow(), QStringLiteral("tab-%1").arg(tab, 2, 10, QLatin1Char('0')), out, tab) && ok;
     DictationModelSingleton::provide(nullptr);
 
-    // Home, empty, with sixty days of history and while recording, in every theme.
-    for (const QString& state : {QStringLiteral("empty"), QStringLiteral("full"), QStringLiteral("recording")}) {
+    // Home, empty, with sixty days of history and while recording, in every
+    // theme; and with everything that can stand in the way of dictating.
+    for (const QString& state : {QStringLiteral("empty"), QStringLiteral("full"), QStringLiteral("recording"),
+             QStringLiteral("warnings")}) {
         const double now = double(QDateTime::currentMSecsSinceEpoch());
         if (state == QLatin1String("empty"))
             History::save({});
@@ -171,6 +173,14 @@ int main(int argc, char** argv)
             writeLongFixture(now);
         FakeSession homeSession;
         homeSession.wallMs = now;
+        if (state == QLatin1String("warnings")) {
+            Config::set(QStringLiteral("onboarded"), true);
+            Config::set(QStringLiteral("lastLaunchAt"), now - 3600000);
+            homeSession.insertion->trusted = false;
+            homeSession.shell->crash = QDir::temp().filePath(QStringLiteral("vocelle.crash"));
+            const Config defaults;
+            homeSession.hotKeys->taken.insert({quint32(defaults.hotKeyCode), quint32(defaults.hotKeyModifiers)});
+        }
         homeSession.engine->text = QStringLiteral("Remind me to call the printer people about the toner order on Monday.");
         DictationServices services = homeSession.services();
         services.stats = std::make_shared<HistoryStats>();
@@ -189,6 +199,8 @@ int main(int argc, char** argv)
         }
         DictationModelSingleton::provide(&homeModel);
         for (AppTheme t : AppThemes::allCases()) {
+            if (state == QLatin1String("warnings") && t != AppTheme::ebonDark && t != AppTheme::ebonLight)
+                continue;
             theme->setTheme(t);
             theme->setComfort(ReadingComfort{1.0, 0, 0, false});
             ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-%2").arg(state, AppThemes::rawValue(t)), out, 0,

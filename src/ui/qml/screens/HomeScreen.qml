@@ -158,7 +158,10 @@ Rectangle {
             Item {
                 id: header
                 width: parent.width
-                readonly property bool beside: headerTitle.implicitWidth + actions.implicitWidth + 16 <= width
+                readonly property bool beside: Math.max(firstLine.advanceWidth, secondLine.advanceWidth)
+                                               + actions.implicitWidth + 24 <= width
+                TextMetrics { id: firstLine; font: headerTitle.font; text: qsTr("Speak naturally.") }
+                TextMetrics { id: secondLine; font: headerTitle.font; text: qsTr("Get polished text.") }
                 implicitHeight: beside ? Math.max(titleColumn.implicitHeight, actions.implicitHeight)
                                        : titleColumn.implicitHeight + 14 + actions.implicitHeight
                 Column {
@@ -169,7 +172,7 @@ Rectangle {
                         objectName: "statusLabel"
                         width: parent.width
                         text: DictationModel.status
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                     }
                     ZText {
                         id: headerTitle
