@@ -78,11 +78,11 @@ void writeLongFixture(double now)
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
 // `tab` >= 0 shows that screen of the main window, `height` > 0 makes the
 // window that tall (to see a whole screen at once).
-bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1, int height = -1)
+bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1, int height = -1,
+    QVariantMap initial = {})
 {
     QQmlApplicationEngine engine;
     QmlModule::prepare(engine);
-    QVariantMap initial;
     if (tab >= 0)
         initial.insert(QStringLiteral("tab"), tab);
     if (height > 0)
@@ -210,6 +210,20 @@ int main(int argc, char** argv)
         theme->setComfort(ReadingComfort{1.5, 0, 0, false});
         theme->setTheme(AppTheme::ebonLight);
         ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-x1.5").arg(state), out, 0, 1500) && ok;
+        // The "Edit & teach" sheet over the newest dictation.
+        if (state == QLatin1String("full")) {
+            const QUrl sheet(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/EditSheet.qml"));
+            const QVariantMap entry {{QStringLiteral("entryId"), homeModel.history().first().id}};
+            for (AppTheme t : {AppTheme::ebonLight, AppTheme::ebonDark}) {
+                theme->setTheme(t);
+                for (double scale : {1.0, 1.5}) {
+                    theme->setComfort(ReadingComfort{scale, 0, 0, false});
+                    ok = render(sheet, QStringLiteral("edit-sheet-%1-x%2").arg(AppThemes::rawValue(t), QString::number(scale, 'f', 1)),
+                             out, -1, -1, entry)
+                        && ok;
+                }
+            }
+        }
         if (homeModel.isRecording())
             homeModel.cancel();
         DictationModelSingleton::provide(nullptr);

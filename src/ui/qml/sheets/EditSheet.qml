@@ -179,12 +179,14 @@ SheetWindow {
             Button {
                 objectName: "cancelButton"
                 text: qsTr("Cancel")
+                font: ThemeManager.display(13, Font.Normal)
                 Accessible.onPressAction: clicked()
                 onClicked: sheet.finish()
             }
             Button {
                 objectName: "saveButton"
                 text: qsTr("Save")
+                font: ThemeManager.display(13, Font.DemiBold)
                 highlighted: true
                 enabled: edit.canSave
                 palette.button: ThemeManager.palette.accent
