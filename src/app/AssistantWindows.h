@@ -20,7 +20,8 @@ public:
     // Shows an answer as a chat that the user can continue.
     virtual void openSeededChat(const QString& instructionDisplay, const QString& modelPrompt,
         const QString& answer, bool selection) = 0;
-    // Shows the Ask AI window; a new conversation only when none is shown.
+    // Shows the Ask AI window in front, starting an empty chat when it has
+    // no messages.
     virtual void openEmptyChat() = 0;
 
     virtual QString brainstormText() const = 0;
@@ -28,6 +29,6 @@ public:
     virtual bool brainstormDictating() const = 0;
     virtual void setBrainstormDictating(bool dictating) = 0;
     virtual void setOnBrainstormDictate(std::function<void()> action) = 0;
-    // Shows the Brainstorm window; its text stays.
+    // Shows the Brainstorm window (made on first use) in front; its text stays.
     virtual void openBrainstorm() = 0;
 };

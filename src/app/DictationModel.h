@@ -180,6 +180,13 @@ public:
     static bool isEditCommand(const QString& instruction);
     // The correction learned into the vocabulary (term, variant), if any.
     std::optional<std::pair<QString, QString>> applyEdit(const QString& id, const QString& newText);
+    // The same edit, saying whether the text was saved.
+    struct EditOutcome {
+        enum class Kind { saved, unchanged, missing, notSaved };
+        Kind kind = Kind::unchanged;
+        std::optional<std::pair<QString, QString>> learned;
+    };
+    EditOutcome editEntry(const QString& id, const QString& newText);
     Q_INVOKABLE void copyPasteFallback();
 
     // Quick commands.
@@ -194,6 +201,10 @@ public:
     // The assistant windows (tray menu, home screen).
     Q_INVOKABLE void openAskAI();
     Q_INVOKABLE void openBrainstorm();
+    // Whether the on-device language model can answer now (re-cleaning).
+    bool languageModelAvailable();
+    // The user has seen the crash notice.
+    Q_INVOKABLE void dismissCrashReport();
     Q_INVOKABLE void confirmLearn();
     void learnFromInlineEdit(const QString& inserted, const QString& edited);
     // Expected processing time in seconds, for the pill's progress bar.

@@ -226,3 +226,13 @@ void DictationModel::checkForUpdatesNow()
         self->setUpdateChecking(false);
     }(QPointer<DictationModel>(this), config_.betaUpdates);
 }
+
+bool DictationModel::languageModelAvailable()
+{
+    return services_.languageModel->modelAvailable();
+}
+
+void DictationModel::dismissCrashReport()
+{
+    setCrashReport(QUrl());
+}

@@ -47,15 +47,28 @@ QCoro::Task<QString> DictationModel::trainStop()
 
 std::optional<std::pair<QString, QString>> DictationModel::applyEdit(const QString& id, const QString& newText)
 {
+    return editEntry(id, newText).learned;
+}
+
+DictationModel::EditOutcome DictationModel::editEntry(const QString& id, const QString& newText)
+{
+    using Kind = EditOutcome::Kind;
     const auto entry = std::find_if(history_.cbegin(), history_.cend(), [&](const HistoryEntry& e) { return e.id == id; });
     if (entry == history_.cend())
-        return std::nullopt;
+        return {Kind::missing, std::nullopt};
     const QString text = newText.trimmed();
     if (text.isEmpty() || text == entry->text)
-        return std::nullopt;
+        return {Kind::unchanged, std::nullopt};
     const HistoryEntry old = *entry;
     const qint64 words = wordCount(text);
-    History::update(id, text, words);
+    if (!History::update(id, text, words)) {
+        // Gone from the file meanwhile, or the file could not be written:
+        // nothing is learned from a correction that was not kept.
+        setHistory(History::load());
+        const bool stillThere = std::any_of(history_.cbegin(), history_.cend(),
+            [&](const HistoryEntry& e) { return e.id == id; });
+        return {stillThere ? Kind::notSaved : Kind::missing, std::nullopt};
+    }
     if (lastFinal_ == old.text) {
         setLastFinal(text);
         setLastWords(words);
@@ -74,6 +87,6 @@ std::optional<std::pair<QString, QString>> DictationModel::applyEdit(const QStri
     const auto learned = vocabulary.learnIfTranscriptionFix(old.text, text);
     setHistory(History::load());
     if (!learned)
-        return std::nullopt;
-    return std::make_pair(learned->term, learned->variant);
+        return {Kind::saved, std::nullopt};
+    return {Kind::saved, std::make_pair(learned->term, learned->variant)};
 }

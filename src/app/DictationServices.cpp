@@ -10,7 +10,7 @@
 #include "text/ListShaper.h"
 #include "platform/X11HotKeyService.h"
 #include "app/ShellStandIn.h"
-#include "app/NoStats.h"
+#include "app/HistoryStats.h"
 #include "vocabulary/PersonalVocabulary.h"
 
 #include <QCoroTimer>
@@ -37,10 +37,10 @@ DictationServices DictationServices::standard()
     s.languageModel = std::make_shared<ModelCleanupServices>(std::make_shared<OnDeviceLanguageModel>());
     s.makeEngine = &SpeechEngineAdapter::standard;
     s.vocabulary = std::make_shared<PersonalVocabulary>();
-    // Stand-ins until the shell, assistant and statistics layers are wired in here.
+    // Stand-ins until the shell and assistant layers are wired in here.
     s.shell = std::make_shared<ShellStandIn>();
     s.assistant = std::make_shared<WindowlessAssistant>();
-    s.stats = std::make_shared<NoStats>();
+    s.stats = std::make_shared<HistoryStats>();
     s.wantsLists = [](const QString& mode, const QString& custom) { return ListShaper::wantsLists(mode, custom); };
     return s;
 }

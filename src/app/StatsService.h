@@ -4,8 +4,8 @@
 
 #include <QList>
 
-// What the dictation session needs of the statistics. This is the seam the
-// statistics work fills; until then NoStats answers.
+// What the dictation session needs of the statistics (HistoryStats in the
+// application, a fake in tests).
 class StatsService {
 public:
     virtual ~StatsService() = default;

@@ -5,6 +5,9 @@
 #include "platform/KeyEvents.h"
 #include "platform/X11Connection.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 namespace PermissionCheck {
 
 DesktopAccess probe(KeyEvents& keys, Accessibility& access)
@@ -50,8 +53,20 @@ QString advice(PermissionProblem problem, const DesktopAccess& access)
 
 void openSettings(PermissionProblem problem)
 {
-    if (problem == PermissionProblem::accessibility)
+    if (problem == PermissionProblem::accessibility) {
         Desktop::accessibility().switchOn();
+        return;
+    }
+    // The desktop's own sound settings, where inputs are chosen and unmuted.
+    const std::pair<const char*, QStringList> tools[] = {
+        {"gnome-control-center", {QStringLiteral("sound")}},
+        {"pavucontrol", {QStringLiteral("--tab=4")}},
+    };
+    for (const auto& [tool, arguments] : tools) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+        if (!program.isEmpty() && QProcess::startDetached(program, arguments))
+            return;
+    }
 }
 
 } // namespace PermissionCheck

@@ -73,13 +73,21 @@ Loaded loadChecked()
 // A rewrite drops elements that could not be read; keep a copy of the
 // original file beside it first so nothing hand-written is lost (and no
 // rewrite without that copy).
-void saveReplacing(const Loaded& loaded, const QList<HistoryEntry>& entries)
+bool writeEntries(const QList<HistoryEntry>& entries)
+{
+    QJsonArray array;
+    for (const HistoryEntry& e : entries)
+        array.append(encode(e));
+    return JsonFile::write(path(), array);
+}
+
+bool saveReplacing(const Loaded& loaded, const QList<HistoryEntry>& entries)
 {
     if (loaded.skippedMalformed && JsonFile::keepCopy(path()).isEmpty()) {
         qWarning("[Vocelle] Not saving the history: entries it cannot read would be lost");
-        return;
+        return false;
     }
-    save(entries);
+    return writeEntries(entries);
 }
 
 } // namespace
@@ -129,17 +137,17 @@ void append(const HistoryEntry& entry)
     saveReplacing(loaded, entries);
 }
 
-void update(const QString& id, const QString& text, qint64 words)
+bool update(const QString& id, const QString& text, qint64 words)
 {
     const Loaded loaded = loadChecked();
     QList<HistoryEntry> entries = loaded.entries;
     const auto it = std::find_if(entries.begin(), entries.end(),
         [&](const HistoryEntry& e) { return e.id == id; });
     if (it == entries.end())
-        return;
+        return false;
     it->text = text;
     it->words = words;
-    saveReplacing(loaded, entries);
+    return saveReplacing(loaded, entries);
 }
 
 void remove(const QString& id)
@@ -152,10 +160,7 @@ void remove(const QString& id)
 
 void save(const QList<HistoryEntry>& entries)
 {
-    QJsonArray array;
-    for (const HistoryEntry& e : entries)
-        array.append(encode(e));
-    JsonFile::write(path(), array);
+    writeEntries(entries);
 }
 
 } // namespace History

@@ -22,8 +22,8 @@ QList<HistoryEntry> load();
 void append(const HistoryEntry& entry);
 
 // Replaces text and word count of the first entry with that id; writes
-// nothing when there is none.
-void update(const QString& id, const QString& text, qint64 words);
+// nothing when there is none. False when there is none or it was not saved.
+bool update(const QString& id, const QString& text, qint64 words);
 
 // Drops every entry with that id (and rewrites the file, normalised).
 void remove(const QString& id);

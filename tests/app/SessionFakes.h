@@ -10,7 +10,6 @@
 #include "insertion/NoInsertion.h"
 #include "llm/UnavailableLanguageModel.h"
 #include "app/ShellStandIn.h"
-#include "app/NoStats.h"
 #include "vocabulary/NoVocabulary.h"
 
 #include <QCoreApplication>
@@ -274,10 +273,11 @@ struct FakeShell : ShellStandIn {
     bool configured = false;
 
     bool updaterConfigured() const override { return configured; }
+    std::optional<QString> crash; // the report found after the last launch
     std::optional<QString> recentCrashReport(double since) override
     {
         crashLookupSince = since;
-        return std::nullopt;
+        return crash;
     }
     SessionGate gate; // holds release-feed answers
     QCoro::Task<std::optional<QString>> latestVersion(bool) override
@@ -346,6 +346,8 @@ struct FakeVocabulary : NoVocabulary {
     }
     void recordUsage(const QStringList& names) override { used += names; }
     void writeTrainingLog(const QJsonObject& record) override { log.append(record); }
+    std::optional<Correction> learned; // what an edit teaches
+    std::optional<Correction> learnIfTranscriptionFix(const QString&, const QString&) override { return learned; }
 };
 
 // Assistant windows whose dictate buttons the test presses.
@@ -356,6 +358,10 @@ struct FakeAssistant : WindowlessAssistant {
     void setOnBrainstormDictate(std::function<void()> action) override { brainstormButton = std::move(action); }
     QStringList chats; // model prompts of the opened chats
     void openSeededChat(const QString&, const QString& prompt, const QString&, bool) override { chats.append(prompt); }
+    int emptyChatsOpened = 0;
+    int brainstormsOpened = 0;
+    void openEmptyChat() override { ++emptyChatsOpened; }
+    void openBrainstorm() override { ++brainstormsOpened; }
 };
 
 struct FakeStats : StatsService {

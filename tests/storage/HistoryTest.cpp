@@ -124,10 +124,10 @@ TEST(History, UpdateAndRemove)
     clearDataFolder();
     History::save({entry("dup", 9, "one"), entry("other", 8), entry("dup", 7, "two")});
     const QByteArray before = historyBytes();
-    History::update("missing", "x", 1);
+    EXPECT_FALSE(History::update("missing", "x", 1));
     EXPECT_EQ(historyBytes(), before); // byte for byte
 
-    History::update("dup", "changed text", 2);
+    EXPECT_TRUE(History::update("dup", "changed text", 2));
     QList<HistoryEntry> loaded = History::load();
     EXPECT_EQ(loaded[0].text, "changed text");
     EXPECT_EQ(loaded[0].words, 2);

@@ -11,6 +11,8 @@ Window {
     default property alias content: body.data
     signal accepted()
     signal rejected()
+    // Off while Return belongs to a multi-line editor of the sheet.
+    property bool returnAccepts: true
 
     modality: Qt.WindowModal
     flags: Qt.Dialog
@@ -28,6 +30,7 @@ Window {
     }
     Shortcut {
         sequences: ["Return", "Enter"]
+        enabled: sheet.returnAccepts
         onActivated: sheet.accepted()
     }
     Item {

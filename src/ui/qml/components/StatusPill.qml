@@ -1,0 +1,53 @@
+import QtQuick
+import Vocelle
+
+// Whether the app is recording, working or idle, as a small capsule.
+Item {
+    id: root
+    property bool recording: false
+    property bool busy: false
+
+    readonly property string word: recording ? qsTr("Recording") : busy ? qsTr("Working") : qsTr("Idle")
+    readonly property color dot: recording ? ThemeManager.palette.live
+                                : busy ? ThemeManager.palette.accent : ThemeManager.palette.green
+    readonly property color ink: recording ? ThemeManager.palette.live
+                                : busy ? ThemeManager.palette.accent : ThemeManager.palette.ink2
+    readonly property color bg: recording ? ThemeManager.alpha(ThemeManager.palette.live, 0.15)
+                                : busy ? ThemeManager.alpha(ThemeManager.palette.accent, ThemeManager.palette.dark ? 0.16 : 0.14)
+                                : ThemeManager.palette.cardHi
+    readonly property color border: recording ? ThemeManager.alpha(ThemeManager.palette.live, 0.32)
+                                    : busy ? ThemeManager.alpha(ThemeManager.palette.accent, 0.3)
+                                    : ThemeManager.palette.line
+
+    implicitWidth: row.implicitWidth + 26
+    implicitHeight: row.implicitHeight + 14
+    Accessible.role: Accessible.StaticText
+    Accessible.name: qsTr("Status: ") + word
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: root.bg
+        border.width: 1
+        border.color: root.border
+    }
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 7
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 7
+            height: 7
+            radius: 3.5
+            color: root.dot
+        }
+        ZText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.word
+            font: ThemeManager.mono(12, Font.DemiBold)
+            color: root.ink
+            Accessible.ignored: true
+        }
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtTest
+import Vocelle
+
+TestCase {
+    id: test
+    name: "HomeScreen"
+    when: windowShown
+    width: 700
+    height: 400
+
+    Heatmap { id: heat; width: 24 * 10 + 69 }
+    TimeSplit { id: split; width: 200 }
+    StatusPill { id: pill }
+
+    function test_heatmapShadesAgainstTheBusiestHour_data() {
+        const zeros = new Array(24).fill(0)
+        const one = zeros.slice(); one[9] = 1
+        const spread = zeros.slice(); spread[3] = 1; spread[4] = 2; spread[5] = 4
+        return [
+            { tag: "empty", counts: zeros, hour: 0, opacity: 0.06 },
+            { tag: "one dictation", counts: one, hour: 9, opacity: 1.0 },
+            { tag: "one of four", counts: spread, hour: 3, opacity: 0.4 },
+            { tag: "two of four", counts: spread, hour: 4, opacity: 0.6 },
+            { tag: "busiest", counts: spread, hour: 5, opacity: 1.0 },
+            { tag: "none that hour", counts: spread, hour: 6, opacity: 0.06 },
+        ]
+    }
+    function test_heatmapShadesAgainstTheBusiestHour(data) {
+        heat.counts = data.counts
+        compare(heat.opacities.length, 24)
+        fuzzyCompare(heat.opacities[data.hour], data.opacity, 1e-9)
+        compare(heat.cell, 10)
+    }
+
+    function test_timeSplit_data() {
+        return [
+            { tag: "nothing", speak: 0, proc: 0, width: 0, speakText: "Speaking 0s", procText: "Processing 0s" },
+            { tag: "half and seconds", speak: 0.5, proc: 0.999, width: 200 * 0.5 / 1.499, speakText: "Speaking 30s", procText: "Processing 59s" },
+            { tag: "minutes", speak: 1, proc: 12.34, width: 200 / 13.34, speakText: "Speaking 1.0 min", procText: "Processing 12.3 min" },
+            { tag: "no processing", speak: 3, proc: 0, width: 200, speakText: "Speaking 3.0 min", procText: "Processing 0s" },
+        ]
+    }
+    function test_timeSplit(data) {
+        split.speak = data.speak
+        split.proc = data.proc
+        fuzzyCompare(split.speakWidth, data.width, 1e-6)
+        compare(split.speakText, data.speakText)
+        compare(split.procText, data.procText)
+    }
+
+    function test_statusPillWords() {
+        pill.recording = true; pill.busy = true
+        compare(pill.word, "Recording")
+        compare(pill.Accessible.name, "Status: Recording")
+        pill.recording = false
+        compare(pill.word, "Working")
+        pill.busy = false
+        compare(pill.word, "Idle")
+    }
+
+    function findAll(item, pred, out) {
+        if (pred(item))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], pred, out)
+        return out
+    }
+    function named(root, name) {
+        return findAll(root, i => i.objectName === name, [])[0]
+    }
+
+    function test_homeBeforeTheFirstDictation() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        const window = component.createObject(null, { showOnboard: false })
+        tryVerify(() => window.visible)
+        const home = named(window.contentItem, "home")
+        verify(home, "no home screen")
+        verify(named(home, "gettingStarted").visible)
+        verify(!named(home, "activityRow").visible)
+        verify(!named(home, "latestOutput").visible, "no latest output before a dictation")
+        verify(!named(home, "crashNotice").visible)
+        const record = named(home, "recordButton")
+        compare(record.Accessible.name, "Start dictation")
+        verify(named(home, "invitation").visible)
+        verify(!named(home, "liveText").visible)
+        const cards = findAll(named(home, "statGrid"), i => i.hasOwnProperty("highlight") && i.hasOwnProperty("tint"), [])
+        compare(cards.length, 6)
+        compare(cards.map(c => c.value), ["0", "0", "—", "—", "—", "—"])
+        compare(cards.map(c => c.highlight), [false, false, true, false, false, false])
+        window.destroy()
+    }
+
+    function test_latestOutputOpensEditAndTeach() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        const window = component.createObject(null, { showOnboard: false })
+        tryVerify(() => window.visible)
+        const home = named(window.contentItem, "home")
+        DictationModel.beginRecording()
+        compare(named(home, "recordButton").Accessible.name, "Stop dictation")
+        verify(named(home, "liveText").visible)
+        DictationModel.endAndProcess()
+        tryVerify(() => DictationModel.lastFinal.length > 0)
+        const latest = named(home, "latestOutput")
+        tryVerify(() => latest.visible)
+        verify(named(home, "activityRow").visible)
+        compare(named(home, "latestText").text, DictationModel.lastFinal)
+        const edit = named(home, "editAndTeach")
+        tryVerify(() => edit.enabled)
+        mouseClick(edit)
+        const loader = named(home, "editSheetLoader")
+        tryVerify(() => loader.item !== null && loader.item.visible)
+        const sheet = loader.item
+        compare(sheet.entryId, DictationModel.history[0].id)
+        const editor = named(sheet.contentItem, "editor")
+        compare(editor.text, DictationModel.lastFinal)
+        editor.text = "hello there"
+        mouseClick(named(sheet.contentItem, "saveButton"))
+        tryVerify(() => loader.item === null)
+        compare(DictationModel.history[0].text, "hello there")
+        compare(DictationModel.lastFinal, "hello there")
+        window.destroy()
+    }
+}
