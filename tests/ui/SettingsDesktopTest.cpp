@@ -18,6 +18,7 @@
 #include <QJSEngine>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
@@ -256,8 +257,12 @@ TEST_F(SettingsDesktop, CopyDiagnosticsAndTheLegalSheet)
     QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
     QObject* copy = field(w, "copyDiagnostics");
     ASSERT_TRUE(copy);
-    QMetaObject::invokeMethod(copy, "clicked");
-    const QString report = engine->evaluate(QStringLiteral("Diagnostics.report()")).toString();
+    ASSERT_TRUE(QMetaObject::invokeMethod(about, "copyDiagnostics"));
+    QQmlComponent reader(engine.get());
+    reader.setData("import QtQml\nimport Vocelle\nQtObject { property string report: Diagnostics.report() }", QUrl());
+    std::unique_ptr<QObject> read(reader.create());
+    ASSERT_TRUE(read) << qPrintable(reader.errorString());
+    const QString report = read->property("report").toString();
     ASSERT_FALSE(report.isEmpty());
     EXPECT_TRUE(pumpUntil([&] { return QGuiApplication::clipboard()->text() == report; }));
     EXPECT_EQ(copy->property("text").toString(), "Copied \u2713");
@@ -266,6 +271,8 @@ TEST_F(SettingsDesktop, CopyDiagnosticsAndTheLegalSheet)
     about->setProperty("legalDoc", QStringLiteral("Privacy Policy"));
     ASSERT_TRUE(pumpUntil([] { return windowNamed("legalSheet") && windowNamed("legalSheet")->isActive(); }));
     EXPECT_EQ(windowNamed("legalSheet")->title(), "Privacy Policy");
+    windowNamed("legalSheet")->requestActivate();
+    ASSERT_TRUE(pumpUntil([] { return QGuiApplication::focusWindow() == windowNamed("legalSheet"); }));
     keys.chord({}, XK_Escape);
     EXPECT_TRUE(pumpUntil([] { return !windowNamed("legalSheet"); }));
     EXPECT_EQ(about->property("legalDoc").toString(), "");
