@@ -8,6 +8,7 @@
 #include "storage/History.h"
 #include "ui/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
+#include "ui/Legal.h"
 #include "ui/QmlModule.h"
 #include "ui/ThemeManager.h"
 
@@ -42,12 +43,17 @@ void writeFixture()
 
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
 // `tab` >= 0 shows that screen of the main window.
-bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1)
+bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1, int height = 0,
+            const QVariantMap& extra = {})
 {
     QQmlApplicationEngine engine;
     QmlModule::prepare(engine);
+    QVariantMap initial = extra;
     if (tab >= 0)
-        engine.setInitialProperties({{QStringLiteral("tab"), tab}});
+        initial.insert(QStringLiteral("tab"), tab);
+    if (height > 0)
+        initial.insert(QStringLiteral("height"), height); // a whole long page at once
+    engine.setInitialProperties(initial);
     engine.load(url);
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) {
@@ -120,6 +126,18 @@ int main(int argc, char** argv)
     theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     for (int tab = 0; tab <= int(Tab::about); ++tab)
         ok = render(QmlModule::mainWindow(), QStringLiteral("tab-%1").arg(tab, 2, 10, QLatin1Char('0')), out, tab) && ok;
+    // The settings pages in every theme at the largest text scale.
+    for (AppTheme t : AppThemes::allCases()) {
+        theme->setTheme(t);
+        for (Tab page : {Tab::general, Tab::dictating, Tab::appearance, Tab::privacy, Tab::about}) {
+            const QString name = QStringLiteral("settings-%1-%2").arg(int(page), 2, 10, QLatin1Char('0')).arg(AppThemes::rawValue(t));
+            ok = render(QmlModule::mainWindow(), name, out, int(page), 1500) && ok;
+        }
+    }
+    theme->setTheme(AppTheme::ebonDark);
+    ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")), QStringLiteral("sheet-legal"), out, -1,
+             0, {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}})
+        && ok;
     DictationModelSingleton::provide(nullptr);
     return ok ? 0 : 1;
 }

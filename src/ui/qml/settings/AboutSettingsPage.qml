@@ -81,7 +81,7 @@ SettingsPage {
                     width: 18
                     height: 18
                 }
-                Button {
+                SettingsButton {
                     objectName: "checkNow"
                     text: vm.updateChecking ? qsTr("Checking…") : qsTr("Check now")
                     enabled: !vm.updateChecking
@@ -113,12 +113,12 @@ SettingsPage {
             title: qsTr("Having trouble?")
             caption: qsTr("Diagnostics hold your version and setup, never dictation text.")
             more: qsTr("“Copy diagnostics” gathers your version, system, permissions and microphone setup so we can help quickly. Nothing is sent unless you send it.")
-            Button {
+            SettingsButton {
                 objectName: "copyDiagnostics"
                 text: page.diagnosticsCopied ? qsTr("Copied ✓") : qsTr("Copy diagnostics")
                 onClicked: page.copyDiagnostics()
             }
-            Button {
+            SettingsButton {
                 text: qsTr("Email support…")
                 onClicked: page.emailSupport()
             }
@@ -126,7 +126,7 @@ SettingsPage {
         SettingsControlRow {
             title: qsTr("First-run setup")
             caption: qsTr("The welcome steps: permissions, typeface and your words.")
-            Button {
+            SettingsButton {
                 objectName: "runSetupAgain"
                 text: qsTr("Run setup again")
                 onClicked: vm.runSetupAgain()
@@ -134,12 +134,12 @@ SettingsPage {
         }
         SettingsControlRow {
             title: qsTr("Legal")
-            Button {
+            SettingsButton {
                 objectName: "privacyPolicy"
                 text: qsTr("Privacy Policy")
                 onClicked: page.legalDoc = "Privacy Policy"
             }
-            Button {
+            SettingsButton {
                 objectName: "termsOfUse"
                 text: qsTr("Terms of Use")
                 onClicked: page.legalDoc = "Terms of Use"

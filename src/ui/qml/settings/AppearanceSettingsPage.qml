@@ -186,7 +186,7 @@ SettingsPage {
             title: qsTr("Spacing and size")
             caption: qsTr("Applies everywhere, on top of the desktop's own text size.")
             more: qsTr("Crowded letters and tight lines are what make the eye lose its place, so these often help more than the font itself does. They apply to the main window, the dictation pill, and the Ask AI and Brainstorm windows.")
-            Button {
+            SettingsButton {
                 objectName: "resetComfort"
                 text: qsTr("Reset to standard")
                 enabled: !vm.standardComfort

@@ -172,11 +172,11 @@ SettingsPage {
                 Row {
                     anchors.right: parent.right
                     spacing: 8
-                    Button {
+                    SettingsButton {
                         text: qsTr("Not now")
                         onClicked: vm.showQuietExplainer = false
                     }
-                    Button {
+                    SettingsButton {
                         objectName: "continueButton"
                         text: qsTr("Continue")
                         highlighted: true

@@ -53,7 +53,7 @@ SettingsPage {
                         wrapMode: Text.Wrap
                     }
                 }
-                Button {
+                SettingsButton {
                     visible: available
                     text: qsTr("Fix…")
                     Accessible.name: qsTr("Fix: ") + label
@@ -107,11 +107,10 @@ SettingsPage {
         SettingsControlRow {
             title: qsTr("Paste last dictation")
             caption: qsTr("Inserts your most recent text again.")
-            Button {
+            SettingsButton {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: vm.pasteLastSet
                 text: qsTr("Clear")
-                font: ThemeManager.display(11, Font.Normal)
                 Accessible.name: qsTr("Clear the paste last dictation shortcut")
                 onClicked: vm.clear(GeneralSettingsModel.PasteLast)
             }
@@ -125,11 +124,10 @@ SettingsPage {
         SettingsControlRow {
             title: qsTr("Switch cleanup style")
             caption: qsTr("Flips between your last two cleanup styles.")
-            Button {
+            SettingsButton {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: vm.styleSet
                 text: qsTr("Clear")
-                font: ThemeManager.display(11, Font.Normal)
                 Accessible.name: qsTr("Clear the switch cleanup style shortcut")
                 onClicked: vm.clear(GeneralSettingsModel.Style)
             }
@@ -237,9 +235,8 @@ SettingsPage {
                 color: ThemeManager.palette.live
                 wrapMode: Text.Wrap
             }
-            Button {
+            SettingsButton {
                 text: qsTr("Retry")
-                font: ThemeManager.display(11, Font.Normal)
                 onClicked: vm.retryModel()
             }
         }

@@ -6,7 +6,7 @@ import Vocelle
 // next key press with the modifiers held becomes the shortcut (`captured`).
 // Escape or a second click cancels; bare modifier presses are ignored. The
 // press that ends recording reaches nothing else.
-Button {
+SettingsButton {
     id: root
     property string displayText // the shortcut as shown ("display" is taken by Button)
     property bool capturing: false
@@ -16,7 +16,6 @@ Button {
     font: ThemeManager.mono(12, Font.DemiBold)
     implicitWidth: Math.max(110, implicitContentWidth + leftPadding + rightPadding)
     focusPolicy: Qt.StrongFocus
-    Accessible.name: text
     Accessible.description: qsTr("Click, then press the new shortcut")
 
     function start() {

@@ -53,7 +53,7 @@ SettingsPage {
             objectName: "collected"
             title: qsTr("Collected so far")
             caption: vm.trainingSummary
-            Button {
+            SettingsButton {
                 text: qsTr("Show in Files")
                 onClicked: vm.reveal()
             }

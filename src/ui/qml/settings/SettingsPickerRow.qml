@@ -21,6 +21,7 @@ RowLayout {
     SettingLabel {
         id: label
         Layout.fillWidth: true
+        Layout.minimumWidth: Math.min(120 * ThemeManager.comfort.textScale, root.width * 0.3)
         Layout.alignment: Qt.AlignVCenter
         color: root.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
     }
@@ -28,6 +29,7 @@ RowLayout {
         id: combo
         Layout.alignment: Qt.AlignVCenter
         Layout.preferredWidth: root.pickerWidth
+        Layout.maximumWidth: root.width * 0.65
         model: root.choices
         textRole: "label"
         valueRole: "value"

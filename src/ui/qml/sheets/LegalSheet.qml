@@ -39,7 +39,7 @@ SheetWindow {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Button {
+            SettingsButton {
                 id: done
                 objectName: "doneButton"
                 anchors.verticalCenter: parent.verticalCenter
@@ -96,7 +96,7 @@ SheetWindow {
         anchors.bottom: parent.bottom
         width: parent.width
         height: copy.implicitHeight + 32
-        Button {
+        SettingsButton {
             id: copy
             objectName: "copyButton"
             x: 16
