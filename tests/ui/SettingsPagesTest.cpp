@@ -260,6 +260,20 @@ TEST_F(LoginItemTest, TheAutostartEntryComesAndGoes)
     EXPECT_FALSE(LoginItem::enabled());
 }
 
+TEST_F(LoginItemTest, TheGeneralPageSwitchReadsOnceAndWrites)
+{
+    LoginItem::set(true);
+    GeneralSettingsModel page;
+    EXPECT_TRUE(page.startAtLogin());
+    LoginItem::set(false); // changed elsewhere: the open page keeps its reading
+    EXPECT_TRUE(page.startAtLogin());
+    page.setStartAtLogin(false);
+    page.setStartAtLogin(true);
+    EXPECT_TRUE(LoginItem::enabled());
+    page.setStartAtLogin(false);
+    EXPECT_FALSE(QFileInfo::exists(LoginItem::path()));
+}
+
 TEST_F(LoginItemTest, SwitchedOffEntriesAndQuotedPaths)
 {
     QDir().mkpath(config.filePath("autostart"));

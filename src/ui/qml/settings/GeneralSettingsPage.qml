@@ -192,7 +192,8 @@ SettingsPage {
         SettingsPickerRow {
             objectName: "modelPicker"
             title: qsTr("Model")
-            pickerWidth: 340 * ThemeManager.comfort.textScale
+            pickerWidth: 420 * ThemeManager.comfort.textScale
+            pickerShare: 0.8
             enabled: vm.modelPickerEnabled
             choices: vm.modelOptions
             value: vm.whisperModel

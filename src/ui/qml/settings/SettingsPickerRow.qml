@@ -13,6 +13,8 @@ RowLayout {
     property var choices: null
     property string value
     property real pickerWidth: 220 * ThemeManager.comfort.textScale
+    // The most of the row's width the picker takes.
+    property real pickerShare: 0.65
     signal picked(string value)
 
     width: parent ? parent.width : implicitWidth
@@ -21,7 +23,7 @@ RowLayout {
     SettingLabel {
         id: label
         Layout.fillWidth: true
-        Layout.minimumWidth: Math.min(120 * ThemeManager.comfort.textScale, root.width * 0.3)
+        Layout.minimumWidth: Math.min(120 * ThemeManager.comfort.textScale, root.width * (1 - root.pickerShare) - root.spacing)
         Layout.alignment: Qt.AlignVCenter
         color: root.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
     }
@@ -29,7 +31,7 @@ RowLayout {
         id: combo
         Layout.alignment: Qt.AlignVCenter
         Layout.preferredWidth: root.pickerWidth
-        Layout.maximumWidth: root.width * 0.65
+        Layout.maximumWidth: root.width * root.pickerShare
         model: root.choices
         textRole: "label"
         valueRole: "value"
