@@ -74,6 +74,18 @@ TestCase {
         compare(field.text, before)
     }
 
+    function test_oneFieldRecordsAtATime() {
+        window.tab = Tab.general
+        const dictate = named("dictateField")
+        const ask = named("askField")
+        mouseClick(dictate)
+        mouseClick(ask)
+        verify(ask.capturing)
+        verify(!dictate.capturing)
+        verify(ask.press(0, Qt.Key_Escape, 0))
+        verify(!ask.capturing)
+    }
+
     function test_recorderStoresAnUnsetRow() {
         window.tab = Tab.general
         const field = named("styleField")

@@ -14,6 +14,21 @@ SettingsPage {
         session: DictationModel
     }
 
+    // One shortcut field records at a time; the session's shortcuts step
+    // aside while one does.
+    property Item activeRecorder: null
+    function recorderChanged(field) {
+        if (field.capturing) {
+            const previous = activeRecorder
+            activeRecorder = field
+            if (previous && previous !== field)
+                previous.stop()
+        } else if (activeRecorder === field) {
+            activeRecorder = null
+        }
+        vm.recording(activeRecorder !== null)
+    }
+
     // ---- Needs attention --------------------------------------------------
     SettingsSection {
         objectName: "permissions"
@@ -74,7 +89,7 @@ SettingsPage {
             HotKeyField {
                 objectName: "dictateField"
                 displayText: vm.dictateText
-                onCapturingChanged: vm.recording(capturing)
+                onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Dictate, code, mods)
             }
         }
@@ -90,7 +105,7 @@ SettingsPage {
             HotKeyField {
                 objectName: "askField"
                 displayText: vm.askText
-                onCapturingChanged: vm.recording(capturing)
+                onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Ask, code, mods)
             }
         }
@@ -100,7 +115,7 @@ SettingsPage {
             HotKeyField {
                 objectName: "translateField"
                 displayText: vm.translateText
-                onCapturingChanged: vm.recording(capturing)
+                onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Translate, code, mods)
             }
         }
@@ -117,7 +132,7 @@ SettingsPage {
             HotKeyField {
                 objectName: "pasteLastField"
                 displayText: vm.pasteLastText
-                onCapturingChanged: vm.recording(capturing)
+                onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.PasteLast, code, mods)
             }
         }
@@ -134,7 +149,7 @@ SettingsPage {
             HotKeyField {
                 objectName: "styleField"
                 displayText: vm.styleText
-                onCapturingChanged: vm.recording(capturing)
+                onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Style, code, mods)
             }
         }
