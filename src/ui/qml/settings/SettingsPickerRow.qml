@@ -39,6 +39,15 @@ RowLayout {
         currentIndex: root.choices ? root.choices.indexOfValue(root.value) : -1
         displayText: root.choices ? root.choices.labelAt(currentIndex) : ""
         Accessible.name: root.title
+        contentItem: ZText {
+            leftPadding: 8
+            rightPadding: combo.indicator ? combo.indicator.width + 4 : 8
+            text: combo.displayText
+            font: combo.font
+            color: combo.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
         onActivated: index => {
             const chosen = root.choices.valueAt(index)
             currentIndex = Qt.binding(() => root.choices ? root.choices.indexOfValue(root.value) : -1)
