@@ -98,6 +98,23 @@ TEST_F(SettingsPages, ShortcutsAreStoredWarnedAboutAndCleared)
     EXPECT_TRUE(page.noModifierWarning());
 }
 
+TEST_F(SettingsPages, SecureInputNoteNamesTheHolderOnly)
+{
+    fakes.insertion->holder = QStringLiteral("another app");
+    DictationModel model(fakes.services());
+    GeneralSettingsModel page;
+    page.setSession(&model);
+    page.capture(GeneralSettingsModel::Dictate, 49, 0x800); // Alt+Space: blockable
+    EXPECT_TRUE(page.secureInputNote().isEmpty()); // nobody known to hold it yet
+    page.appear();                                  // refreshes the holder
+    EXPECT_TRUE(page.secureInputNote().startsWith("Another app has secure keyboard input switched on, so the Dictate "
+                                                  "shortcut is blocked right now."))
+        << qPrintable(page.secureInputNote());
+    fakes.insertion->holder.reset();
+    model.refreshSecureInput();
+    EXPECT_TRUE(page.secureInputNote().isEmpty());
+}
+
 TEST_F(SettingsPages, OneCombinationBelongsToOneShortcut)
 {
     DictationModel model(fakes.services());
