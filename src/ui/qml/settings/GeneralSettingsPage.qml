@@ -291,7 +291,7 @@ SettingsPage {
         }
         SettingNote {
             symbol: "info.circle"
-            text: qsTr("X11 has no Dock to leave: the taskbar shows Vocelle while its window is open. Close the window and Vocelle keeps running in the tray.")
+            text: qsTr("X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window and Vocelle keeps running in the tray.")
         }
     }
 }
