@@ -215,6 +215,17 @@ public:
     // Registered shortcuts, for inspection.
     const GlobalHotKey* hotKeyObject(quint32 id) const;
 
+    // For the settings pages.
+    // Stores the speech model and loads it; ignored while a session runs.
+    Q_INVOKABLE void setWhisperModel(const QString& name);
+    // Lets the registered shortcuts through to the focused window while a
+    // new shortcut is recorded.
+    Q_INVOKABLE void suspendHotKeys(bool suspended);
+    // The installed version ("0" when unknown).
+    Q_INVOKABLE QString currentVersion() const;
+    // Shows the first-run flow again.
+    Q_INVOKABLE void runSetupAgain();
+
 Q_SIGNALS:
     void sessionChanged();
     void isRecordingChanged();

@@ -1,5 +1,7 @@
 #include "insertion/DesktopInsertion.h"
 
+#include "audio/AudioDevices.h"
+
 #include "insertion/EditWatcher.h"
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"
@@ -71,8 +73,9 @@ void DesktopInsertion::requestAccessibilityTrust()
 
 InsertionServices::MicAuthorization DesktopInsertion::microphoneAuthorization()
 {
-    // Linux asks applications for no microphone permission.
-    return MicAuthorization::authorized;
+    // Linux asks applications for no microphone permission; what can be
+    // missing is anything to record from.
+    return AudioDevices::inputs().empty() ? MicAuthorization::denied : MicAuthorization::authorized;
 }
 
 QList<InsertionServices::PermissionProblem> DesktopInsertion::problems(bool accessibilityTrusted,

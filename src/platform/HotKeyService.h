@@ -23,4 +23,9 @@ public:
 
     // Releases a registration; unknown handles are ignored.
     virtual void unregisterKey(quint64 handle) = 0;
+
+    // While suspended, registered keys reach the focused window like any
+    // other key (for recording a new shortcut); registrations are kept and
+    // take effect again on resume.
+    virtual void setSuspended(bool suspended) { (void)suspended; }
 };

@@ -1,5 +1,7 @@
 #include "platform/X11HotKeyService.h"
 
+#include "platform/X11Connection.h"
+
 #include <QSocketNotifier>
 
 #include <X11/XKBlib.h>
@@ -147,6 +149,33 @@ unsigned long X11HotKeyService::keysymFor(quint32 keyCode)
     }
 }
 
+std::optional<quint32> X11HotKeyService::keyCodeFor(unsigned long keysym)
+{
+    // Letters are stored by their key, whatever the case.
+    if (keysym >= XK_A && keysym <= XK_Z)
+        keysym += XK_a - XK_A;
+    static const QHash<unsigned long, quint32> codes = [] {
+        QHash<unsigned long, quint32> h;
+        for (quint32 code = 0; code < 128; ++code) {
+            if (const unsigned long sym = keysymFor(code))
+                h.insert(sym, code);
+        }
+        return h;
+    }();
+    const auto it = codes.constFind(keysym);
+    if (it == codes.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<quint32> X11HotKeyService::keyCodeForScanCode(quint32 scanCode)
+{
+    Display* display = X11Connection::display();
+    if (!display || scanCode < 8 || scanCode > 255)
+        return std::nullopt;
+    return keyCodeFor(XkbKeycodeToKeysym(display, KeyCode(scanCode), 0, 0));
+}
+
 X11HotKeyService::X11HotKeyService(QObject* parent)
     : QObject(parent)
 {
@@ -166,8 +195,10 @@ X11HotKeyService::~X11HotKeyService()
 {
     if (!display_)
         return;
-    for (const auto& g : std::as_const(grabs_))
-        ungrab(g->keycode, g->mods);
+    if (!suspended_) {
+        for (const auto& g : std::as_const(grabs_))
+            ungrab(g->keycode, g->mods);
+    }
     delete notifier_;
     XCloseDisplay(display_);
 }
@@ -264,7 +295,8 @@ quint64 X11HotKeyService::registerKey(quint32 id, quint32 keyCode, quint32 modif
         existing->registrations.append({handle, id, std::move(handler)});
         return handle;
     }
-    const bool ok = grab(keycode, mods);
+    // While suspended the grab is made on resume.
+    const bool ok = suspended_ || grab(keycode, mods);
     scheduleDrain();
     if (!ok)
         return 0;
@@ -286,12 +318,29 @@ void X11HotKeyService::unregisterKey(quint64 handle)
         if (removed == 0)
             continue;
         if (g->registrations.isEmpty()) {
-            ungrab(g->keycode, g->mods);
+            if (!suspended_)
+                ungrab(g->keycode, g->mods);
             grabs_.removeAt(i);
             scheduleDrain();
         }
         return;
     }
+}
+
+void X11HotKeyService::setSuspended(bool suspended)
+{
+    if (!display_ || suspended == suspended_)
+        return;
+    suspended_ = suspended;
+    for (const auto& g : std::as_const(grabs_)) {
+        if (suspended) {
+            ungrab(g->keycode, g->mods);
+            g->down = false;
+        } else {
+            grab(g->keycode, g->mods); // a key taken meanwhile stays silent
+        }
+    }
+    scheduleDrain();
 }
 
 void X11HotKeyService::scheduleDrain()

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 typedef struct _XDisplay Display;
@@ -26,9 +27,17 @@ public:
 
     quint64 registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler) override;
     void unregisterKey(quint64 handle) override;
+    void setSuspended(bool suspended) override;
+    bool suspended() const { return suspended_; }
 
     // The X keysym for a stored virtual key code; 0 when the key is unknown.
     static unsigned long keysymFor(quint32 keyCode);
+    // The stored virtual key code for an X keysym (letters in either case);
+    // none for keys the settings cannot hold (modifiers among them).
+    static std::optional<quint32> keyCodeFor(unsigned long keysym);
+    // The same for a key of the X server's keyboard, by its unshifted keysym
+    // on the main X connection; none without an X server.
+    static std::optional<quint32> keyCodeForScanCode(quint32 scanCode);
 
 private:
     struct Registration {
@@ -59,4 +68,5 @@ private:
     unsigned int superMask_ = 0;
     unsigned int altMask_ = 0;
     unsigned int numLockMask_ = 0;
+    bool suspended_ = false;
 };

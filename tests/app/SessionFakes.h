@@ -43,6 +43,8 @@ struct FakeHotKeys : HotKeyService {
         return next++;
     }
     void unregisterKey(quint64 handle) override { keys.erase(handle); }
+    bool suspended = false;
+    void setSuspended(bool on) override { suspended = on; }
 
     const Key* byId(quint32 id) const
     {

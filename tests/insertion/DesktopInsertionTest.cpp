@@ -1,6 +1,8 @@
 // The session's view of insertion: outcomes and learn contexts cross the
 // seam intact, and a watcher made from them reports edits.
+#include "fakes/FakeAudioDevices.h"
 #include "fakes/FakeDesktop.h"
+#include "platform/AudioPlatform.h"
 #include "insertion/DesktopInsertion.h"
 
 #include <QCoro/QCoroTask>
@@ -45,7 +47,13 @@ TEST(DesktopInsertion, PermissionsAndSecureInput)
     DesktopInsertion insertion(d.services());
     using P = InsertionServices::PermissionProblem;
     using M = InsertionServices::MicAuthorization;
+    // The microphone is "off" exactly when there is nothing to record from.
+    FakeAudioDevices devices;
+    AudioPlatform::setDevices(&devices);
+    EXPECT_EQ(insertion.microphoneAuthorization(), M::denied);
+    devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(7, "Desk mic", "mic-7")};
     EXPECT_EQ(insertion.microphoneAuthorization(), M::authorized);
+    AudioPlatform::setDevices(nullptr);
     EXPECT_EQ(insertion.problems(false, M::denied), (QList<P> {P::microphone, P::accessibility}));
     EXPECT_FALSE(insertion.secureInputHolder());
     insertion.requestAccessibilityTrust();

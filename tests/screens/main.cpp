@@ -16,6 +16,7 @@
 #include "storage/History.h"
 #include "ui/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
+#include "ui/Legal.h"
 #include "ui/QmlModule.h"
 #include "ui/ThemeManager.h"
 
@@ -98,6 +99,7 @@ bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1,
 {
     QQmlApplicationEngine engine;
     QmlModule::prepare(engine);
+    QVariantMap initial = extra;
     if (tab >= 0)
         initial.insert(QStringLiteral("tab"), tab);
     if (height > 0)
@@ -364,6 +366,18 @@ int main(int argc, char** argv)
         }
     }
     ok = renderAssistant(out) && ok;
+    // The settings pages in every theme at the largest text scale.
+    for (AppTheme t : AppThemes::allCases()) {
+        theme->setTheme(t);
+        for (Tab page : {Tab::general, Tab::dictating, Tab::appearance, Tab::privacy, Tab::about}) {
+            const QString name = QStringLiteral("settings-%1-%2").arg(int(page), 2, 10, QLatin1Char('0')).arg(AppThemes::rawValue(t));
+            ok = render(QmlModule::mainWindow(), name, out, int(page), 1500) && ok;
+        }
+    }
+    theme->setTheme(AppTheme::ebonDark);
+    ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")), QStringLiteral("sheet-legal"), out, -1,
+             0, {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}})
+        && ok;
     DictationModelSingleton::provide(nullptr);
 
     // Home, empty, with sixty days of history and while recording, in every

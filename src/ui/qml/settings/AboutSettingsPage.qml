@@ -1,16 +1,165 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Vocelle
 
 SettingsPage {
+    id: page
     objectName: "about"
     title: qsTr("About")
+    blurb: qsTr("Your version, updates, and help when something goes wrong.")
+
+    // The legal document whose sheet is open: "" for none.
+    property string legalDoc: ""
+    property bool diagnosticsCopied: false
+
+    AboutSettingsModel {
+        id: vm
+        session: DictationModel
+    }
+    Connections {
+        target: AppDelegate
+        function onCloseSheets() { page.legalDoc = "" }
+    }
+
+    function copyDiagnostics() {
+        Pasteboard.copy(Diagnostics.report())
+        diagnosticsCopied = true
+        vm.announceCopied()
+        copiedReset.createObject(page).start()
+    }
+    function emailSupport() {
+        const url = Diagnostics.mailUrl(Diagnostics.report())
+        if (url.toString().length > 0)
+            Qt.openUrlExternally(url)
+    }
+    Component {
+        id: copiedReset
+        Timer {
+            interval: 2500
+            onTriggered: {
+                page.diagnosticsCopied = false
+                destroy()
+            }
+        }
+    }
 
     SettingsSection {
-        title: qsTr("Coming next")
-        SettingNote {
+        objectName: "updates"
+        title: qsTr("Updates")
+
+        RowLayout {
             width: parent.width
-            symbol: "info.circle"
-            text: qsTr("This page will hold the version, updates, the diagnostic report and the legal texts.")
+            spacing: 12
+            ZText {
+                objectName: "versionLine"
+                Layout.fillWidth: true
+                visible: !vm.updateAvailable
+                text: vm.versionText
+            }
+            ZText {
+                objectName: "updateLink"
+                Layout.fillWidth: true
+                visible: vm.updateAvailable
+                text: vm.updateText
+                font: ThemeManager.display(13, Font.DemiBold)
+                color: ThemeManager.palette.accent
+                Accessible.role: Accessible.Link
+                Accessible.name: text
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: Qt.openUrlExternally(vm.downloadUrl)
+                }
+            }
+            Row {
+                spacing: 8
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: vm.updateChecking
+                    running: visible
+                    width: 18
+                    height: 18
+                }
+                SettingsButton {
+                    objectName: "checkNow"
+                    text: vm.updateChecking ? qsTr("Checking…") : qsTr("Check now")
+                    enabled: !vm.updateChecking
+                    onClicked: vm.checkNow()
+                }
+            }
+        }
+        SettingsSwitchRow {
+            title: qsTr("Check automatically")
+            caption: vm.checkCaption
+            more: vm.checkExplanation
+            checked: vm.checkForUpdates
+            onToggled: on => vm.checkForUpdates = on
+        }
+        SettingsSwitchRow {
+            title: qsTr("Get beta versions early")
+            caption: qsTr("New features before they've had a full round of testing.")
+            more: qsTr("Turning this back off leaves you on the beta you already installed until the next stable release passes it.")
+            checked: vm.betaUpdates
+            onToggled: on => vm.betaUpdates = on
+        }
+    }
+
+    SettingsSection {
+        objectName: "help"
+        title: qsTr("Help")
+
+        SettingsControlRow {
+            title: qsTr("Having trouble?")
+            caption: qsTr("Diagnostics hold your version and setup, never dictation text.")
+            more: qsTr("“Copy diagnostics” gathers your version, system, permissions and microphone setup so we can help quickly. Nothing is sent unless you send it.")
+            SettingsButton {
+                objectName: "copyDiagnostics"
+                text: page.diagnosticsCopied ? qsTr("Copied ✓") : qsTr("Copy diagnostics")
+                onClicked: page.copyDiagnostics()
+            }
+            SettingsButton {
+                text: qsTr("Email support…")
+                onClicked: page.emailSupport()
+            }
+        }
+        SettingsControlRow {
+            title: qsTr("First-run setup")
+            caption: qsTr("The welcome steps: permissions, typeface and your words.")
+            SettingsButton {
+                objectName: "runSetupAgain"
+                text: qsTr("Run setup again")
+                onClicked: vm.runSetupAgain()
+            }
+        }
+        SettingsControlRow {
+            title: qsTr("Legal")
+            SettingsButton {
+                objectName: "privacyPolicy"
+                text: qsTr("Privacy Policy")
+                onClicked: page.legalDoc = "Privacy Policy"
+            }
+            SettingsButton {
+                objectName: "termsOfUse"
+                text: qsTr("Terms of Use")
+                onClicked: page.legalDoc = "Terms of Use"
+            }
+        }
+    }
+
+    Loader {
+        id: legal
+        active: page.legalDoc.length > 0
+        sourceComponent: Component {
+            LegalSheet {
+                objectName: "legalSheet"
+                transientParent: page.Window.window
+                heading: page.legalDoc
+                text: page.legalDoc === "Terms of Use" ? vm.termsText : vm.privacyText
+                visible: true
+                onClosing: page.legalDoc = ""
+                Component.onCompleted: requestActivate()
+            }
         }
     }
 }

@@ -1,16 +1,197 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Vocelle
 
 SettingsPage {
     objectName: "appearance"
     title: qsTr("Appearance")
+    blurb: qsTr("Theme, typeface and spacing. Changes apply to the whole app straight away.")
+
+    AppearanceSettingsModel {
+        id: vm
+        manager: ThemeManager
+    }
+
+    component ComfortSlider: RowLayout {
+        id: row
+        property string label
+        property real value
+        property real from
+        property real to
+        property real step
+        property string display
+        signal changed(real value)
+        width: parent ? parent.width : implicitWidth
+        spacing: 10
+        ZText {
+            Layout.preferredWidth: 96 * ThemeManager.comfort.textScale
+            text: row.label
+            font: ThemeManager.display(12.5, Font.Normal)
+            elide: Text.ElideRight
+        }
+        Slider {
+            Layout.fillWidth: true
+            from: row.from
+            to: row.to
+            stepSize: row.step
+            snapMode: Slider.SnapAlways
+            value: row.value
+            Accessible.name: row.label
+            Accessible.description: row.display
+            onMoved: {
+                const v = Math.round(value / row.step) * row.step
+                value = Qt.binding(() => row.value)
+                row.changed(v)
+            }
+        }
+        ZText {
+            Layout.preferredWidth: 62 * ThemeManager.comfort.textScale
+            horizontalAlignment: Text.AlignRight
+            text: row.display
+            font: ThemeManager.mono(11.5, Font.DemiBold)
+            color: ThemeManager.palette.accent
+        }
+    }
 
     SettingsSection {
-        title: qsTr("Coming next")
-        SettingNote {
+        objectName: "theme"
+        title: qsTr("Theme")
+
+        SettingsPickerRow {
+            title: qsTr("Theme")
+            caption: vm.themeDescription
+            more: qsTr("“High Contrast” keeps every text color at WCAG AA (at least 4.5:1) on its background.")
+            choices: vm.themeOptions
+            value: vm.theme
+            onPicked: v => vm.theme = v
+        }
+        Row {
+            id: swatches
             width: parent.width
-            symbol: "info.circle"
-            text: qsTr("This page will hold the theme, the typeface, the text size, spacing and bolder text.")
+            spacing: 6
+            Accessible.ignored: true
+            readonly property var colors: [ThemeManager.palette.bg, ThemeManager.palette.card, ThemeManager.palette.ink,
+                                           ThemeManager.palette.accent, ThemeManager.palette.plum, ThemeManager.palette.warn]
+            Repeater {
+                model: swatches.colors
+                delegate: Rectangle {
+                    required property color modelData
+                    width: (swatches.width - 5 * swatches.spacing) / 6
+                    height: 26
+                    radius: 5
+                    color: modelData
+                    border.width: 1
+                    border.color: ThemeManager.palette.line
+                }
+            }
+        }
+        SettingNote {
+            visible: ThemeManager.systemIncreasedContrast
+            symbol: "circle.lefthalf.filled"
+            text: qsTr("The desktop's “high contrast” setting is on, so Vocelle is showing the high-contrast version of this theme. Turn that off in the desktop's accessibility settings to see the theme as picked.")
+        }
+    }
+
+    SettingsSection {
+        objectName: "typeface"
+        title: qsTr("Typeface")
+
+        SettingsPickerRow {
+            title: qsTr("Font")
+            caption: vm.fontDescription
+            more: qsTr("Every option is a normal UI font chosen for open shapes and letters you can't mistake for each other. Pick whichever is easiest on your eyes.")
+            choices: vm.fontOptions
+            value: vm.font
+            onPicked: v => vm.font = v
+        }
+        Flow {
+            width: parent.width
+            spacing: 18
+            topPadding: 2
+            bottomPadding: 2
+            Accessible.ignored: true
+            Repeater {
+                model: [["Il1", qsTr("look-alikes")], ["bdpq", qsTr("mirror pairs")], ["0O", qsTr("zero vs oh")], ["rn m", qsTr("rn vs m")]]
+                delegate: Column {
+                    required property var modelData
+                    spacing: 2
+                    ZText {
+                        text: modelData[0]
+                        font: ThemeManager.display(19, Font.Normal)
+                    }
+                    ZText {
+                        text: modelData[1]
+                        font: ThemeManager.tracked(ThemeManager.mono(9, Font.Medium), 1)
+                        color: ThemeManager.palette.ink3
+                    }
+                }
+            }
+        }
+    }
+
+    SettingsSection {
+        objectName: "readingComfort"
+        title: qsTr("Reading comfort")
+
+        ComfortSlider {
+            label: qsTr("Text size")
+            from: 0.9; to: 1.5; step: 0.05
+            value: vm.textScale
+            display: vm.textSizeText
+            onChanged: v => vm.textScale = v
+        }
+        ComfortSlider {
+            label: qsTr("Letter spacing")
+            from: 0; to: 1.5; step: 0.1
+            value: vm.letterSpacing
+            display: vm.letterSpacingText
+            onChanged: v => vm.letterSpacing = v
+        }
+        ComfortSlider {
+            label: qsTr("Line spacing")
+            from: 0; to: 8; step: 0.5
+            value: vm.lineSpacing
+            display: vm.lineSpacingText
+            onChanged: v => vm.lineSpacing = v
+        }
+        SettingsSwitchRow {
+            title: qsTr("Bolder text")
+            checked: vm.bolderText
+            onToggled: on => vm.bolderText = on
+        }
+        Rectangle {
+            width: parent.width
+            height: preview.implicitHeight + 22
+            radius: 8
+            color: ThemeManager.palette.cardHi
+            border.width: 1
+            border.color: ThemeManager.palette.line
+            Column {
+                id: preview
+                x: 11
+                y: 11
+                width: parent.width - 22
+                spacing: 5
+                CapsLabel { text: qsTr("Preview") }
+                ZText {
+                    width: parent.width
+                    text: qsTr("Press your shortcut anywhere, say what you mean, and Vocelle writes it at your cursor. It runs entirely on this computer, so nothing you dictate ever leaves it — no account, no upload, no waiting on a server.")
+                    font: ThemeManager.display(13, Font.Normal)
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+        SettingsControlRow {
+            title: qsTr("Spacing and size")
+            caption: qsTr("Applies everywhere, on top of the desktop's own text size.")
+            more: qsTr("Crowded letters and tight lines are what make the eye lose its place, so these often help more than the font itself does. They apply to the main window, the dictation pill, and the Ask AI and Brainstorm windows.")
+            SettingsButton {
+                objectName: "resetComfort"
+                text: qsTr("Reset to standard")
+                enabled: !vm.standardComfort
+                onClicked: vm.resetComfort()
+            }
         }
     }
 }

@@ -1,16 +1,297 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Vocelle
 
 SettingsPage {
+    id: page
     objectName: "general"
     title: qsTr("General")
+    blurb: qsTr("Shortcuts, your microphone, and how Vocelle starts.")
 
+    GeneralSettingsModel {
+        id: vm
+        session: DictationModel
+    }
+
+    // One shortcut field records at a time; the session's shortcuts step
+    // aside while one does.
+    property Item activeRecorder: null
+    function recorderChanged(field) {
+        if (field.capturing) {
+            const previous = activeRecorder
+            activeRecorder = field
+            if (previous && previous !== field)
+                previous.stop()
+        } else if (activeRecorder === field) {
+            activeRecorder = null
+        }
+        vm.recording(activeRecorder !== null)
+    }
+
+    // ---- Needs attention --------------------------------------------------
     SettingsSection {
-        title: qsTr("Coming next")
+        objectName: "permissions"
+        title: qsTr("Needs attention")
+        visible: vm.permissionRows.count > 0
+
+        Repeater {
+            model: vm.permissionRows
+            delegate: RowLayout {
+                required property string label
+                required property string value
+                required property string detail
+                required property bool available
+                width: parent ? parent.width : 0
+                spacing: 12
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 3
+                    Row {
+                        spacing: 6
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "xmark.octagon.fill"
+                            size: ThemeManager.scaled(12)
+                            color: ThemeManager.palette.warn
+                        }
+                        ZText {
+                            text: label
+                            color: ThemeManager.palette.warn
+                        }
+                    }
+                    ZText {
+                        width: parent.width
+                        text: detail
+                        font: ThemeManager.display(11.5, Font.Normal)
+                        color: ThemeManager.palette.ink3
+                        wrapMode: Text.Wrap
+                    }
+                }
+                SettingsButton {
+                    visible: available
+                    text: qsTr("Fix…")
+                    Accessible.name: qsTr("Fix: ") + label
+                    onClicked: vm.fix(value)
+                }
+            }
+        }
+    }
+
+    // ---- Shortcuts --------------------------------------------------------
+    SettingsSection {
+        objectName: "shortcuts"
+        title: qsTr("Shortcuts")
+
+        SettingsControlRow {
+            title: qsTr("Dictate")
+            caption: qsTr("Hold to talk, or tap to start and stop.")
+            HotKeyField {
+                objectName: "dictateField"
+                displayText: vm.dictateText
+                onCapturingChanged: page.recorderChanged(this)
+                onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Dictate, code, mods)
+            }
+        }
         SettingNote {
+            visible: vm.hotKeyConflict
+            warning: true
+            symbol: "exclamationmark.triangle.fill"
+            text: qsTr("Another app is using this shortcut, so Vocelle won't hear it. Pick a different one.")
+        }
+        SettingsControlRow {
+            title: qsTr("Ask AI")
+            caption: qsTr("Speak an instruction. It applies to the selected text, if any.")
+            HotKeyField {
+                objectName: "askField"
+                displayText: vm.askText
+                onCapturingChanged: page.recorderChanged(this)
+                onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Ask, code, mods)
+            }
+        }
+        SettingsControlRow {
+            title: qsTr("Translate")
+            caption: qsTr("Dictate once in your target language.")
+            HotKeyField {
+                objectName: "translateField"
+                displayText: vm.translateText
+                onCapturingChanged: page.recorderChanged(this)
+                onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Translate, code, mods)
+            }
+        }
+        SettingsControlRow {
+            title: qsTr("Paste last dictation")
+            caption: qsTr("Inserts your most recent text again.")
+            SettingsButton {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: vm.pasteLastSet
+                text: qsTr("Clear")
+                Accessible.name: qsTr("Clear the paste last dictation shortcut")
+                onClicked: vm.clear(GeneralSettingsModel.PasteLast)
+            }
+            HotKeyField {
+                objectName: "pasteLastField"
+                displayText: vm.pasteLastText
+                onCapturingChanged: page.recorderChanged(this)
+                onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.PasteLast, code, mods)
+            }
+        }
+        SettingsControlRow {
+            title: qsTr("Switch cleanup style")
+            caption: qsTr("Flips between your last two cleanup styles.")
+            SettingsButton {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: vm.styleSet
+                text: qsTr("Clear")
+                Accessible.name: qsTr("Clear the switch cleanup style shortcut")
+                onClicked: vm.clear(GeneralSettingsModel.Style)
+            }
+            HotKeyField {
+                objectName: "styleField"
+                displayText: vm.styleText
+                onCapturingChanged: page.recorderChanged(this)
+                onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Style, code, mods)
+            }
+        }
+        SettingNote {
+            objectName: "refusalNote"
+            visible: vm.refusal.length > 0
+            warning: true
+            symbol: "exclamationmark.triangle.fill"
+            text: vm.refusal
+        }
+        SettingNote {
+            visible: vm.noModifierWarning
+            warning: true
+            symbol: "exclamationmark.triangle.fill"
+            text: qsTr("A shortcut with no modifier fires that key everywhere. Use a function key (F1–F12), not a letter or number, or you won't be able to type it.")
+        }
+        SettingNote {
+            visible: vm.secureInputNote.length > 0
+            warning: true
+            symbol: "exclamationmark.triangle.fill"
+            text: vm.secureInputNote
+        }
+        ZText {
             width: parent.width
+            text: qsTr("Click a shortcut, then press the new keys. Esc cancels.")
+            font: ThemeManager.display(11.5, Font.Normal)
+            color: ThemeManager.palette.ink3
+            wrapMode: Text.Wrap
+        }
+    }
+
+    // ---- Microphone -------------------------------------------------------
+    SettingsSection {
+        objectName: "microphone"
+        title: qsTr("Microphone")
+
+        SettingsPickerRow {
+            objectName: "micPicker"
+            title: qsTr("Input device")
+            caption: vm.micCaption
+            more: qsTr("On “System default”, Vocelle follows this computer's input. If a Bluetooth headset such as AirPods connects, it uses your best wired microphone instead, because a Bluetooth microphone is low quality and often silent.")
+                  + "\n\n"
+                  + qsTr("Pick a microphone by name and Vocelle pins it for the whole recording, putting it back if something else takes the input part-way through.")
+            choices: vm.micOptions
+            value: vm.inputDeviceUID
+            onPicked: v => vm.chooseMic(v)
+        }
+    }
+
+    // ---- Transcription model ---------------------------------------------
+    SettingsSection {
+        objectName: "transcription"
+        title: qsTr("Transcription model")
+
+        SettingsPickerRow {
+            objectName: "modelPicker"
+            title: qsTr("Model")
+            pickerWidth: 420 * ThemeManager.comfort.textScale
+            pickerShare: 0.8
+            enabled: vm.modelPickerEnabled
+            choices: vm.modelOptions
+            value: vm.whisperModel
+            onPicked: v => vm.chooseModel(v)
+        }
+        Column {
+            width: parent.width
+            spacing: 6
+            visible: vm.modelStatus === GeneralSettingsModel.Downloading
+            ProgressBar {
+                width: parent.width
+                from: 0
+                to: 1
+                value: vm.downloadFraction
+                palette.highlight: ThemeManager.palette.accent
+                palette.dark: ThemeManager.palette.accent
+            }
+            ZText {
+                width: parent.width
+                text: vm.downloadText
+                font: ThemeManager.display(12, Font.Normal)
+                color: ThemeManager.palette.ink2
+                wrapMode: Text.Wrap
+            }
+        }
+        RowLayout {
+            width: parent.width
+            spacing: 10
+            visible: vm.modelStatus === GeneralSettingsModel.Failed
+            Symbol {
+                Layout.alignment: Qt.AlignVCenter
+                symbol: "exclamationmark.triangle.fill"
+                size: ThemeManager.scaled(12)
+                color: ThemeManager.palette.live
+            }
+            ZText {
+                Layout.fillWidth: true
+                text: qsTr("Failed to load. Check your connection.")
+                font: ThemeManager.display(12, Font.Medium)
+                color: ThemeManager.palette.live
+                wrapMode: Text.Wrap
+            }
+            SettingsButton {
+                text: qsTr("Retry")
+                onClicked: vm.retryModel()
+            }
+        }
+        SettingNote {
+            visible: vm.modelStatus === GeneralSettingsModel.ParakeetLoading
+            symbol: "arrow.down.circle"
+            text: qsTr("Downloading Parakeet in the background, using base.en until it's ready. You can dictate now.")
+        }
+        ZText {
+            visible: vm.modelStatus === GeneralSettingsModel.Loading
+            text: qsTr("Loading…")
+            font: ThemeManager.display(12, Font.Normal)
+            color: ThemeManager.palette.ink2
+        }
+        SettingNote {
             symbol: "info.circle"
-            text: qsTr("This page will hold your shortcuts, the microphone, the speech model and the startup options.")
+            text: qsTr("Every model is downloaded once from Hugging Face into ~/.vocelle/models; none comes with the app.")
+        }
+    }
+
+    // ---- Startup ----------------------------------------------------------
+    SettingsSection {
+        objectName: "startup"
+        title: qsTr("Startup")
+
+        SettingsSwitchRow {
+            objectName: "loginSwitch"
+            title: qsTr("Start Vocelle at login")
+            checked: vm.startAtLogin
+            onToggled: on => vm.startAtLogin = on
+        }
+        SettingsSwitchRow {
+            title: qsTr("Hide taskbar icon (tray only)")
+            enabled: false
+            checked: DictationModel.config.hideDockIcon
+        }
+        SettingNote {
+            symbol: "info.circle"
+            text: qsTr("X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window and Vocelle keeps running in the tray.")
         }
     }
 }

@@ -6,6 +6,7 @@ import Vocelle
 AbstractButton {
     id: root
     property string topic
+    // `text` (the explanation) is the button's own text property.
     property alias shown: popover.visible
     readonly property real popoverWidth: 320 * ThemeManager.comfort.textScale
 

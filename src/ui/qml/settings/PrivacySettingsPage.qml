@@ -1,16 +1,75 @@
 import QtQuick
+import QtQuick.Controls
 import Vocelle
 
 SettingsPage {
     objectName: "privacy"
     title: qsTr("Privacy & data")
+    blurb: qsTr("What Vocelle keeps on this computer. None of it is ever uploaded.")
+
+    PrivacySettingsModel {
+        id: vm
+        session: DictationModel
+    }
 
     SettingsSection {
-        title: qsTr("Coming next")
+        objectName: "history"
+        title: qsTr("History")
+
+        SettingsSwitchRow {
+            objectName: "historySwitch"
+            title: qsTr("Keep a history of my dictations")
+            caption: qsTr("So you can copy or edit them again. Stats are built from it.")
+            more: qsTr("On, every dictation is saved to ~/.vocelle/history.json on this computer. Off, Vocelle pastes the text and forgets it. Turning it off doesn't delete what's already there; History → Clear all does that.")
+            checked: vm.saveHistory
+            onToggled: on => vm.saveHistory = on
+        }
         SettingNote {
-            width: parent.width
-            symbol: "info.circle"
-            text: qsTr("This page will hold what Vocelle keeps on this computer: history, the training log and your data folder.")
+            objectName: "historyOffNote"
+            visible: !vm.saveHistory
+            symbol: "eye.slash.fill"
+            text: qsTr("History stays as it is and Stats stop counting while this is off. Home still shows the dictation you just made.")
+        }
+    }
+
+    SettingsSection {
+        objectName: "trainingLog"
+        title: qsTr("Training log")
+
+        SettingsSwitchRow {
+            title: qsTr("Log my dictation text")
+            caption: qsTr("Off unless you turn it on. Adds the per-dictation breakdowns in Stats.")
+            more: qsTr("When on, each dictation's text is saved to training_log.jsonl on this computer, so you could tune the models yourself. It never leaves this computer. History → Clear all erases the log and any clips.")
+            checked: vm.logTraining
+            onToggled: on => vm.logTraining = on
+        }
+        SettingsSwitchRow {
+            title: qsTr("Also keep audio clips")
+            enabled: vm.logTraining
+            checked: vm.keepTrainingAudio
+            onToggled: on => vm.keepTrainingAudio = on
+        }
+        SettingsControlRow {
+            objectName: "collected"
+            title: qsTr("Collected so far")
+            caption: vm.trainingSummary
+            SettingsButton {
+                text: qsTr("Show in Files")
+                onClicked: vm.reveal()
+            }
+        }
+    }
+
+    SettingsSection {
+        objectName: "learning"
+        title: qsTr("Learning")
+
+        SettingsSwitchRow {
+            title: qsTr("Learn corrections when I edit a dictated word")
+            caption: qsTr("Vocelle asks before adding each word to your Dictionary.")
+            more: qsTr("Works in native text fields and, by asking the app to expose its text through Accessibility, in Chromium and Electron apps such as Claude, Slack and browsers.")
+            checked: vm.autoLearnEdits
+            onToggled: on => vm.autoLearnEdits = on
         }
     }
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Starting Vocelle when the user logs in: the XDG autostart entry
+// $XDG_CONFIG_HOME/autostart/vocelle.desktop (~/.config by default).
+namespace LoginItem {
+
+// Where the entry lives.
+QString path();
+
+// Whether the entry is there and not switched off (Hidden, or the desktop's
+// own "enabled" key set to false).
+bool enabled();
+
+// Writes the entry (nothing when it is already enabled) or removes it.
+// A failure is only logged, as "[Vocelle] login item update failed: " and
+// the reason.
+void set(bool on);
+
+// The Exec line for a program path, quoted as desktop entries require.
+QString execLine(const QString& program);
+
+} // namespace LoginItem

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// The shortcut recorder: shows `displayText`; a click starts recording, and the
+// next key press with the modifiers held becomes the shortcut (`captured`).
+// Escape or a second click cancels; bare modifier presses are ignored. The
+// press that ends recording reaches nothing else.
+SettingsButton {
+    id: root
+    property string displayText // the shortcut as shown ("display" is taken by Button)
+    property bool capturing: false
+    signal captured(int keyCode, int modifiers)
+
+    text: capturing ? qsTr("Press shortcut…") : displayText
+    font: ThemeManager.mono(12, Font.DemiBold)
+    implicitWidth: Math.max(110, implicitContentWidth + leftPadding + rightPadding)
+    focusPolicy: Qt.StrongFocus
+    Accessible.description: qsTr("Click, then press the new shortcut")
+
+    function start() {
+        capturing = true
+        forceActiveFocus()
+    }
+    function stop() {
+        capturing = false
+    }
+
+    onClicked: capturing ? stop() : start()
+    // Leaving the page ends recording, so the shortcuts come back.
+    Component.onDestruction: if (capturing) stop()
+
+    // No other shortcut of the window fires while recording.
+    Keys.onShortcutOverride: event => { if (capturing) event.accepted = true }
+    // One key press while recording; true when it ended the recording.
+    function press(nativeScanCode, key, modifiers) {
+        const code = HotKeyCapture.keyCode(nativeScanCode, key)
+        if (code === 53 || key === Qt.Key_Escape) { // 53: Escape
+            stop()
+            return true
+        }
+        if (code < 0)
+            return false // a modifier alone, or a key a shortcut cannot use
+        root.captured(code, HotKeyCapture.modifierMask(modifiers))
+        stop()
+        return true
+    }
+    Keys.onPressed: event => {
+        if (!capturing)
+            return
+        event.accepted = true
+        press(event.nativeScanCode, event.key, event.modifiers)
+    }
+    Keys.onReleased: event => { if (capturing) event.accepted = true }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// A push button of a settings row, in the interface font at the reader's
+// text size, drawn in the theme's colours.
+Button {
+    id: root
+    font: ThemeManager.display(12.5, Font.Medium)
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 5
+    bottomPadding: 5
+    Accessible.name: text
+
+    contentItem: ZText {
+        text: root.text
+        font: root.font
+        color: root.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        implicitHeight: 28
+        radius: 7
+        color: root.down ? ThemeManager.palette.line : ThemeManager.palette.cardHi
+        border.width: root.visualFocus ? 2 : 1
+        border.color: root.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
+        opacity: root.enabled ? 1 : 0.6
+    }
+}

@@ -1,0 +1,128 @@
+import QtQuick
+import QtTest
+import Vocelle
+
+// The settings pages in the main window: each loads without a warning, and
+// the controls show and store the settings.
+TestCase {
+    id: test
+    name: "SettingsPages"
+    when: windowShown
+
+    property var window: null
+
+    function init() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        window = component.createObject(null, { showOnboard: false })
+        verify(window)
+        tryVerify(() => window.visible)
+        window.requestActivate()
+        tryVerify(() => window.active)
+    }
+    function cleanup() {
+        window.destroy()
+        window = null
+    }
+
+    function findAll(item, pred, out) {
+        if (pred(item))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], pred, out)
+        return out
+    }
+    function named(name) {
+        return findAll(window.contentItem, i => i.objectName === name, [])[0]
+    }
+    function page() {
+        return named("detail").item
+    }
+
+    function test_everyPageLoads_data() {
+        return [
+            { tag: "general", tab: Tab.general, sections: ["shortcuts", "microphone", "transcription", "startup"] },
+            { tag: "dictating", tab: Tab.dictating, sections: ["whileTalking", "whenYouStop", "translate"] },
+            { tag: "appearance", tab: Tab.appearance, sections: ["theme", "typeface", "readingComfort"] },
+            { tag: "privacy", tab: Tab.privacy, sections: ["history", "trainingLog", "learning"] },
+            { tag: "about", tab: Tab.about, sections: ["updates", "help"] },
+        ]
+    }
+    function test_everyPageLoads(data) {
+        window.tab = data.tab
+        compare(page().objectName, data.tag)
+        for (const s of data.sections)
+            verify(named(s) && named(s).visible, s)
+    }
+
+    function test_recorderShowsThePromptAndEscapeCancels() {
+        window.tab = Tab.general
+        const field = named("dictateField")
+        const before = field.text
+        mouseClick(field)
+        verify(field.capturing)
+        compare(field.text, "Press shortcut…")
+        verify(!field.press(0, Qt.Key_Shift, Qt.ShiftModifier)) // a modifier alone keeps recording
+        verify(field.capturing)
+        verify(field.press(0, Qt.Key_Escape, 0))
+        verify(!field.capturing)
+        compare(field.text, before)
+        mouseClick(field)
+        mouseClick(field) // a second click leaves without a capture
+        verify(!field.capturing)
+        compare(field.text, before)
+    }
+
+    function test_oneFieldRecordsAtATime() {
+        window.tab = Tab.general
+        const dictate = named("dictateField")
+        const ask = named("askField")
+        mouseClick(dictate)
+        mouseClick(ask)
+        verify(ask.capturing)
+        verify(!dictate.capturing)
+        verify(ask.press(0, Qt.Key_Escape, 0))
+        verify(!ask.capturing)
+    }
+
+    function test_recorderStoresAnUnsetRow() {
+        window.tab = Tab.general
+        const field = named("styleField")
+        compare(field.text, "Not set")
+        mouseClick(field)
+        verify(field.press(0, Qt.Key_F6, 0))
+        verify(!field.capturing)
+        compare(field.text, "F6")
+        compare(DictationModel.config.styleHotKeyCode, 97)
+        compare(DictationModel.config.styleHotKeyModifiers, 0)
+        DictationModel.clearStyleHotKey()
+        compare(field.text, "Not set")
+    }
+
+    function test_historySwitchShowsItsNote() {
+        window.tab = Tab.privacy
+        const note = named("historyOffNote")
+        verify(!note.visible)
+        const row = named("historySwitch")
+        const control = findAll(row, i => i.objectName === "control", [])[0]
+        mouseClick(control)
+        verify(!DictationModel.config.saveHistory)
+        verify(note.visible)
+        mouseClick(control)
+        verify(DictationModel.config.saveHistory)
+        verify(!note.visible)
+    }
+
+    function test_quietSwitchAsksFirst() {
+        DictationModel.update("muteWhileDictating", false)
+        window.tab = Tab.dictating
+        const row = named("quietSwitch")
+        const control = findAll(row, i => i.objectName === "control", [])[0]
+        mouseClick(control)
+        verify(!control.checked, "the switch shows the stored value")
+        verify(!DictationModel.config.muteWhileDictating)
+        DictationModel.update("muteWhileDictating", true)
+        verify(control.checked)
+    }
+}
