@@ -99,7 +99,6 @@ bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1,
 {
     QQmlApplicationEngine engine;
     QmlModule::prepare(engine);
-    QVariantMap initial = extra;
     if (tab >= 0)
         initial.insert(QStringLiteral("tab"), tab);
     if (height > 0)
