@@ -18,7 +18,9 @@ const icu::RelativeDateTimeFormatter* formatter()
     // Built once for the locale of the first call.
     static const std::unique_ptr<icu::RelativeDateTimeFormatter> shared = [] {
         UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale(QLocale().name().toUtf8().constData());
+        // The C locale has no words of its own here: English, as Qt's C locale.
+        const QString name = QLocale().name();
+        const icu::Locale locale(name == QLatin1String("C") ? "en" : name.toUtf8().constData());
         auto f = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_SHORT,
             UDISPCTX_CAPITALIZATION_NONE, status);
         if (U_FAILURE(status))

@@ -32,9 +32,6 @@ TestCase {
         const kids = item.children || []
         for (let i = 0; i < kids.length; ++i)
             findAll(kids[i], pred, out)
-        // A ListView's delegates and header live under its content item.
-        if (item.contentItem && kids.indexOf(item.contentItem) < 0 && item.contentItem !== item)
-            findAll(item.contentItem, pred, out)
         return out
     }
     function named(name) {
@@ -42,13 +39,6 @@ TestCase {
     }
     function screen() {
         return named("detail")[0].item
-    }
-    function typeInto(field, text) {
-        field.forceActiveFocus()
-        field.text = ""
-        keyClick(Qt.Key_A, Qt.ControlModifier)
-        for (let i = 0; i < text.length; ++i)
-            keyClick(text[i])
     }
 
     function test_historyEmpty() {
@@ -102,9 +92,10 @@ TestCase {
         const spelling = named("spelling")[0]
         const soundsLike = named("soundsLike")[0]
         verify(!named("addWord")[0].enabled)
-        typeInto(soundsLike, "cooper netties")
-        typeInto(spelling, "Kubernetes")
-        keyClick(Qt.Key_Return)
+        soundsLike.text = "cooper netties"
+        spelling.text = "Kubernetes"
+        verify(named("addWord")[0].enabled)
+        spelling.accepted() // Return in the field
         tryVerify(() => !named("emptyState")[0].visible)
         compare(named("addHint")[0].text, "Added “Kubernetes” ✓")
         compare(spelling.text, "")

@@ -5,7 +5,6 @@ import Vocelle
 // Copies `text` to the clipboard and shows a green check for 1.2 s.
 AbstractButton {
     id: root
-    property string text
     property bool copied: false
 
     enabled: text.length > 0

@@ -19,6 +19,9 @@ Rectangle {
         session: DictationModel
         search: searchField.text
         onSpellingFocusRequested: spelling.forceActiveFocus()
+        // The model empties the fields after an add and fills in what it heard.
+        onNewTermChanged: if (spelling.text !== newTerm) spelling.text = newTerm
+        onNewVariantsChanged: if (soundsLike.text !== newVariants) soundsLike.text = newVariants
     }
 
     function openEditor(term, variants) {
@@ -210,7 +213,6 @@ Rectangle {
                             objectName: "spelling"
                             width: 150
                             anchors.verticalCenter: parent.verticalCenter
-                            text: dict.newTerm
                             onTextChanged: dict.newTerm = text
                             placeholderText: qsTr("Kubernetes")
                             font: ThemeManager.mono(13, Font.Medium)
@@ -222,7 +224,6 @@ Rectangle {
                             objectName: "soundsLike"
                             width: parent.width - mic.width - spelling.width - addWord.width - 30
                             anchors.verticalCenter: parent.verticalCenter
-                            text: dict.newVariants
                             onTextChanged: dict.newVariants = text
                             placeholderText: qsTr("sounds like: cooper netties, kubernetis")
                             Accessible.name: qsTr("Sounds like")

@@ -39,19 +39,19 @@ SheetWindow {
             width: parent.width
             spacing: 8
             layoutDirection: Qt.RightToLeft
-            Button {
+            SheetButton {
                 objectName: "clearHistory"
                 text: qsTr("Clear history")
-                palette.buttonText: ThemeManager.palette.live
+                destructive: true
                 onClicked: sheet.chosen("history")
             }
-            Button {
+            SheetButton {
                 objectName: "clearBoth"
                 text: qsTr("Clear history + training log")
-                palette.buttonText: ThemeManager.palette.live
+                destructive: true
                 onClicked: sheet.chosen("both")
             }
-            Button {
+            SheetButton {
                 objectName: "cancelClear"
                 text: qsTr("Cancel")
                 focus: true

@@ -33,6 +33,11 @@ SheetWindow {
     }
     onAccepted: save()
     onRejected: close()
+    // Return inside the expansion starts a new line; Ctrl+Return saves there too.
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        onActivated: sheet.save()
+    }
 
     Column {
         id: column
@@ -87,17 +92,16 @@ SheetWindow {
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button {
+            SheetButton {
                 objectName: "cancel"
                 text: qsTr("Cancel")
                 onClicked: sheet.close()
             }
-            Button {
+            SheetButton {
                 objectName: "save"
                 text: qsTr("Save")
-                highlighted: true
+                prominent: true
                 enabled: editor.canSave
-                palette.highlight: ThemeManager.palette.accent
                 onClicked: sheet.save()
             }
         }

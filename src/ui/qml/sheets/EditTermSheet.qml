@@ -91,17 +91,16 @@ SheetWindow {
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button {
+            SheetButton {
                 objectName: "cancel"
                 text: qsTr("Cancel")
                 onClicked: sheet.close()
             }
-            Button {
+            SheetButton {
                 objectName: "save"
                 text: qsTr("Save")
-                highlighted: true
+                prominent: true
                 enabled: editor.canSave
-                palette.highlight: ThemeManager.palette.accent
                 onClicked: sheet.save()
             }
         }

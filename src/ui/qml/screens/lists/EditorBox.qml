@@ -7,7 +7,7 @@ ScrollView {
     id: root
     property alias text: area.text
     property alias placeholderText: area.placeholderText
-    property alias font: area.font
+    property alias textFont: area.font
     property real fieldRadius: 8
     property string accessibleName
     readonly property alias editor: area

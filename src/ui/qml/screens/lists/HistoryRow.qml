@@ -33,9 +33,10 @@ Item {
     Item {
         id: slice
         x: 30
-        y: row.firstOfDay ? dayTitle.height + 8 : 0
+        // Whole pixels, so no seam shows between the slices of a card.
+        y: row.firstOfDay ? Math.ceil(dayTitle.height) + 8 : 0
         width: row.width - 60
-        height: content.height + 24
+        height: Math.ceil(content.height) + 24
         clip: true
 
         // The card, stretched past the slice where the day goes on, so only
@@ -72,9 +73,15 @@ Item {
             width: parent.width - 32
             height: Math.max(textItem.height, actions.visible ? 22 : 0)
 
+            TextMetrics {
+                id: widestTime
+                font: timeText.font
+                text: "12:59 PM"
+            }
             ZText {
                 id: timeText
-                width: 62
+                // 62 points, wider only when the text is larger.
+                width: Math.max(62, Math.ceil(widestTime.advanceWidth) + 4)
                 y: 1
                 text: row.time
                 font: ThemeManager.mono(11, Font.Medium)
@@ -84,7 +91,7 @@ Item {
             ZText {
                 id: textItem
                 objectName: "rowText"
-                x: 62 + 16
+                x: timeText.width + 16
                 width: parent.width - x - (actions.visible ? actions.width + 16 : 0)
                 text: row.text
                 font: ThemeManager.display(14, Font.Normal)
@@ -144,7 +151,7 @@ Item {
 
         Rectangle {
             visible: !row.lastOfDay
-            x: 78
+            x: 16 + timeText.width
             anchors.bottom: parent.bottom
             width: parent.width - x
             height: 1

@@ -39,11 +39,38 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             checked: entry.on
             text: entry.name
-            font: ThemeManager.display(13.5, Font.Medium)
-            palette.highlight: ThemeManager.palette.accent
-            palette.windowText: ThemeManager.palette.ink
             padding: 0
+            spacing: 10
             Accessible.name: entry.name
+            indicator: Rectangle {
+                x: toggle.leftPadding
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 30
+                implicitHeight: 18
+                radius: 9
+                color: toggle.checked ? ThemeManager.palette.accent : ThemeManager.palette.cardHi
+                border.width: 1
+                border.color: toggle.visualFocus ? ThemeManager.palette.ink
+                                                 : toggle.checked ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
+                Rectangle {
+                    x: toggle.checked ? parent.width - width - 2 : 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14
+                    height: 14
+                    radius: 7
+                    color: toggle.checked ? ThemeManager.palette.accentInk : ThemeManager.palette.ink3
+                    Behavior on x {
+                        enabled: !ThemeManager.reduceMotion
+                        NumberAnimation { duration: 120 }
+                    }
+                }
+            }
+            contentItem: ZText {
+                leftPadding: toggle.indicator.width + toggle.spacing
+                text: toggle.text
+                font: ThemeManager.display(13.5, Font.Medium)
+                verticalAlignment: Text.AlignVCenter
+            }
             onToggled: entry.switched(entry.packId, checked)
         }
         ZText {
