@@ -1,7 +1,8 @@
 // The list screens with a large store, on the main thread:
-//   HistoryModelReset        the History screen's rows rebuilt from 10,000
-//                            dictations (what a new dictation or a delete
-//                            costs before the list redraws);
+//   HistoryModelReset        the session's history read from its file and the
+//                            History screen's rows rebuilt, 10,000 dictations
+//                            (what a delete costs before the list redraws);
+//   HistoryRowsRebuild       the rows alone rebuilt from the session's list;
 //   HistoryScreenScroll      the History screen shown in a window, scrolled
 //                            by a screenful and drawn, per step;
 //   DictionaryFilterChange   one keystroke in the Dictionary search over
@@ -96,6 +97,37 @@ void HistoryModelReset(benchmark::State& state)
 }
 BENCHMARK(HistoryModelReset)->Unit(benchmark::kMillisecond);
 
+// The rows alone, from the history the session already holds.
+void HistoryRowsRebuild(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    writeHistory();
+    FakeSession session;
+    DictationModel model(session.services());
+    HistoryScreenModel screen;
+    screen.setSession(&model);
+    for (auto _ : state)
+        screen.setClock([] { return QDateTime::currentDateTime(); }); // regroups every row
+    state.counters["entries"] = double(screen.rowCount());
+}
+BENCHMARK(HistoryRowsRebuild)->Unit(benchmark::kMillisecond);
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 void nextFrame(QQuickWindow* window)
 {
     bool swapped = false;
@@ -126,7 +158,7 @@ void HistoryScreenScroll(benchmark::State& state)
         engine.load(QmlModule::mainWindow());
         auto* window = engine.rootObjects().isEmpty() ? nullptr
                                                        : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        QQuickItem* list = window ? window->contentItem()->findChild<QQuickItem*>(QStringLiteral("historyList")) : nullptr;
+        QQuickItem* list = window ? findItem(window->contentItem(), QStringLiteral("historyList")) : nullptr;
         if (!list) {
             state.SkipWithError("the History screen did not load");
             DictationModelSingleton::provide(nullptr);
