@@ -185,6 +185,7 @@ Rectangle {
                             ToolTip.text: dict.listening ? qsTr("Stop") : qsTr("Say the word, then type how it should be spelled")
                             Accessible.role: Accessible.Button
                             Accessible.name: dict.listening ? qsTr("Stop listening") : qsTr("Say the word")
+                            Accessible.onPressAction: if (enabled) clicked()
                             background: Rectangle {
                                 radius: 19
                                 color: dict.listening ? ThemeManager.palette.live

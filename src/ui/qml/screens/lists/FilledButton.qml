@@ -9,6 +9,7 @@ AbstractButton {
     verticalPadding: 10
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
 
     background: Rectangle {
         radius: 8

@@ -129,6 +129,7 @@ Item {
                     implicitHeight: 22
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: qsTr("More actions")
+                    Accessible.onPressAction: clicked()
                     background: null
                     contentItem: Item {
                         Symbol {

@@ -13,6 +13,7 @@ AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
     opacity: enabled ? 1 : 0.45
 
     background: Rectangle {

@@ -19,6 +19,7 @@ AbstractButton {
     ToolTip.text: help
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
+    Accessible.onPressAction: if (enabled) clicked()
     background: Rectangle {
         radius: 5
         color: root.hovered ? ThemeManager.palette.cardHi : "transparent"

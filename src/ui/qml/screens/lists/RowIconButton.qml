@@ -19,6 +19,7 @@ AbstractButton {
     ToolTip.text: help
     Accessible.role: Accessible.Button
     Accessible.name: help
+    Accessible.onPressAction: if (enabled) clicked()
 
     background: Rectangle {
         radius: 6

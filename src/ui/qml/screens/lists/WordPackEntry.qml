@@ -89,6 +89,7 @@ Column {
             text: entry.open ? qsTr("Hide words") : qsTr("Show words")
             Accessible.role: Accessible.Button
             Accessible.name: text + ", " + entry.name
+            Accessible.onPressAction: clicked()
             contentItem: ZText {
                 text: showWords.text
                 font: ThemeManager.display(11.5, Font.Medium)
