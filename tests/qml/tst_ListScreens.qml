@@ -108,6 +108,33 @@ TestCase {
     }
 
     Component {
+        id: rowComponent
+        HistoryRow {
+            width: 600
+            index: 0
+            entryId: "x"
+            time: "9:05 AM"
+            text: "Book the train."
+            dayLabel: "Today"
+            firstOfDay: true
+            lastOfDay: true
+            screen: HistoryScreenModel { }
+        }
+    }
+
+    function test_historyRowMenu() {
+        const row = rowComponent.createObject(test)
+        // The re-clean submenu is off while no model can re-clean.
+        const m = row.actionsMenu
+        compare(m.count, 3)
+        compare(m.itemAt(0).text, "Edit & teach…")
+        compare(m.itemAt(1).text, "Copy raw transcript")
+        compare(m.itemAt(2).text, "Re-run cleanup with")
+        verify(!m.itemAt(2).enabled, "re-clean offered without a model")
+        row.destroy()
+    }
+
+    Component {
         id: bars
         DayBars { width: 300 }
     }

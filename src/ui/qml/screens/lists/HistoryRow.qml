@@ -16,6 +16,7 @@ Item {
     required property bool lastOfDay
     property HistoryScreenModel screen
     property bool copied: false
+    readonly property alias actionsMenu: menu
     signal edit(int row)
 
     readonly property bool hovering: hover.hovered
