@@ -20,6 +20,8 @@ Item {
     signal edit(int row)
 
     readonly property bool hovering: hover.hovered
+    // A row taken back into the list's pool forgets its copy check.
+    ListView.onPooled: copied = false
     height: slice.y + slice.height + (lastOfDay ? 22 : 0)
 
     CapsLabel {
