@@ -20,10 +20,12 @@
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
 
@@ -47,7 +49,8 @@ void writeFixture()
 bool grab(QQuickWindow* window, const QString& name, const QDir& out);
 
 // Loads one window of the module with its properties and saves it.
-bool renderWith(const QUrl& url, const QString& name, const QDir& out, const QVariantMap& properties)
+bool renderWith(const QUrl& url, const QString& name, const QDir& out, const QVariantMap& properties,
+    const std::function<void(QQuickWindow*)>& prepare = {})
 {
     QQmlApplicationEngine engine;
     QmlModule::prepare(engine);
@@ -58,6 +61,10 @@ bool renderWith(const QUrl& url, const QString& name, const QDir& out, const QVa
         std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
         delete object;
         return false;
+    }
+    if (prepare) {
+        QCoreApplication::processEvents();
+        prepare(window);
     }
     const bool ok = grab(window, name, out);
     delete object;
@@ -109,11 +116,25 @@ bool renderSheet(const QString& type, const QString& name, const QDir& out, cons
         properties);
 }
 
+// The first item below `item` that has the property `property`.
+QQuickItem* itemWith(QQuickItem* item, const char* property)
+{
+    if (!item || item->property(property).isValid())
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = itemWith(child, property))
+            return found;
+    }
+    return nullptr;
+}
+
 // The main window on one screen, tall enough to show the whole screen.
-bool renderTall(Tab tab, const QString& name, const QDir& out)
+bool renderTall(Tab tab, const QString& name, const QDir& out, const std::function<void(QQuickWindow*)>& prepare = {})
 {
     return renderWith(QmlModule::mainWindow(), name, out,
-        {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("height"), 1500}, {QStringLiteral("showOnboard"), false}});
+        {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("height"), 1500}, {QStringLiteral("showOnboard"), false}},
+        prepare);
 }
 
 // The History, Dictionary and Snippets screens empty and full, and their
@@ -165,6 +186,11 @@ bool renderListScreens(DictationModel& model, const QDir& out)
         {QStringLiteral("thanks"), QStringLiteral("Thanks a lot, that helps.")},
     });
     ok = renderTall(Tab::history, QStringLiteral("history-full"), out) && ok;
+    // A row just copied shows its actions.
+    ok = renderTall(Tab::history, QStringLiteral("history-row-actions"), out, [](QQuickWindow* window) {
+        if (QQuickItem* row = itemWith(window->contentItem(), "copied"))
+            row->setProperty("copied", true);
+    }) && ok;
     ok = renderTall(Tab::dictionary, QStringLiteral("dictionary-full"), out) && ok;
     ok = renderTall(Tab::snippets, QStringLiteral("snippets-full"), out) && ok;
     ok = renderSheet(QStringLiteral("EditTermSheet"), QStringLiteral("sheet-edit-term"), out,
