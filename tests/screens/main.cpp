@@ -193,6 +193,16 @@ bool renderListScreens(DictationModel& model, const QDir& out)
     }) && ok;
     ok = renderTall(Tab::dictionary, QStringLiteral("dictionary-full"), out) && ok;
     ok = renderTall(Tab::snippets, QStringLiteral("snippets-full"), out) && ok;
+    // The light theme at the standard text size.
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    theme->setTheme(AppTheme::ebonLight);
+    theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+    ok = renderTall(Tab::dictionary, QStringLiteral("dictionary-full-light"), out) && ok;
+    ok = renderTall(Tab::snippets, QStringLiteral("snippets-full-light"), out) && ok;
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
     ok = renderSheet(QStringLiteral("EditTermSheet"), QStringLiteral("sheet-edit-term"), out,
              {{QStringLiteral("original"), QStringLiteral("Kubernetes")},
               {QStringLiteral("initialTerm"), QStringLiteral("Kubernetes")},
