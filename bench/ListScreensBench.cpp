@@ -5,6 +5,8 @@
 //   HistoryRowsRebuild       the rows alone rebuilt from the session's list;
 //   HistoryScreenScroll      the History screen shown in a window, scrolled
 //                            by a screenful and drawn, per step;
+//   ListScreenOpen/N         tab N (1 History, 3 Dictionary, 4 Snippets)
+//                            opened in the main window and drawn;
 //   DictionaryFilterChange   one keystroke in the Dictionary search over
 //                            10,000 words;
 //   SnippetsFilterChange     the same in the Snippets search over 10,000
@@ -177,6 +179,47 @@ void HistoryScreenScroll(benchmark::State& state)
     DictationModelSingleton::provide(nullptr);
 }
 BENCHMARK(HistoryScreenScroll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Opening one list screen in the main window (created, laid out, drawn),
+// with 10,000 dictations in the history and the packs and words as above.
+void ListScreenOpen(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    writeHistory();
+    FakeSession session;
+    DictationModel model(session.services());
+    DictationModelSingleton::provide(&model);
+    {
+        QQmlApplicationEngine engine;
+        QmlModule::prepare(engine);
+        engine.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), 2}});
+        engine.load(QmlModule::mainWindow());
+        auto* window = engine.rootObjects().isEmpty() ? nullptr
+                                                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!window) {
+            state.SkipWithError("the main window did not load");
+            DictationModelSingleton::provide(nullptr);
+            return;
+        }
+        nextFrame(window);
+        const int tab = int(state.range(0));
+        for (auto _ : state) {
+            window->setProperty("tab", tab);
+            nextFrame(window);
+            state.PauseTiming();
+            window->setProperty("tab", 2);
+            nextFrame(window);
+            state.ResumeTiming();
+        }
+        window->close();
+    }
+    DictationModelSingleton::provide(nullptr);
+}
+BENCHMARK(ListScreenOpen)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void DictionaryFilterChange(benchmark::State& state)
 {

@@ -107,31 +107,16 @@ TestCase {
         tryVerify(() => named("emptyState")[0].visible)
     }
 
-    Component {
-        id: rowComponent
-        HistoryRow {
-            width: 600
-            index: 0
-            entryId: "x"
-            time: "9:05 AM"
-            text: "Book the train."
-            dayLabel: "Today"
-            firstOfDay: true
-            lastOfDay: true
-            screen: HistoryScreenModel { }
-        }
-    }
-
-    function test_historyRowMenu() {
-        const row = rowComponent.createObject(test)
-        // The re-clean submenu is off while no model can re-clean.
-        const m = row.actionsMenu
+    function test_historyMenu() {
+        const s = open(Tab.history)
+        const m = s.actionsMenu
         compare(m.count, 3)
         compare(m.itemAt(0).text, "Edit & teach…")
         compare(m.itemAt(1).text, "Copy raw transcript")
         compare(m.itemAt(2).text, "Re-run cleanup with")
-        verify(!m.itemAt(2).enabled, "re-clean offered without a model")
-        row.destroy()
+        // The session's model can re-clean; the submenu follows a re-clean running.
+        verify(m.itemAt(2).enabled)
+        verify(m.itemAt(2).subMenu.count > 0, "no styles offered")
     }
 
     Component {

@@ -16,6 +16,9 @@ Rectangle {
     property var editing: null
     property bool confirmClear: false
     property var sheetWindow: null
+    // The row whose "More actions" menu is open.
+    property int menuRow: -1
+    readonly property alias actionsMenu: menu
 
     HistoryScreenModel {
         id: history
@@ -112,6 +115,39 @@ Rectangle {
             width: list.width
             screen: history
             onEdit: row => root.openEditor(row)
+            onMoreActions: (row, anchor) => {
+                root.menuRow = row
+                menu.popup(anchor, 0, anchor.height)
+            }
+        }
+    }
+
+    // One menu for every row, opened at the row's button.
+    Menu {
+        id: menu
+        MenuItem {
+            text: qsTr("Edit & teach…")
+            onTriggered: root.openEditor(root.menuRow)
+        }
+        MenuItem {
+            text: qsTr("Copy raw transcript")
+            onTriggered: history.copyRaw(root.menuRow)
+        }
+        Menu {
+            id: recleanMenu
+            title: qsTr("Re-run cleanup with")
+            enabled: history.recleanAvailable && !DictationModel.recleaning
+            Instantiator {
+                model: history.styleChoices
+                delegate: MenuItem {
+                    required property string mode
+                    required property string name
+                    text: name
+                    onTriggered: history.reclean(root.menuRow, mode)
+                }
+                onObjectAdded: (index, object) => recleanMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => recleanMenu.removeItem(object)
+            }
         }
     }
 
@@ -131,6 +167,6 @@ Rectangle {
         }
     }
 
-    // Each time the screen shows: the style menu afresh.
-    Component.onCompleted: history.refresh()
+    // The screen is made anew each time it shows; giving the model its
+    // session reads the style menu and the history afresh.
 }

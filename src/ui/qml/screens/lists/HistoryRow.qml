@@ -16,8 +16,9 @@ Item {
     required property bool lastOfDay
     property HistoryScreenModel screen
     property bool copied: false
-    readonly property alias actionsMenu: menu
     signal edit(int row)
+    // The row's "More actions" button was pressed; `anchor` is the button.
+    signal moreActions(int row, Item anchor)
 
     readonly property bool hovering: hover.hovered
     // A row taken back into the list's pool forgets its copy check.
@@ -106,49 +107,54 @@ Item {
                 Accessible.role: Accessible.ListItem
                 Accessible.name: row.time + ": " + row.text
             }
-            Row {
+            // Made only while shown: a long list keeps its rows light.
+            Loader {
                 id: actions
                 objectName: "actions"
                 anchors.right: parent.right
                 y: 0
+                width: 74
                 height: 22
-                spacing: 4
-                visible: row.hovering || row.copied
-                RowIconButton {
-                    objectName: "copyButton"
-                    symbol: row.copied ? "checkmark" : "doc.on.doc"
-                    tint: row.copied ? ThemeManager.palette.green : ThemeManager.palette.ink2
-                    help: qsTr("Copy")
-                    onClicked: {
-                        row.screen.copy(row.index)
-                        row.copied = true
-                        copiedReset.createObject(row).start()
-                    }
-                }
-                AbstractButton {
-                    id: more
-                    objectName: "moreButton"
-                    implicitWidth: 22
-                    implicitHeight: 22
-                    Accessible.role: Accessible.ButtonMenu
-                    Accessible.name: qsTr("More actions")
-                    Accessible.onPressAction: clicked()
-                    background: null
-                    contentItem: Item {
-                        Symbol {
-                            anchors.centerIn: parent
-                            symbol: "ellipsis"
-                            color: ThemeManager.palette.ink2
-                            size: 13
+                visible: active
+                active: row.hovering || row.copied
+                sourceComponent: Row {
+                    spacing: 4
+                    RowIconButton {
+                        objectName: "copyButton"
+                        symbol: row.copied ? "checkmark" : "doc.on.doc"
+                        tint: row.copied ? ThemeManager.palette.green : ThemeManager.palette.ink2
+                        help: qsTr("Copy")
+                        onClicked: {
+                            row.screen.copy(row.index)
+                            row.copied = true
+                            copiedReset.createObject(row).start()
                         }
                     }
-                    onClicked: menu.popup(more, 0, more.height)
-                }
-                RowIconButton {
-                    objectName: "deleteButton"
-                    symbol: "trash"
-                    help: qsTr("Delete")
-                    onClicked: row.screen.remove(row.index)
+                    AbstractButton {
+                        id: more
+                        objectName: "moreButton"
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        Accessible.role: Accessible.ButtonMenu
+                        Accessible.name: qsTr("More actions")
+                        Accessible.onPressAction: clicked()
+                        background: null
+                        contentItem: Item {
+                            Symbol {
+                                anchors.centerIn: parent
+                                symbol: "ellipsis"
+                                color: ThemeManager.palette.ink2
+                                size: 13
+                            }
+                        }
+                        onClicked: row.moreActions(row.index, more)
+                    }
+                    RowIconButton {
+                        objectName: "deleteButton"
+                        symbol: "trash"
+                        help: qsTr("Delete")
+                        onClicked: row.screen.remove(row.index)
+                    }
                 }
             }
         }
@@ -160,34 +166,6 @@ Item {
             width: parent.width - x
             height: 1
             color: ThemeManager.palette.line
-        }
-    }
-
-    Menu {
-        id: menu
-        MenuItem {
-            text: qsTr("Edit & teach…")
-            onTriggered: row.edit(row.index)
-        }
-        MenuItem {
-            text: qsTr("Copy raw transcript")
-            onTriggered: row.screen.copyRaw(row.index)
-        }
-        Menu {
-            id: recleanMenu
-            title: qsTr("Re-run cleanup with")
-            enabled: row.screen.recleanAvailable && !DictationModel.recleaning
-            Instantiator {
-                model: row.screen.styleChoices
-                delegate: MenuItem {
-                    required property string mode
-                    required property string name
-                    text: name
-                    onTriggered: row.screen.reclean(row.index, mode)
-                }
-                onObjectAdded: (index, object) => recleanMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => recleanMenu.removeItem(object)
-            }
         }
     }
 

@@ -99,25 +99,30 @@ Column {
             onClicked: entry.toggleOpen(entry.packId)
         }
     }
-    ScrollView {
-        visible: entry.open
+    // The word list is made only while the pack is open.
+    Loader {
+        active: entry.open
+        visible: active
         x: 28
         width: entry.width - 28
-        height: Math.min(150, wordList.implicitHeight)
-        clip: true
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
-        TextEdit {
-            id: wordList
-            width: entry.width - 28 - 12
-            text: entry.words
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            font: ThemeManager.mono(11.5, Font.Medium)
-            color: ThemeManager.palette.ink2
-            selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
-            textFormat: TextEdit.PlainText
-            Accessible.name: qsTr("Words of %1").arg(entry.name)
+        sourceComponent: ScrollView {
+            width: entry.width - 28
+            height: Math.min(150, wordList.implicitHeight)
+            clip: true
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            TextEdit {
+                id: wordList
+                width: entry.width - 28 - 12
+                text: entry.words
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font: ThemeManager.mono(11.5, Font.Medium)
+                color: ThemeManager.palette.ink2
+                selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
+                textFormat: TextEdit.PlainText
+                Accessible.name: qsTr("Words of %1").arg(entry.name)
+            }
         }
     }
 }
