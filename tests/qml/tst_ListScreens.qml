@@ -105,6 +105,18 @@ TestCase {
         compare(edit[0].Accessible.name, "Edit “Kubernetes”")
         mouseClick(named("deleteButton").filter(b => b.visible)[0])
         tryVerify(() => named("emptyState")[0].visible)
+
+        // At most one pack shows its words.
+        const show = named("showWords")
+        verify(show.length >= 2)
+        mouseClick(show[0])
+        compare(show[0].text, "Hide words")
+        mouseClick(show[1])
+        compare(show[0].text, "Show words")
+        compare(show[1].text, "Hide words")
+        wait(600) // not a double click
+        mouseClick(show[1])
+        compare(show[1].text, "Show words")
     }
 
     function test_historyMenu() {
