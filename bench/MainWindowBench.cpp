@@ -42,7 +42,9 @@ struct Fixture {
         static int argc = 1;
         static char name[] = "vocelle_bench";
         static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
+        // Other benchmarks of this program may have made it already.
+        if (!QCoreApplication::instance())
+            app = std::make_unique<QApplication>(argc, argv);
         QList<HistoryEntry> entries;
         const double now = 1.7e12;
         for (int i = 0; i < 10000; ++i)

@@ -196,6 +196,10 @@ public:
     Q_INVOKABLE void flipStyle();
     static QString flipTarget(const QString& current, const QString& previous, const QStringList& available);
     void recleanHistory(const HistoryEntry& entry, const QString& mode);
+    // For the screens: republishes the history from its file after they
+    // changed it, and tells whether the on-device model can re-clean now.
+    Q_INVOKABLE void reloadHistory();
+    Q_INVOKABLE bool cleanupModelAvailable();
     Q_INVOKABLE void recleanLatest(const QString& mode);
     Q_INVOKABLE void checkForUpdatesNow();
     // The assistant windows (tray menu, home screen).

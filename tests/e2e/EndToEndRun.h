@@ -62,6 +62,7 @@ public:
     qint64 nowMs() const { return clock_.elapsed(); }
 
     QString home() const { return home_.path(); }
+    qint64 pid() const { return app_.processId(); }
     QJsonArray history() const;
     QList<QJsonObject> trainingLog() const;
 

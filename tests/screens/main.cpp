@@ -14,6 +14,9 @@
 #include "fakes/OffscreenHome.h"
 #include "storage/Config.h"
 #include "storage/History.h"
+#include "text/Snippets.h"
+#include "vocabulary/TrainingLog.h"
+#include "vocabulary/Vocabulary.h"
 #include "ui/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/Legal.h"
@@ -27,11 +30,14 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
 
@@ -91,6 +97,31 @@ void writeLongFixture(double now)
     History::save(entries);
 }
 
+bool grab(QQuickWindow* window, const QString& name, const QDir& out);
+
+// Loads one window of the module with its properties and saves it.
+bool renderWith(const QUrl& url, const QString& name, const QDir& out, const QVariantMap& properties,
+    const std::function<void(QQuickWindow*)>& prepare = {})
+{
+    QQmlApplicationEngine engine;
+    QmlModule::prepare(engine);
+    QQmlComponent component(&engine, url);
+    QObject* object = component.createWithInitialProperties(properties);
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window) {
+        std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
+        delete object;
+        return false;
+    }
+    if (prepare) {
+        QCoreApplication::processEvents();
+        prepare(window);
+    }
+    const bool ok = grab(window, name, out);
+    delete object;
+    return ok;
+}
+
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
 // `tab` >= 0 shows that screen of the main window, `height` > 0 makes the
 // window that tall (to see a whole screen at once).
@@ -110,6 +141,12 @@ bool render(const QUrl& url, const QString& name, const QDir& out, int tab = -1,
         std::fprintf(stderr, "screens: %s did not load\n", qPrintable(url.toString()));
         return false;
     }
+    return grab(window, name, out);
+}
+
+// Shows the window and saves what it shows as OUTPUT_FOLDER/<name>.png.
+bool grab(QQuickWindow* window, const QString& name, const QDir& out)
+{
     window->show();
     QElapsedTimer waited;
     waited.start();
@@ -252,6 +289,116 @@ bool renderAssistant(const QDir& out)
     return ok;
 }
 
+bool renderSheet(const QString& type, const QString& name, const QDir& out, const QVariantMap& properties)
+{
+    return renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/") + type + QStringLiteral(".qml")), name, out,
+        properties);
+}
+
+// The first item below `item` that has the property `property`.
+QQuickItem* itemWith(QQuickItem* item, const char* property)
+{
+    if (!item || item->property(property).isValid())
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = itemWith(child, property))
+            return found;
+    }
+    return nullptr;
+}
+
+// The main window on one screen, tall enough to show the whole screen.
+bool renderTall(Tab tab, const QString& name, const QDir& out, const std::function<void(QQuickWindow*)>& prepare = {})
+{
+    return renderWith(QmlModule::mainWindow(), name, out,
+        {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("height"), 1500}, {QStringLiteral("showOnboard"), false}},
+        prepare);
+}
+
+// The History, Dictionary and Snippets screens empty and full, and their
+// sheets.
+bool renderListScreens(DictationModel& model, const QDir& out)
+{
+    const double day = 24 * 3600 * 1000.0;
+    const double now = double(QDateTime::currentMSecsSinceEpoch());
+    bool ok = true;
+    const QList<HistoryEntry> history = History::load();
+    History::save({});
+    Vocabulary::save({});
+    Snippets::save({});
+    model.reloadHistory();
+    ok = renderTall(Tab::history, QStringLiteral("history-empty"), out) && ok;
+    ok = renderTall(Tab::dictionary, QStringLiteral("dictionary-empty"), out) && ok;
+    ok = renderTall(Tab::snippets, QStringLiteral("snippets-empty"), out) && ok;
+
+    QList<HistoryEntry> full {
+        {QStringLiteral("fixture-today"), now - 3600000.0, QStringLiteral("ship it friday"),
+         QStringLiteral("Ship it on Friday."), 4, 1500, 300, 1300, QStringLiteral("app")},
+        {QStringLiteral("fixture-yesterday"), now - day, QString(), QStringLiteral("Book the room for the design review."),
+         7, 2500, 450, 2100, QStringLiteral("app")},
+    };
+    full += history;
+    for (int i = 0; i < 12; ++i)
+        full.append({QStringLiteral("fixture-old-%1").arg(i), now - (2 + i / 3) * day - i * 3600000.0, QString(),
+                     QStringLiteral("Older dictation number %1, with enough words to run over one line of the card "
+                                    "and show how the row wraps its text.").arg(i),
+                     20, 5000, 900, 4000, QStringLiteral("app")});
+    History::save(full);
+    model.reloadHistory();
+    Vocabulary::save({
+        {QStringLiteral("Kubernetes"), {QStringLiteral("cooper netties"), QStringLiteral("kubernetis")},
+         QStringLiteral("manual"), now - 3 * day, 12},
+        {QStringLiteral("Anika Brandt"), {QStringLiteral("annika brant")}, QStringLiteral("auto"), now - 5 * 3600000.0, 2},
+        {QStringLiteral("PostgreSQL"), {}, QStringLiteral("manual"), 0, 0},
+        {QStringLiteral("Terraform"), {QStringLiteral("terra form")}, QStringLiteral("auto"), now - 20 * day, 0},
+    });
+    TrainingLog::clear();
+    for (int i = 0; i < 8; ++i)
+        TrainingLog::writeCorrection(QStringLiteral("c%1").arg(i), now - i * 1.6 * day - 600000.0, QString(),
+            QStringLiteral("cooper netties"), QStringLiteral("Kubernetes"), false);
+    Snippets::save({
+        {QStringLiteral("my calendar link"), QStringLiteral("https://cal.example.org/anna/30min")},
+        {QStringLiteral("sign off"), QStringLiteral("Best,\nAnna Brandt\nProduct, Example Inc.")},
+        {QStringLiteral("intro"), QStringLiteral("Hi, I'm Anna. I look after the platform team and wanted to say hello.")},
+        {QStringLiteral("out of office"), QStringLiteral("I'm away until Monday and will reply then.")},
+        {QStringLiteral("thanks"), QStringLiteral("Thanks a lot, that helps.")},
+    });
+    ok = renderTall(Tab::history, QStringLiteral("history-full"), out) && ok;
+    // A row just copied shows its actions.
+    ok = renderTall(Tab::history, QStringLiteral("history-row-actions"), out, [](QQuickWindow* window) {
+        if (QQuickItem* row = itemWith(window->contentItem(), "copied"))
+            row->setProperty("copied", true);
+    }) && ok;
+    ok = renderTall(Tab::dictionary, QStringLiteral("dictionary-full"), out) && ok;
+    ok = renderTall(Tab::snippets, QStringLiteral("snippets-full"), out) && ok;
+    // The light theme at the standard text size.
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    theme->setTheme(AppTheme::ebonLight);
+    theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+    ok = renderTall(Tab::dictionary, QStringLiteral("dictionary-full-light"), out) && ok;
+    ok = renderTall(Tab::snippets, QStringLiteral("snippets-full-light"), out) && ok;
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
+    ok = renderSheet(QStringLiteral("EditTermSheet"), QStringLiteral("sheet-edit-term"), out,
+             {{QStringLiteral("original"), QStringLiteral("Kubernetes")},
+              {QStringLiteral("initialTerm"), QStringLiteral("Kubernetes")},
+              {QStringLiteral("initialVariants"), QStringLiteral("cooper netties, kubernetis")}})
+        && ok;
+    ok = renderSheet(QStringLiteral("EditSnippetSheet"), QStringLiteral("sheet-edit-snippet"), out,
+             {{QStringLiteral("original"), QStringLiteral("sign off")},
+              {QStringLiteral("initialTrigger"), QStringLiteral("sign off")},
+              {QStringLiteral("initialExpansion"), QStringLiteral("Best,\nAnna Brandt\nProduct, Example Inc.")}})
+        && ok;
+    ok = renderSheet(QStringLiteral("ClearHistorySheet"), QStringLiteral("sheet-clear-history"), out, {})
+        && ok;
+    History::save(history);
+    model.reloadHistory();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -377,6 +524,7 @@ int main(int argc, char** argv)
     ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")), QStringLiteral("sheet-legal"), out, -1,
              0, {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}})
         && ok;
+    ok = renderListScreens(model, out) && ok;
     DictationModelSingleton::provide(nullptr);
 
     // Home, empty, with sixty days of history and while recording, in every

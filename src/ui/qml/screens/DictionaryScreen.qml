@@ -1,9 +1,437 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
 import Vocelle
 
-PlaceholderScreen {
+// The personal dictionary: the words Vocelle should spell your way, with what
+// they sound like; word packs, import and export, and what you taught lately.
+Rectangle {
+    id: root
     objectName: "dictionary"
-    eyebrow: qsTr("Your words")
-    title: qsTr("Dictionary")
-    willHold: qsTr("This screen will hold your personal dictionary: the words you add, the ones Vocelle learns, and ready-made word packs.")
+    color: ThemeManager.palette.bg
+
+    // The term whose editor is open, or null.
+    property var editing: null
+    property var sheetWindow: null
+
+    DictionaryScreenModel {
+        id: dict
+        session: DictationModel
+        search: searchField.text
+        onSpellingFocusRequested: spelling.forceActiveFocus()
+        // The model empties the fields after an add and fills in what it heard.
+        onNewTermChanged: if (spelling.text !== newTerm) spelling.text = newTerm
+        onNewVariantsChanged: if (soundsLike.text !== newVariants) soundsLike.text = newVariants
+    }
+
+    function openEditor(term, variants) {
+        editing = term
+        sheetWindow = editorSheet.createObject(root, { original: term, initialTerm: term,
+                                                       initialVariants: variants,
+                                                       transientParent: root.Window.window })
+        sheetWindow.closing.connect(() => root.editing = null)
+        sheetWindow.saved.connect(() => dict.reload())
+        sheetWindow.show()
+    }
+    onEditingChanged: {
+        if (editing === null && sheetWindow) {
+            sheetWindow.destroy()
+            sheetWindow = null
+        }
+    }
+    Connections {
+        target: AppDelegate
+        function onCloseSheets() { root.editing = null }
+    }
+    Component {
+        id: editorSheet
+        EditTermSheet { }
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+        clip: true
+
+        Column {
+            id: column
+            x: 30
+            width: scroll.availableWidth - 60
+            topPadding: 30
+            bottomPadding: 30
+            spacing: 20
+
+            // 1. Header.
+            Item {
+                width: parent.width
+                height: Math.max(titles.height, actions.height)
+                Column {
+                    id: titles
+                    anchors.bottom: parent.bottom
+                    spacing: 7
+                    CapsLabel { text: qsTr("Your personalization") }
+                    ZText {
+                        text: qsTr("Dictionary")
+                        font: ThemeManager.display(26, Font.DemiBold)
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                }
+                Row {
+                    id: actions
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    spacing: 8
+                    OutlineButton {
+                        objectName: "importButton"
+                        symbol: "square.and.arrow.down"
+                        text: qsTr("Import")
+                        onClicked: dict.importDictionary()
+                    }
+                    OutlineButton {
+                        objectName: "exportButton"
+                        symbol: "square.and.arrow.up"
+                        text: qsTr("Export")
+                        enabled: dict.wordCount > 0
+                        onClicked: dict.exportDictionary()
+                    }
+                }
+            }
+
+            // 2. What the last import did.
+            Row {
+                objectName: "importNote"
+                visible: dict.importNote.length > 0
+                width: parent.width
+                spacing: 6
+                Symbol {
+                    symbol: dict.importFailed ? "exclamationmark.circle.fill" : "checkmark.circle.fill"
+                    color: noteText.color
+                    size: 13
+                }
+                ZText {
+                    id: noteText
+                    width: parent.width - 19
+                    text: dict.importNote
+                    font: ThemeManager.display(12, Font.Medium)
+                    color: dict.importFailed ? ThemeManager.palette.warn : ThemeManager.palette.green
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+
+            // 3. Counts.
+            Grid {
+                id: counts
+                width: parent.width
+                readonly property int cols: Math.max(1, Math.min(4, Math.floor((width + 12) / (128 + 12))))
+                readonly property real cellWidth: (width - (cols - 1) * 12) / cols
+                columns: cols
+                spacing: 12
+                StatCard {
+                    width: counts.cellWidth
+                    value: dict.wordCount
+                    label: qsTr("Words")
+                    highlight: true
+                    tint: ThemeManager.palette.plum
+                }
+                StatCard {
+                    width: counts.cellWidth
+                    value: dict.autoCount
+                    label: qsTr("Learned automatically")
+                }
+                StatCard {
+                    width: counts.cellWidth
+                    value: dict.manualCount
+                    label: qsTr("Added by you")
+                }
+                StatCard {
+                    width: counts.cellWidth
+                    value: dict.correctionCount
+                    label: qsTr("Corrections made")
+                }
+            }
+
+            // 4. Add a word, typed or taught by voice.
+            Rectangle {
+                width: parent.width
+                height: addColumn.implicitHeight + 28
+                radius: 12
+                color: ThemeManager.palette.card
+                border.width: 1
+                border.color: ThemeManager.palette.line
+                Column {
+                    id: addColumn
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    spacing: 10
+                    Row {
+                        width: parent.width
+                        spacing: 10
+                        AbstractButton {
+                            id: mic
+                            objectName: "micButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            implicitWidth: 38
+                            implicitHeight: 38
+                            enabled: !dict.listeningBack
+                            focusPolicy: Qt.TabFocus
+                            hoverEnabled: true
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: dict.listening ? qsTr("Stop") : qsTr("Say the word, then type how it should be spelled")
+                            Accessible.role: Accessible.Button
+                            Accessible.name: dict.listening ? qsTr("Stop listening") : qsTr("Say the word")
+                            Accessible.onPressAction: if (enabled) clicked()
+                            background: Rectangle {
+                                radius: 19
+                                color: dict.listening ? ThemeManager.palette.live
+                                                      : ThemeManager.alpha(ThemeManager.palette.accent, ThemeManager.palette.dark ? 0.16 : 0.14)
+                            }
+                            contentItem: Item {
+                                Symbol {
+                                    anchors.centerIn: parent
+                                    visible: !dict.listeningBack
+                                    symbol: dict.listening ? "stop.fill" : "mic.fill"
+                                    color: dict.listening ? "white" : ThemeManager.palette.accent
+                                    size: 15
+                                }
+                                BusyIndicator {
+                                    anchors.centerIn: parent
+                                    visible: dict.listeningBack
+                                    running: visible
+                                    width: 20
+                                    height: 20
+                                }
+                            }
+                            onClicked: dict.toggleListening()
+                        }
+                        FieldBox {
+                            id: spelling
+                            objectName: "spelling"
+                            width: 150
+                            anchors.verticalCenter: parent.verticalCenter
+                            onTextChanged: dict.newTerm = text
+                            placeholderText: qsTr("Kubernetes")
+                            font: ThemeManager.mono(13, Font.Medium)
+                            Accessible.name: qsTr("Correct spelling")
+                            onAccepted: dict.addTerm()
+                        }
+                        FieldBox {
+                            id: soundsLike
+                            objectName: "soundsLike"
+                            width: parent.width - mic.width - spelling.width - addWord.width - 30
+                            anchors.verticalCenter: parent.verticalCenter
+                            onTextChanged: dict.newVariants = text
+                            placeholderText: qsTr("sounds like: cooper netties, kubernetis")
+                            Accessible.name: qsTr("Sounds like")
+                            onAccepted: dict.addTerm()
+                        }
+                        FilledButton {
+                            id: addWord
+                            objectName: "addWord"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Add")
+                            enabled: dict.canAdd
+                            onClicked: dict.addTerm()
+                        }
+                    }
+                    ZText {
+                        objectName: "addHint"
+                        width: parent.width
+                        readonly property bool done: dict.heardNote.indexOf("✓") >= 0
+                        text: dict.addHint
+                        font: ThemeManager.display(11.5, done ? Font.Medium : Font.Normal)
+                        color: done ? ThemeManager.palette.green
+                                    : dict.heardNote.length > 0 ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
+                        wrapMode: Text.Wrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+
+            // 5. Word packs.
+            Rectangle {
+                width: parent.width
+                height: packColumn.implicitHeight + 28
+                radius: 12
+                color: ThemeManager.palette.card
+                border.width: 1
+                border.color: ThemeManager.palette.line
+                Column {
+                    id: packColumn
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    spacing: 4
+                    CapsLabel { text: qsTr("Word packs") }
+                    ZText {
+                        width: parent.width
+                        bottomPadding: 6
+                        text: qsTr("Ready-made spellings for a field. Your own words always win, and a pack never adds to your list.")
+                        font: ThemeManager.display(11.5, Font.Normal)
+                        color: ThemeManager.palette.ink3
+                        wrapMode: Text.Wrap
+                    }
+                    Repeater {
+                        model: dict.packs
+                        delegate: WordPackEntry {
+                            width: packColumn.width
+                            open: dict.openPack === packId
+                            onSwitched: (id, on) => dict.setPack(id, on)
+                            onToggleOpen: id => dict.openPack = dict.openPack === id ? "" : id
+                        }
+                    }
+                }
+            }
+
+            // 6. Search.
+            ListSearchField {
+                id: searchField
+                objectName: "wordSearch"
+                width: parent.width
+                visible: dict.wordCount > 0
+                placeholder: qsTr("Search your words")
+            }
+
+            // 7. The words.
+            Column {
+                width: parent.width
+                spacing: 9
+                visible: dict.ownWords.count > 0
+                CapsLabel { text: qsTr("Your words") }
+                Repeater {
+                    model: dict.ownWords
+                    delegate: TermRow {
+                        width: column.width
+                        onEdit: (term, variants) => root.openEditor(term, variants)
+                        onRemove: term => dict.remove(term)
+                    }
+                }
+            }
+            Column {
+                width: parent.width
+                spacing: 9
+                visible: dict.learnedWords.count > 0
+                CapsLabel { text: qsTr("Learned automatically") }
+                Repeater {
+                    model: dict.learnedWords
+                    delegate: TermRow {
+                        width: column.width
+                        onEdit: (term, variants) => root.openEditor(term, variants)
+                        onRemove: term => dict.remove(term)
+                    }
+                }
+            }
+            ZText {
+                objectName: "noMatches"
+                visible: dict.wordCount > 0 && dict.matchCount === 0
+                width: parent.width
+                text: qsTr("No matches for “%1”.").arg(searchField.text)
+                color: ThemeManager.palette.ink3
+                wrapMode: Text.Wrap
+            }
+            EmptyState {
+                objectName: "emptyState"
+                visible: dict.wordCount === 0
+                width: parent.width
+                height: implicitHeight + 30
+                title: qsTr("No words yet")
+                symbol: "character.book.closed"
+                message: qsTr("Add the names, brands, and terms you say often — or correct a dictation and Vocelle learns them for you.")
+            }
+
+            // 8. Teaching activity.
+            Card {
+                objectName: "teachingCard"
+                visible: dict.correctionCount > 0
+                width: parent.width
+                spacing: 12
+                CapsLabel { text: qsTr("Teaching activity · last 14 days") }
+                DayBars {
+                    objectName: "dayBars"
+                    width: parent.width
+                    height: 48
+                    counts: dict.dayCounts
+                }
+                ZText {
+                    width: parent.width
+                    text: qsTr("Each correction you make trains Vocelle to do better next time.")
+                    font: ThemeManager.display(11.5, Font.Normal)
+                    color: ThemeManager.palette.ink3
+                    wrapMode: Text.Wrap
+                }
+                Repeater {
+                    model: dict.recentCorrections
+                    delegate: Column {
+                        id: correction
+                        required property int index
+                        required property string from
+                        required property string to
+                        required property string when
+                        width: parent ? parent.width : 0
+                        spacing: 12
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: from + " " + qsTr("becomes") + " " + to
+                        Item {
+                            width: parent.width
+                            height: Math.max(fromText.implicitHeight, whenText.implicitHeight)
+                            Row {
+                                spacing: 10
+                                width: parent.width - whenText.width - 10
+                                ZText {
+                                    id: fromText
+                                    width: Math.min(implicitWidth, (parent.width - 36) / 2)
+                                    text: correction.from
+                                    font: ThemeManager.mono(12, Font.Medium)
+                                    color: ThemeManager.palette.ink3
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    // Struck through: the words as they were.
+                                    Rectangle {
+                                        width: Math.min(parent.implicitWidth, parent.width)
+                                        height: 1
+                                        y: parent.height / 2
+                                        color: ThemeManager.palette.ink3
+                                    }
+                                }
+                                Symbol {
+                                    anchors.verticalCenter: fromText.verticalCenter
+                                    symbol: "arrow.right"
+                                    color: ThemeManager.palette.ink3
+                                    size: 11
+                                }
+                                ZText {
+                                    width: Math.min(implicitWidth, (parent.width - 36) / 2)
+                                    text: correction.to
+                                    font: ThemeManager.mono(12, Font.Medium)
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                            }
+                            ZText {
+                                id: whenText
+                                anchors.right: parent.right
+                                text: correction.when
+                                font: ThemeManager.mono(10.5, Font.Medium)
+                                color: ThemeManager.palette.ink3
+                            }
+                        }
+                        Rectangle {
+                            visible: correction.index < dict.recentCorrections.count - 1
+                            width: parent.width
+                            height: 1
+                            color: ThemeManager.palette.line
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: dict.reload()
 }

@@ -1,9 +1,172 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
 import Vocelle
 
-PlaceholderScreen {
+// Every saved dictation, day by day, newest first: copy, copy the raw
+// transcript, re-clean with a style, edit & teach, delete, or clear it all.
+Rectangle {
+    id: root
     objectName: "history"
-    eyebrow: qsTr("History")
-    title: qsTr("History")
-    willHold: qsTr("This screen will list your past dictations, to copy, re-clean, delete, or correct with Edit & teach.")
+    color: ThemeManager.palette.bg
+
+    // The "Edit & teach" sheet, created with { entry } for a row's entry.
+    property Component editSheet: null
+    // The entry whose edit sheet is open, or null.
+    property var editing: null
+    property bool confirmClear: false
+    property var sheetWindow: null
+    // The row whose "More actions" menu is open.
+    property int menuRow: -1
+    readonly property alias actionsMenu: menu
+
+    HistoryScreenModel {
+        id: history
+        session: DictationModel
+    }
+
+    function openEditor(row) {
+        editing = history.entry(row)
+        if (!editSheet)
+            return
+        sheetWindow = editSheet.createObject(root, { entry: editing, transientParent: root.Window.window })
+        if (!sheetWindow)
+            return
+        sheetWindow.closing.connect(() => root.editing = null)
+        sheetWindow.show()
+    }
+
+    onEditingChanged: {
+        if (editing === null && sheetWindow) {
+            sheetWindow.destroy()
+            sheetWindow = null
+        }
+    }
+
+    Connections {
+        target: AppDelegate
+        function onCloseSheets() {
+            root.editing = null
+            root.confirmClear = false
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "historyList"
+        anchors.fill: parent
+        model: history
+        clip: true
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("History")
+
+        header: Item {
+            width: list.width
+            height: headerRow.height + 30 + (history.count === 0 ? empty.height : 14)
+            Item {
+                id: headerRow
+                x: 30
+                y: 30
+                width: parent.width - 60
+                height: Math.max(titles.height, clearAll.height)
+                Column {
+                    id: titles
+                    anchors.bottom: parent.bottom
+                    spacing: 7
+                    CapsLabel { text: qsTr("Your recent dictations") }
+                    ZText {
+                        text: qsTr("History")
+                        font: ThemeManager.display(26, Font.DemiBold)
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                }
+                OutlineButton {
+                    id: clearAll
+                    objectName: "clearAll"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    visible: history.count > 0
+                    symbol: "trash"
+                    text: qsTr("Clear all")
+                    horizontalPadding: 13
+                    verticalPadding: 8
+                    onClicked: root.confirmClear = true
+                }
+            }
+            EmptyState {
+                id: empty
+                objectName: "emptyState"
+                visible: history.count === 0
+                anchors.top: headerRow.bottom
+                anchors.topMargin: 22
+                width: parent.width
+                title: qsTr("No dictations yet")
+                symbol: "clock"
+                message: qsTr("Your dictations will appear here.")
+            }
+        }
+        footer: Item { width: list.width; height: 30 }
+
+        delegate: HistoryRow {
+            width: list.width
+            screen: history
+            onEdit: row => root.openEditor(row)
+            onMoreActions: (row, anchor) => {
+                root.menuRow = row
+                menu.popup(anchor, 0, anchor.height)
+            }
+        }
+    }
+
+    // One menu for every row, opened at the row's button.
+    Menu {
+        id: menu
+        MenuItem {
+            text: qsTr("Edit & teach…")
+            onTriggered: root.openEditor(root.menuRow)
+        }
+        MenuItem {
+            text: qsTr("Copy raw transcript")
+            onTriggered: history.copyRaw(root.menuRow)
+        }
+        Menu {
+            id: recleanMenu
+            title: qsTr("Re-run cleanup with")
+            enabled: history.recleanAvailable && !DictationModel.recleaning
+            Instantiator {
+                model: history.styleChoices
+                delegate: MenuItem {
+                    required property string mode
+                    required property string name
+                    text: name
+                    onTriggered: history.reclean(root.menuRow, mode)
+                }
+                onObjectAdded: (index, object) => recleanMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => recleanMenu.removeItem(object)
+            }
+        }
+    }
+
+    Loader {
+        active: root.confirmClear
+        sourceComponent: ClearHistorySheet {
+            transientParent: root.Window.window
+            visible: true
+            onChosen: choice => {
+                root.confirmClear = false
+                if (choice === "history")
+                    history.clearHistory(false)
+                else if (choice === "both")
+                    history.clearHistory(true)
+            }
+            onClosing: root.confirmClear = false
+        }
+    }
+
+    // The screen is made anew each time it shows; giving the model its
+    // session reads the style menu and the history afresh.
 }

@@ -1,0 +1,267 @@
+// The list screens with a large store, on the main thread:
+//   HistoryModelReset        the session's history read from its file and the
+//                            History screen's rows rebuilt, 10,000 dictations
+//                            (what a delete costs before the list redraws);
+//   HistoryRowsRebuild       the rows alone rebuilt from the session's list;
+//   HistoryScreenScroll      the History screen shown in a window, scrolled
+//                            by a screenful and drawn, per step;
+//   ListScreenOpen/N         tab N (1 History, 3 Dictionary, 4 Snippets)
+//                            opened in the main window and drawn;
+//   DictionaryFilterChange   one keystroke in the Dictionary search over
+//                            10,000 words;
+//   SnippetsFilterChange     the same in the Snippets search over 10,000
+//                            snippets.
+// One frame at 60 Hz is 16.7 ms.
+#include "app/DictationModel.h"
+#include "app/SessionFakes.h"
+#include "storage/History.h"
+#include "text/Snippets.h"
+#include "ui/DictationModelSingleton.h"
+#include "ui/DictionaryScreenModel.h"
+#include "ui/HistoryScreenModel.h"
+#include "ui/QmlModule.h"
+#include "ui/SnippetsScreenModel.h"
+#include "vocabulary/Vocabulary.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 10000;
+
+// A data folder of its own while a benchmark runs; the HOME before is put back.
+class OwnHome {
+public:
+    OwnHome()
+        : before_(qgetenv("HOME"))
+    {
+        qputenv("HOME", dir_.path().toLocal8Bit());
+    }
+    ~OwnHome() { qputenv("HOME", before_); }
+
+private:
+    QByteArray before_;
+    QTemporaryDir dir_ {QDir::tempPath() + QStringLiteral("/vocelle-bench-lists-XXXXXX")};
+};
+
+bool guiApplication()
+{
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+        static int argc = 1;
+        static char name[] = "vocelle_bench";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // lives for the process
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void writeHistory()
+{
+    QList<HistoryEntry> entries;
+    const double now = double(QDateTime::currentMSecsSinceEpoch());
+    for (int i = 0; i < kItems; ++i)
+        entries.append({QStringLiteral("bench-%1").arg(i), now - i * 1800000.0, QStringLiteral("raw words %1").arg(i),
+                        QStringLiteral("Cleaned words of dictation %1, long enough to wrap a little.").arg(i), 9, 2000,
+                        400, 1800, QStringLiteral("app")});
+    History::save(entries);
+}
+
+void HistoryModelReset(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    writeHistory();
+    FakeSession session;
+    DictationModel model(session.services());
+    HistoryScreenModel screen;
+    screen.setSession(&model);
+    if (screen.rowCount() != model.history().size()) {
+        state.SkipWithError("the rows do not match the history");
+        return;
+    }
+    for (auto _ : state)
+        model.reloadHistory(); // the store read, then the rows rebuilt
+    state.counters["entries"] = double(screen.rowCount());
+}
+BENCHMARK(HistoryModelReset)->Unit(benchmark::kMillisecond);
+
+// The rows alone, from the history the session already holds.
+void HistoryRowsRebuild(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    writeHistory();
+    FakeSession session;
+    DictationModel model(session.services());
+    HistoryScreenModel screen;
+    screen.setSession(&model);
+    for (auto _ : state)
+        screen.setClock([] { return QDateTime::currentDateTime(); }); // regroups every row
+    state.counters["entries"] = double(screen.rowCount());
+}
+BENCHMARK(HistoryRowsRebuild)->Unit(benchmark::kMillisecond);
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void nextFrame(QQuickWindow* window)
+{
+    bool swapped = false;
+    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    window->requestUpdate();
+    QElapsedTimer t;
+    t.start();
+    while (!swapped && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(c);
+}
+
+void HistoryScreenScroll(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    writeHistory();
+    FakeSession session;
+    DictationModel model(session.services());
+    DictationModelSingleton::provide(&model);
+    {
+        QQmlApplicationEngine engine;
+        QmlModule::prepare(engine);
+        engine.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), 1}});
+        engine.load(QmlModule::mainWindow());
+        auto* window = engine.rootObjects().isEmpty() ? nullptr
+                                                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QQuickItem* list = window ? findItem(window->contentItem(), QStringLiteral("historyList")) : nullptr;
+        if (!list) {
+            state.SkipWithError("the History screen did not load");
+            DictationModelSingleton::provide(nullptr);
+            return;
+        }
+        nextFrame(window);
+        for (auto _ : state) {
+            const double y = list->property("contentY").toDouble() + window->height();
+            const double end = list->property("contentHeight").toDouble() - window->height();
+            list->setProperty("contentY", y > end ? 0.0 : y);
+            nextFrame(window);
+        }
+        state.SetLabel("one screenful per step");
+        window->close();
+    }
+    DictationModelSingleton::provide(nullptr);
+}
+BENCHMARK(HistoryScreenScroll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Opening one list screen in the main window (created, laid out, drawn),
+// with 10,000 dictations in the history and the packs and words as above.
+void ListScreenOpen(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    writeHistory();
+    FakeSession session;
+    DictationModel model(session.services());
+    DictationModelSingleton::provide(&model);
+    {
+        QQmlApplicationEngine engine;
+        QmlModule::prepare(engine);
+        engine.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), 2}});
+        engine.load(QmlModule::mainWindow());
+        auto* window = engine.rootObjects().isEmpty() ? nullptr
+                                                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (!window) {
+            state.SkipWithError("the main window did not load");
+            DictationModelSingleton::provide(nullptr);
+            return;
+        }
+        nextFrame(window);
+        const int tab = int(state.range(0));
+        for (auto _ : state) {
+            window->setProperty("tab", tab);
+            nextFrame(window);
+            state.PauseTiming();
+            window->setProperty("tab", 2);
+            nextFrame(window);
+            state.ResumeTiming();
+        }
+        window->close();
+    }
+    DictationModelSingleton::provide(nullptr);
+}
+BENCHMARK(ListScreenOpen)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void DictionaryFilterChange(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    QList<VocabTerm> terms;
+    for (int i = 0; i < kItems; ++i)
+        terms.append({QStringLiteral("Term%1").arg(i), {QStringLiteral("sounds %1").arg(i)},
+                      i % 3 ? QStringLiteral("manual") : QStringLiteral("auto"), 1.7e12, i % 5});
+    Vocabulary::save(terms);
+    DictionaryScreenModel screen;
+    screen.reload();
+    const QStringList queries {QStringLiteral("t"), QStringLiteral("te"), QStringLiteral("term1"),
+                               QStringLiteral("sounds 9"), QString()};
+    qsizetype i = 0;
+    for (auto _ : state)
+        screen.setSearch(queries[i++ % queries.size()]);
+    state.counters["words"] = kItems;
+}
+BENCHMARK(DictionaryFilterChange)->Unit(benchmark::kMillisecond);
+
+void SnippetsFilterChange(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    QList<Snippet> list;
+    for (int i = 0; i < kItems; ++i)
+        list.append({QStringLiteral("cue %1").arg(i), QStringLiteral("The text snippet %1 expands to.").arg(i)});
+    Snippets::save(list);
+    SnippetsScreenModel screen;
+    const QStringList queries {QStringLiteral("c"), QStringLiteral("cue 1"), QStringLiteral("expands"), QString()};
+    qsizetype i = 0;
+    for (auto _ : state)
+        screen.setSearch(queries[i++ % queries.size()]);
+    state.counters["snippets"] = kItems;
+}
+BENCHMARK(SnippetsFilterChange)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "ui/HistoryScreenModel.h"
+
+#include "app/DictationModel.h"
+#include "llm/CleanupStyles.h"
+#include "storage/History.h"
+#include "vocabulary/TrainingLog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+void putOnClipboard(const QString& text)
+{
+    QClipboard* board = QGuiApplication::clipboard();
+    board->clear(QClipboard::Clipboard);
+    board->setText(text, QClipboard::Clipboard);
+}
+
+} // namespace
+
+HistoryScreenModel::HistoryScreenModel(QObject* parent)
+    : QAbstractListModel(parent)
+    , clock_([] { return QDateTime::currentDateTime(); })
+    , styleChoices_(this)
+{
+}
+
+void HistoryScreenModel::setSession(DictationModel* session)
+{
+    if (session_ == session)
+        return;
+    if (session_)
+        disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_) {
+        connect(session_, &DictationModel::historyChanged, this, &HistoryScreenModel::rebuild);
+        connect(session_, &DictationModel::recleaningChanged, this, &HistoryScreenModel::recleanAvailableChanged);
+    }
+    Q_EMIT sessionChanged();
+    refresh();
+}
+
+void HistoryScreenModel::setClock(std::function<QDateTime()> clock)
+{
+    clock_ = std::move(clock);
+    rebuild();
+}
+
+void HistoryScreenModel::refresh()
+{
+    QList<StyleChoiceList::Choice> choices;
+    for (const CleanupStyles::Choice& c : CleanupStyles::pickable())
+        choices.append({c.mode, c.name});
+    styleChoices_.setChoices(choices);
+    const bool available = session_ && session_->cleanupModelAvailable();
+    if (available != recleanAvailable_) {
+        recleanAvailable_ = available;
+        Q_EMIT recleanAvailableChanged();
+    }
+    rebuild();
+}
+
+void HistoryScreenModel::rebuild()
+{
+    const int before = count();
+    beginResetModel();
+    entries_ = session_ ? session_->history() : QList<HistoryEntry>();
+    const QDateTime now = clock_();
+    zone_ = now.timeZone();
+    sections_ = HistoryDays::groups(entries_, now);
+    rows_.clear();
+    rows_.reserve(entries_.size());
+    for (qsizetype s = 0; s < sections_.size(); ++s) {
+        const QList<qsizetype>& items = sections_[s].items;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            rows_.append({items[i], s, i == 0, i == items.size() - 1});
+    }
+    endResetModel();
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+int HistoryScreenModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+const HistoryEntry* HistoryScreenModel::entryAt(int row) const
+{
+    if (row < 0 || row >= rows_.size())
+        return nullptr;
+    return &entries_[rows_[row].entry];
+}
+
+QVariant HistoryScreenModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row& r = rows_[index.row()];
+    const HistoryEntry& e = entries_[r.entry];
+    switch (role) {
+    case IdRole: return e.id;
+    case AtRole: return e.at;
+    case TimeRole: return HistoryDays::timeOfDay(e.at, zone_);
+    case Qt::DisplayRole:
+    case TextRole: return e.text;
+    case RawRole: return e.raw;
+    case DayLabelRole: return sections_[r.section].label;
+    case FirstOfDayRole: return r.first;
+    case LastOfDayRole: return r.last;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> HistoryScreenModel::roleNames() const
+{
+    return {
+        {IdRole, "entryId"},
+        {AtRole, "at"},
+        {TimeRole, "time"},
+        {TextRole, "text"},
+        {RawRole, "raw"},
+        {DayLabelRole, "dayLabel"},
+        {FirstOfDayRole, "firstOfDay"},
+        {LastOfDayRole, "lastOfDay"},
+    };
+}
+
+QVariantMap HistoryScreenModel::entry(int row) const
+{
+    const HistoryEntry* e = entryAt(row);
+    if (!e)
+        return {};
+    return History::encode(*e).toVariantMap();
+}
+
+void HistoryScreenModel::copy(int row) const
+{
+    if (const HistoryEntry* e = entryAt(row))
+        putOnClipboard(e->text);
+}
+
+void HistoryScreenModel::copyRaw(int row) const
+{
+    if (const HistoryEntry* e = entryAt(row))
+        putOnClipboard(e->raw.isEmpty() ? e->text : e->raw);
+}
+
+void HistoryScreenModel::remove(int row)
+{
+    const HistoryEntry* e = entryAt(row);
+    if (!e)
+        return;
+    History::remove(e->id);
+    if (session_)
+        session_->reloadHistory();
+}
+
+void HistoryScreenModel::clearHistory(bool alsoTrainingLog)
+{
+    History::save({});
+    if (alsoTrainingLog)
+        TrainingLog::clear();
+    if (session_)
+        session_->reloadHistory();
+}
+
+void HistoryScreenModel::reclean(int row, const QString& mode)
+{
+    const HistoryEntry* e = entryAt(row);
+    if (!e || !session_ || !recleanAvailable_ || session_->recleaning())
+        return;
+    const HistoryEntry entry = *e; // the history may be republished meanwhile
+    session_->recleanHistory(entry, mode);
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// A small square icon button of a list row: a symbol in a tint on a framed
+// 22 × 22 tile; `help` is its tooltip and its accessible name.
+AbstractButton {
+    id: root
+    property string symbol
+    property color tint: ThemeManager.palette.ink2
+    property string help
+
+    implicitWidth: 22
+    implicitHeight: 22
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    ToolTip.visible: hovered && help.length > 0
+    ToolTip.delay: 600
+    ToolTip.text: help
+    Accessible.role: Accessible.Button
+    Accessible.name: help
+    Accessible.onPressAction: if (enabled) clicked()
+
+    background: Rectangle {
+        radius: 6
+        color: ThemeManager.palette.card
+        border.width: 1
+        border.color: root.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+    }
+    contentItem: Item {
+        Symbol {
+            anchors.centerIn: parent
+            symbol: root.symbol
+            color: root.tint
+            size: 12
+        }
+    }
+}

@@ -1,0 +1,100 @@
+import QtQuick
+import Vocelle
+
+// One dictionary entry: the spelling (with an AUTO badge when learned), what
+// it sounds like, where it came from; edit and delete on the right.
+Rectangle {
+    id: row
+    required property string term
+    required property string variants
+    required property string provenance
+    required property bool auto
+    signal edit(string term, string variants)
+    signal remove(string term)
+
+    implicitHeight: Math.max(texts.implicitHeight, buttons.height) + 26
+    radius: 11
+    color: ThemeManager.palette.card
+    border.width: 1
+    border.color: ThemeManager.palette.line
+    Accessible.role: Accessible.ListItem
+    Accessible.name: term + (variants.length > 0 ? ", " + qsTr("sounds like: ") + variants : "")
+
+    Column {
+        id: texts
+        x: 16
+        y: 13
+        width: row.width - 32 - buttons.width - 8
+        spacing: 3
+        Row {
+            width: parent.width
+            spacing: 8
+            ZText {
+                id: termText
+                width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
+                text: row.term
+                font: ThemeManager.display(14, Font.DemiBold)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.ignored: true
+            }
+            Rectangle {
+                id: badge
+                visible: row.auto
+                anchors.verticalCenter: termText.verticalCenter
+                width: badgeText.implicitWidth + 12
+                height: badgeText.implicitHeight + 4
+                radius: 5
+                color: ThemeManager.alpha(ThemeManager.palette.plum, ThemeManager.palette.dark ? 0.18 : 0.14)
+                ZText {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: qsTr("AUTO")
+                    font: ThemeManager.tracked(ThemeManager.mono(9, Font.DemiBold), 1)
+                    color: ThemeManager.palette.plum
+                }
+            }
+        }
+        ZText {
+            visible: row.variants.length > 0
+            width: parent.width
+            text: qsTr("sounds like: ") + row.variants
+            font: ThemeManager.display(11.5, Font.Normal)
+            color: ThemeManager.palette.ink3
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+        ZText {
+            visible: row.provenance.length > 0
+            width: parent.width
+            text: row.provenance
+            font: ThemeManager.mono(10, Font.Medium)
+            color: ThemeManager.palette.ink3
+            wrapMode: Text.Wrap
+            Accessible.ignored: true
+        }
+    }
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: 13
+        spacing: 6
+        PlainIconButton {
+            objectName: "editButton"
+            symbol: "pencil"
+            help: qsTr("Edit")
+            accessibleName: qsTr("Edit “%1”").arg(row.term)
+            onClicked: row.edit(row.term, row.variants)
+        }
+        PlainIconButton {
+            objectName: "deleteButton"
+            symbol: "xmark"
+            help: qsTr("Delete")
+            accessibleName: qsTr("Delete “%1”").arg(row.term)
+            onClicked: row.remove(row.term)
+        }
+    }
+}

@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// One word pack: its switch, how many words it holds, and its word list
+// when opened.
+Column {
+    id: entry
+    required property string packId
+    required property string name
+    required property string packSymbol
+    required property int wordCount
+    required property bool on
+    required property string words
+    property bool open: false
+    signal switched(string packId, bool on)
+    signal toggleOpen(string packId)
+
+    topPadding: 5
+    bottomPadding: 5
+    spacing: 6
+
+    Item {
+        width: entry.width
+        height: Math.max(toggle.implicitHeight, showWords.implicitHeight)
+        Symbol {
+            id: icon
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            symbol: entry.packSymbol
+            color: entry.on ? ThemeManager.palette.accent : ThemeManager.palette.ink3
+            size: 15
+        }
+        Switch {
+            id: toggle
+            objectName: "packSwitch"
+            anchors.left: icon.right
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            checked: entry.on
+            text: entry.name
+            padding: 0
+            spacing: 10
+            Accessible.name: entry.name
+            indicator: Rectangle {
+                x: toggle.leftPadding
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 30
+                implicitHeight: 18
+                radius: 9
+                color: toggle.checked ? ThemeManager.palette.accent : ThemeManager.palette.cardHi
+                border.width: 1
+                border.color: toggle.visualFocus ? ThemeManager.palette.ink
+                                                 : toggle.checked ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
+                Rectangle {
+                    x: toggle.checked ? parent.width - width - 2 : 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14
+                    height: 14
+                    radius: 7
+                    color: toggle.checked ? ThemeManager.palette.accentInk : ThemeManager.palette.ink3
+                    Behavior on x {
+                        enabled: !ThemeManager.reduceMotion
+                        NumberAnimation { duration: 120 }
+                    }
+                }
+            }
+            contentItem: ZText {
+                leftPadding: toggle.indicator.width + toggle.spacing
+                text: toggle.text
+                font: ThemeManager.display(13.5, Font.Medium)
+                verticalAlignment: Text.AlignVCenter
+            }
+            onToggled: entry.switched(entry.packId, checked)
+        }
+        ZText {
+            anchors.left: toggle.right
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("%1 words").arg(entry.wordCount)
+            font: ThemeManager.mono(10.5, Font.Medium)
+            color: ThemeManager.palette.ink3
+        }
+        AbstractButton {
+            id: showWords
+            objectName: "showWords"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.open ? qsTr("Hide words") : qsTr("Show words")
+            Accessible.role: Accessible.Button
+            Accessible.name: text + ", " + entry.name
+            Accessible.onPressAction: clicked()
+            contentItem: ZText {
+                text: showWords.text
+                font: ThemeManager.display(11.5, Font.Medium)
+                color: ThemeManager.palette.ink2
+            }
+            background: null
+            onClicked: entry.toggleOpen(entry.packId)
+        }
+    }
+    // The word list is made only while the pack is open.
+    Loader {
+        active: entry.open
+        visible: active
+        x: 28
+        width: entry.width - 28
+        sourceComponent: ScrollView {
+            width: entry.width - 28
+            height: Math.min(150, wordList.implicitHeight)
+            clip: true
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            TextEdit {
+                id: wordList
+                width: entry.width - 28 - 12
+                text: entry.words
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font: ThemeManager.mono(11.5, Font.Medium)
+                color: ThemeManager.palette.ink2
+                selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
+                textFormat: TextEdit.PlainText
+                Accessible.name: qsTr("Words of %1").arg(entry.name)
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// The confirmation before the whole history goes: `chosen` says "history",
+// "both" (with the training log) or "cancel".
+SheetWindow {
+    id: sheet
+    signal chosen(string choice)
+
+    title: qsTr("Clear all dictation history?")
+    width: 460
+    height: column.implicitHeight + 40
+    minimumHeight: column.implicitHeight + 40
+
+    onRejected: chosen("cancel")
+
+    Column {
+        id: column
+        x: 20
+        y: 20
+        width: parent.width - 40
+        spacing: 12
+        ZText {
+            width: parent.width
+            text: qsTr("Clear all dictation history?")
+            font: ThemeManager.display(17, Font.DemiBold)
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        ZText {
+            width: parent.width
+            text: qsTr("The training log keeps every dictation's text for model tuning (see Settings → Privacy & data). Clearing both removes all of it.")
+            color: ThemeManager.palette.ink2
+            wrapMode: Text.Wrap
+        }
+        Flow {
+            width: parent.width
+            spacing: 8
+            layoutDirection: Qt.RightToLeft
+            SheetButton {
+                objectName: "clearHistory"
+                text: qsTr("Clear history")
+                destructive: true
+                onClicked: sheet.chosen("history")
+            }
+            SheetButton {
+                objectName: "clearBoth"
+                text: qsTr("Clear history + training log")
+                destructive: true
+                onClicked: sheet.chosen("both")
+            }
+            SheetButton {
+                objectName: "cancelClear"
+                text: qsTr("Cancel")
+                focus: true
+                onClicked: sheet.chosen("cancel")
+            }
+        }
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import QtTest
+import Vocelle
+
+// The History, Dictionary and Snippets screens in the main window, driven
+// through their controls on an empty data folder.
+TestCase {
+    id: test
+    name: "ListScreens"
+    when: windowShown
+
+    property var window: null
+
+    function open(tab) {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        window = component.createObject(null, { showOnboard: false, tab: tab })
+        verify(window)
+        tryVerify(() => window.visible)
+        return screen()
+    }
+
+    function cleanup() {
+        if (window)
+            window.destroy()
+        window = null
+    }
+
+    function findAll(item, pred, out) {
+        if (pred(item))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], pred, out)
+        return out
+    }
+    function named(name) {
+        return findAll(window.contentItem, i => i.objectName === name, [])
+    }
+    function screen() {
+        return named("detail")[0].item
+    }
+
+    function test_historyEmpty() {
+        open(Tab.history)
+        tryVerify(() => named("emptyState").length === 1)
+        verify(named("emptyState")[0].visible)
+        verify(!named("clearAll")[0].visible, "Clear all shows without dictations")
+    }
+
+    function test_snippetsAddSearchDelete() {
+        const s = open(Tab.snippets)
+        const empty = named("emptyState")[0]
+        verify(empty.visible)
+        const add = named("addSnippet")[0]
+        const cue = named("newTrigger")[0]
+        const expansion = named("newExpansion")[0]
+        verify(!add.enabled)
+        cue.text = "\n"
+        expansion.text = "kept"
+        verify(!add.enabled, "a cue of line breaks alone enables Add")
+        for (let i = 1; i <= 5; ++i) {
+            cue.text = "cue " + i
+            expansion.text = "text " + i
+            verify(add.enabled)
+            mouseClick(add)
+            compare(cue.text, "")
+            compare(expansion.text, "")
+            compare(named("snippetSearch")[0].visible, i >= 5)
+        }
+        verify(!empty.visible)
+        compare(named("countLabel")[0].text, "5 snippets")
+        named("snippetSearch")[0].text = "  CUE 3 "
+        tryCompare(named("editButton").filter(b => b.visible), "length", 1)
+        named("snippetSearch")[0].text = "nope"
+        tryVerify(() => named("noMatches")[0].visible)
+        compare(named("noMatches")[0].text, "No matches for “nope”.")
+        compare(named("countLabel")[0].text, "5 snippets")
+        named("snippetSearch")[0].text = ""
+        for (let i = 0; i < 4; ++i)
+            mouseClick(named("deleteButton").filter(b => b.visible)[0])
+        compare(named("countLabel")[0].text, "1 snippet")
+        mouseClick(named("deleteButton").filter(b => b.visible)[0])
+        tryVerify(() => empty.visible)
+    }
+
+    function test_dictionaryTypedWord() {
+        open(Tab.dictionary)
+        verify(named("emptyState")[0].visible)
+        verify(!named("exportButton")[0].enabled, "Export works on an empty dictionary")
+        verify(!named("wordSearch")[0].visible)
+        const spelling = named("spelling")[0]
+        const soundsLike = named("soundsLike")[0]
+        verify(!named("addWord")[0].enabled)
+        soundsLike.text = "cooper netties"
+        spelling.text = "Kubernetes"
+        verify(named("addWord")[0].enabled)
+        spelling.accepted() // Return in the field
+        tryVerify(() => !named("emptyState")[0].visible)
+        compare(named("addHint")[0].text, "Added “Kubernetes” ✓")
+        compare(spelling.text, "")
+        verify(named("exportButton")[0].enabled)
+        const edit = named("editButton").filter(b => b.visible)
+        compare(edit.length, 1)
+        compare(edit[0].Accessible.name, "Edit “Kubernetes”")
+        mouseClick(named("deleteButton").filter(b => b.visible)[0])
+        tryVerify(() => named("emptyState")[0].visible)
+
+        // At most one pack shows its words.
+        const show = named("showWords")
+        verify(show.length >= 2)
+        mouseClick(show[0])
+        compare(show[0].text, "Hide words")
+        mouseClick(show[1])
+        compare(show[0].text, "Show words")
+        compare(show[1].text, "Hide words")
+        wait(600) // not a double click
+        mouseClick(show[1])
+        compare(show[1].text, "Show words")
+    }
+
+    function test_historyMenu() {
+        const s = open(Tab.history)
+        const m = s.actionsMenu
+        compare(m.count, 3)
+        compare(m.itemAt(0).text, "Edit & teach…")
+        compare(m.itemAt(1).text, "Copy raw transcript")
+        compare(m.itemAt(2).text, "Re-run cleanup with")
+        // The session's model can re-clean; the submenu follows a re-clean running.
+        verify(m.itemAt(2).enabled)
+        verify(m.itemAt(2).subMenu.count > 0, "no styles offered")
+    }
+
+    Component {
+        id: bars
+        DayBars { width: 300 }
+    }
+
+    function test_dayBars() {
+        const one = bars.createObject(test, { counts: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1] })
+        compare(one.barHeights.slice(0, 13), Array(13).fill(4))
+        compare(one.barHeights[13], 44)
+        one.counts = [4, 1, 0]
+        compare(one.barHeights, [44, 11, 4])
+        one.counts = []
+        compare(one.barHeights, [])
+        one.destroy()
+    }
+}
