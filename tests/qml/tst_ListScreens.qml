@@ -42,7 +42,8 @@ TestCase {
     }
 
     function test_historyEmpty() {
-        open(Tab.history)
+        // Other tests of this run may have dictated: start from no history.
+        open(Tab.history).historyModel.clearHistory(false)
         tryVerify(() => named("emptyState").length === 1)
         verify(named("emptyState")[0].visible)
         verify(!named("clearAll")[0].visible, "Clear all shows without dictations")

@@ -10,8 +10,10 @@ Rectangle {
     objectName: "history"
     color: ThemeManager.palette.bg
 
-    // The "Edit & teach" sheet, created with { entry } for a row's entry.
-    property Component editSheet: null
+    // The "Edit & teach" sheet, created for a row's entry.
+    property Component editSheet: Component {
+        EditSheet {}
+    }
     // The entry whose edit sheet is open, or null.
     property var editing: null
     property bool confirmClear: false
@@ -19,6 +21,7 @@ Rectangle {
     // The row whose "More actions" menu is open.
     property int menuRow: -1
     readonly property alias actionsMenu: menu
+    readonly property alias historyModel: history
 
     HistoryScreenModel {
         id: history
@@ -29,10 +32,11 @@ Rectangle {
         editing = history.entry(row)
         if (!editSheet)
             return
-        sheetWindow = editSheet.createObject(root, { entry: editing, transientParent: root.Window.window })
+        sheetWindow = editSheet.createObject(root, { entryId: editing.id, transientParent: root.Window.window })
         if (!sheetWindow)
             return
         sheetWindow.closing.connect(() => root.editing = null)
+        sheetWindow.done.connect(() => root.editing = null)
         sheetWindow.show()
     }
 
