@@ -26,4 +26,9 @@ public:
     virtual bool brainstormDictating() const = 0;
     virtual void setBrainstormDictating(bool dictating) = 0;
     virtual void setOnBrainstormDictate(std::function<void()> action) = 0;
+
+    // The tray menu's rows: a new conversation unless one is shown; the
+    // Brainstorm window with its text.
+    virtual void openChatEmpty() { }
+    virtual void openBrainstorm() { }
 };

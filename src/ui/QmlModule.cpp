@@ -17,4 +17,9 @@ QUrl mainWindow()
     return QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/Main.qml"));
 }
 
+QUrl hudView()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/windows/HUDView.qml"));
+}
+
 } // namespace QmlModule

@@ -16,4 +16,7 @@ void prepare(QQmlEngine& engine);
 // The main window, "main".
 QUrl mainWindow();
 
+// The status pill's view.
+QUrl hudView();
+
 } // namespace QmlModule

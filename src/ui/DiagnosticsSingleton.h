@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QUrl>
+
+// The support report for QML (the About page): the QML singleton
+// `Diagnostics`.
+class DiagnosticsSingleton : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Diagnostics)
+    QML_SINGLETON
+
+public:
+    static DiagnosticsSingleton* create(QQmlEngine*, QJSEngine*);
+
+    // The report for the application's session object.
+    Q_INVOKABLE QString report() const;
+    // A mail draft to support carrying `body`; empty when none can be formed.
+    Q_INVOKABLE QUrl mailUrl(const QString& body) const;
+
+private:
+    using QObject::QObject;
+};
