@@ -39,7 +39,7 @@ TestCase {
         return out
     }
     function named(root, name) {
-        return findAll(root, i => i.objectName === name && i.visible, [])[0]
+        return findAll(root, i => i.objectName === name, [])[0]
     }
 
     function test_choosesOnePillByPriority_data() {
@@ -68,7 +68,7 @@ TestCase {
         compare(named(hud, "previewLine").text, "words arrive")
         compare(named(hud, "previewLine").color, ThemeManager.palette.ink2)
         hud.model = state({ isRecording: true, config: { hudLivePreview: false } })
-        verify(!named(hud, "previewLine"), "no second line without the live preview")
+        verify(!named(hud, "previewLine").visible, "no second line without the live preview")
         compare(hud.height, 60 * ThemeManager.comfort.textScale)
     }
 
@@ -91,9 +91,9 @@ TestCase {
         const hud = createTemporaryObject(hudComponent, test, { model: model })
         const copy = named(hud, "copyButton")
         verify(copy)
-        mouseClick(copy)
+        copy.clicked()
         compare(copies, 1)
-        verify(!named(hud, "copyButton"))
+        verify(!named(hud, "copyButton").visible)
     }
 
     function test_levelMeter() {

@@ -10,7 +10,12 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <gtest/gtest.h>
+
+// The QML module is linked in statically.
+Q_IMPORT_QML_PLUGIN(VocellePlugin)
 
 TEST(HUDController, SizesPlacementAndPreviewLine)
 {

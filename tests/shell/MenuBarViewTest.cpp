@@ -27,11 +27,13 @@ struct MenuFixture {
     std::unique_ptr<MenuBarView> view;
     QMenu menu;
 
-    explicit MenuFixture(const QJsonObject& settings = {})
+    explicit MenuFixture(const QJsonObject& settings = {}, const QList<HistoryEntry>& history = {})
     {
         clearDataFolder();
         for (auto it = settings.begin(); it != settings.end(); ++it)
             Config::set(it.key(), it.value());
+        if (!history.isEmpty())
+            History::save(history);
         model = std::make_unique<DictationModel>(fakes.services());
         drainEvents();
         MenuBarView::Actions actions;
@@ -130,14 +132,9 @@ TEST(MenuBarView, IdleMenuRowsInOrder)
 
 TEST(MenuBarView, RecordingAndLastDictation)
 {
-    MenuFixture f(QJsonObject {{"onboarded", true}, {"checkForUpdates", false}});
-    History::save({{QStringLiteral("h1"), 1.7e12, QStringLiteral("raw"), QStringLiteral("Hello there."), 2, 1000, 100,
+    MenuFixture f(QJsonObject {{"onboarded", true}, {"checkForUpdates", false}},
+                  {{QStringLiteral("h1"), 1.7e12, QStringLiteral("raw"), QStringLiteral("Hello there."), 2, 1000, 100,
                     900, QStringLiteral("app")}});
-    f.model = std::make_unique<DictationModel>(f.fakes.services());
-    drainEvents();
-    // A new session needs fresh services: rebuild the view on it.
-    f.view = std::make_unique<MenuBarView>(f.model.get(), MenuBarView::Actions {});
-    f.build();
     EXPECT_TRUE(f.row(QStringLiteral("Copy last"))->isEnabled());
     EXPECT_TRUE(f.row(QStringLiteral("Paste last"))->isEnabled());
 

@@ -197,7 +197,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 152
                     height: 5
-                    estimate: root.model ? root.model.thinkingEstimateSec : 3
+                    estimate: root.model && root.model.thinkingEstimateSec !== undefined ? root.model.thinkingEstimateSec : 3
                     reduceMotion: root.reduceMotion
                 }
             }
