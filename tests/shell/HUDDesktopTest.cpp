@@ -194,3 +194,38 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     EXPECT_TRUE(panel->flags().testFlag(Qt::WindowTransparentForInput));
     DictationModelSingleton::provide(nullptr);
 }
+
+TEST(HUDDesktop, OpaqueRoundedPillWithoutCompositor)
+{
+    REQUIRE_DESKTOP();
+    if (X11Compositor::running())
+        GTEST_SKIP() << "a compositor runs on this display";
+    clearDataFolder();
+    Config::set(QStringLiteral("hudLivePreview"), false);
+    FakeSession fakes;
+    DictationModel model(fakes.services());
+    DictationModelSingleton::provide(&model);
+    QQmlEngine engine;
+    QmlModule::prepare(engine);
+    HUDController hud;
+    hud.setPanelFactory([&engine]() -> QQuickWindow* {
+        auto* view = new QQuickView(&engine, nullptr);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(QmlModule::hudView());
+        return view;
+    });
+    hud.attach(&model);
+    ASSERT_TRUE(spinUntil([&] { return hud.panel() != nullptr; }, 2000));
+    EXPECT_FALSE(hud.translucent());
+    hud.show();
+    ASSERT_TRUE(spinUntil([&] { return hud.panel()->isExposed(); }, 3000));
+    // The window is cut to the status pill: inside its middle, not its corners.
+    const QRect pill = hud.panel()->contentItem()->childItems().first()->property("pill").toRect();
+    const QRegion shape = hud.panel()->mask();
+    ASSERT_FALSE(pill.isEmpty());
+    EXPECT_TRUE(shape.contains(pill.center()));
+    EXPECT_FALSE(shape.contains(pill.topLeft()));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    hud.hide();
+    DictationModelSingleton::provide(nullptr);
+}
