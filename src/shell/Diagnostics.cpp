@@ -89,15 +89,20 @@ QString buildID()
     return id;
 }
 
+// Hashed once: the running executable does not change (a replaced file
+// stays reachable as the deleted original).
 QString executableSha256()
 {
-    QFile file(QStringLiteral("/proc/self/exe"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    static const QString sum = [] {
+        QFile file(QStringLiteral("/proc/self/exe"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!hash.addData(&file))
+            return QString();
+        return QString::fromLatin1(hash.result().toHex());
+    }();
+    return sum;
 }
 
 QString osRelease()

@@ -130,7 +130,8 @@ void HUDController::show()
     if (screen)
         panel_->setPosition(placement(screen->availableGeometry(), panel_->size()));
     panel_->show();
-    panel_->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        panel_->raise();
 }
 
 void HUDController::hide()
