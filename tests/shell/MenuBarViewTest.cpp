@@ -3,6 +3,7 @@
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
 #include "shell/MenuBarView.h"
+#include "shell/Tray.h"
 #include "storage/Config.h"
 #include "storage/History.h"
 
@@ -247,4 +248,26 @@ TEST(MenuBarView, ListsAreCachedForThreeSeconds)
     EXPECT_EQ(f.inputFetches, 2);
     EXPECT_EQ(f.styleFetches, 2);
     EXPECT_EQ(MenuFixture::texts(*f.submenu(QStringLiteral("Microphone"))).size(), 4);
+}
+
+TEST(MenuBarView, TrayRebuildsWhenTheSessionChanges)
+{
+    clearDataFolder();
+    Config::set(QStringLiteral("checkForUpdates"), false);
+    Config::set(QStringLiteral("translateLang"), QStringLiteral("Spanish"));
+    FakeSession fakes;
+    DictationModel model(fakes.services());
+    drainEvents();
+    Tray tray(&model, MenuBarView::Actions {});
+    EXPECT_TRUE(MenuFixture::texts(tray.menu()).contains(QStringLiteral("Translate \u2192 Spanish")));
+    model.update(QStringLiteral("translateLang"), QVariant(QStringLiteral("French")));
+    drainEvents();
+    EXPECT_TRUE(MenuFixture::texts(tray.menu()).contains(QStringLiteral("Translate \u2192 French")));
+    // Rebuilding leaves no submenus behind.
+    for (int i = 0; i < 5; ++i) {
+        Q_EMIT tray.menu().aboutToShow();
+        drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(tray.menu().findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
 }
