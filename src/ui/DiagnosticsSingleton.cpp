@@ -1,20 +1,27 @@
 #include "ui/DiagnosticsSingleton.h"
 
 #include "shell/Diagnostics.h"
-#include "ui/DictationModelSingleton.h"
+#include "app/DictationModel.h"
 
-DiagnosticsSingleton* DiagnosticsSingleton::create(QQmlEngine*, QJSEngine*)
+#include <QtQml/qqml.h>
+
+DiagnosticsSingleton* DiagnosticsSingleton::create(QQmlEngine* engine, QJSEngine*)
 {
     static DiagnosticsSingleton* instance = new DiagnosticsSingleton;
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    instance->engine_ = engine;
     return instance;
 }
 
 QString DiagnosticsSingleton::report() const
 {
-    if (DictationModel* model = DictationModelSingleton::create(nullptr, nullptr))
-        return Diagnostics::report(*model);
-    return Diagnostics::report(Diagnostics::Snapshot{});
+    DictationModel* model = nullptr;
+    if (engine_) {
+        const int type = qmlTypeId("Vocelle", 1, 0, "DictationModel");
+        if (type >= 0)
+            model = engine_->singletonInstance<DictationModel*>(type);
+    }
+    return model ? Diagnostics::report(*model) : Diagnostics::report(Diagnostics::Snapshot {});
 }
 
 QUrl DiagnosticsSingleton::mailUrl(const QString& body) const

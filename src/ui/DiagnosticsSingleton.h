@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
@@ -21,5 +22,9 @@ public:
     Q_INVOKABLE QUrl mailUrl(const QString& body) const;
 
 private:
-    using QObject::QObject;
+    // Private: the engine must take the instance create() hands out.
+    DiagnosticsSingleton() = default;
+
+    // The engine whose session object the report describes.
+    QPointer<QQmlEngine> engine_;
 };
