@@ -1,5 +1,7 @@
 #include "app/HotKeyFormat.h"
 
+#include "app/PlatformWording.h"
+
 #include <QHash>
 
 namespace HotKeyFormat {
@@ -8,7 +10,7 @@ QString keyName(qint64 code)
 {
     static const QHash<qint64, QString> names = [] {
         const std::pair<const char*, int> table[] = {
-            {"Space", 49}, {"Return", 36}, {"Tab", 48}, {"Esc", 53}, {"Delete", 51},
+            {"Space", 49}, {"Return", 36}, {"Tab", 48}, {"Esc", 53}, {PlatformWording::deleteBackwardKey, 51},
             {"\u2190", 123}, {"\u2192", 124}, {"\u2193", 125}, {"\u2191", 126},
             {"A", 0}, {"B", 11}, {"C", 8}, {"D", 2}, {"E", 14}, {"F", 3}, {"G", 5},
             {"H", 4}, {"I", 34}, {"J", 38}, {"K", 40}, {"L", 37}, {"M", 46},
@@ -34,15 +36,16 @@ QString keyName(qint64 code)
 
 QString string(qint64 code, qint64 modifiers)
 {
+    const std::pair<qint64, const char*> order[] = {
+        {4096, PlatformWording::controlKey},
+        {2048, PlatformWording::optionKey},
+        {512, PlatformWording::shiftKey},
+        {256, PlatformWording::commandKey},
+    };
     QString s;
-    if (modifiers & 4096)
-        s += QStringLiteral("\u2303");
-    if (modifiers & 2048)
-        s += QStringLiteral("\u2325");
-    if (modifiers & 512)
-        s += QStringLiteral("\u21E7");
-    if (modifiers & 256)
-        s += QStringLiteral("\u2318");
+    for (const auto& [bit, name] : order)
+        if (modifiers & bit)
+            s += QLatin1String(name) + QLatin1String(PlatformWording::shortcutJoin);
     return s + keyName(code);
 }
 

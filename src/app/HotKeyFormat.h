@@ -9,7 +9,8 @@ namespace HotKeyFormat {
 // The key's name, or "Key" followed by the code for keys without one.
 QString keyName(qint64 code);
 
-// Modifier glyphs (⌃⌥⇧⌘ in that order) followed by the key name.
+// Modifier names (Ctrl, Alt, Shift, Super in that order) joined with "+"
+// and followed by the key name, e.g. "Shift+Super+Space".
 QString string(qint64 code, qint64 modifiers);
 
 } // namespace HotKeyFormat

@@ -26,10 +26,24 @@ QStringList families()
             familyFor(QStringLiteral("JetBrains Mono"))};
 }
 
+QString faceFor(const QString& family, int weight)
+{
+    const char* face = nullptr;
+    if (weight >= QFont::Medium && weight < QFont::DemiBold)
+        face = " Medium";
+    else if (weight >= QFont::DemiBold && weight < QFont::Bold)
+        face = " SemiBold";
+    if (!face)
+        return family;
+    const QString named = family + QLatin1String(face);
+    return QFontDatabase::hasFamily(named) ? named : family;
+}
+
 QStringList registerAll()
 {
     static QStringList missing = [] {
-        QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
+        QDirIterator it(QStringLiteral(":/fonts"),
+                        {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();

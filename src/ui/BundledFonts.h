@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The typefaces shipped with the application (":/fonts/*"), registered with
+// The typefaces shipped with the application (":/fonts/*/*.woff"), registered with
 // the font database at start. A few families are asked for by a name that no
 // open font carries; familyFor() names the bundled stand-in.
 namespace BundledFonts {
@@ -18,5 +18,11 @@ QString familyFor(const QString& family);
 
 // Every family the look can ask for, after familyFor().
 QStringList families();
+
+// The family that carries `family` at `weight` (a QFont::Weight value). The
+// bundled files name their medium and semibold faces as families of their
+// own ("Lexend SemiBold"); those are used when registered, so the look gets
+// the drawn weight rather than a synthesised one.
+QString faceFor(const QString& family, int weight);
 
 } // namespace BundledFonts

@@ -1,5 +1,7 @@
 #include "ui/ThemeManager.h"
 
+#include "ui/BundledFonts.h"
+
 #include "platform/DesktopAppearance.h"
 #include "platform/PortalAppearance.h"
 #include "storage/Config.h"
@@ -212,11 +214,12 @@ int ThemeManager::bolder(int weight)
 
 QFont ThemeManager::build(const QString& family, double size, int weight) const
 {
-    QFont f(family);
+    const int drawn = comfort_.bolderText ? bolder(weight) : weight;
+    QFont f(BundledFonts::faceFor(family, drawn));
     // Sizes are logical pixels ("points" of the look); a point size keeps the
     // fraction and lets the desktop's font DPI apply on top.
     f.setPointSizeF(size * comfort_.textScale * 72.0 / 96.0);
-    f.setWeight(QFont::Weight(comfort_.bolderText ? bolder(weight) : weight));
+    f.setWeight(QFont::Weight(drawn));
     if (comfort_.letterSpacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, comfort_.letterSpacing);
     return f;

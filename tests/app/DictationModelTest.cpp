@@ -256,7 +256,7 @@ TEST(DictationModel, TakenDictationShortcut)
     drainEvents();
     EXPECT_TRUE(model.hotKeyConflict());
     EXPECT_EQ(model.status(),
-        QString::fromUtf8("\u21E7\u2318Space is taken \u2014 set a new shortcut in Settings \u2192 General"));
+        QString::fromUtf8("Shift+Super+Space is taken \u2014 set a new shortcut in Settings \u2192 General"));
     ASSERT_TRUE(fakes.hotKeys->byId(3)); // the others register regardless
 
     model.setHotKey(49, 4352);
@@ -281,7 +281,7 @@ TEST(DictationModel, SetAndClearOptionalShortcuts)
     Session s;
     s.model->setStyleHotKey(1, 4096);
     ASSERT_TRUE(s.fakes.hotKeys->byId(6));
-    EXPECT_EQ(s.model->styleHotKeyDisplay(), QString::fromUtf8("\u2303S"));
+    EXPECT_EQ(s.model->styleHotKeyDisplay(), QStringLiteral("Ctrl+S"));
     s.model->clearStyleHotKey();
     EXPECT_FALSE(s.fakes.hotKeys->byId(6));
     EXPECT_EQ(s.model->styleHotKeyDisplay(), "Not set");

@@ -10,13 +10,14 @@ TEST(HotKeyFormat, Displays)
         qint64 modifiers;
         const char* text;
     } cases[] = {
-        {49, 768, "\u21E7\u2318Space"},
-        {17, 4352, "\u2303\u2318T"},
-        {0, 6912, "\u2303\u2325\u21E7\u2318A"},
+        {49, 768, "Shift+Super+Space"},
+        {17, 4352, "Ctrl+Super+T"},
+        {0, 6912, "Ctrl+Alt+Shift+Super+A"},
+        {51, 2048, "Alt+Backspace"},
         {105, 0, "Key105"},
         {49, 1024, "Space"}, // bits other than the four add nothing
         {42, 0, "\\"},
-        {123, 2048, "\u2325\u2190"},
+        {123, 2048, "Alt+\u2190"},
         {-1, 0, "Key-1"},
     };
     for (const auto& c : cases)

@@ -2,10 +2,13 @@
 // follows the desktop's contrast wish, and the font builders.
 #include "platform/DesktopAppearance.h"
 #include "storage/Config.h"
+#include "ui/BundledFonts.h"
 #include "ui/ThemeManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -189,4 +192,28 @@ TEST_F(ThemeManagerTest, FontBuildersScaleSizeAndStepWeight)
         {QFont::Bold, QFont::ExtraBold}, {QFont::ExtraBold, QFont::ExtraBold}};
     for (auto [from, to] : steps)
         EXPECT_EQ(ThemeManager::bolder(from), to) << from;
+}
+
+// Every family the look offers is bundled and registers, and the medium and
+// semibold weights come from their own drawn faces.
+TEST(BundledFonts, EveryTypefaceRegistersWithItsWeights)
+{
+    EXPECT_EQ(BundledFonts::registerAll(), QStringList());
+    for (AppFont font : AppFonts::allCases()) {
+        const QString family = AppFonts::familyName(font);
+        SCOPED_TRACE(family.toStdString());
+        EXPECT_TRUE(QFontDatabase::hasFamily(family));
+        EXPECT_EQ(QFontInfo(QFont(family)).family(), family);
+        if (font == AppFont::verdana)
+            continue; // stood in by DejaVu Sans, which has no such faces
+        for (const auto& [weight, suffix] : {std::pair {QFont::Medium, " Medium"}, {QFont::DemiBold, " SemiBold"}}) {
+            const QString face = BundledFonts::faceFor(family, weight);
+            EXPECT_EQ(face, family + QLatin1String(suffix));
+            QFont f(face);
+            f.setWeight(weight);
+            EXPECT_EQ(QFontInfo(f).family(), face);
+        }
+        EXPECT_EQ(BundledFonts::faceFor(family, QFont::Bold), family);
+    }
+    EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("JetBrains Mono")));
 }

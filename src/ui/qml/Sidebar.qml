@@ -155,6 +155,7 @@ Rectangle {
                 }
                 Keycap {
                     objectName: "shortcutKeycap"
+                    maximumWidth: parent.width
                     text: HotKeyText.string(DictationModel.config.hotKeyCode, DictationModel.config.hotKeyModifiers)
                 }
                 ZText {

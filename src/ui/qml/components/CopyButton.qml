@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Vocelle
 
-// Copies `text` to the clipboard and shows a green check for 1.2 s.
+// Copies `copyText` to the clipboard and shows a green check for 1.2 s.
+// (AbstractButton's own `text` is final, hence the longer name.)
 AbstractButton {
     id: root
-    property string text
+    property string copyText
     property bool copied: false
 
-    enabled: text.length > 0
+    enabled: copyText.length > 0
     implicitWidth: 20
     implicitHeight: 20
     hoverEnabled: true
@@ -27,7 +28,7 @@ AbstractButton {
     background: null
 
     onClicked: {
-        Pasteboard.copy(text)
+        Pasteboard.copy(copyText)
         copied = true
         // Each press schedules its own reset; none is cancelled.
         resetTimer.createObject(root).start()

@@ -1,11 +1,14 @@
 import QtQuick
 import Vocelle
 
-// A shortcut as a key-cap chip.
+// A shortcut as a key-cap chip. Given less room than it needs (a long
+// shortcut at a large text size), the text shrinks to fit.
 Item {
     id: root
     property string text
+    property real maximumWidth: Infinity
 
+    width: Math.min(implicitWidth, maximumWidth)
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 6
     Accessible.role: Accessible.StaticText
@@ -21,8 +24,11 @@ Item {
     ZText {
         id: label
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.width - 16)
         text: root.text
         font: ThemeManager.mono(12, Font.DemiBold)
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: 6
         color: ThemeManager.palette.accent
         Accessible.ignored: true
     }

@@ -6,7 +6,8 @@ import Vocelle
 AbstractButton {
     id: root
     property string topic
-    property string text
+    // (AbstractButton's own `text` is final, hence the longer name.)
+    property string explanation
     property alias shown: popover.visible
     readonly property real popoverWidth: 320 * ThemeManager.comfort.textScale
 
@@ -18,7 +19,7 @@ AbstractButton {
     ToolTip.text: qsTr("More about this setting")
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("More about ") + topic
-    Accessible.description: text
+    Accessible.description: explanation
 
     contentItem: Symbol {
         id: face
@@ -44,7 +45,7 @@ AbstractButton {
         }
         contentItem: ZText {
             objectName: "explanation"
-            text: root.text
+            text: root.explanation
             font: ThemeManager.display(12.5, Font.Normal)
             wrapMode: Text.Wrap
         }

@@ -29,7 +29,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.more.length > 0
             topic: root.title
-            text: root.more
+            explanation: root.more
         }
     }
     ZText {

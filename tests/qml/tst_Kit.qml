@@ -1,0 +1,117 @@
+import QtQuick
+import QtTest
+import Vocelle
+
+// The shared pieces of every screen: key caps, the mark, number tiles, the
+// copy button and the settings row blocks.
+Item {
+    id: stage
+    width: 600
+    height: 400
+
+    TestCase {
+        id: test
+        name: "Kit"
+        when: windowShown
+
+        Component { id: keycapC; Keycap {} }
+        Component { id: waveC; WaveMark {} }
+        Component { id: statC; StatCard {} }
+        Component { id: copyC; CopyButton {} }
+        Component { id: labelC; SettingLabel { width: 300 } }
+        Component { id: noteC; SettingNote { width: 300 } }
+
+        function cleanup() {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
+
+        function find(item, name) {
+            if (item.objectName === name)
+                return item
+            const kids = item.children || []
+            for (let i = 0; i < kids.length; ++i) {
+                const hit = find(kids[i], name)
+                if (hit)
+                    return hit
+            }
+            return null
+        }
+
+        function test_keycapShowsTheShortcutAndGrowsWithIt() {
+            const short_ = createTemporaryObject(keycapC, stage, { text: "Super+K" })
+            const long_ = createTemporaryObject(keycapC, stage, { text: "Ctrl+Alt+Shift+Super+Space" })
+            compare(short_.Accessible.name, "Super+K")
+            verify(long_.implicitWidth > short_.implicitWidth)
+            // Held to a narrow width, the text shrinks instead of spilling out.
+            long_.maximumWidth = 150
+            compare(long_.width, 150)
+            waitForRendering(long_)
+            verify(long_.children[1].contentWidth <= 150 - 16 + 0.5, "the shortcut spills out of its cap")
+        }
+
+        function test_waveMarkMovesUnlessMotionIsReduced() {
+            const mark = createTemporaryObject(waveC, stage, { heights: [10, 20, 14], reduceMotion: false })
+            // A quarter period apart: at t = 0 the first bar sits at its middle
+            // swing, the second at its full height.
+            fuzzyCompare(mark.barHeight(0, 0), 10 * 0.725, 1e-9)
+            fuzzyCompare(mark.barHeight(1, 0), 20, 1e-9)
+            tryVerify(() => mark.t > 0, 500, "the mark's clock does not run")
+            mark.reduceMotion = true
+            compare(mark.barHeight(0, 3.7), 10)
+            compare(mark.barHeight(2, 1.2), 14)
+            const t = mark.t
+            wait(120)
+            compare(mark.t, t, "a still mark keeps redrawing")
+        }
+
+        function test_statCardShrinksALongFigureToFit() {
+            const card = createTemporaryObject(statC, stage, { width: 120, value: "12,345,678 words", label: "Words" })
+            const value = find(card, "value")
+            waitForRendering(card)
+            verify(value.contentWidth <= value.width + 0.5, "the figure runs out of its tile")
+            verify(value.fontInfo.pointSize < value.font.pointSize, "the figure was not shrunk")
+            compare(card.Accessible.name, "12,345,678 words, Words")
+        }
+
+        function test_copyButtonShowsCopiedForAMoment() {
+            const button = createTemporaryObject(copyC, stage, { copyText: "hello" })
+            compare(button.Accessible.name, "Copy to clipboard")
+            button.clicked()
+            verify(button.copied)
+            compare(button.Accessible.name, "Copied")
+            tryVerify(() => !button.copied, 2000)
+            const empty = createTemporaryObject(copyC, stage, { copyText: "" })
+            verify(!empty.enabled, "nothing to copy, yet the button is enabled")
+        }
+
+        function test_settingLabelAndItsExplanation() {
+            const label = createTemporaryObject(labelC, stage, { title: "Sound cues", caption: "A soft tick", more: "" })
+            verify(find(label, "caption").visible)
+            const bare = createTemporaryObject(labelC, stage, { title: "Sound cues" })
+            verify(!find(bare, "caption").visible, "an empty caption takes room")
+
+            const explained = createTemporaryObject(labelC, stage, { title: "Sound cues", more: "Longer words." })
+            let info = null
+            for (let i = 0; i < explained.children[0].children.length; ++i)
+                if (explained.children[0].children[i].hasOwnProperty("topic"))
+                    info = explained.children[0].children[i]
+            verify(info && info.visible)
+            compare(info.Accessible.name, "More about Sound cues")
+            compare(info.popoverWidth, 320)
+            ThemeManager.setComfortValues(1.5, 0, 0, false)
+            compare(info.popoverWidth, 480, "the explanation does not widen with the text")
+            info.clicked()
+            verify(info.shown)
+            info.clicked()
+            verify(!info.shown)
+        }
+
+        function test_settingNoteWarnsInTheWarningColour() {
+            const note = createTemporaryObject(noteC, stage, { text: "No microphone", symbol: "exclamationmark.triangle.fill" })
+            compare(note.tint, ThemeManager.palette.ink3)
+            note.warning = true
+            compare(note.tint, ThemeManager.palette.warn)
+            compare(note.Accessible.name, "No microphone")
+        }
+    }
+}
