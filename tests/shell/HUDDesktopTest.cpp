@@ -184,9 +184,12 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     ASSERT_TRUE(spinUntil([&] { return (cancel = findItem(panel->contentItem(), QStringLiteral("cancelButton"))); }, 2000));
     spinFor(200);
     const QPoint button = placed.topLeft() + cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint();
+    const quint64 activeBefore = activeWindow();
     click(button);
     EXPECT_TRUE(spinUntil([&] { return !model.isRecording(); }, 2000));
     EXPECT_EQ(catcher.presses, 1);
+    spinFor(100);
+    EXPECT_EQ(activeWindow(), activeBefore) << "pressing a pill button moved the active window";
 
     // Hidden, it is click-through again.
     hud.hide();
