@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -270,4 +271,23 @@ TEST(MenuBarView, TrayRebuildsWhenTheSessionChanges)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(tray.menu().findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+}
+
+TEST(MenuBarView, WithoutATrayHostClosingMinimizes)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray host runs here";
+    clearDataFolder();
+    FakeSession fakes;
+    DictationModel model(fakes.services());
+    Tray tray(&model, MenuBarView::Actions {});
+    ASSERT_FALSE(tray.hosted());
+    QWindow window;
+    window.resize(200, 100);
+    window.show();
+    tray.keepReachable(&window);
+    window.close();
+    drainEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowState(), Qt::WindowMinimized);
 }
