@@ -93,8 +93,10 @@ void HUDController::ensurePanel()
     window->resize(panelSize(scale(), model_->config().hudLivePreview));
     if (QQuickItem* item = root()) {
         item->setProperty("translucent", translucent_);
-        if (!translucent_)
+        if (!translucent_) {
             connect(item, SIGNAL(pillChanged()), this, SLOT(updateShape()));
+            connect(item, SIGNAL(pillRadiusChanged()), this, SLOT(updateShape()));
+        }
     }
     updateShape();
 }
