@@ -72,6 +72,7 @@ class DictationModel : public QObject {
     Q_PROPERTY(QString pasteLastHotKeyDisplay READ pasteLastHotKeyDisplay NOTIFY configChanged)
     Q_PROPERTY(QString styleHotKeyDisplay READ styleHotKeyDisplay NOTIFY configChanged)
     Q_PROPERTY(QStringList secureInputFragileShortcuts READ secureInputFragileShortcuts NOTIFY configChanged)
+    Q_PROPERTY(double thinkingEstimateSec READ thinkingEstimateSec NOTIFY lastCleanupMsChanged)
 
 public:
     enum class SessionKind { idle, dictation, training, ask, chat, brainstorm };
@@ -165,6 +166,8 @@ public:
     // The dictation session.
     Q_INVOKABLE void beginRecording();
     Q_INVOKABLE void endAndProcess();
+    // Ends an Ask recording and answers it (the pill's Done button).
+    Q_INVOKABLE void endAndProcessAsk();
     Q_INVOKABLE void cancel();
     void finish(const QString& message);
     void hideAfterInsert();
@@ -330,7 +333,6 @@ private:
 
     // Actions of sessions built elsewhere in the pipeline.
     void beginAsk();
-    void endAndProcessAsk();
     void openAskChat(const QString& instruction, const QString& selection, const QString& answer);
     void flashStatus(const QString& message);
     void reclean(std::optional<QString> id, const QString& source, const QString& mode, bool updateLatest);

@@ -8,8 +8,9 @@
 #include <optional>
 
 // What the dictation session needs of the status pill, the update checks
-// and the crash check. Main thread; none of these throws. This is the seam
-// the shell subsystem fills; until then ShellStandIn answers.
+// and the crash check. Main thread; none of these throws. The application
+// fills it with the shell (DesktopShell); ShellStandIn serves where no shell
+// runs.
 class ShellServices {
 public:
     virtual ~ShellServices() = default;

@@ -2,8 +2,9 @@
 
 #include "app/ShellServices.h"
 
-// No status pill, release-feed client or crash lookup yet. Linux has no
-// update framework, so the updater is never configured.
+// No status pill, release-feed client or crash lookup: for sessions without
+// a desktop shell. Linux has no update framework, so the updater is never
+// configured.
 class ShellStandIn : public ShellServices {
 public:
     void attachHud(QObject* session) override;

@@ -1,21 +1,38 @@
 #pragma once
 
+#include "shell/MenuBarView.h"
+
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-// The tray item and its menu. Without a tray host (a bare X server) it stays
-// hidden and shows itself once a host appears.
+class DictationModel;
+class QWindow;
+
+// The tray item and its menu, rebuilt when it opens and whenever the session
+// publishes a change it shows. Without a tray host (a bare X server) the item
+// stays hidden and shows itself once a host appears; until then the main
+// window is kept reachable: closing it minimizes it.
 class Tray : public QObject {
     Q_OBJECT
 public:
-    explicit Tray(QObject* parent = nullptr);
+    Tray(DictationModel* model, MenuBarView::Actions actions, QObject* parent = nullptr);
+
+    QMenu& menu() { return menu_; }
+    MenuBarView& view() { return view_; }
+    bool hosted() const { return icon_.isVisible(); }
+    void keepReachable(QWindow* mainWindow);
 
 private:
     void showWhenHosted();
+    void scheduleRebuild();
 
     QMenu menu_;
+    MenuBarView view_;
     QSystemTrayIcon icon_;
     QTimer hostWatch_;
+    QTimer rebuild_;
+    QPointer<QWindow> main_;
 };

@@ -1,22 +1,30 @@
 #include "ui/DiagnosticsSingleton.h"
 
-// A first report: the version only.
-DiagnosticsSingleton::DiagnosticsSingleton(QObject* parent)
-    : QObject(parent)
+#include "shell/Diagnostics.h"
+#include "app/DictationModel.h"
+
+#include <QtQml/qqml.h>
+
+DiagnosticsSingleton* DiagnosticsSingleton::create(QQmlEngine* engine, QJSEngine*)
 {
+    static DiagnosticsSingleton* instance = new DiagnosticsSingleton;
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    instance->engine_ = engine;
+    return instance;
 }
 
-DiagnosticsSingleton* DiagnosticsSingleton::create(QQmlEngine*, QJSEngine*)
+QString DiagnosticsSingleton::report() const
 {
-    return new DiagnosticsSingleton;
+    DictationModel* model = nullptr;
+    if (engine_) {
+        const int type = qmlTypeId("Vocelle", 1, 0, "DictationModel");
+        if (type >= 0)
+            model = engine_->singletonInstance<DictationModel*>(type);
+    }
+    return model ? Diagnostics::report(*model) : Diagnostics::report(Diagnostics::Snapshot {});
 }
 
-QString DiagnosticsSingleton::report()
+QUrl DiagnosticsSingleton::mailUrl(const QString& body) const
 {
-    return QStringLiteral("Version: ") + QStringLiteral(VOCELLE_VERSION);
-}
-
-QUrl DiagnosticsSingleton::mailUrl(const QString&)
-{
-    return {};
+    return Diagnostics::mailURL(body).value_or(QUrl());
 }

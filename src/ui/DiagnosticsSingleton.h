@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
 
-// The diagnostic report for QML (the singleton `Diagnostics`): the report
-// as text, and a mail link to support carrying it.
+// The support report for QML (the About page): the QML singleton
+// `Diagnostics`.
 class DiagnosticsSingleton : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Diagnostics)
@@ -15,10 +16,15 @@ class DiagnosticsSingleton : public QObject {
 public:
     static DiagnosticsSingleton* create(QQmlEngine*, QJSEngine*);
 
-    Q_INVOKABLE QString report();
-    // Empty when no link can be formed.
-    Q_INVOKABLE QUrl mailUrl(const QString& body);
+    // The report for the application's session object.
+    Q_INVOKABLE QString report() const;
+    // A mail draft to support carrying `body`; empty when none can be formed.
+    Q_INVOKABLE QUrl mailUrl(const QString& body) const;
 
 private:
-    explicit DiagnosticsSingleton(QObject* parent = nullptr);
+    // Private: the engine must take the instance create() hands out.
+    DiagnosticsSingleton() = default;
+
+    // The engine whose session object the report describes.
+    QPointer<QQmlEngine> engine_;
 };

@@ -48,4 +48,9 @@ void forgetAssistantWindows()
     AssistantWindowFactory::install(nullptr);
 }
 
+QUrl hudView()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/windows/HUDView.qml"));
+}
+
 } // namespace QmlModule

@@ -22,5 +22,7 @@ QUrl mainWindow();
 // engine does; forgetAssistantWindows() undoes this.
 void provideAssistantWindows(QQmlEngine& engine, QObject* owner);
 void forgetAssistantWindows();
+// The status pill's view.
+QUrl hudView();
 
 } // namespace QmlModule

@@ -8,13 +8,25 @@
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
 #include "platform/WorkerThreads.h"
+#include "audio/AudioDevices.h"
+#include "insertion/PermissionCheck.h"
+#include "llm/CleanupStyles.h"
+#include "shell/CrashCheck.h"
+#include "shell/DesktopShell.h"
 #include "shell/Tray.h"
+#include "shell/UpdateCheck.h"
+#include "shell/Updater.h"
 #include "ui/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
 #include "ui/ThemeManager.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQuickView>
+#include <QWindow>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -78,13 +90,32 @@ int run(int argc, char** argv)
         return 1;
     }
     DataFolder::removeStaleTemporaries();
+    CrashCheck::installHandler();
     routeTerminationSignals(app);
+
+    // The engine outlives the session object: the pill's window is built on it.
+    QQmlApplicationEngine engine;
+    QmlModule::prepare(engine);
 
     // The one session object, shared by every screen.
     DictationServices services = DictationServices::standard();
     // The Ask AI and Brainstorm windows.
     services.assistant = std::make_shared<WindowedAssistant>();
-    const std::shared_ptr<ShellServices> shell = services.shell;
+    auto shell = std::make_shared<DesktopShell>();
+    services.shell = shell;
+    const std::shared_ptr<AssistantWindows> assistant = services.assistant;
+    shell->hud().setTextScale([] { return ThemeManager::shared()->comfort().textScale; });
+    shell->hud().setPanelFactory([&engine]() -> QQuickWindow* {
+        auto* view = new QQuickView(&engine, nullptr);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(QmlModule::hudView());
+        if (view->status() != QQuickView::Ready) {
+            std::fprintf(stderr, "[Vocelle] The status pill could not be loaded.\n");
+            delete view;
+            return nullptr;
+        }
+        return view;
+    });
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
 
@@ -92,8 +123,6 @@ int run(int argc, char** argv)
     BundledFonts::registerAll();
     ThemeManager::shared();
 
-    QQmlApplicationEngine engine;
-    QmlModule::prepare(engine);
     engine.load(QmlModule::mainWindow());
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "[Vocelle] The main window could not be loaded.\n");
@@ -102,9 +131,37 @@ int run(int argc, char** argv)
     // The assistant windows, made on first use; they go before the engine.
     QObject assistantWindows;
     QmlModule::provideAssistantWindows(engine, &assistantWindows);
+    QPointer<QWindow> mainWindow = qobject_cast<QWindow*>(engine.rootObjects().first());
 
     // The tray item and its menu.
-    Tray tray;
+    QElapsedTimer clock;
+    clock.start();
+    MenuBarView::Actions actions;
+    actions.inputs = [] { return AudioDevices::inputs(); };
+    actions.styles = [] { return CleanupStyles::pickable(); };
+    actions.monotonicSeconds = [clock] { return double(clock.nsecsElapsed()) / 1e9; };
+    actions.openAskAI = [assistant] { assistant->openEmptyChat(); };
+    actions.openBrainstorm = [assistant] { assistant->openBrainstorm(); };
+    actions.openMain = [mainWindow] {
+        if (!mainWindow)
+            return;
+        mainWindow->show();
+        mainWindow->raise();
+        mainWindow->requestActivate();
+    };
+    actions.fixPermission = [](PermissionProblem problem) { PermissionCheck::openSettings(problem); };
+    actions.openUpdate = [&model] {
+        if (Updater::shared()->hasController()) {
+            Updater::shared()->checkNow();
+            return;
+        }
+        const QUrl page = UpdateCheck::downloadPage(model.config().betaUpdates);
+        if (page.isValid() && !page.isEmpty())
+            QDesktopServices::openUrl(page);
+    };
+    actions.quit = [] { AppDelegate::quit(); };
+    Tray tray(&model, std::move(actions));
+    tray.keepReachable(mainWindow);
 
     AppDelegate::applicationDidFinishLaunching(*shell);
     const int status = app.exec();

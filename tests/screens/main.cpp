@@ -32,6 +32,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -198,6 +199,37 @@ bool grab(QWindow* shown, const QString& name, const QDir& out)
     while ((!window->isExposed() || waited.elapsed() < 600) && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QImage image = window->grabWindow();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "screens: %s could not be written\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The status pill with a session state given as plain values, on a
+// desktop-grey backdrop, saved as OUTPUT_FOLDER/<name>.png.
+bool renderHud(const QVariantMap& state, const QString& name, const QDir& out)
+{
+    QQmlEngine engine;
+    QmlModule::prepare(engine);
+    QQuickView view(&engine, nullptr);
+    view.setColor(QColor(0x6b, 0x72, 0x80));
+    view.setInitialProperties({{QStringLiteral("model"), state}, {QStringLiteral("translucent"), true}});
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setSource(QmlModule::hudView());
+    if (view.status() != QQuickView::Ready) {
+        std::fprintf(stderr, "screens: the pill did not load\n");
+        return false;
+    }
+    view.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!view.isExposed() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage image = view.grabWindow();
     const QString path = out.filePath(name + QStringLiteral(".png"));
     if (image.isNull() || !image.save(path)) {
         std::fprintf(stderr, "screens: %s could not be written\n", qPrintable(path));
@@ -399,6 +431,38 @@ bool renderListScreens(DictationModel& model, const QDir& out)
     return ok;
 }
 
+// The five pills: what the session publishes for each.
+QList<std::pair<QString, QVariantMap>> hudStates()
+{
+    const QVariantMap config {{QStringLiteral("hudLivePreview"), true}};
+    const QVariantMap idle {{QStringLiteral("config"), config},
+                            {QStringLiteral("status"), QStringLiteral("Style: Polished paragraph")},
+                            {QStringLiteral("partial"), QString()},
+                            {QStringLiteral("inputLevel"), 0.0},
+                            {QStringLiteral("thinkingEstimateSec"), 3.0},
+                            {QStringLiteral("isRecording"), false},
+                            {QStringLiteral("busy"), false}};
+    QVariantMap recording = idle;
+    recording[QStringLiteral("isRecording")] = true;
+    recording[QStringLiteral("inputLevel")] = 0.18;
+    recording[QStringLiteral("partial")] = QStringLiteral("so the plan for next week is to send the draft to Anna by Friday");
+    QVariantMap thinking = idle;
+    thinking[QStringLiteral("busy")] = true;
+    QVariantMap fallback = idle;
+    fallback[QStringLiteral("pasteFallbackText")] = QStringLiteral("Send the draft to Anna by Friday, and ask about the venue.");
+    QVariantMap learn = idle;
+    learn[QStringLiteral("learnPrompt")] = QVariantMap {{QStringLiteral("term"), QStringLiteral("gnocchi")},
+                                                        {QStringLiteral("variant"), QStringLiteral("nokey")},
+                                                        {QStringLiteral("confirmed"), false}};
+    QVariantMap learned = learn;
+    learned[QStringLiteral("learnPrompt")] = QVariantMap {{QStringLiteral("term"), QStringLiteral("gnocchi")},
+                                                          {QStringLiteral("variant"), QStringLiteral("nokey")},
+                                                          {QStringLiteral("confirmed"), true}};
+    return {{QStringLiteral("status"), idle}, {QStringLiteral("recording"), recording},
+            {QStringLiteral("thinking"), thinking}, {QStringLiteral("paste-fallback"), fallback},
+            {QStringLiteral("learn"), learn}, {QStringLiteral("learned"), learned}};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -525,6 +589,18 @@ int main(int argc, char** argv)
              0, {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}})
         && ok;
     ok = renderListScreens(model, out) && ok;
+    // The status pill: each pill in every theme, and at the largest scale.
+    for (AppTheme t : AppThemes::allCases()) {
+        for (double scale : {1.0, 1.5}) {
+            theme->setTheme(t);
+            theme->setComfort(ReadingComfort{scale, 0, 0, false});
+            for (const auto& [pill, state] : hudStates()) {
+                const QString name = QStringLiteral("hud-%1-%2-x%3")
+                                         .arg(pill, AppThemes::rawValue(t), QString::number(scale, 'f', 1));
+                ok = renderHud(state, name, out) && ok;
+            }
+        }
+    }
     DictationModelSingleton::provide(nullptr);
 
     // Home, empty, with sixty days of history and while recording, in every

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QQuickWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class DictationModel;
+class QQuickItem;
+
+// Owns the one window of the floating status pill: creates it on first need,
+// sizes it, places it on the screen under the pointer, shows and hides it and
+// switches it between click-through and clickable. What it shows is decided
+// by its QML root (HUDView), which follows the session object. The window
+// never takes focus: it is an override-redirect tool window that refuses
+// input focus, so the application the text is for stays active.
+class HUDController : public QObject {
+    Q_OBJECT
+public:
+    // Builds the (not yet shown) window whose root item is the pill's view.
+    using PanelFactory = std::function<QQuickWindow*()>;
+
+    explicit HUDController(QObject* parent = nullptr);
+    ~HUDController() override;
+
+    void setPanelFactory(PanelFactory factory);
+    // The reading-comfort text scale; 1 when none is given.
+    void setTextScale(std::function<double()> scale);
+
+    // Keeps the session weakly and builds the window shortly after.
+    void attach(DictationModel* model);
+    void show();
+    void hide();
+    void setClickable(bool clickable);
+
+    QQuickWindow* panel() const { return panel_; }
+    bool clickable() const { return clickable_; }
+    // Whether the pill is drawn translucent (a compositor runs) or opaque
+    // inside a rounded window shape.
+    bool translucent() const { return translucent_; }
+
+    // The live-preview text trimmed, or "Listening…" when nothing is heard.
+    static QString previewLine(const QString& partial);
+    // 300 × 60 points (88 high with the live preview) times the text scale.
+    static QSize panelSize(double scale, bool livePreview);
+    // Centred on the available area, 96 points above its bottom.
+    static QPoint placement(const QRect& available, const QSize& size);
+
+private Q_SLOTS:
+    // The window's shape follows the pill when no compositor blends.
+    void updateShape();
+
+private:
+    void ensurePanel();
+    double scale() const;
+    QQuickItem* root() const;
+
+    QPointer<QQuickWindow> panel_;
+    QPointer<DictationModel> model_;
+    PanelFactory factory_;
+    std::function<double()> scale_;
+    bool clickable_ = false;
+    bool translucent_ = true;
+};

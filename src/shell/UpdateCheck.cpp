@@ -1,0 +1,221 @@
+#include "shell/UpdateCheck.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <memory>
+
+#ifndef VOCELLE_WEB_HOST
+#define VOCELLE_WEB_HOST "https://vocelle.app"
+#endif
+
+namespace UpdateCheck {
+
+namespace {
+
+constexpr int defaultTimeoutMs = 8000;
+
+QUrl& testFeed()
+{
+    static QUrl url;
+    return url;
+}
+
+int& testTimeout()
+{
+    static int ms = 0;
+    return ms;
+}
+
+QUrl onHost(const QString& path)
+{
+    QUrl url(QStringLiteral(VOCELLE_WEB_HOST));
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return {};
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    url.setPath(base + path);
+    return url;
+}
+
+bool isArrayOfObjects(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return false;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue& element : array) {
+        if (!element.isObject())
+            return false;
+    }
+    return true;
+}
+
+QList<QJsonObject> objects(const QJsonArray& array)
+{
+    QList<QJsonObject> list;
+    list.reserve(array.size());
+    for (const QJsonValue& element : array)
+        list.append(element.toObject());
+    return list;
+}
+
+bool isTrue(const QJsonObject& release, QLatin1StringView key)
+{
+    const QJsonValue value = release.value(key);
+    return value.isBool() && value.toBool();
+}
+
+QString trimmedTag(const QString& tag)
+{
+    auto strip = [](QChar c) { return c == QLatin1Char('v') || c == QLatin1Char('V') || c == QLatin1Char(' '); };
+    qsizetype begin = 0;
+    qsizetype end = tag.size();
+    while (begin < end && strip(tag[begin]))
+        ++begin;
+    while (end > begin && strip(tag[end - 1]))
+        --end;
+    return tag.mid(begin, end - begin);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> latestVersion(bool beta)
+{
+    const QUrl address = feedAddress();
+    if (!address.isValid() || address.isEmpty())
+        co_return std::nullopt;
+    QNetworkRequest request(address);
+    request.setTransferTimeout(testTimeout() > 0 ? testTimeout() : defaultTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    QPointer<QNetworkReply> reply = manager->get(request);
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply)
+        co_return std::nullopt;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        co_return std::nullopt;
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        co_return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        co_return std::nullopt;
+    const QJsonValue feed = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    co_return newestTag(releases(feed), beta);
+}
+
+QList<QJsonObject> releases(const QJsonValue& feed)
+{
+    if (isArrayOfObjects(feed))
+        return objects(feed.toArray());
+    if (feed.isObject()) {
+        const QJsonValue member = feed.toObject().value(QLatin1StringView("releases"));
+        if (isArrayOfObjects(member))
+            return objects(member.toArray());
+    }
+    return {};
+}
+
+std::optional<QString> newestTag(const QList<QJsonObject>& list, bool includePrereleases)
+{
+    std::optional<QString> best;
+    for (const QJsonObject& release : list) {
+        if (isTrue(release, QLatin1StringView("draft")))
+            continue;
+        if (!includePrereleases && isTrue(release, QLatin1StringView("prerelease")))
+            continue;
+        const QJsonValue tagValue = release.value(QLatin1StringView("tag_name"));
+        if (!tagValue.isString())
+            continue;
+        const QString tag = trimmedTag(tagValue.toString());
+        if (tag.isEmpty())
+            continue;
+        if (!best || isNewer(tag, *best))
+            best = tag;
+    }
+    return best;
+}
+
+QList<qint64> parts(const QString& version)
+{
+    QList<qint64> result;
+    const QStringList pieces = version.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    for (const QString& piece : pieces) {
+        // The leading run of numeric characters; only ASCII digits parse.
+        qsizetype run = 0;
+        while (run < piece.size()) {
+            char32_t cp = piece[run].unicode();
+            qsizetype width = 1;
+            if (piece[run].isHighSurrogate() && run + 1 < piece.size() && piece[run + 1].isLowSurrogate()) {
+                cp = QChar::surrogateToUcs4(piece[run], piece[run + 1]);
+                width = 2;
+            }
+            if (!QChar::isNumber(cp))
+                break;
+            run += width;
+        }
+        bool ok = false;
+        qint64 value = 0;
+        const QStringView digits = QStringView(piece).left(run);
+        bool ascii = !digits.isEmpty();
+        for (QChar c : digits)
+            ascii = ascii && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (ascii)
+            value = digits.toLongLong(&ok);
+        result.append(ok ? value : 0);
+    }
+    return result;
+}
+
+bool isNewer(const QString& a, const QString& b)
+{
+    const QList<qint64> pa = parts(a);
+    const QList<qint64> pb = parts(b);
+    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const qint64 x = i < pa.size() ? pa[i] : 0;
+        const qint64 y = i < pb.size() ? pb[i] : 0;
+        if (x != y)
+            return x > y;
+    }
+    return false;
+}
+
+QString currentVersion()
+{
+    const QString version = QStringLiteral(VOCELLE_VERSION);
+    return version.isEmpty() ? QStringLiteral("0") : version;
+}
+
+QUrl feedAddress()
+{
+    if (!testFeed().isEmpty())
+        return testFeed();
+    return onHost(QStringLiteral("/releases.json"));
+}
+
+QUrl downloadPage(bool beta)
+{
+    return onHost(beta ? QStringLiteral("/download/beta") : QStringLiteral("/download"));
+}
+
+void setFeedAddressForTesting(const QUrl& address)
+{
+    testFeed() = address;
+}
+
+void setTimeoutForTesting(int ms)
+{
+    testTimeout() = ms;
+}
+
+} // namespace UpdateCheck

@@ -1,0 +1,26 @@
+import QtQuick
+import Vocelle
+
+// The look every pill shares: a rounded shape in the background colour with
+// a faint rim. Translucent where a compositor blends the window, opaque
+// otherwise (the window is then cut to this shape).
+Rectangle {
+    id: root
+    property bool translucent: true
+    default property alias content: holder.data
+    property real leftPadding: 0
+    property real topPadding: 0
+
+    color: ThemeManager.alpha(ThemeManager.palette.bg, translucent ? 0.94 : 1.0)
+    border.width: 1
+    border.color: ThemeManager.palette.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.12)
+    antialiasing: true
+
+    Item {
+        id: holder
+        x: root.leftPadding
+        y: root.topPadding
+        width: root.width - 2 * root.leftPadding
+        height: root.height - 2 * root.topPadding
+    }
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import QtTest
+import Vocelle
+
+TestCase {
+    id: test
+    name: "HUD"
+    when: windowShown
+    width: 400
+    height: 200
+
+    Component {
+        id: hudComponent
+        HUDView { }
+    }
+    Component {
+        id: meterComponent
+        LevelMeter { }
+    }
+    Component {
+        id: progressComponent
+        ThinkingProgress { }
+    }
+
+    function state(extra) {
+        const s = { config: { hudLivePreview: true }, status: "Ready", partial: "", inputLevel: 0,
+                    thinkingEstimateSec: 3, isRecording: false, busy: false }
+        for (const k in extra)
+            s[k] = extra[k]
+        return s
+    }
+
+    function findAll(item, pred, out) {
+        if (pred(item))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], pred, out)
+        return out
+    }
+    function named(root, name) {
+        return findAll(root, i => i.objectName === name, [])[0]
+    }
+
+    function test_choosesOnePillByPriority_data() {
+        const learn = { term: "gnocchi", variant: "nokey", confirmed: false }
+        return [
+            { tag: "fallback over learn", extra: { pasteFallbackText: "x", learnPrompt: learn, isRecording: true }, kind: "pasteFallback" },
+            { tag: "learn over recording", extra: { learnPrompt: learn, isRecording: true, busy: true }, kind: "learn" },
+            { tag: "recording over busy", extra: { isRecording: true, busy: true }, kind: "recording" },
+            { tag: "busy", extra: { busy: true }, kind: "thinking" },
+            { tag: "idle", extra: {}, kind: "status" },
+        ]
+    }
+    function test_choosesOnePillByPriority(data) {
+        const hud = createTemporaryObject(hudComponent, test, { model: state(data.extra) })
+        compare(hud.kind, data.kind)
+        verify(named(hud, data.kind + "Pill"), data.kind + "Pill is shown")
+        verify(hud.pill.width > 0 && hud.pillRadius > 0)
+    }
+
+    function test_previewLine() {
+        const hud = createTemporaryObject(hudComponent, test, { model: state({ isRecording: true, partial: "  \n" }) })
+        const line = named(hud, "previewLine")
+        compare(line.text, "Listening…")
+        compare(line.color, ThemeManager.palette.ink3)
+        hud.model = state({ isRecording: true, partial: " words arrive " })
+        compare(named(hud, "previewLine").text, "words arrive")
+        compare(named(hud, "previewLine").color, ThemeManager.palette.ink2)
+        hud.model = state({ isRecording: true, config: { hudLivePreview: false } })
+        verify(!named(hud, "previewLine").visible, "no second line without the live preview")
+        compare(hud.height, 60 * ThemeManager.comfort.textScale)
+    }
+
+    function test_learnRowTexts() {
+        const hud = createTemporaryObject(hudComponent, test,
+            { model: state({ learnPrompt: { term: "gnocchi", variant: "nokey", confirmed: false } }) })
+        compare(named(hud, "learnTitle").text, "Learn “gnocchi”?")
+        compare(named(hud, "learnSubtitle").text, "you fixed “nokey”")
+        verify(named(hud, "learnButton"))
+        hud.model = state({ learnPrompt: { term: "gnocchi", variant: "nokey", confirmed: true } })
+        compare(named(hud, "learnTitle").text, "Learned “gnocchi”")
+        compare(named(hud, "learnSubtitle").text, "heard “nokey”")
+        verify(named(hud, "undoButton"))
+    }
+
+    function test_copyHidesTheButton() {
+        let copies = 0
+        const model = state({ pasteFallbackText: "Send it" })
+        model.copyPasteFallback = () => ++copies
+        const hud = createTemporaryObject(hudComponent, test, { model: model })
+        const copy = named(hud, "copyButton")
+        verify(copy)
+        copy.clicked()
+        compare(copies, 1)
+        verify(!named(hud, "copyButton").visible)
+    }
+
+    function test_levelMeter() {
+        const meter = createTemporaryObject(meterComponent, test, { level: 0.1, reduceMotion: true })
+        const still = [7.8, 11.96, 6.76, 13.52, 8.32, 12.48, 7.02]
+        for (let i = 0; i < 7; ++i)
+            fuzzyCompare(meter.barHeight(i, 0), still[i], 0.001)
+        meter.level = 0
+        meter.reduceMotion = false
+        for (let t = 0; t < 2; t += 0.13) {
+            for (let i = 0; i < 7; ++i)
+                compare(meter.barHeight(i, t), 4)
+        }
+        meter.level = 1
+        let low = 100, high = 0
+        for (let t = 0; t < 10; t += 0.001) {
+            const h = meter.barHeight(3, t)
+            low = Math.min(low, h)
+            high = Math.max(high, h)
+        }
+        fuzzyCompare(low, 9.1, 0.01)
+        fuzzyCompare(high, 26, 0.01)
+    }
+
+    function test_thinkingProgress() {
+        const bar = createTemporaryObject(progressComponent, test, { estimate: 2, reduceMotion: false, width: 152 })
+        fuzzyCompare(bar.fraction(1) * 152, 69.92, 0.001)
+        fuzzyCompare(bar.fraction(2) * 152, 139.84, 0.001)
+        fuzzyCompare(bar.fraction(60) * 152, 139.84, 0.001)
+        bar.estimate = 0.2
+        fuzzyCompare(bar.fraction(0.4), 0.46, 0.0001)
+        bar.reduceMotion = true
+        fuzzyCompare(bar.fraction(5) * 152, 76, 0.001)
+        bar.reduceMotion = false
+        bar.start = Date.now()
+        bar.now = bar.start
+        compare(bar.fillWidth, 4)
+    }
+}

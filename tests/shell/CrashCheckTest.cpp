@@ -1,0 +1,89 @@
+// Crash records of this program: the fatal-signal handler's report, the
+// system's records, and which one the next start finds.
+#include "shell/CrashCheck.h"
+#include "shell/DesktopShell.h"
+#include "storage/DataFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <utime.h>
+
+namespace {
+
+void touch(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const timeval times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+} // namespace
+
+TEST(CrashCheck, FindsTheNewestRecordAfterTheLaunch)
+{
+    QDir(DataFolder::path()).removeRecursively();
+    QTemporaryDir system;
+    CrashCheck::setSystemFoldersForTesting({system.path()});
+    ASSERT_TRUE(DataFolder::ensure());
+    QDir().mkpath(CrashCheck::reportsDir());
+    const QDateTime launch = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
+
+    EXPECT_FALSE(CrashCheck::recentReport(launch));
+    touch(CrashCheck::reportsDir() + QStringLiteral("/Vocelle-at-launch.crash"), launch);
+    EXPECT_FALSE(CrashCheck::recentReport(launch)) << "a record written exactly at the launch does not count";
+    touch(CrashCheck::reportsDir() + QStringLiteral("/Vocelle-later.crash"), launch.addSecs(60));
+    touch(CrashCheck::reportsDir() + QStringLiteral("/notes.txt"), launch.addSecs(500));
+    touch(system.path() + QStringLiteral("/core.someoneelse.1000.b.7.1.zst"), launch.addSecs(400));
+    EXPECT_EQ(CrashCheck::recentReport(launch), CrashCheck::reportsDir() + QStringLiteral("/Vocelle-later.crash"));
+    // The system's coredump of this executable, newer still.
+    const QString core = system.path() + QStringLiteral("/core.") + exe + QStringLiteral(".1000.b.7.1.zst");
+    touch(core, launch.addSecs(300));
+    EXPECT_EQ(CrashCheck::recentReport(launch), core);
+    CrashCheck::setSystemFoldersForTesting({});
+}
+
+TEST(CrashCheck, FatalSignalLeavesAReportTheNextStartFinds)
+{
+    // The child (a fresh run of this test) crashes in the same data folder.
+    if (qEnvironmentVariableIsEmpty("VOCELLE_CRASH_TEST_HOME")) {
+        static QTemporaryDir home;
+        qputenv("VOCELLE_CRASH_TEST_HOME", home.path().toLocal8Bit());
+    }
+    const QByteArray home = qgetenv("VOCELLE_CRASH_TEST_HOME");
+    const QByteArray ownHome = qgetenv("HOME");
+    qputenv("HOME", home);
+    CrashCheck::setSystemFoldersForTesting({QStringLiteral("/nonexistent-crash-folder")});
+    const double launchMs = double(QDateTime::currentMSecsSinceEpoch() - 1000);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CrashCheck::installHandler();
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+
+    DesktopShell shell;
+    const std::optional<QString> found = shell.recentCrashReport(launchMs);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(QFileInfo(*found).fileName().startsWith(QStringLiteral("Vocelle-")));
+    QFile report(*found);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_TRUE(text.startsWith("Vocelle " VOCELLE_VERSION " ended by SIGSEGV (11)\n")) << text.constData();
+    EXPECT_TRUE(text.contains("\nstack:\n"));
+    EXPECT_EQ(QFileInfo(*found).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    CrashCheck::setSystemFoldersForTesting({});
+    qputenv("HOME", ownHome);
+}
