@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -185,21 +186,31 @@ void BM_DraftCheckCost(benchmark::State& state)
     model->setDraftSource(wrong);
     qint64 steps = 0;
     qint64 drafted = 0;
+    double stepSeconds = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        // The prompt and first token alone, then the whole answer: the
+        // difference is the steps.
         state.PauseTiming();
-        auto session = model->makeSession(cleanupTranscript());
+        const auto start = Clock::now();
+        respond(*model, kTranscript, 1);
+        const auto firstToken = Clock::now() - start;
         const LlamaLanguageModel::Stats before = model->stats();
+        auto session = model->makeSession(cleanupTranscript());
         state.ResumeTiming();
+        const auto answerStart = Clock::now();
         session->respond(kTranscript, {0.0, tokens}).result();
+        const auto answer = Clock::now() - answerStart;
         state.PauseTiming();
         const LlamaLanguageModel::Stats after = model->stats();
-        // The first token comes with the prompt; each later one is a step.
         steps += after.generatedTokens - before.generatedTokens - 1;
         drafted += after.draftedTokens - before.draftedTokens;
+        stepSeconds += std::chrono::duration<double>(answer - firstToken).count();
         state.ResumeTiming();
     }
     state.counters["drafted_per_step"] = double(drafted) / double(std::max<qint64>(steps, 1));
     state.counters["steps"] = double(steps) / double(state.iterations());
+    state.counters["ms_per_step"] = 1000.0 * stepSeconds / double(std::max<qint64>(steps, 1));
 }
 
 // A whole cleanup after pre-warming: the rest of the prompt, then the answer.

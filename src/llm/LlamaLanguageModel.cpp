@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -768,6 +769,14 @@ private:
         qint64 generatedTokens = 0;
         qint64 draftedTokens = 0;
         qint64 acceptedTokens = 0;
+        // Counted before a request finishes, so whoever waits for it sees its tokens.
+        auto count = [&] {
+            std::lock_guard lock(m_lock);
+            m_stats.promptTokens += std::exchange(promptTokens, 0);
+            m_stats.generatedTokens += std::exchange(generatedTokens, 0);
+            m_stats.draftedTokens += std::exchange(draftedTokens, 0);
+            m_stats.acceptedTokens += std::exchange(acceptedTokens, 0);
+        };
         for (size_t i = 0; i < m_active.size();) {
             Active& active = m_active[i];
             const bool wasPrompt = active.evaluated < active.tokens.size();
@@ -778,6 +787,7 @@ private:
 
             if (active.kept >= 0) {
                 if (active.evaluated >= active.tokens.size()) {
+                    count();
                     end(i, Response::answer({}));
                     continue;
                 }
@@ -825,6 +835,7 @@ private:
             if (!active.draft.empty())   // where the copy goes on if the source is still followed
                 active.cursor += taken + 1;
             if (ended) {
+                count();
                 end(i, *ended);
                 continue;
             }
@@ -832,11 +843,7 @@ private:
                 llama_memory_seq_rm(m_memory, active.seq, llama_pos(active.evaluated), -1);
             ++i;
         }
-        std::lock_guard lock(m_lock);
-        m_stats.promptTokens += promptTokens;
-        m_stats.generatedTokens += generatedTokens;
-        m_stats.draftedTokens += draftedTokens;
-        m_stats.acceptedTokens += acceptedTokens;
+        count();
     }
 
     Settings m_settings;
