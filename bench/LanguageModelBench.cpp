@@ -10,7 +10,11 @@
 // tokens in one batch costs against one token a step), the model's own
 // earlier greedy answer (every draft taken: the upper bound) and that answer
 // with each token spoiled at random with a chance of 15 % (each drafted token
-// taken with a chance of 85 %, given the ones before it were).
+// taken with a chance of 85 %, given the ones before it were). A checked
+// batch sums in another order than single steps, and the random model's
+// logits are full of near ties, so a drafted answer can part from the plain
+// one; from there the known answer is no longer followed (tokens_per_step
+// shows it).
 //
 // Threads: 8 and 4, or 0 for what the compute budget has free, as the
 // application does.

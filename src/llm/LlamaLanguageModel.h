@@ -13,7 +13,7 @@
 // session evaluates its instructions and example turns once and keeps them
 // in the cache (`keptPrefixes` of them, least recently used dropped first);
 // a request then copies the longest kept prefix and evaluates only the rest.
-// Greedy requests decode copy-aware: where the answer so far ends the way a
+// Greedy requests can decode copy-aware: where the answer so far ends the way a
 // stretch of the request's last message does, the tokens that follow it there
 // are drafted and checked in the same batch, and each one the model would have
 // chosen itself is taken without a step of its own.
@@ -27,7 +27,10 @@ public:
         int keptPrefixes = 2;
         int batchTokens = 512;
         int defaultMaximumResponseTokens = 1024;
-        int draftTokens = 8;         // most tokens drafted a step; 0: one token a step
+        // Most tokens drafted a step; 0: one token a step. Off by default: a
+        // checked batch and single steps sum in a different order, so on a
+        // full-size model a near tie can go the other way.
+        int draftTokens = 0;
     };
 
     struct Stats {

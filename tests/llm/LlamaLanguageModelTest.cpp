@@ -206,6 +206,7 @@ TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedy)
     // One thread each: no worker waits for another on a busy machine.
     LlamaLanguageModel::Settings settings = tinySettings();
     settings.threads = 1;
+    settings.draftTokens = 8;
     LlamaLanguageModel copying(settings);
     settings.draftTokens = 0;
     LlamaLanguageModel plain(settings);
