@@ -1,7 +1,6 @@
 // The guards on a transcript and the model's rewrite of it: the whole check
-// the cleanup runs (repairs, then every detector), and each detector alone.
-// 1,000 words is above the alignment cap (the check keeps the speaker's
-// words without aligning); 700 words is below it and aligns.
+// the cleanup runs (repairs, then every detector), and each detector alone,
+// on 700, 1,000 and 5,000 words (a long dictation, aligned whole).
 
 #include "llm/Cleaner.h"
 #include "llm/CleanupGuard.h"
@@ -50,9 +49,10 @@ Pair makePair(int target)
 
 const Pair& transcriptAndRewrite(int words)
 {
+    static const Pair fiveThousand = makePair(5000);
     static const Pair thousand = makePair(1000);
     static const Pair sevenHundred = makePair(700);
-    return words >= 1000 ? thousand : sevenHundred;
+    return words >= 5000 ? fiveThousand : words >= 1000 ? thousand : sevenHundred;
 }
 
 void run(benchmark::State& state, const std::function<void(const QString&, const QString&)>& check)
@@ -71,7 +71,7 @@ static void BM_CleanupGuardVet(benchmark::State& state)
         benchmark::DoNotOptimize(Cleaner::vet(raw, cleaned));
     });
 }
-BENCHMARK(BM_CleanupGuardVet)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanupGuardVet)->Arg(5000)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
 
 static void BM_CleanupGuardDropsRun(benchmark::State& state)
 {
@@ -79,7 +79,7 @@ static void BM_CleanupGuardDropsRun(benchmark::State& state)
         benchmark::DoNotOptimize(CleanupGuard::dropsRun(raw, cleaned));
     });
 }
-BENCHMARK(BM_CleanupGuardDropsRun)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanupGuardDropsRun)->Arg(5000)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
 
 static void BM_CleanupGuardRestorePerson(benchmark::State& state)
 {
@@ -87,7 +87,7 @@ static void BM_CleanupGuardRestorePerson(benchmark::State& state)
         benchmark::DoNotOptimize(CleanupGuard::restorePerson(raw, cleaned));
     });
 }
-BENCHMARK(BM_CleanupGuardRestorePerson)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanupGuardRestorePerson)->Arg(5000)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
 
 static void BM_CleanupGuardWordChecks(benchmark::State& state)
 {
@@ -98,4 +98,22 @@ static void BM_CleanupGuardWordChecks(benchmark::State& state)
         benchmark::DoNotOptimize(CleanupGuard::dropsSentence(raw, cleaned));
     });
 }
-BENCHMARK(BM_CleanupGuardWordChecks)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanupGuardWordChecks)->Arg(5000)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);
+
+// The word alignment alone, on the lower-cased tokens the guards align.
+static void BM_CleanupGuardAlignment(benchmark::State& state)
+{
+    const Pair& pair = transcriptAndRewrite(int(state.range(0)));
+    auto forms = [](const QString& text) {
+        QStringList out;
+        for (const auto& token : CleanupGuard::wordTokens(text))
+            out.append(token.lower);
+        return out;
+    };
+    const QStringList raw = forms(pair.raw);
+    const QStringList cleaned = forms(pair.cleaned);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CleanupGuard::alignedPairs(raw, cleaned));
+    state.counters["words"] = double(raw.size());
+}
+BENCHMARK(BM_CleanupGuardAlignment)->Arg(5000)->Arg(1000)->Arg(700)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,23 @@
 // The language-model layer on the full-size random-weight 1.5B model
-// (scripts/build bench-models writes it): evaluating the cleanup
-// instructions and examples (a cold pre-warm), the first token of a 60-word
-// transcript after pre-warming, and generation speed, idle and with other
-// processes keeping cores busy. Threads: 0 takes what the compute budget has
-// free, as the application does.
+// quantised to Q4_K_M, as users run it (scripts/build bench-models writes
+// it): evaluating the cleanup instructions and examples (a cold pre-warm),
+// the first token of a 60-word transcript after pre-warming, generation
+// speed idle and with other processes keeping cores busy, the cost of
+// checking drafted tokens, and whole cleanups of 60 and 300 words.
+//
+// Random weights never copy their input, so copy-aware decoding is measured
+// with drafts of known fate: every draft wrong (what checking k drafted
+// tokens in one batch costs against one token a step), the model's own
+// earlier greedy answer (every draft taken: the upper bound) and that answer
+// with each token spoiled at random with a chance of 15 % (each drafted token
+// taken with a chance of 85 %, given the ones before it were). A checked
+// batch sums in another order than single steps, and the random model's
+// logits are full of near ties, so a drafted answer can part from the plain
+// one; from there the known answer is no longer followed (tokens_per_step
+// shows it).
+//
+// Threads: 8 and 4, or 0 for what the compute budget has free, as the
+// application does.
 #include "BusyCores.h"
 #include "llm/ModelCleanup.h"
 #include "llm/LlamaLanguageModel.h"
@@ -11,30 +25,61 @@
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
+#include <QStringList>
 
+#include <chrono>
 #include <memory>
+#include <random>
 
 namespace {
 
-const QString kModel = QStringLiteral(VOCELLE_BENCH_MODELS_DIR "/llama-1.5b-random.gguf");
+const QString kModel = QStringLiteral(VOCELLE_BENCH_MODELS_DIR "/llama-1.5b-q4_k_m-random.gguf");
 
 const QString kTranscript = QStringLiteral(
     "okay so um the thing i wanted to say about the migration is that we moved the the file server on tuesday "
     "no wait wednesday night and everything came back up fine except the printer mappings which i think are "
     "still pointing at the old share so can you check those tomorrow morning and let me know");   // 60 words
 
+// About 300 words of dictation.
+QString longTranscript()
+{
+    static const QStringList more{
+        QStringLiteral("after that we need to look at the backup schedule because the job that runs at midnight "
+                       "overlaps with the patch window and last week it failed twice"),
+        QStringLiteral("um the vendor said the license renewal is due at the end of the month so somebody has to "
+                       "sign the quote before then or the price goes up"),
+        QStringLiteral("and the the new laptops for the front office arrived on monday but two of them came with "
+                       "the wrong keyboard layout so i sent those back"),
+        QStringLiteral("oh and the wireless in the conference room keeps dropping when more than ten people join "
+                       "a call which i think is the old access point"),
+    };
+    QString text = kTranscript;
+    for (int i = 0; text.split(QLatin1Char(' ')).size() < 300; ++i)
+        text += QLatin1Char(' ') + more[i % more.size()];
+    return text;
+}
+
+const QString& transcript(int words)
+{
+    static const QString shortOne = kTranscript;
+    static const QString longOne = longTranscript();
+    return words >= 300 ? longOne : shortOne;
+}
+
+// The greedy style: the minimal cleanup.
 ModelTranscript cleanupTranscript()
 {
-    return ModelCleanup::seedTranscript(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"),
+    return ModelCleanup::seedTranscript(QStringLiteral("plain-transcript"), QString(), QStringLiteral("auto"),
                                         {AppTone::Neutral});
 }
 
-std::unique_ptr<LlamaLanguageModel> loadedModel(int threads)
+std::unique_ptr<LlamaLanguageModel> loadedModel(int threads, int draftTokens = 0)
 {
     LlamaLanguageModel::Settings settings;
     settings.modelPath = kModel;
     settings.threads = threads;
     settings.contextTokens = 8192;
+    settings.draftTokens = draftTokens;
     auto model = std::make_unique<LlamaLanguageModel>(settings);
     model->load();
     model->waitUntilIdle();
@@ -47,6 +92,20 @@ bool haveModel(benchmark::State& state)
         return true;
     state.SkipWithError("no benchmark model: build the bench-models target");
     return false;
+}
+
+// A random model never ends its answer: a cleanup is given as many tokens as
+// the transcript has, about what a rewrite of it takes.
+int answerTokens(LlamaLanguageModel& model, const QString& text)
+{
+    const auto with = model.requestTokens(cleanupTranscript(), text);
+    const auto without = model.requestTokens(cleanupTranscript(), QString());
+    return int(with.size() - without.size());
+}
+
+LanguageModelSession::Response respond(LlamaLanguageModel& model, const QString& text, int tokens)
+{
+    return model.makeSession(cleanupTranscript())->respond(text, {0.0, tokens}).result();
 }
 
 void BM_CleanupPrefixColdPrewarm(benchmark::State& state)
@@ -79,11 +138,8 @@ void BM_FirstTokenAfterPrewarm(benchmark::State& state)
     model->makeSession(cleanupTranscript())->prewarm();
     model->waitUntilIdle();
     const qint64 before = model->stats().promptTokens;
-    for (auto _ : state) {
-        auto session = model->makeSession(cleanupTranscript());
-        const auto response = session->respond(kTranscript, {0.0, 1}).result();
-        benchmark::DoNotOptimize(response.text);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(respond(*model, kTranscript, 1).text);
     state.counters["prompt_tokens"] = double(model->stats().promptTokens - before) / double(state.iterations());
 }
 
@@ -92,8 +148,7 @@ void BM_GenerationTokensPerSecond(benchmark::State& state)
     if (!haveModel(state))
         return;
     auto model = loadedModel(int(state.range(0)));
-    auto warm = model->makeSession(cleanupTranscript());
-    warm->prewarm();
+    model->makeSession(cleanupTranscript())->prewarm();
     model->waitUntilIdle();
     const BusyCores busy(int(state.range(1)));
     qint64 generated = 0;
@@ -112,12 +167,109 @@ void BM_GenerationTokensPerSecond(benchmark::State& state)
     state.counters["tokens_per_s"] = benchmark::Counter(double(generated), benchmark::Counter::kIsRate);
 }
 
+// One token a step with `k` drafted tokens checked alongside and every one
+// of them wrong: the time of a step against the plain step (k = 0).
+void BM_DraftCheckCost(benchmark::State& state)
+{
+    if (!haveModel(state))
+        return;
+    const int k = int(state.range(1));
+    auto model = loadedModel(int(state.range(0)), k);
+    model->makeSession(cleanupTranscript())->prewarm();
+    model->waitUntilIdle();
+    constexpr int tokens = 48;
+    respond(*model, kTranscript, tokens);
+    const std::vector<int> answer = model->lastAnswerTokens();
+    // Each answer token followed by k tokens the answer does not go on with.
+    std::vector<int> wrong;
+    for (size_t g = 0; g < answer.size(); ++g) {
+        wrong.push_back(answer[g]);
+        const int next = g + 1 < answer.size() ? answer[g + 1] : -1;
+        wrong.insert(wrong.end(), size_t(k), next == 220 ? 221 : 220);
+    }
+    model->setDraftSource(wrong);
+    qint64 steps = 0;
+    qint64 drafted = 0;
+    double stepSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        // The prompt and first token alone, then the whole answer: the
+        // difference is the steps.
+        state.PauseTiming();
+        const auto start = Clock::now();
+        respond(*model, kTranscript, 1);
+        const auto firstToken = Clock::now() - start;
+        const LlamaLanguageModel::Stats before = model->stats();
+        auto session = model->makeSession(cleanupTranscript());
+        state.ResumeTiming();
+        const auto answerStart = Clock::now();
+        session->respond(kTranscript, {0.0, tokens}).result();
+        const auto answer = Clock::now() - answerStart;
+        state.PauseTiming();
+        const LlamaLanguageModel::Stats after = model->stats();
+        steps += after.generatedTokens - before.generatedTokens - 1;
+        drafted += after.draftedTokens - before.draftedTokens;
+        stepSeconds += std::chrono::duration<double>(answer - firstToken).count();
+        state.ResumeTiming();
+    }
+    state.counters["drafted_per_step"] = double(drafted) / double(std::max<qint64>(steps, 1));
+    state.counters["steps"] = double(steps) / double(state.iterations());
+    state.counters["ms_per_step"] = 1000.0 * stepSeconds / double(std::max<qint64>(steps, 1));
+}
+
+// A whole cleanup after pre-warming: the rest of the prompt, then the answer.
+// Decoding: 0 one token a step, 1 drafts all taken (the model's own answer),
+// 2 each drafted token taken with a chance of 85 %.
+void BM_WholeCleanup(benchmark::State& state)
+{
+    if (!haveModel(state))
+        return;
+    const QString& text = transcript(int(state.range(0)));
+    const int decoding = int(state.range(2));
+    auto model = loadedModel(int(state.range(1)), decoding == 0 ? 0 : 8);
+    model->makeSession(cleanupTranscript())->prewarm();
+    model->waitUntilIdle();
+    const int tokens = answerTokens(*model, text);
+    if (decoding > 0) {
+        respond(*model, text, tokens);
+        std::vector<int> drafts = model->lastAnswerTokens();
+        if (decoding == 2) {
+            std::mt19937 random(85);
+            for (int& token : drafts) {
+                if (random() % 100 < 15)
+                    token = token == 220 ? 221 : 220;
+            }
+        }
+        model->setDraftSource(drafts);
+    }
+    const LlamaLanguageModel::Stats before = model->stats();
+    for (auto _ : state) {
+        auto session = model->makeSession(cleanupTranscript());
+        benchmark::DoNotOptimize(session->respond(text, {0.0, tokens}).result().text);
+    }
+    const LlamaLanguageModel::Stats after = model->stats();
+    const double generated = double(after.generatedTokens - before.generatedTokens);
+    const double accepted = double(after.acceptedTokens - before.acceptedTokens);
+    state.counters["answer_tokens"] = generated / double(state.iterations());
+    state.counters["prompt_tokens"] = double(after.promptTokens - before.promptTokens) / double(state.iterations());
+    state.counters["tokens_per_step"] = generated / std::max(1.0, generated - accepted);
+    state.counters["drafts_taken"] =
+        accepted / std::max(1.0, double(after.draftedTokens - before.draftedTokens));
+}
+
 } // namespace
 
-BENCHMARK(BM_CleanupPrefixColdPrewarm)->ArgName("threads")->Arg(0)->Arg(2)
+BENCHMARK(BM_CleanupPrefixColdPrewarm)->ArgName("threads")->Arg(8)->Arg(4)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FirstTokenAfterPrewarm)->ArgName("threads")->Arg(0)->Arg(2)
+BENCHMARK(BM_FirstTokenAfterPrewarm)->ArgName("threads")->Arg(8)->Arg(4)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_GenerationTokensPerSecond)->ArgNames({"threads", "busy"})
-    ->Args({0, 0})->Args({2, 0})->Args({0, 1})->Args({0, 2})->Args({8, 1})
+    ->Args({8, 0})->Args({4, 0})->Args({0, 0})->Args({0, 2})->Args({8, 2})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_DraftCheckCost)->ArgNames({"threads", "k"})
+    ->Args({8, 0})->Args({8, 1})->Args({8, 2})->Args({8, 4})->Args({8, 8})
+    ->Args({4, 0})->Args({4, 4})->Args({4, 8})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_WholeCleanup)->ArgNames({"words", "threads", "decoding"})
+    ->ArgsProduct({{60, 300}, {8, 4}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -50,8 +50,9 @@ const QStringList& answerOpeners();
 const QStringList& wrapperTopics();
 const QStringList& firstPersonContractions();
 
-// Alignments above this many cells (length of a × length of b) are not made.
-inline constexpr qint64 alignmentCap = 600000;
+// Alignments above this many cells (length of a × length of b) are not made:
+// the alignment keeps one bit a cell, 12.5 MB at the cap (10,000 words each).
+inline constexpr qint64 alignmentCap = 100000000;
 
 // Measures.
 QList<WordToken> wordTokens(const QString& text);

@@ -4,6 +4,9 @@
 
 #include "text/TextUtil.h"
 
+#include <algorithm>
+#include <bit>
+#include <limits>
 #include <vector>
 
 namespace CleanupGuardText {
@@ -172,31 +175,43 @@ const QStringList& firstPersonContractions()
     return words;
 }
 
-QList<WordToken> wordTokens(const QString& text)
+namespace {
+
+// Calls `found(start, end)` for each word of the text: a run of letters,
+// numbers and apostrophes, whole graphemes.
+template <typename Found>
+void forEachWord(const QString& text, Found found)
 {
-    QList<WordToken> tokens;
     qsizetype start = -1;
-    auto close = [&](qsizetype end) {
-        WordToken token;
-        token.text = text.mid(start, end - start);
-        token.lower = lowered(token.text);
-        token.start = start;
-        token.end = end;
-        tokens.append(std::move(token));
-        start = -1;
-    };
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype next = TextUtil::graphemeEnd(text, i);
         const char32_t c = TextUtil::codePointAt(text, i);
         const bool word = TextUtil::isLetterOrNumeric(c) || c == U'\'' || c == U'\u2019';
         if (word && start < 0)
             start = i;
-        if (!word && start >= 0)
-            close(i);
+        if (!word && start >= 0) {
+            found(start, i);
+            start = -1;
+        }
         i = next;
     }
     if (start >= 0)
-        close(text.size());
+        found(start, text.size());
+}
+
+} // namespace
+
+QList<WordToken> wordTokens(const QString& text)
+{
+    QList<WordToken> tokens;
+    forEachWord(text, [&](qsizetype start, qsizetype end) {
+        WordToken token;
+        token.text = text.mid(start, end - start);
+        token.lower = lowered(token.text);
+        token.start = start;
+        token.end = end;
+        tokens.append(std::move(token));
+    });
     return tokens;
 }
 
@@ -235,29 +250,127 @@ QStringList sentences(const QString& text)
     return out;
 }
 
+namespace {
+
+// The rows of the longest-common-subsequence table of the reversed word lists,
+// one bit a cell (the bit-parallel method): bit c of row t is clear where
+// the common length of a's last t words and b's last c + 1 words is one more
+// than with b's last c words. So L(i, j), the common length of a[i..] and
+// b[j..], is the number of clear bits below m - j in row n - i.
+class SuffixTable {
+public:
+    SuffixTable(const std::vector<int>& a, const std::vector<int>& b, int symbols)
+        : m_n(qsizetype(a.size())), m_m(qsizetype(b.size())), m_words((m_m + 63) / 64)
+    {
+        std::vector<quint64> masks(size_t(symbols * m_words), 0);
+        for (qsizetype j = 0; j < m_m; ++j) {
+            const qsizetype bit = m_m - 1 - j;
+            masks[size_t(b[size_t(j)] * m_words + bit / 64)] |= quint64(1) << (bit % 64);
+        }
+        m_rows.assign(size_t((m_n + 1) * m_words), ~quint64(0));
+        for (qsizetype t = 1; t <= m_n; ++t) {
+            const quint64* v = row(t - 1);
+            quint64* out = &m_rows[size_t(t * m_words)];
+            const int symbol = a[size_t(m_n - t)];
+            if (symbol < 0) {
+                std::copy(v, v + m_words, out);
+                continue;
+            }
+            const quint64* match = &masks[size_t(symbol * m_words)];
+            quint64 carry = 0;
+            for (qsizetype w = 0; w < m_words; ++w) {
+                const quint64 u = v[w] & match[w];
+                const quint64 sum = v[w] + u;
+                const quint64 total = sum + carry;
+                carry = quint64(sum < v[w]) | quint64(total < sum);
+                out[w] = total | (v[w] & ~match[w]);
+            }
+        }
+    }
+
+    // L(i, j) for 0 <= i <= n, 0 <= j <= m. The walk asks about two
+    // neighbouring rows at a time with columns only going down, so each of the
+    // two cached counts moves one column at a time and a row is counted
+    // afresh only when the walk reaches it.
+    int common(qsizetype i, qsizetype j)
+    {
+        const qsizetype t = m_n - i;
+        const qsizetype c = m_m - j;
+        Count* count = m_counts[0].row == t ? &m_counts[0] : m_counts[1].row == t ? &m_counts[1] : nullptr;
+        if (!count)
+            count = m_counts[0].row > m_counts[1].row ? &m_counts[0] : &m_counts[1];
+        if (count->row != t || count->column < c)
+            recount(*count, t, c);
+        const quint64* r = row(t);
+        while (count->column > c) {
+            --count->column;
+            if (!((r[count->column / 64] >> (count->column % 64)) & 1))
+                --count->zeros;
+        }
+        return count->zeros;
+    }
+
+private:
+    struct Count {
+        qsizetype row = std::numeric_limits<qsizetype>::max();   // none yet
+        qsizetype column = 0;
+        int zeros = 0;
+    };
+
+    const quint64* row(qsizetype t) const { return &m_rows[size_t(t * m_words)]; }
+
+    void recount(Count& count, qsizetype t, qsizetype c) const
+    {
+        const quint64* r = row(t);
+        int ones = 0;
+        for (qsizetype w = 0; w < c / 64; ++w)
+            ones += std::popcount(r[w]);
+        if (c % 64)
+            ones += std::popcount(r[c / 64] & ((quint64(1) << (c % 64)) - 1));
+        count = {t, c, int(c) - ones};
+    }
+
+    qsizetype m_n;
+    qsizetype m_m;
+    qsizetype m_words;
+    std::vector<quint64> m_rows;
+    Count m_counts[2];
+};
+
+} // namespace
+
 QList<std::pair<int, int>> alignedPairs(const QStringList& a, const QStringList& b)
 {
     const qint64 n = a.size();
     const qint64 m = b.size();
     if (n == 0 || m == 0 || n * m > alignmentCap)
         return {};
-    const qint64 width = m + 1;
-    std::vector<quint32> table(size_t((n + 1) * width), 0);
-    auto cell = [&](qint64 i, qint64 j) -> quint32& { return table[size_t(i * width + j)]; };
-    for (qint64 i = n - 1; i >= 0; --i) {
-        for (qint64 j = m - 1; j >= 0; --j) {
-            cell(i, j) = a[i] == b[j] ? cell(i + 1, j + 1) + 1 : std::max(cell(i + 1, j), cell(i, j + 1));
-        }
+
+    // Words as numbers; a word of a that b never has matches nothing.
+    QHash<QString, int> ids;
+    std::vector<int> bs(static_cast<size_t>(m));
+    for (qint64 j = 0; j < m; ++j) {
+        auto id = ids.constFind(b[j]);
+        if (id == ids.constEnd())
+            id = ids.insert(b[j], int(ids.size()));
+        bs[size_t(j)] = *id;
     }
+    std::vector<int> as(static_cast<size_t>(n));
+    for (qint64 i = 0; i < n; ++i)
+        as[size_t(i)] = ids.value(a[i], -1);
+
+    // Walk from the start: a matching word is taken; otherwise the step that
+    // keeps the most words in common, skipping a's word on a tie.
+    SuffixTable table(as, bs, int(ids.size()));
     QList<std::pair<int, int>> pairs;
     qint64 i = 0;
     qint64 j = 0;
     while (i < n && j < m) {
-        if (a[i] == b[j]) {
+        if (as[size_t(i)] == bs[size_t(j)]) {
             pairs.append({int(i), int(j)});
             ++i;
             ++j;
-        } else if (cell(i + 1, j) < cell(i, j + 1)) {
+        } else if (table.common(i + 1, j) < table.common(i, j + 1)) {
             ++j;
         } else {
             ++i;
@@ -286,7 +399,11 @@ QList<Gap> gaps(const QStringList& raw, const QStringList& cleaned)
 
 bool tooLongToAlign(const QString& raw, const QString& cleaned)
 {
-    return qint64(wordTokens(raw).size()) * qint64(wordTokens(cleaned).size()) > alignmentCap;
+    qint64 said = 0;
+    qint64 written = 0;
+    forEachWord(raw, [&](qsizetype, qsizetype) { ++said; });
+    forEachWord(cleaned, [&](qsizetype, qsizetype) { ++written; });
+    return said * written > alignmentCap;
 }
 
 } // namespace CleanupGuard

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,6 +101,18 @@ public:
         return m_stats;
     }
 
+    std::vector<llama_token> lastAnswerTokens() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_lastAnswer;
+    }
+
+    void setDraftSource(std::vector<llama_token> tokens)
+    {
+        std::lock_guard lock(m_lock);
+        m_draftSource = std::move(tokens);
+    }
+
     void submit(Job job)
     {
         {
@@ -130,6 +143,15 @@ private:
         llama_token last = 0;
         int outputIndex = -1;    // index in the batch whose logits are sampled
         size_t advance = 0;      // tokens of this sequence in the current batch
+        std::vector<llama_token> answer;   // the tokens generated so far
+        // Copy-aware decoding: drafts come from `source`, searched from `cursor`
+        // (where the last draft left off); the current batch holds `draft`
+        // after `last`, from batch index `draftIndex` on.
+        bool drafting = false;
+        std::vector<llama_token> source;
+        size_t cursor = 0;
+        std::vector<llama_token> draft;
+        int draftIndex = -1;
     };
 
     struct Kept {
@@ -301,7 +323,8 @@ public:
     // The tokens of a formatted chat. Only the template's own text may hold
     // control tokens; message contents are always plain text, so outside text
     // cannot close its message or open another one.
-    bool chatTokens(const std::vector<Message>& messages, bool addAssistant, std::vector<llama_token>& tokens) const
+    bool chatTokens(const std::vector<Message>& messages, bool addAssistant, std::vector<llama_token>& tokens,
+                    std::pair<size_t, size_t>* lastContent = nullptr) const
     {
         if (!m_context)
             return false;
@@ -338,7 +361,10 @@ public:
                 || std::from_chars(text.data() + start, text.data() + close, index).ptr != text.data() + close
                 || index >= messages.size())
                 return false;
+            const size_t from = tokens.size();
             tokenize(messages[index].content, false, tokens);
+            if (lastContent && index + 1 == messages.size())
+                *lastContent = {from, tokens.size()};
             at = close + 1;
         }
         if (llama_vocab_get_add_eos(m_vocab))
@@ -502,7 +528,8 @@ private:
     bool startGenerate(Job& job)
     {
         std::vector<llama_token> tokens;
-        if (!chatTokens(job.messages, true, tokens)) {
+        std::pair<size_t, size_t> message{0, 0};
+        if (!chatTokens(job.messages, true, tokens, &message)) {
             finish(job, Response::failed(QStringLiteral("the on-device model's chat template is not supported")));
             return true;
         }
@@ -552,6 +579,14 @@ private:
             active.evaluated = shared;
         }
         active.sampler = makeSampler(active.job.options);
+        active.drafting = m_settings.draftTokens > 0 && active.job.options.temperature.value_or(0.7) <= 0.0;
+        if (active.drafting) {
+            std::lock_guard lock(m_lock);
+            active.source = m_draftSource;
+        }
+        if (active.drafting && active.source.empty())
+            active.source.assign(active.tokens.begin() + std::ptrdiff_t(message.first),
+                                 active.tokens.begin() + std::ptrdiff_t(message.second));
         m_active.push_back(std::move(active));
         return true;
     }
@@ -583,14 +618,59 @@ private:
                 dropKept(kept);
         } else {
             llama_memory_seq_rm(m_memory, active.seq, -1, -1);
+            if (response.kind != Response::Kind::Failed) {
+                std::lock_guard lock(m_lock);
+                m_lastAnswer = active.answer;
+            }
         }
         if (active.sampler)
             llama_sampler_free(active.sampler);
         finish(active.job, response);
     }
 
+    // The tokens that follow, in the draft source, the place where it ends
+    // the way the request so far does (its last three tokens, else two, else
+    // one), at most `most` of them. The search starts where the last draft
+    // left off, as a copy moves forward through its source; a repeated
+    // stretch is then continued where it was being copied.
+    static void findDraft(Active& active, size_t most)
+    {
+        active.draft.clear();
+        const std::vector<llama_token>& source = active.source;
+        if (most == 0 || source.empty())
+            return;
+        const size_t length = active.tokens.size() + active.answer.size();
+        auto back = [&](size_t k) {   // the k-th token from the end, k >= 1
+            return k <= active.answer.size() ? active.answer[active.answer.size() - k]
+                                             : active.tokens[length - k];
+        };
+        auto endsHere = [&](size_t q, size_t n) {
+            for (size_t k = 1; k <= n; ++k)
+                if (source[q - k] != back(k))
+                    return false;
+            return true;
+        };
+        for (size_t n = std::min<size_t>(3, length); n >= 1; --n) {
+            size_t found = 0;
+            for (size_t q = std::max(active.cursor, n); q < source.size() && !found; ++q)
+                if (endsHere(q, n))
+                    found = q;
+            for (size_t q = n; q < std::min(active.cursor, source.size()) && !found; ++q)
+                if (endsHere(q, n))
+                    found = q;
+            if (found) {
+                active.cursor = found;
+                const size_t take = std::min(most, source.size() - found);
+                active.draft.assign(source.begin() + std::ptrdiff_t(found),
+                                    source.begin() + std::ptrdiff_t(found + take));
+                return;
+            }
+        }
+    }
+
     // One decode over every active sequence: new tokens of those still
-    // evaluating their prompt, the last sampled token of those generating.
+    // evaluating their prompt, the last sampled token of those generating,
+    // followed by its draft for those decoding copy-aware.
     void step()
     {
         const int capacity = std::max(32, m_settings.batchTokens);
@@ -615,10 +695,28 @@ private:
         for (Active& active : m_active) {
             active.advance = 0;
             active.outputIndex = -1;
+            active.draft.clear();
+            active.draftIndex = -1;
             if (active.evaluated >= active.tokens.size() && active.kept < 0) {
                 active.outputIndex = add(active.last, active.evaluated, active.seq, true);
                 active.advance = 1;
             }
+        }
+        for (Active& active : m_active) {
+            if (active.outputIndex < 0 || !active.drafting)
+                continue;
+            // Room for the draft in the batch, under the answer's token limit
+            // (a taken draft token and the one after it are both answer), and
+            // in the context.
+            const int room = std::min({capacity - m_batch.n_tokens, m_settings.draftTokens,
+                                       active.maximum - active.generated - 1,
+                                       m_contextSize - int(active.evaluated) - 2});
+            findDraft(active, size_t(std::max(0, room)));
+            if (active.draft.empty())
+                continue;
+            active.draftIndex = m_batch.n_tokens;
+            for (size_t k = 0; k < active.draft.size(); ++k)
+                add(active.draft[k], active.evaluated + 1 + k, active.seq, true);
         }
         for (Active& active : m_active) {
             if (active.evaluated >= active.tokens.size())
@@ -669,6 +767,16 @@ private:
         }
 
         qint64 generatedTokens = 0;
+        qint64 draftedTokens = 0;
+        qint64 acceptedTokens = 0;
+        // Counted before a request finishes, so whoever waits for it sees its tokens.
+        auto count = [&] {
+            std::lock_guard lock(m_lock);
+            m_stats.promptTokens += std::exchange(promptTokens, 0);
+            m_stats.generatedTokens += std::exchange(generatedTokens, 0);
+            m_stats.draftedTokens += std::exchange(draftedTokens, 0);
+            m_stats.acceptedTokens += std::exchange(acceptedTokens, 0);
+        };
         for (size_t i = 0; i < m_active.size();) {
             Active& active = m_active[i];
             const bool wasPrompt = active.evaluated < active.tokens.size();
@@ -679,6 +787,7 @@ private:
 
             if (active.kept >= 0) {
                 if (active.evaluated >= active.tokens.size()) {
+                    count();
                     end(i, Response::answer({}));
                     continue;
                 }
@@ -689,28 +798,52 @@ private:
                 ++i;
                 continue;
             }
-            const llama_token token = llama_sampler_sample(active.sampler, m_context, active.outputIndex);
-            if (llama_vocab_is_eog(m_vocab, token)) {
-                end(i, Response::answer(QString::fromUtf8(active.text)));
+            // The model's own choice after each token; while it is the next
+            // drafted token, that token is already in the cache and its
+            // logits give the choice after it.
+            llama_token token = llama_sampler_sample(active.sampler, m_context, active.outputIndex);
+            size_t taken = 0;
+            std::optional<Response> ended;
+            for (;;) {
+                if (llama_vocab_is_eog(m_vocab, token)) {
+                    ended = Response::answer(QString::fromUtf8(active.text));
+                    break;
+                }
+                char piece[256];
+                const int n = llama_token_to_piece(m_vocab, token, piece, sizeof piece, 0, false);
+                if (n > 0)
+                    active.text.append(piece, size_t(n));
+                active.answer.push_back(token);
+                ++active.generated;
+                ++generatedTokens;
+                if (active.generated >= active.maximum || int(active.evaluated) + 1 >= m_contextSize) {
+                    ended = Response::cutOff(QString::fromUtf8(active.text),
+                                             QStringLiteral("the answer was cut off at %1 tokens").arg(active.generated));
+                    break;
+                }
+                if (taken < active.draft.size() && active.draft[taken] == token) {
+                    active.evaluated += 1;
+                    token = llama_sampler_sample(active.sampler, m_context, active.draftIndex + int(taken));
+                    ++taken;
+                    continue;
+                }
+                active.last = token;
+                break;
+            }
+            draftedTokens += qint64(active.draft.size());
+            acceptedTokens += qint64(taken);
+            if (!active.draft.empty())   // where the copy goes on if the source is still followed
+                active.cursor += taken + 1;
+            if (ended) {
+                count();
+                end(i, *ended);
                 continue;
             }
-            char piece[256];
-            const int n = llama_token_to_piece(m_vocab, token, piece, sizeof piece, 0, false);
-            if (n > 0)
-                active.text.append(piece, size_t(n));
-            active.last = token;
-            ++active.generated;
-            ++generatedTokens;
-            if (active.generated >= active.maximum || int(active.evaluated) + 1 >= m_contextSize) {
-                end(i, Response::cutOff(QString::fromUtf8(active.text),
-                                        QStringLiteral("the answer was cut off at %1 tokens").arg(active.generated)));
-                continue;
-            }
+            if (taken < active.draft.size())   // the drafted tokens after the first miss leave the cache
+                llama_memory_seq_rm(m_memory, active.seq, llama_pos(active.evaluated), -1);
             ++i;
         }
-        std::lock_guard lock(m_lock);
-        m_stats.promptTokens += promptTokens;
-        m_stats.generatedTokens += generatedTokens;
+        count();
     }
 
     Settings m_settings;
@@ -724,6 +857,8 @@ private:
     bool m_busy = false;
     QString m_loadError;
     Stats m_stats;
+    std::vector<llama_token> m_lastAnswer;
+    std::vector<llama_token> m_draftSource;
 
     // Worker thread only.
     llama_model* m_model = nullptr;
@@ -846,4 +981,15 @@ std::vector<int> LlamaLanguageModel::requestTokens(const ModelTranscript& transc
 LlamaLanguageModel::Stats LlamaLanguageModel::stats() const
 {
     return m_engine->stats();
+}
+
+std::vector<int> LlamaLanguageModel::lastAnswerTokens() const
+{
+    const std::vector<llama_token> tokens = m_engine->lastAnswerTokens();
+    return {tokens.begin(), tokens.end()};
+}
+
+void LlamaLanguageModel::setDraftSource(const std::vector<int>& tokens)
+{
+    m_engine->setDraftSource({tokens.begin(), tokens.end()});
 }

@@ -13,6 +13,10 @@
 // session evaluates its instructions and example turns once and keeps them
 // in the cache (`keptPrefixes` of them, least recently used dropped first);
 // a request then copies the longest kept prefix and evaluates only the rest.
+// Greedy requests can decode copy-aware: where the answer so far ends the way a
+// stretch of the request's last message does, the tokens that follow it there
+// are drafted and checked in the same batch, and each one the model would have
+// chosen itself is taken without a step of its own.
 class LlamaLanguageModel final : public LanguageModel {
 public:
     struct Settings {
@@ -23,11 +27,17 @@ public:
         int keptPrefixes = 2;
         int batchTokens = 512;
         int defaultMaximumResponseTokens = 1024;
+        // Most tokens drafted a step; 0: one token a step. Off by default: a
+        // checked batch and single steps sum in a different order, so on a
+        // full-size model a near tie can go the other way.
+        int draftTokens = 0;
     };
 
     struct Stats {
         qint64 promptTokens = 0;      // prompt tokens evaluated, kept prefixes included
         qint64 generatedTokens = 0;
+        qint64 draftedTokens = 0;     // drafted tokens checked
+        qint64 acceptedTokens = 0;    // drafted tokens the model chose itself
     };
 
     explicit LlamaLanguageModel(Settings settings);
@@ -45,6 +55,12 @@ public:
     // The tokens a fresh session's first request with `prompt` evaluates;
     // loads the model and waits for the worker to be idle. Empty on failure.
     std::vector<int> requestTokens(const ModelTranscript& transcript, const QString& prompt);
+    // The tokens of the answer, cut off or not, that finished last.
+    std::vector<int> lastAnswerTokens() const;
+    // Greedy requests from now on draft from `tokens` instead of their last
+    // message; an empty list goes back to the message. For measuring with a
+    // known answer.
+    void setDraftSource(const std::vector<int>& tokens);
 
     class Engine;
 

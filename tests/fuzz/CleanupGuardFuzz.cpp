@@ -7,6 +7,8 @@
 
 #include "llm/CleanupGuard.h"
 
+#include "../llm/FullAlignment.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -50,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         a.append(token.lower);
     for (const auto& token : CleanupGuard::wordTokens(cleaned))
         b.append(token.lower);
+    // The alignment picks the pairs the whole table picks (checked where the
+    // table is small enough to make).
+    if (qint64(a.size()) * qint64(b.size()) <= 600000)
+        check(CleanupGuard::alignedPairs(a, b) == fullAlignedPairs(a, b), "alignment differs from the whole table");
     for (const auto& gap : CleanupGuard::gaps(a, b)) {
         check(gap.raw.start <= gap.raw.end && gap.raw.end <= a.size(), "raw gap");
         check(gap.cleaned.start <= gap.cleaned.end && gap.cleaned.end <= b.size(), "cleaned gap");

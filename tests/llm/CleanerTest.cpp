@@ -86,19 +86,54 @@ TEST_F(CleanerPipeline, GuardsKeepTheSpeakersWords)
     EXPECT_EQ(clean(two).verdict, QStringLiteral("guard: drops sentence"));
 }
 
-TEST_F(CleanerPipeline, AlignmentTooLongToCheckKeepsTheSpeakersWords)
+// A long dictation (5,100 words) is checked by every guard, the clause and
+// pronoun checks included; only far longer texts are kept without looking.
+TEST(Cleaner, LongDictationsAreVettedWhole)
 {
+    // Sentence 150 may carry an extra clause, or a pronoun the rewrite turns round.
+    auto dictation = [](bool spoken, const QString& extra) {
+        QStringList out;
+        for (int i = 0; i < 300; ++i) {   // 5,100 words spoken
+            QString sentence = spoken
+                ? QStringLiteral("um so we moved the the file server on tuesday night and the printers came back fine")
+                : QStringLiteral("So we moved the file server on Tuesday night and the printers came back fine.");
+            if (i == 150)
+                sentence.replace(QStringLiteral("night"), QStringLiteral("night ") + extra);
+            out += sentence.split(QLatin1Char(' '));
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    const struct {
+        QString raw;
+        QString rewrite;
+        bool accepted;
+        QString verdict;   // the note when accepted
+        QString text;      // a piece the accepted text holds
+    } cases[] = {
+        {dictation(true, QStringLiteral("as planned")), dictation(false, QStringLiteral("as planned")), true, QString(),
+         QStringLiteral("Tuesday night as planned and")},
+        {dictation(true, QStringLiteral("and i will call the bank about the mortgage paperwork")),
+         dictation(false, QString()), false, QStringLiteral("guard: drops clause"), QString()},
+        {dictation(true, QStringLiteral("as i said")), dictation(false, QStringLiteral("as you said")), true,
+         QStringLiteral(" (pronoun restored)"), QStringLiteral("Tuesday night as i said and")},
+    };
+    for (const auto& c : cases) {
+        const Cleaner::Vetted vetted = Cleaner::vet(c.raw, c.rewrite);
+        EXPECT_EQ(vetted.accepted, c.accepted) << vetted.outcome.verdict.toStdString();
+        EXPECT_EQ(c.accepted ? vetted.note : vetted.outcome.verdict, c.verdict);
+        EXPECT_TRUE(vetted.text.contains(c.text));
+    }
+
+    // Above the cap (10,100 words each) the speaker's words are kept.
     QStringList words;
-    for (int i = 0; i < 800; ++i)
+    for (int i = 0; i < 10100; ++i)
         words.append(QStringLiteral("word%1").arg(i));
-    const QString raw = words.join(QLatin1Char(' '));
-    // The rewrite silently loses a clause in the middle; above the cap nothing could see it.
+    const QString huge = words.join(QLatin1Char(' '));
     words.remove(400, 6);
-    model->queueAnswer(words.join(QLatin1Char(' ')));
-    const auto outcome = clean(raw);
-    EXPECT_TRUE(outcome.guarded);
-    EXPECT_EQ(outcome.text, raw);
-    EXPECT_EQ(outcome.verdict, QStringLiteral("guard: too long to check"));
+    const Cleaner::Vetted vetted = Cleaner::vet(huge, words.join(QLatin1Char(' ')));
+    EXPECT_FALSE(vetted.accepted);
+    EXPECT_EQ(vetted.outcome.verdict, QStringLiteral("guard: too long to check"));
+    EXPECT_EQ(vetted.outcome.text, huge);
 }
 
 TEST_F(CleanerPipeline, FailuresKeepTheInput)

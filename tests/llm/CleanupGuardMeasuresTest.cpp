@@ -1,7 +1,11 @@
 // Tokens, word sets, sentences and the alignment the guards work on.
 #include "llm/CleanupGuard.h"
 
+#include "llm/FullAlignment.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -62,15 +66,62 @@ TEST(CleanupGuard, AlignmentAndGaps)
     EXPECT_EQ(CleanupGuard::gaps(seq("a b"), seq("a b c")), (QList<Gap>{{{2, 2}, {2, 3}}}));
     EXPECT_EQ(CleanupGuard::gaps(seq("x a y"), seq("a z")), (QList<Gap>{{{0, 1}, {0, 0}}, {{2, 3}, {1, 2}}}));
 
-    // 800 × 800 words is above the cap: no pairs, no gaps.
+    // 10,001 × 10,001 words is above the cap: no pairs, no gaps.
     QStringList a;
     QStringList b;
-    for (int i = 0; i < 800; ++i) {
+    for (int i = 0; i < 10001; ++i) {
         a.append(QStringLiteral("w%1").arg(i));
         b.append(QStringLiteral("w%1").arg(i + 1));
     }
     EXPECT_TRUE(CleanupGuard::alignedPairs(a, b).isEmpty());
     EXPECT_TRUE(CleanupGuard::gaps(a, b).isEmpty());
     EXPECT_TRUE(CleanupGuard::tooLongToAlign(a.join(' '), b.join(' ')));
-    EXPECT_FALSE(CleanupGuard::tooLongToAlign(a.mid(0, 700).join(' '), b.mid(0, 700).join(' ')));
+    EXPECT_FALSE(CleanupGuard::tooLongToAlign(a.mid(0, 5000).join(' '), b.mid(0, 5000).join(' ')));
+}
+
+// The alignment must pick the very pairs the whole table picks, ties
+// included, so every guard built on it keeps its verdicts.
+TEST(CleanupGuard, AlignmentPicksThePairsOfTheWholeTable)
+{
+    const char* const cases[][2] = {
+        {"a b", "b a"},
+        {"a a a", "a a"},
+        {"a b c", "c b a"},
+        {"a b a b a", "b a b a b"},
+        {"x y z", "p q r"},
+        {"the the cat sat", "the cat the sat"},
+        {"um so we should uh move it", "so we should move it"},
+        {"a", "a"},
+        {"a", "b"},
+    };
+    for (const auto& [a, b] : cases)
+        EXPECT_EQ(CleanupGuard::alignedPairs(seq(a), seq(b)), fullAlignedPairs(seq(a), seq(b))) << a << " | " << b;
+
+    // Random lists over a few words (ties everywhere), lengths across the 64-bit word edges.
+    std::mt19937 random(29);
+    const int lengths[] = {0, 1, 2, 7, 63, 64, 65, 127, 128, 129, 200};
+    for (int round = 0; round < 400; ++round) {
+        const int symbols = 2 + round % 5;
+        auto make = [&](int length) {
+            QStringList out;
+            for (int k = 0; k < length; ++k)
+                out.append(QString::number(random() % symbols));
+            return out;
+        };
+        const QStringList a = make(lengths[random() % std::size(lengths)]);
+        const QStringList b = make(lengths[random() % std::size(lengths)]);
+        ASSERT_EQ(CleanupGuard::alignedPairs(a, b), fullAlignedPairs(a, b)) << a.join(QLatin1Char(' ')).toStdString() << " | " << b.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // A realistic rewrite just under 775 words each: fillers gone, words swapped, a clause dropped.
+    QStringList raw;
+    for (int k = 0; raw.size() < 770; ++k)
+        raw += seq("um so the plan is to ship the build on friday and uh we went over the the input format again");
+    QStringList rewrite = raw;
+    rewrite.removeIf([](const QString& w) { return w == QLatin1String("um") || w == QLatin1String("uh"); });
+    for (int k = 0; k < rewrite.size(); k += 37)
+        rewrite[k] = QStringLiteral("changed");
+    rewrite.remove(300, 8);
+    EXPECT_EQ(CleanupGuard::alignedPairs(raw, rewrite), fullAlignedPairs(raw, rewrite));
+    EXPECT_EQ(CleanupGuard::alignedPairs(rewrite, raw), fullAlignedPairs(rewrite, raw));
 }

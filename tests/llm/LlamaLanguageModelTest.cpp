@@ -195,3 +195,63 @@ TEST(LlamaLanguageModel, ControlTokenTextInMessagesStaysText)
         wait(model.makeSession(transcript)->respond(QStringLiteral("call the office") + injection, greedy));
     EXPECT_NE(response.kind, Kind::Failed) << response.error.toStdString();
 }
+
+// Copy-aware decoding must answer token for token as one-token-a-step greedy
+// decoding does, whatever the drafts: drafts from the request (the random
+// model rarely copies), the plain answer itself (every draft taken) and the
+// plain answer with every fourth token wrong (drafts taken in part).
+TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedy)
+{
+    REQUIRE_TINY_MODEL();
+    // One thread each: no worker waits for another on a busy machine.
+    LlamaLanguageModel::Settings settings = tinySettings();
+    settings.threads = 1;
+    settings.draftTokens = 8;
+    LlamaLanguageModel copying(settings);
+    settings.draftTokens = 0;
+    LlamaLanguageModel plain(settings);
+
+    const QStringList openings{QStringLiteral("um so"), QStringLiteral("okay"), QStringLiteral("the the"),
+                               QStringLiteral("I think")};
+    const QStringList middles{QStringLiteral("we moved the file server on tuesday"),
+                              QStringLiteral("send the report to the team and call the bank"),
+                              QStringLiteral("the printers are still pointing at the old share"),
+                              QStringLiteral("check whether the license is active for their account"),
+                              QStringLiteral("move the review to monday monday if the team agrees"),
+                              QStringLiteral("ship the build on friday no wait thursday"),
+                              QStringLiteral("1 2 3 testing testing the microphone"),
+                              QStringLiteral(u"café résumé naïve and the déjà vu")};
+    const LanguageModelSession::Options options{0.0, 28};
+    qint64 accepted[3] = {0, 0, 0};
+    qint64 generated[3] = {0, 0, 0};
+    int prompts = 0;
+    for (const QString& opening : openings) {
+        for (const QString& middle : middles) {
+            const QString prompt = opening + QLatin1Char(' ') + middle;
+            ++prompts;
+            const Response expected = wait(plain.makeSession(cleanupLike())->respond(prompt, options));
+            ASSERT_NE(expected.kind, Kind::Failed) << expected.error.toStdString();
+            const std::vector<int> answer = plain.lastAnswerTokens();
+            std::vector<int> wrong = answer;
+            for (size_t k = 3; k < wrong.size(); k += 4)
+                wrong[k] = wrong[k] == 220 ? 221 : 220;   // plain text tokens either way
+
+            const std::vector<int>* sources[] = {nullptr, &answer, &wrong};
+            for (int s = 0; s < 3; ++s) {
+                copying.setDraftSource(sources[s] ? *sources[s] : std::vector<int>{});
+                const LlamaLanguageModel::Stats before = copying.stats();
+                const Response got = wait(copying.makeSession(cleanupLike())->respond(prompt, options));
+                accepted[s] += copying.stats().acceptedTokens - before.acceptedTokens;
+                generated[s] += copying.stats().generatedTokens - before.generatedTokens;
+                EXPECT_EQ(got.kind, expected.kind) << prompt.toStdString() << " source " << s;
+                EXPECT_EQ(got.text, expected.text) << prompt.toStdString() << " source " << s;
+                EXPECT_EQ(got.error, expected.error) << prompt.toStdString() << " source " << s;
+            }
+        }
+    }
+    EXPECT_EQ(prompts, 32);
+    // The known answer is mostly taken from drafts; the spoiled one in part.
+    EXPECT_GT(accepted[1], generated[1] * 2 / 3);
+    EXPECT_GT(accepted[1], accepted[2]);
+    EXPECT_GT(accepted[2], 0);
+}

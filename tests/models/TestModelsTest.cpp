@@ -2,6 +2,8 @@
 // generator writes the same bytes for the same run number.
 #include "models/ModelTestSupport.h"
 
+#include <QFileInfo>
+
 #include "llama.h"
 #include "whisper.h"
 
@@ -155,4 +157,30 @@ TEST_F(LlamaModel, GeneratorIsDeterministic)
     expectDeterministic("llama", "llama-tiny.gguf");
 }
 
+
+// --q4 adds the model quantised to Q4_K_M by llama.cpp's quantiser, next to
+// the f16 one it is made from; it loads and generates.
+TEST_F(LlamaModel, QuantisedModelIsQ4KMAndGenerates)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(MAKE_TEST_MODELS_PATH, {"--out", dir.path(), "--vocab", QString::fromStdString(kModels + "/llama-tiny.gguf"),
+                                          "--run", "5", "--only", "llama", "--q4"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("llama-tiny.gguf")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("llama-tiny-q4_k_m.gguf.part")));
+
+    const std::string path = dir.filePath("llama-tiny-q4_k_m.gguf").toStdString();
+    llama_model* model = llama_model_load_from_file(path.c_str(), llama_model_default_params());
+    ASSERT_NE(model, nullptr);
+    char description[128];
+    llama_model_desc(model, description, sizeof description);
+    EXPECT_NE(std::string(description).find("Q4_K - Medium"), std::string::npos) << description;
+    EXPECT_LT(QFileInfo(dir.filePath("llama-tiny-q4_k_m.gguf")).size(), QFileInfo(dir.filePath("llama-tiny.gguf")).size());
+    EXPECT_EQ(generate(model, "<|im_start|>user\nsend the report<|im_end|>\n<|im_start|>assistant\n", 4).tokens.size(), 4u);
+    llama_model_free(model);
+}
+
 } // namespace
+

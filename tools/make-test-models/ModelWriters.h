@@ -13,5 +13,7 @@ bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::s
 bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, bool q8, std::string& error);
 bool writeLlama(const std::string& path, const std::string& vocabPath, uint64_t runNumber, bool full,
                 std::string& error);
+// The llama model at `from` quantised to Q4_K_M at `to`.
+bool quantizeLlama(const std::string& from, const std::string& to, std::string& error);
 
 } // namespace TestModels

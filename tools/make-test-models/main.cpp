@@ -1,10 +1,13 @@
 // make-test-models: writes random-weight Whisper, Parakeet and llama models.
 //
-//   make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--only whisper|parakeet|llama]
+//   make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--q4] [--only whisper|parakeet|llama]
 //
 // Tiny models (the default) are what the tests load; --full writes
 // benchmark-size ones (Whisper base.en, Parakeet TDT 0.6B, a 1.5B llama).
 // --q8 writes Parakeet's linear layers 8-bit (Q8_0), as published.
+// --q4 writes the llama model quantised to Q4_K_M by llama.cpp's quantiser,
+// the size users run, from the f16 model in the same folder (written first
+// when missing).
 #include "ModelWriters.h"
 
 #include <cstdio>
@@ -20,6 +23,7 @@ int main(int argc, char** argv)
     uint64_t runNumber = 1;
     bool full = false;
     bool q8 = false;
+    bool q4 = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -35,8 +39,9 @@ int main(int argc, char** argv)
         else if (arg == "--only") only = next();
         else if (arg == "--full") full = true;
         else if (arg == "--q8") q8 = true;
+        else if (arg == "--q4") q4 = true;
         else {
-            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--only whisper|parakeet|llama]\n");
+            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--q4] [--only whisper|parakeet|llama]\n");
             return 2;
         }
     }
@@ -51,6 +56,7 @@ int main(int argc, char** argv)
     const std::string parakeetName = std::string(full ? "parakeet-0.6b" : "parakeet-tiny")
         + (q8 ? "-q8_0" : "") + (full ? "-random.bin" : ".bin");
     const std::string llamaName = full ? "llama-1.5b-random.gguf" : "llama-tiny.gguf";
+    const std::string llamaQ4Name = full ? "llama-1.5b-q4_k_m-random.gguf" : "llama-tiny-q4_k_m.gguf";
 
     std::string error;
     auto run = [&](const char* what, bool ok) {
@@ -68,7 +74,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "make-test-models: the llama model needs --vocab\n");
             return 2;
         }
-        run("llama", TestModels::writeLlama(out + "/" + llamaName, vocab, runNumber, full, error));
+        const std::string f16 = out + "/" + llamaName;
+        if (!q4 || !std::filesystem::exists(f16))
+            run("llama", TestModels::writeLlama(f16, vocab, runNumber, full, error));
+        if (q4)
+            run("llama Q4_K_M", TestModels::quantizeLlama(f16, out + "/" + llamaQ4Name, error));
     }
     return 0;
 }
