@@ -81,9 +81,17 @@ set(_patches "${CMAKE_CURRENT_LIST_DIR}/patches")
 set(whisper_SOURCE "${CMAKE_BINARY_DIR}/third_party/whisper.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
   "${_patches}/whisper-abortable-graphs.patch")
+#
+# parakeet.cpp's greedy decoder built, allocated and computed a graph through
+# the scheduler for every prediction and joint step, with fresh worker threads
+# each time: about 2 ms a step for a few million multiply-adds. The decoder
+# patch projects the encoder side of the joint for all frames inside the
+# encoder graph, builds the two step graphs once per decode and runs them on
+# the calling thread. Same kernels, same results.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
-  "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch")
+  "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
+  "${_patches}/parakeet-decoder-steps.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
