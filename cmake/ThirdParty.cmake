@@ -88,10 +88,19 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # patch projects the encoder side of the joint for all frames inside the
 # encoder graph, builds the two step graphs once per decode and runs them on
 # the calling thread. Same kernels, same results.
+#
+# In the encoder, the attention's content scores multiplied a permuted,
+# non-contiguous query, which the matrix kernel does not take: one dot product
+# per score instead. The operands patch adds the position biases straight into
+# contiguous head-major queries, scales and masks inside the softmax, and pads
+# the depthwise convolution's input in one pass instead of four. The batch
+# norm patch folds each convolution module's batch norm into its depthwise
+# weights at load. Both change rounding only.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
-  "${_patches}/parakeet-decoder-steps.patch")
+  "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
+  "${_patches}/parakeet-fold-batch-norm.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
