@@ -173,6 +173,6 @@ BENCHMARK(BM_WhisperBaseEn)->ArgNames({"audio_s", "threads", "busy"})
 BENCHMARK(BM_Parakeet06B)->ArgNames({"audio_s", "threads", "q8", "busy"})
     ->Args({10, 0, 0, 0})->Args({10, 4, 0, 0})->Args({10, 2, 0, 0})->Args({60, 0, 0, 0})->Args({60, 2, 0, 0})
     ->Args({10, 0, 1, 0})->Args({10, 4, 1, 0})->Args({10, 2, 1, 0})
-    ->Args({10, 8, 1, 0})->Args({10, 0, 1, 1})->Args({10, 0, 1, 2})->Args({10, 8, 1, 1})->Args({10, 4, 1, 1})
+    ->Args({10, 8, 1, 0})->Args({60, 8, 1, 0})->Args({60, 4, 1, 0})->Args({60, 2, 1, 0})->Args({10, 0, 1, 1})->Args({10, 0, 1, 2})->Args({10, 8, 1, 1})->Args({10, 4, 1, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
