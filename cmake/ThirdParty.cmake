@@ -112,9 +112,13 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 # spinners keep the scheduler from moving it to a core of theirs: speech
 # recognition ran 25 times slower with one core busy. The patch spins
 # briefly and then sleeps on a futex.
+#
+# The layer norms of the speech encoders (norm, then weight, then bias) are
+# three graph nodes with a barrier after each; the fused layer norm patch
+# computes them in one pass, like ggml's own RMS norm and weight fusion.
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
-  "${_patches}/ggml-barrier-sleep.patch")
+  "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
 list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c)
 list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}")
