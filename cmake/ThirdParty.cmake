@@ -119,21 +119,10 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
   "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch")
-
-# The 8-bit matrix kernel split its tiles into equal shares, one per thread,
-# fixed in advance: when another program preempted one thread, the others
-# finished their shares and waited at the barrier for it. The chunks patch
-# hands the tiles out in small chunks to whichever thread is free, as the
-# 32-bit kernel does; each tile is computed as before.
-set(_ggml_sgemm_fixed "${CMAKE_BINARY_DIR}/third_party/sgemm.cpp")
-vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/llamafile/sgemm.cpp" "${_ggml_sgemm_fixed}"
-  "${_patches}/ggml-q8-gemm-chunks.patch")
-
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
-list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c ggml-cpu/llamafile/sgemm.cpp)
-list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}" "${_ggml_sgemm_fixed}")
+list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c)
+list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}")
 set_property(TARGET ggml-cpu PROPERTY SOURCES ${_ggml_cpu_sources})
-target_include_directories(ggml-cpu PRIVATE "${LLAMA_DIR}/ggml/src/ggml-cpu/llamafile")
 
 
 foreach(engine whisper parakeet)
