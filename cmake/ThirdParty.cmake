@@ -87,7 +87,7 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # each time: about 2 ms a step for a few million multiply-adds. The decoder
 # patch projects the encoder side of the joint for all frames inside the
 # encoder graph, builds the two step graphs once per decode and runs them on
-# the calling thread. Same kernels, same results.
+# the calling thread. Same tokens; the batched projection rounds differently.
 #
 # In the encoder, the attention's content scores multiplied a permuted,
 # non-contiguous query, which the matrix kernel does not take: one dot product
@@ -118,7 +118,8 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 #
 # The layer norms of the speech encoders (norm, then weight, then bias) are
 # three graph nodes with a barrier after each; the fused layer norm patch
-# computes them in one pass, like ggml's own RMS norm and weight fusion.
+# computes them in one pass, like ggml's own RMS norm and weight fusion
+# (Whisper's encoder and decoder take it too; rounding only).
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
   "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch")
