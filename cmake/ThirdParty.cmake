@@ -99,15 +99,12 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # positions of full attention to whole tiles of the matrix kernel (it takes
 # row counts that are multiples of 4 only) and multiplies V by the
 # probabilities the other way round, so no score product falls back to one
-# dot product per value. These change rounding only. The feed-forward scale
-# patch halves the feed-forward modules' second linear layers at load (exact:
-# only exponents move) instead of scaling their output in the graph.
+# dot product per value. These change rounding only.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
   "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
-  "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch"
-  "${_patches}/parakeet-fold-ffn-scale.patch")
+  "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
