@@ -46,6 +46,14 @@ std::vector<float> testAudio(int seconds)
     return out;
 }
 
+// User and system time of the whole process, all threads.
+double processCpuSeconds()
+{
+    rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
 double peakRssMiB()
 {
     rusage ru {};
@@ -132,14 +140,25 @@ void BM_Parakeet06B(benchmark::State& state)
     const int threads = threadsFor(state);
     params.n_threads = threads;
     parakeet_full(ctx, params, audio.data(), int(audio.size()));
+    parakeet_reset_timings(ctx);
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         if (parakeet_full(ctx, params, audio.data(), int(audio.size())) != 0) {
             state.SkipWithError("parakeet_full failed");
             break;
         }
     }
+    const double cpuSeconds = processCpuSeconds() - cpuBefore;
     state.counters["audio_s_per_s"] = benchmark::Counter(double(seconds) * double(state.iterations()),
                                                          benchmark::Counter::kIsRate);
+    // Where the time goes, and the compute spent (all threads) per second of
+    // audio, which a busy machine disturbs less than the wall time.
+    if (parakeet_timings* timings = parakeet_get_timings(ctx)) {
+        state.counters["encode_ms"] = timings->encode_ms;
+        state.counters["joint_step_ms"] = timings->decode_ms;
+        delete timings;
+    }
+    state.counters["cpu_ms_per_audio_s"] = 1e3 * cpuSeconds / (double(seconds) * double(state.iterations()));
     state.counters["threads"] = threads;
     state.counters["peak_rss_MiB"] = peakRssMiB();
     parakeet_free(ctx);
@@ -154,6 +173,6 @@ BENCHMARK(BM_WhisperBaseEn)->ArgNames({"audio_s", "threads", "busy"})
 BENCHMARK(BM_Parakeet06B)->ArgNames({"audio_s", "threads", "q8", "busy"})
     ->Args({10, 0, 0, 0})->Args({10, 4, 0, 0})->Args({10, 2, 0, 0})->Args({60, 0, 0, 0})->Args({60, 2, 0, 0})
     ->Args({10, 0, 1, 0})->Args({10, 4, 1, 0})->Args({10, 2, 1, 0})
-    ->Args({10, 8, 1, 0})->Args({10, 0, 1, 1})->Args({10, 0, 1, 2})->Args({10, 8, 1, 1})->Args({10, 4, 1, 1})
+    ->Args({10, 8, 1, 0})->Args({60, 8, 1, 0})->Args({60, 4, 1, 0})->Args({60, 2, 1, 0})->Args({10, 0, 1, 1})->Args({10, 0, 1, 2})->Args({10, 8, 1, 1})->Args({10, 4, 1, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

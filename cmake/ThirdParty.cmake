@@ -81,9 +81,30 @@ set(_patches "${CMAKE_CURRENT_LIST_DIR}/patches")
 set(whisper_SOURCE "${CMAKE_BINARY_DIR}/third_party/whisper.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
   "${_patches}/whisper-abortable-graphs.patch")
+#
+# parakeet.cpp's greedy decoder built, allocated and computed a graph through
+# the scheduler for every prediction and joint step, with fresh worker threads
+# each time: about 2 ms a step for a few million multiply-adds. The decoder
+# patch projects the encoder side of the joint for all frames inside the
+# encoder graph, builds the two step graphs once per decode and runs them on
+# the calling thread. Same tokens; the batched projection rounds differently.
+#
+# In the encoder, the attention's content scores multiplied a permuted,
+# non-contiguous query, which the matrix kernel does not take: one dot product
+# per score instead. The operands patch adds the position biases straight into
+# contiguous head-major queries, scales and masks inside the softmax, and pads
+# the depthwise convolution's input in one pass instead of four. The batch
+# norm patch folds each convolution module's batch norm into its depthwise
+# weights at load. The attention tiles patch pads the keys and relative
+# positions of full attention to whole tiles of the matrix kernel (it takes
+# row counts that are multiples of 4 only) and multiplies V by the
+# probabilities the other way round, so no score product falls back to one
+# dot product per value. These change rounding only.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
-  "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch")
+  "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
+  "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
+  "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
@@ -91,9 +112,14 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 # spinners keep the scheduler from moving it to a core of theirs: speech
 # recognition ran 25 times slower with one core busy. The patch spins
 # briefly and then sleeps on a futex.
+#
+# The layer norms of the speech encoders (norm, then weight, then bias) are
+# three graph nodes with a barrier after each; the fused layer norm patch
+# computes them in one pass, like ggml's own RMS norm and weight fusion
+# (Whisper's encoder and decoder take it too; rounding only).
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
-  "${_patches}/ggml-barrier-sleep.patch")
+  "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
 list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c)
 list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}")

@@ -66,6 +66,7 @@ struct TranscriberTest : ::testing::Test {
         QDir().mkpath(source.builtInDir);
         for (auto& e : source.entries) {
             e.sizeBytes = 0;
+            e.sha1.clear(); // the tiny model stands in for the pinned upstream files
             server.serve(QStringLiteral("/hub/") + e.hubPath, model);
         }
         clearLog();

@@ -156,8 +156,10 @@ void writeConformerLayer(ParakeetFile& out, const ParakeetDims& d, int layer)
     out.normal(p + "conv.depthwise_conv.weight", {d.convKernel, s}, GGML_TYPE_F32, 0.0f, 0.02f);
     out.vector(p + "conv.batch_norm.weight", s, 1.0f, 0.02f);
     out.vector(p + "conv.batch_norm.bias", s, 0.0f, 0.01f);
-    out.vector(p + "conv.batch_norm.running_mean", s, 0.0f, 0.0f);
-    out.vector(p + "conv.batch_norm.running_var", s, 1.0f, 0.0f);
+    // Running statistics away from the identity, as trained models have them,
+    // so that code handling them is exercised.
+    out.vector(p + "conv.batch_norm.running_mean", s, 0.0f, 0.1f);
+    out.vector(p + "conv.batch_norm.running_var", s, 1.0f, 0.05f);
     out.header(p + "conv.batch_norm.num_batches_tracked", {1}, GGML_TYPE_I32);
     out.put(int32_t(1));
     out.weight(p + "conv.pointwise_conv2.weight", s, s);

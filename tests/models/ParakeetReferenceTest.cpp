@@ -1,0 +1,169 @@
+// Speed work on the Parakeet engine (decoder steps, fused encoder operations)
+// must not change what it hears. The generated models, 16-bit and 8-bit,
+// transcribe a fixed signal to the tokens recorded here, with the same
+// timings and log-probabilities, and end on the same joint output.
+#include "models/ModelTestSupport.h"
+
+#include "parakeet.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ModelTestSupport;
+
+// Three seconds of a voiced, syllable-rate signal: drifting harmonics with
+// amplitude modulation over low noise.
+std::vector<float> voicedSignal()
+{
+    std::vector<float> out(3 * 16000);
+    std::mt19937 rng(11);
+    std::normal_distribution<float> noise(0.f, 0.01f);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / 16000.0;
+        const double f0 = 140.0 + 30.0 * std::sin(2 * M_PI * 0.7 * t);
+        const double env = 0.5 + 0.5 * std::sin(2 * M_PI * 4.0 * t);
+        double v = 0;
+        for (int h = 1; h <= 4; ++h)
+            v += std::sin(2 * M_PI * f0 * h * t) / h;
+        out[i] = float(0.2 * env * v) + noise(rng);
+    }
+    return out;
+}
+
+struct Token {
+    int id;
+    int64_t t0;
+    int64_t t1;
+    float plog;
+};
+
+struct Reference {
+    const char* model;
+    std::vector<Token> tokens;
+    // Weighted sum of the last joint step's log-probabilities.
+    double lastJoint;
+};
+
+struct Outcome {
+    int result = -1;
+    std::vector<Token> tokens;
+    double lastJoint = 0;
+};
+
+Outcome transcribe(const std::string& path, int threads)
+{
+    parakeet_log_set(quietLog, nullptr);
+    parakeet_context_params cparams = parakeet_context_default_params();
+    cparams.use_gpu = false;
+    parakeet_context* ctx = parakeet_init_from_file_with_params(path.c_str(), cparams);
+    Outcome run;
+    if (!ctx)
+        return run;
+    const std::vector<float> samples = voicedSignal();
+    parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+    params.n_threads = threads;
+    run.result = parakeet_full(ctx, params, samples.data(), int(samples.size()));
+    for (int s = 0; s < parakeet_full_n_segments(ctx); ++s)
+        for (int t = 0; t < parakeet_full_n_tokens(ctx, s); ++t) {
+            const parakeet_token_data d = parakeet_full_get_token_data(ctx, s, t);
+            run.tokens.push_back({ d.id, d.t0, d.t1, d.plog });
+        }
+    const float* logits = parakeet_get_logits(ctx);
+    const int n = parakeet_n_vocab(ctx) + 1 + 5;
+    for (int i = 0; i < n; ++i)
+        run.lastJoint += double(logits[i]) * double(i % 7 + 1);
+    parakeet_free(ctx);
+    parakeet_log_set(nullptr, nullptr);
+    return run;
+}
+
+// The run as source text, to compare by eye or to record after an intended change.
+std::string asSource(const Outcome& run)
+{
+    std::string out = "{";
+    char buf[96];
+    for (const Token& t : run.tokens) {
+        std::snprintf(buf, sizeof buf, "{%d, %lld, %lld, %.6ff}, ", t.id, (long long)t.t0, (long long)t.t1, t.plog);
+        out += buf;
+    }
+    std::snprintf(buf, sizeof buf, "}, %.6f", run.lastJoint);
+    return out + buf;
+}
+
+void PrintTo(const Reference& ref, std::ostream* os)
+{
+    *os << ref.model;
+}
+
+class ParakeetReference : public ::testing::TestWithParam<Reference> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        QProcess process;
+        process.start(MAKE_TEST_MODELS_PATH, { "--out", s_dir->path(), "--run", "1", "--q8", "--only", "parakeet" });
+        s_generated = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static std::string modelPath(const std::string& name)
+    {
+        // The 16-bit model is the one the build generates (run 1); the 8-bit
+        // one is generated here from the same run.
+        return name == "parakeet-tiny.bin" ? kModels + "/" + name : s_dir->filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline bool s_generated = false;
+};
+
+TEST_P(ParakeetReference, SameTokensTimingsAndScores)
+{
+    ASSERT_TRUE(s_generated);
+    const Reference& ref = GetParam();
+    for (int threads : { 1, 3, 8 }) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        const Outcome run = transcribe(modelPath(ref.model), threads);
+        ASSERT_EQ(run.result, 0);
+        ASSERT_EQ(run.tokens.size(), ref.tokens.size()) << asSource(run);
+        for (size_t i = 0; i < ref.tokens.size(); ++i) {
+            EXPECT_EQ(run.tokens[i].id, ref.tokens[i].id) << i << ": " << asSource(run);
+            EXPECT_EQ(run.tokens[i].t0, ref.tokens[i].t0) << i;
+            EXPECT_EQ(run.tokens[i].t1, ref.tokens[i].t1) << i;
+            EXPECT_NEAR(run.tokens[i].plog, ref.tokens[i].plog, 1e-3) << i;
+        }
+        EXPECT_NEAR(run.lastJoint, ref.lastJoint, 0.05) << asSource(run);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedModels, ParakeetReference,
+                         ::testing::Values(
+                             Reference { "parakeet-tiny.bin",
+                                         { { 208, 0, 16, -4.017470f }, { 146, 48, 64, -3.579015f },
+                                           { 146, 64, 80, -3.319342f }, { 146, 112, 128, -3.560578f },
+                                           { 239, 144, 168, -3.466029f }, { 161, 168, 184, -3.658132f },
+                                           { 239, 192, 208, -3.780373f }, { 161, 240, 272, -3.352314f } },
+                                         -6118.279557 },
+                             Reference { "parakeet-tiny-q8_0.bin",
+                                         { { 208, 0, 16, -4.029009f }, { 146, 48, 64, -3.568269f },
+                                           { 146, 64, 80, -3.305334f }, { 146, 112, 128, -3.553415f },
+                                           { 239, 144, 168, -3.469425f }, { 161, 168, 184, -3.643593f },
+                                           { 239, 192, 208, -3.781729f }, { 161, 240, 272, -3.350404f } },
+                                         -6118.464539 }),
+                         [](const ::testing::TestParamInfo<Reference>& info) {
+                             return std::string(info.index == 0 ? "F16" : "Q8_0");
+                         });
+
+} // namespace
