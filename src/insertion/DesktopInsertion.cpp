@@ -73,14 +73,19 @@ void DesktopInsertion::requestAccessibilityTrust()
 
 InsertionServices::MicAuthorization DesktopInsertion::microphoneAuthorization()
 {
-    // Linux asks applications for no microphone permission; what can be
-    // missing is anything to record from.
-    return AudioDevices::inputs().empty() ? MicAuthorization::denied : MicAuthorization::authorized;
+    // Linux asks applications for no microphone permission. A dictation
+    // started with nothing to record from fails as a recorder start does
+    // ("Mic error"), not as a missing permission.
+    return MicAuthorization::authorized;
 }
 
 QList<InsertionServices::PermissionProblem> DesktopInsertion::problems(bool accessibilityTrusted,
                                                                        MicAuthorization microphone)
 {
+    // What the permission rows report for the microphone is whether there is
+    // anything to record from.
+    if (AudioDevices::inputs().empty())
+        microphone = MicAuthorization::denied;
     return PermissionCheck::problems(accessibilityTrusted, microphone);
 }
 

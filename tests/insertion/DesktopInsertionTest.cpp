@@ -47,14 +47,16 @@ TEST(DesktopInsertion, PermissionsAndSecureInput)
     DesktopInsertion insertion(d.services());
     using P = InsertionServices::PermissionProblem;
     using M = InsertionServices::MicAuthorization;
-    // The microphone is "off" exactly when there is nothing to record from.
+    // The microphone row shows exactly when there is nothing to record from;
+    // a dictation is never refused as if a permission were missing.
     FakeAudioDevices devices;
     AudioPlatform::setDevices(&devices);
-    EXPECT_EQ(insertion.microphoneAuthorization(), M::denied);
-    devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(7, "Desk mic", "mic-7")};
     EXPECT_EQ(insertion.microphoneAuthorization(), M::authorized);
-    AudioPlatform::setDevices(nullptr);
+    EXPECT_EQ(insertion.problems(false, M::authorized), (QList<P> {P::microphone, P::accessibility}));
+    devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(7, "Desk mic", "mic-7")};
+    EXPECT_EQ(insertion.problems(true, M::authorized), QList<P> {});
     EXPECT_EQ(insertion.problems(false, M::denied), (QList<P> {P::microphone, P::accessibility}));
+    AudioPlatform::setDevices(nullptr);
     EXPECT_FALSE(insertion.secureInputHolder());
     insertion.requestAccessibilityTrust();
     EXPECT_EQ(d.access.switchOnCalls, 1);

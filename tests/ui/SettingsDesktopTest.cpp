@@ -178,7 +178,7 @@ TEST_F(SettingsDesktop, RecordedChordIsStoredAndItsGrabWorks)
     const QJsonObject raw = Config::raw();
     EXPECT_EQ(raw.value("macHotKeyCode").toInt(), 2);
     EXPECT_EQ(raw.value("macHotKeyModifiers").toInt(), 0x1100);
-    EXPECT_EQ(dictate->property("text").toString(), "\u2303\u2318D");
+    EXPECT_EQ(dictate->property("text").toString(), "Ctrl+Super+D");
 
     // The new chord starts a dictation from anywhere.
     keys.chord({XK_Control_L, XK_Super_L}, XK_d);
@@ -264,7 +264,16 @@ TEST_F(SettingsDesktop, CopyDiagnosticsAndTheLegalSheet)
     ASSERT_TRUE(read) << qPrintable(reader.errorString());
     const QString report = read->property("report").toString();
     ASSERT_FALSE(report.isEmpty());
-    EXPECT_TRUE(pumpUntil([&] { return QGuiApplication::clipboard()->text() == report; }));
+    // The report is gathered afresh for each copy, and its time stamp and
+    // some facts (memory, audio sources) move between two reads: its title
+    // and the lines about the application do not.
+    const QString title = report.section(u'\n', 0, 0).section(QStringLiteral(" \u2014 "), 0, 0);
+    const QString app = report.section(u'\n', 2, 3);
+    EXPECT_TRUE(pumpUntil([&] {
+        const QString copied = QGuiApplication::clipboard()->text();
+        return copied.startsWith(title) && copied.contains(app);
+    }))
+        << QGuiApplication::clipboard()->text().left(300).toStdString() << "\n---\n" << report.left(300).toStdString();
     EXPECT_EQ(copy->property("text").toString(), "Copied \u2713");
 
     // Escape closes the sheet like "Done".

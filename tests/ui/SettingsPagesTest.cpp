@@ -72,7 +72,7 @@ TEST_F(SettingsPages, ShortcutsAreStoredWarnedAboutAndCleared)
     DictationModel model(fakes.services());
     GeneralSettingsModel page;
     page.setSession(&model);
-    EXPECT_EQ(page.dictateText(), "\u21E7\u2318Space");
+    EXPECT_EQ(page.dictateText(), "Shift+Super+Space");
     EXPECT_EQ(page.styleText(), "Not set");
     EXPECT_FALSE(page.noModifierWarning()); // the defaults warn about nothing
     EXPECT_TRUE(page.secureInputNote().isEmpty());
