@@ -4,6 +4,7 @@
 #include "app/DictationModel.h"
 
 #include "app/A11yAnnounce.h"
+#include "app/PlatformWording.h"
 #include "app/TakeTranscription.h"
 
 #include <QFile>
@@ -121,7 +122,7 @@ void DictationModel::endAndProcessAsk()
             co_return;
         if (!answer || answer->isEmpty()) {
             self->finish(llm->modelAvailable() ? QStringLiteral("No answer")
-                                               : QStringLiteral("Ask needs the on-device language model"));
+                                               : QString::fromUtf8(PlatformWording::askNeedsModel));
             co_return;
         }
         self->setLastFinal(*answer);

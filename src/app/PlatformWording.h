@@ -5,9 +5,11 @@
 // Texts worded for this desktop where the look's own wording names another
 // system's keys, places or features. Every such text lives here, so they can
 // be read and reviewed together; screens take them from here rather than
-// spelling them out.
+// spelling them out, QML through the PlatformWording singleton
+// (ui/PlatformWordingQml.h). Grouped by the screen that shows them.
 namespace PlatformWording {
 
+// ---- Shortcut keys ------------------------------------------------------
 // Modifier keys, in the order a shortcut shows them ("Ctrl+Alt+Shift+Super+K").
 inline constexpr const char* controlKey = "Ctrl";
 inline constexpr const char* optionKey = "Alt";
@@ -18,6 +20,7 @@ inline constexpr const char* shortcutJoin = "+";
 // The key left of the backspace position on other keyboards' layouts.
 inline constexpr const char* deleteBackwardKey = "Backspace";
 
+// ---- Ask AI window ------------------------------------------------------
 // The on-device model stands where the Ask AI texts name another system's
 // model and the machine it runs on (UTF-8).
 // The assistant's instructions to the model.
@@ -38,5 +41,136 @@ inline constexpr const char* chatModelMissingTitle = "The on-device model isn't 
 inline constexpr const char* chatModelMissingBody
     = "The chat needs the on-device model, which is downloaded the first time it's needed. Dictation and cleanup "
       "still work without it.";
+
+// ---- Support report (Diagnostics) --------------------------------------------
+// The label of the operating system's line: the system's name.
+inline constexpr const char* diagnosticsSystemLabel = "Linux";
+// The label of the machine's line (model, processor, memory).
+inline constexpr const char* diagnosticsComputerLabel = "Computer";
+// The label of the language model's line: the system's own model.
+inline constexpr const char* diagnosticsModelLabel = "On-device model";
+
+// ---- Home screen -------------------------------------------------------------
+// The Ask AI tile's help: the system's own language model.
+inline constexpr const char* homeAskAIHelp = "Open a chat with the on-device model — runs on-device";
+// The model line's privacy note: the user's machine.
+inline constexpr const char* homeModelPrivacy = "on-device · nothing leaves this computer";
+// The paste banner's message, before the advice on what is missing: no per-app privacy switch here.
+inline constexpr const char* homePasteFallback
+    = "Dictations are copied to the clipboard instead of typed at your cursor.";
+
+// ---- Permission banners and rows (home screen, General settings) ---------
+// What helps when no microphone can be recorded: the desktop's sound settings.
+inline constexpr const char* permissionMicrophoneAdvice
+    = "No microphone can be recorded. Check that an input device is plugged in "
+      "and not muted in the sound settings.";
+// What helps without an X server: the session the app types into.
+inline constexpr const char* permissionNoXServerAdvice
+    = "Vocelle needs an X11 session to paste into other apps. Log in to an X11 "
+      "session (DISPLAY is not set or the X server cannot be reached).";
+// What helps without the X server's key-press extension.
+inline constexpr const char* permissionNoXTestAdvice
+    = "The X server has no XTEST extension, so Vocelle cannot press the paste "
+      "keys. Turn XTEST on in the X server's configuration.";
+// What helps without the desktop's accessibility service.
+inline constexpr const char* permissionNoAccessibilityBusAdvice
+    = "The accessibility bus is not running, so Vocelle cannot check or fix its "
+      "pastes. Install at-spi2-core and log in again.";
+
+// ---- General settings --------------------------------------------------------
+// The microphone's caption on the system default: the user's machine.
+inline constexpr const char* generalMicCaption = "Follows this computer's input, but skips Bluetooth headsets.";
+// The microphone's longer explanation: the user's machine.
+inline constexpr const char* generalMicMore
+    = "On “System default”, Vocelle follows this computer's input. If a Bluetooth headset such as AirPods connects, it uses your best wired microphone instead, because a Bluetooth microphone is low quality and often silent.";
+// The permission row when no X server or XTEST lets the app type: the system's permission.
+inline constexpr const char* generalTypingOff = "Typing into other apps is off";
+// The smallest speech model's note: it is downloaded, not shipped with the app.
+inline constexpr const char* generalBaseModelNote = "~150 MB download";
+// The distilled speech model's note: the size of the file fetched here.
+inline constexpr const char* generalDistilModelNote = "~1.5 GB download";
+// The note under the speech models: none ships with the app.
+inline constexpr const char* generalModelsDownloaded
+    = "Every model is downloaded once from Hugging Face into ~/.vocelle/models; none comes with the app.";
+// The switch that hides the app's icon: the desktop's taskbar and tray.
+inline constexpr const char* generalHideTaskbarIcon = "Hide taskbar icon (tray only)";
+// Why that switch is off: the desktop's taskbar and tray.
+inline constexpr const char* generalHideTaskbarIconNote
+    = "X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window and Vocelle keeps running in the tray.";
+
+// ---- Dictating settings ------------------------------------------------------
+// The auto-submit choice: the keyboard's Alt key.
+inline constexpr const char* dictatingHoldAlt = "Hold Alt";
+// A target language while the model is missing: the system's own model.
+inline constexpr const char* dictatingLanguageNeedsModel
+    = "Translating to %1 needs the on-device model, which isn't downloaded and ready yet. "
+      "After that it works offline here.";
+// The translate switch's explanation: the user's machine and the system's own model.
+inline constexpr const char* dictatingTranslateMore
+    = "Vocelle cleans up what you said, then translates it on this computer with the on-device model. To translate only now and then, leave this off and use the Translate shortcut in Settings → General.";
+// A target language that cannot be translated to: the user's machine.
+inline constexpr const char* dictatingLanguageUnsupported = "%1 isn't available on this computer.";
+// The mute switch's explanation: the user's machine.
+inline constexpr const char* dictatingMuteMore
+    = "While you dictate, Vocelle lowers this computer's output volume so background audio doesn't compete with your voice, then restores it the moment you stop.";
+
+// ---- Privacy & data settings -------------------------------------------------
+// The page's blurb: the user's machine.
+inline constexpr const char* privacyBlurb = "What Vocelle keeps on this computer. None of it is ever uploaded.";
+// The history switch's explanation: the user's machine.
+inline constexpr const char* privacyHistoryMore
+    = "On, every dictation is saved to ~/.vocelle/history.json on this computer. Off, Vocelle pastes the text and forgets it. Turning it off doesn't delete what's already there; History → Clear all does that.";
+// The training log switch's explanation: the user's machine.
+inline constexpr const char* privacyTrainingLogMore
+    = "When on, each dictation's text is saved to training_log.jsonl on this computer, so you could tune the models yourself. It never leaves this computer. History → Clear all erases the log and any clips.";
+// The button that shows a file: the system's file manager.
+inline constexpr const char* privacyShowInFiles = "Show in Files";
+
+// ---- Appearance settings -----------------------------------------------------
+// The note while the desktop asks for high contrast: the system's contrast setting.
+inline constexpr const char* appearanceHighContrastNote
+    = "The desktop's “high contrast” setting is on, so Vocelle is showing the high-contrast version of this theme. Turn that off in the desktop's accessibility settings to see the theme as picked.";
+// The wide screen typeface's description: the system that ships it.
+inline constexpr const char* appearanceVerdanaDescription
+    = "A classic wide screen face. Large letters, loose spacing, dated look.";
+// The preview's sample paragraph: the user's machine.
+inline constexpr const char* appearanceSampleText
+    = "Press your shortcut anywhere, say what you mean, and Vocelle writes it at your cursor. It runs entirely on this computer, so nothing you dictate ever leaves it — no account, no upload, no waiting on a server.";
+// The text size's caption: the system's larger-text setting.
+inline constexpr const char* appearanceTextSizeCaption = "Applies everywhere, on top of the desktop's own text size.";
+
+// ---- About settings ----------------------------------------------------------
+// The update check's explanation, before the website's host: the user's machine.
+inline constexpr const char* aboutCheckExplanationStart
+    = "Vocelle transcribes and cleans up on this computer. The update check reads a version list from";
+// The update check's explanation, after the host: how a new version and the models arrive here.
+inline constexpr const char* aboutCheckExplanationEnd
+    = " and never downloads a new version by itself: its link opens the download page. Speech models come once from Hugging Face when you choose them.";
+// What the support report holds: the operating system's name.
+inline constexpr const char* aboutDiagnosticsMore
+    = "“Copy diagnostics” gathers your version, system, permissions and microphone setup so we can help quickly. Nothing is sent unless you send it.";
+
+// ---- Cleanup settings and the style editor -----------------------------------
+// Cleanup without a language model: the system's own model.
+inline constexpr const char* cleanupUnavailableNote
+    = "Cleanup needs the on-device model to be ready. Until then, dictations come through as the raw transcript.";
+// Where cleanup runs: the user's machine and the system's own model.
+inline constexpr const char* cleanupRunsOnDevice
+    = "Cleanup runs on this computer with the on-device model: private, with no network. If the on-device model refuses a phrase, that dictation is left as the raw transcript.";
+// Which apps tone follows: the mail, office and chat apps of this desktop.
+inline constexpr const char* cleanupToneApps
+    = "Wording leans slightly formal when you dictate into Thunderbird, Evolution, Geary, KMail or LibreOffice, and slightly casual in Slack, Discord, Element, WhatsApp, Telegram and Signal.";
+// Why rules for apps help: the system's mail app.
+inline constexpr const char* cleanupRulesMore
+    = "Polished prose in your mail app, raw text in your terminal, your own style in Slack: with a rule you never have to switch styles before you talk. Apps without a rule use the style above.";
+// Drafting without a language model: the system's own model.
+inline constexpr const char* styleEditorUnavailableNote
+    = "Needs the on-device model. You can still write and save instructions by hand \u2014 they'll work once it's ready.";
+
+// ---- Shortcuts and dictation status ------------------------------------------
+// The status of an Ask without a language model: the system's own model.
+inline constexpr const char* askNeedsModel = "Ask needs the on-device language model";
+// The end of the blocked-shortcut warning: the modifier keys that still work.
+inline constexpr const char* secureInputAdvice = ", or add Ctrl or Super to the shortcut.";
 
 } // namespace PlatformWording

@@ -1,5 +1,6 @@
 #include "insertion/PermissionCheck.h"
 
+#include "app/PlatformWording.h"
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/KeyEvents.h"
@@ -37,17 +38,13 @@ QList<PermissionProblem> problems(bool accessibilityTrusted, MicrophoneStatus mi
 QString advice(PermissionProblem problem, const DesktopAccess& access)
 {
     if (problem == PermissionProblem::microphone)
-        return QStringLiteral("No microphone can be recorded. Check that an input device is plugged in "
-                              "and not muted in the sound settings.");
+        return QString::fromUtf8(PlatformWording::permissionMicrophoneAdvice);
     if (!access.xServer)
-        return QStringLiteral("Vocelle needs an X11 session to paste into other apps. Log in to an X11 "
-                              "session (DISPLAY is not set or the X server cannot be reached).");
+        return QString::fromUtf8(PlatformWording::permissionNoXServerAdvice);
     if (!access.xTest)
-        return QStringLiteral("The X server has no XTEST extension, so Vocelle cannot press the paste "
-                              "keys. Turn XTEST on in the X server's configuration.");
+        return QString::fromUtf8(PlatformWording::permissionNoXTestAdvice);
     if (!access.accessibilityBus)
-        return QStringLiteral("The accessibility bus is not running, so Vocelle cannot check or fix its "
-                              "pastes. Install at-spi2-core and log in again.");
+        return QString::fromUtf8(PlatformWording::permissionNoAccessibilityBusAdvice);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "insertion/SecureInput.h"
 
+#include "app/PlatformWording.h"
+
 #include <QLocale>
 
 namespace SecureInput {
@@ -21,7 +23,7 @@ std::optional<QString> message(const std::optional<QString>& holder, const QStri
     const QString noun = shortcuts.size() == 1 ? QStringLiteral("shortcut is") : QStringLiteral("shortcuts are");
     return subject + QStringLiteral(" has secure keyboard input switched on, so the ") + names + QStringLiteral(" ")
         + noun + QStringLiteral(" blocked right now. ") + advice
-        + QStringLiteral(", or add Ctrl or Super to the shortcut.");
+        + QString::fromUtf8(PlatformWording::secureInputAdvice);
 }
 
 } // namespace SecureInput

@@ -1,6 +1,7 @@
 #include "shell/Diagnostics.h"
 
 #include "app/DictationModel.h"
+#include "app/PlatformWording.h"
 #include "audio/AudioDevices.h"
 #include "audio/MicLog.h"
 #include "insertion/PermissionCheck.h"
@@ -36,13 +37,13 @@ namespace Diagnostics {
 
 namespace {
 
-// Labels that name this platform's own things: "Linux" (the system and its
-// kernel), "Computer" (model, processor, memory) and "On-device model" (the
-// local language model). "Signed by" gives the executable's build id and
+// Labels that name this platform's own things (see PlatformWording): the
+// system and its kernel, the computer (model, processor, memory) and the
+// local language model. "Signed by" gives the executable's build id and
 // SHA-256, what identifies a build here.
-const QString systemLabel = QStringLiteral("Linux");
-const QString computerLabel = QStringLiteral("Computer");
-const QString modelLabel = QStringLiteral("On-device model");
+const QString systemLabel = QString::fromUtf8(PlatformWording::diagnosticsSystemLabel);
+const QString computerLabel = QString::fromUtf8(PlatformWording::diagnosticsComputerLabel);
+const QString modelLabel = QString::fromUtf8(PlatformWording::diagnosticsModelLabel);
 
 constexpr qint64 crashWindowSeconds = 14 * 24 * 3600;
 constexpr int maxCrashes = 5;

@@ -2,6 +2,7 @@
 
 #include "app/A11yAnnounce.h"
 #include "app/DictationModel.h"
+#include "app/PlatformWording.h"
 #include "ui/Legal.h"
 
 #include <QCoreApplication>
@@ -99,9 +100,9 @@ QString AboutSettingsModel::checkCaption() const
 
 QString AboutSettingsModel::checkExplanation() const
 {
-    return tr("Vocelle transcribes and cleans up on this computer. The update check reads a version list from")
+    return tr(PlatformWording::aboutCheckExplanationStart)
         + QLatin1Char(' ') + Legal::websiteHost()
-        + tr(" and never downloads a new version by itself: its link opens the download page. Speech models come once from Hugging Face when you choose them.");
+        + tr(PlatformWording::aboutCheckExplanationEnd);
 }
 
 QString AboutSettingsModel::privacyText() const { return Legal::privacy(); }

@@ -1,5 +1,6 @@
 #include "ui/AppearanceSettingsModel.h"
 
+#include "app/PlatformWording.h"
 #include "ui/ThemeManager.h"
 
 #include <QCoreApplication>
@@ -169,7 +170,7 @@ QString AppearanceSettingsModel::fontDescription(const QString& raw)
     case AppFont::publicSans:
         return tr("Plain and evenly spaced, with no stylistic quirks to trip over.");
     case AppFont::verdana:
-        return tr("A classic wide screen face. Large letters, loose spacing, dated look.");
+        return tr(PlatformWording::appearanceVerdanaDescription);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "ui/CleanupSettingsModel.h"
 
 #include "app/DictationModel.h"
+#include "app/PlatformWording.h"
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
@@ -340,7 +341,7 @@ QVariantMap CleanupSettingsModel::formatExample(bool lowercaseFirst, bool noTrai
 QString CleanupSettingsModel::unavailableNote()
 {
     // Reworded for this desktop: cleanup runs on the bundled on-device model.
-    return tr("Cleanup needs the on-device model to be ready. Until then, dictations come through as the raw transcript.");
+    return tr(PlatformWording::cleanupUnavailableNote);
 }
 
 QVariantList CleanupSettingsModel::stylesValue() const

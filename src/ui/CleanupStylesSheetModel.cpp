@@ -1,6 +1,7 @@
 #include "ui/CleanupStylesSheetModel.h"
 
 #include "app/DictationModel.h"
+#include "app/PlatformWording.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
 #include "llm/ModelCleanup.h"
@@ -327,7 +328,7 @@ QString CleanupStylesSheetModel::defaultSample()
 QString CleanupStylesSheetModel::unavailableNote()
 {
     // Reworded for this desktop: drafting and test runs use the bundled on-device model.
-    return tr("Needs the on-device model. You can still write and save instructions by hand \u2014 they'll work once it's ready.");
+    return tr(PlatformWording::styleEditorUnavailableNote);
 }
 
 void CleanupStylesSheetModel::setStyleList(const QList<CleanupStyle>& styles)

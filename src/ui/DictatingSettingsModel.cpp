@@ -2,6 +2,7 @@
 
 #include "app/AutoSubmit.h"
 #include "app/DictationModel.h"
+#include "app/PlatformWording.h"
 #include "llm/Translator.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ DictatingSettingsModel::DictatingSettingsModel(QObject* parent)
     autoSubmitOptions_.setChoices({
         {tr("Off"), QStringLiteral("off")},
         {tr("Hold ⇧ Shift"), QStringLiteral("shift")},
-        {tr("Hold Alt"), QStringLiteral("option")},
+        {tr(PlatformWording::dictatingHoldAlt), QStringLiteral("option")},
     });
     QList<ChoiceListModel::Choice> langs;
     for (const char* name : languageNames)
@@ -140,11 +141,9 @@ QString DictatingSettingsModel::langNote() const
     const QString name = translateLang();
     switch (langStatus_) {
     case NotDownloaded:
-        return tr("Translating to %1 needs the on-device model, which isn't downloaded and ready yet. "
-                      "After that it works offline here.")
-            .arg(name);
+        return tr(PlatformWording::dictatingLanguageNeedsModel).arg(name);
     case Unsupported:
-        return tr("%1 isn't available on this computer.").arg(name);
+        return tr(PlatformWording::dictatingLanguageUnsupported).arg(name);
     default:
         return {};
     }

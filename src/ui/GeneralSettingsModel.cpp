@@ -2,6 +2,7 @@
 
 #include "app/DictationModel.h"
 #include "app/HotKeyFormat.h"
+#include "app/PlatformWording.h"
 #include "audio/AudioDevices.h"
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"
@@ -27,11 +28,11 @@ const CatalogueRow catalogue[] = {
     {"parakeet-v2", QT_TRANSLATE_NOOP("GeneralSettings", "Parakeet — fastest + most accurate (recommended)"),
      QT_TRANSLATE_NOOP("GeneralSettings", "one-time download")},
     {"base.en", QT_TRANSLATE_NOOP("GeneralSettings", "base.en — fast"),
-     QT_TRANSLATE_NOOP("GeneralSettings", "~150 MB download")},
+     PlatformWording::generalBaseModelNote},
     {"small.en", QT_TRANSLATE_NOOP("GeneralSettings", "small.en — better"),
      QT_TRANSLATE_NOOP("GeneralSettings", "~500 MB download")},
     {"distil-whisper_distil-large-v3_turbo", QT_TRANSLATE_NOOP("GeneralSettings", "distil-large-v3 — accurate Whisper"),
-     QT_TRANSLATE_NOOP("GeneralSettings", "~1.5 GB download")},
+     PlatformWording::generalDistilModelNote},
     {"large-v3", QT_TRANSLATE_NOOP("GeneralSettings", "large-v3 — highest-accuracy Whisper, slower"),
      QT_TRANSLATE_NOOP("GeneralSettings", "~3 GB download")},
 };
@@ -123,7 +124,7 @@ void GeneralSettingsModel::rebuildPermissions()
             } else {
                 row.label = access.xServer && access.xTest
                     ? tr("Accessibility is off")
-                    : tr("Typing into other apps is off");
+                    : tr(PlatformWording::generalTypingOff);
                 // The accessibility bus can be switched on from here; a
                 // missing X server or XTEST cannot.
                 row.available = access.xServer && access.xTest;
@@ -322,7 +323,7 @@ QString GeneralSettingsModel::inputDeviceUID() const
 QString GeneralSettingsModel::micCaption() const
 {
     return inputDeviceUID().isEmpty()
-        ? tr("Follows this computer's input, but skips Bluetooth headsets.")
+        ? tr(PlatformWording::generalMicCaption)
         : tr("Used for the whole recording, even if another device connects.");
 }
 

@@ -1,5 +1,6 @@
 #include "ui/HomeScreenModel.h"
 
+#include "app/PlatformWording.h"
 #include "app/Stats.h"
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"
@@ -162,7 +163,7 @@ QString HomeScreenModel::permissionMessage(const QString& problem) const
     if (p == PermissionProblem::microphone)
         return PermissionCheck::advice(p, {});
     const QString advice = PermissionCheck::advice(p, PermissionCheck::probe());
-    return tr("Dictations are copied to the clipboard instead of typed at your cursor.")
+    return tr(PlatformWording::homePasteFallback)
         + (advice.isEmpty() ? QString() : QLatin1Char(' ') + advice);
 }
 

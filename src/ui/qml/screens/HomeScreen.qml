@@ -205,7 +205,7 @@ Rectangle {
                         symbol: "sparkles"
                         role: ThemeManager.palette.plum
                         fill: root.dark ? 0.18 : 0.14
-                        help: qsTr("Open a chat with the on-device model — runs on-device")
+                        help: PlatformWording.homeAskAIHelp
                         Accessible.name: qsTr("Ask AI — open chat")
                         onClicked: DictationModel.openAskAI()
                     }
@@ -390,7 +390,7 @@ Rectangle {
                         }
                         ZText {
                             id: privacyText
-                            text: qsTr("on-device · nothing leaves this computer")
+                            text: PlatformWording.homeModelPrivacy
                             font: ThemeManager.display(13, Font.Normal)
                             color: ThemeManager.palette.ink2
                         }

@@ -112,7 +112,7 @@ SettingsPage {
         SettingsControlRow {
             title: qsTr("Having trouble?")
             caption: qsTr("Diagnostics hold your version and setup, never dictation text.")
-            more: qsTr("“Copy diagnostics” gathers your version, system, permissions and microphone setup so we can help quickly. Nothing is sent unless you send it.")
+            more: PlatformWording.aboutDiagnosticsMore
             SettingsButton {
                 objectName: "copyDiagnostics"
                 text: page.diagnosticsCopied ? qsTr("Copied ✓") : qsTr("Copy diagnostics")

@@ -89,7 +89,7 @@ SettingsPage {
         SettingNote {
             visible: ThemeManager.systemIncreasedContrast
             symbol: "circle.lefthalf.filled"
-            text: qsTr("The desktop's “high contrast” setting is on, so Vocelle is showing the high-contrast version of this theme. Turn that off in the desktop's accessibility settings to see the theme as picked.")
+            text: PlatformWording.appearanceHighContrastNote
         }
     }
 
@@ -176,7 +176,7 @@ SettingsPage {
                 CapsLabel { text: qsTr("Preview") }
                 ZText {
                     width: parent.width
-                    text: qsTr("Press your shortcut anywhere, say what you mean, and Vocelle writes it at your cursor. It runs entirely on this computer, so nothing you dictate ever leaves it — no account, no upload, no waiting on a server.")
+                    text: PlatformWording.appearanceSampleText
                     font: ThemeManager.display(13, Font.Normal)
                     wrapMode: Text.Wrap
                 }
@@ -184,7 +184,7 @@ SettingsPage {
         }
         SettingsControlRow {
             title: qsTr("Spacing and size")
-            caption: qsTr("Applies everywhere, on top of the desktop's own text size.")
+            caption: PlatformWording.appearanceTextSizeCaption
             more: qsTr("Crowded letters and tight lines are what make the eye lose its place, so these often help more than the font itself does. They apply to the main window, the dictation pill, and the Ask AI and Brainstorm windows.")
             SettingsButton {
                 objectName: "resetComfort"

@@ -40,7 +40,7 @@ SettingsPage {
         }
         CleanupRow {
             title: qsTr("Style")
-            more: qsTr("Cleanup runs on this computer with the on-device model: private, with no network. If the on-device model refuses a phrase, that dictation is left as the raw transcript.")
+            more: PlatformWording.cleanupRunsOnDevice
                   + "\n\n"
                   + qsTr("You can also change style from the tray menu, or flip between your last two with the Switch cleanup style shortcut in Settings \u2192 General.")
             CleanupStylePicker {
@@ -90,7 +90,7 @@ SettingsPage {
         CleanupRow {
             title: qsTr("Adjust tone to the kind of app")
             caption: qsTr("A little more formal in mail and documents, more casual in chat.")
-            more: qsTr("Wording leans slightly formal when you dictate into Thunderbird, Evolution, Geary, KMail or LibreOffice, and slightly casual in Slack, Discord, Element, WhatsApp, Telegram and Signal.")
+            more: PlatformWording.cleanupToneApps
                   + "\n\n"
                   + qsTr("This changes tone only. To use a different style or layout in an app, add a rule under Rules for apps.")
             Switch {
@@ -113,7 +113,7 @@ SettingsPage {
         CleanupRow {
             title: qsTr("Use a different style in some apps")
             caption: qsTr("A rule replaces the style above whenever you dictate into that app.")
-            more: qsTr("Polished prose in your mail app, raw text in your terminal, your own style in Slack: with a rule you never have to switch styles before you talk. Apps without a rule use the style above.")
+            more: PlatformWording.cleanupRulesMore
             Switch {
                 objectName: "perAppStyles"
                 checked: page.config.perAppStyles

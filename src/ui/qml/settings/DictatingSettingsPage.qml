@@ -112,7 +112,7 @@ SettingsPage {
         SettingsSwitchRow {
             title: qsTr("Translate every dictation")
             caption: qsTr("Speak English; the target language is inserted at your cursor.")
-            more: qsTr("Vocelle cleans up what you said, then translates it on this computer with the on-device model. To translate only now and then, leave this off and use the Translate shortcut in Settings → General.")
+            more: PlatformWording.dictatingTranslateMore
             checked: vm.translateEnabled
             onToggled: on => vm.translateEnabled = on
         }
@@ -162,7 +162,7 @@ SettingsPage {
                 }
                 ZText {
                     width: parent.width
-                    text: qsTr("While you dictate, Vocelle lowers this computer's output volume so background audio doesn't compete with your voice, then restores it the moment you stop.")
+                    text: PlatformWording.dictatingMuteMore
                           + "\n\n" + qsTr("Some outputs — HDMI and other digital connections — can't be turned down by software at all. On those, Vocelle temporarily silences other apps' audio instead, and unsilences them the instant your dictation ends.")
                           + "\n\n" + qsTr("Vocelle never listens to, records, or stores any of that audio, and nothing you're playing is paused or skipped — it's muted, exactly like turning the volume down.")
                     font: ThemeManager.display(12.5, Font.Normal)

@@ -190,7 +190,7 @@ SettingsPage {
             objectName: "micPicker"
             title: qsTr("Input device")
             caption: vm.micCaption
-            more: qsTr("On “System default”, Vocelle follows this computer's input. If a Bluetooth headset such as AirPods connects, it uses your best wired microphone instead, because a Bluetooth microphone is low quality and often silent.")
+            more: PlatformWording.generalMicMore
                   + "\n\n"
                   + qsTr("Pick a microphone by name and Vocelle pins it for the whole recording, putting it back if something else takes the input part-way through.")
             choices: vm.micOptions
@@ -269,7 +269,7 @@ SettingsPage {
         }
         SettingNote {
             symbol: "info.circle"
-            text: qsTr("Every model is downloaded once from Hugging Face into ~/.vocelle/models; none comes with the app.")
+            text: PlatformWording.generalModelsDownloaded
         }
     }
 
@@ -285,13 +285,13 @@ SettingsPage {
             onToggled: on => vm.startAtLogin = on
         }
         SettingsSwitchRow {
-            title: qsTr("Hide taskbar icon (tray only)")
+            title: PlatformWording.generalHideTaskbarIcon
             enabled: false
             checked: DictationModel.config.hideDockIcon
         }
         SettingNote {
             symbol: "info.circle"
-            text: qsTr("X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window and Vocelle keeps running in the tray.")
+            text: PlatformWording.generalHideTaskbarIconNote
         }
     }
 }

@@ -5,7 +5,7 @@ import Vocelle
 SettingsPage {
     objectName: "privacy"
     title: qsTr("Privacy & data")
-    blurb: qsTr("What Vocelle keeps on this computer. None of it is ever uploaded.")
+    blurb: PlatformWording.privacyBlurb
 
     PrivacySettingsModel {
         id: vm
@@ -20,7 +20,7 @@ SettingsPage {
             objectName: "historySwitch"
             title: qsTr("Keep a history of my dictations")
             caption: qsTr("So you can copy or edit them again. Stats are built from it.")
-            more: qsTr("On, every dictation is saved to ~/.vocelle/history.json on this computer. Off, Vocelle pastes the text and forgets it. Turning it off doesn't delete what's already there; History → Clear all does that.")
+            more: PlatformWording.privacyHistoryMore
             checked: vm.saveHistory
             onToggled: on => vm.saveHistory = on
         }
@@ -39,7 +39,7 @@ SettingsPage {
         SettingsSwitchRow {
             title: qsTr("Log my dictation text")
             caption: qsTr("Off unless you turn it on. Adds the per-dictation breakdowns in Stats.")
-            more: qsTr("When on, each dictation's text is saved to training_log.jsonl on this computer, so you could tune the models yourself. It never leaves this computer. History → Clear all erases the log and any clips.")
+            more: PlatformWording.privacyTrainingLogMore
             checked: vm.logTraining
             onToggled: on => vm.logTraining = on
         }
@@ -54,7 +54,7 @@ SettingsPage {
             title: qsTr("Collected so far")
             caption: vm.trainingSummary
             SettingsButton {
-                text: qsTr("Show in Files")
+                text: PlatformWording.privacyShowInFiles
                 onClicked: vm.reveal()
             }
         }

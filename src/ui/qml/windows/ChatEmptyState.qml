@@ -34,13 +34,13 @@ Column {
     ZText {
         width: root.width
         wrapMode: Text.Wrap
-        text: root.available ? qsTr("A private, on-device assistant") : AssistantWording.modelMissingTitle
+        text: root.available ? qsTr("A private, on-device assistant") : PlatformWording.chatModelMissingTitle
         font: ThemeManager.display(18, Font.DemiBold)
     }
     ZText {
         width: root.width
         wrapMode: Text.Wrap
-        text: root.available ? AssistantWording.runsOnDevice : AssistantWording.modelMissingBody
+        text: root.available ? PlatformWording.chatRunsOnDevice : PlatformWording.chatModelMissingBody
         font: ThemeManager.display(13, Font.Normal)
         color: ThemeManager.palette.ink2
     }

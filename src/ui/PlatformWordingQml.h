@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/PlatformWording.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QQmlEngine>
+
+// The texts worded for this desktop that screens written in QML show, read as
+// PlatformWording.<name>; the texts themselves live in app/PlatformWording.h.
+class PlatformWordingQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PlatformWording)
+    QML_SINGLETON
+    Q_PROPERTY(QString chatRunsOnDevice READ chatRunsOnDevice CONSTANT)
+    Q_PROPERTY(QString chatModelMissingTitle READ chatModelMissingTitle CONSTANT)
+    Q_PROPERTY(QString chatModelMissingBody READ chatModelMissingBody CONSTANT)
+    Q_PROPERTY(QString homeAskAIHelp READ homeAskAIHelp CONSTANT)
+    Q_PROPERTY(QString homeModelPrivacy READ homeModelPrivacy CONSTANT)
+    Q_PROPERTY(QString generalMicMore READ generalMicMore CONSTANT)
+    Q_PROPERTY(QString generalModelsDownloaded READ generalModelsDownloaded CONSTANT)
+    Q_PROPERTY(QString generalHideTaskbarIcon READ generalHideTaskbarIcon CONSTANT)
+    Q_PROPERTY(QString generalHideTaskbarIconNote READ generalHideTaskbarIconNote CONSTANT)
+    Q_PROPERTY(QString dictatingTranslateMore READ dictatingTranslateMore CONSTANT)
+    Q_PROPERTY(QString dictatingMuteMore READ dictatingMuteMore CONSTANT)
+    Q_PROPERTY(QString privacyBlurb READ privacyBlurb CONSTANT)
+    Q_PROPERTY(QString privacyHistoryMore READ privacyHistoryMore CONSTANT)
+    Q_PROPERTY(QString privacyTrainingLogMore READ privacyTrainingLogMore CONSTANT)
+    Q_PROPERTY(QString privacyShowInFiles READ privacyShowInFiles CONSTANT)
+    Q_PROPERTY(QString appearanceHighContrastNote READ appearanceHighContrastNote CONSTANT)
+    Q_PROPERTY(QString appearanceSampleText READ appearanceSampleText CONSTANT)
+    Q_PROPERTY(QString appearanceTextSizeCaption READ appearanceTextSizeCaption CONSTANT)
+    Q_PROPERTY(QString aboutDiagnosticsMore READ aboutDiagnosticsMore CONSTANT)
+    Q_PROPERTY(QString cleanupRunsOnDevice READ cleanupRunsOnDevice CONSTANT)
+    Q_PROPERTY(QString cleanupToneApps READ cleanupToneApps CONSTANT)
+    Q_PROPERTY(QString cleanupRulesMore READ cleanupRulesMore CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    static QString chatRunsOnDevice() { return text(PlatformWording::chatRunsOnDevice); }
+    static QString chatModelMissingTitle() { return text(PlatformWording::chatModelMissingTitle); }
+    static QString chatModelMissingBody() { return text(PlatformWording::chatModelMissingBody); }
+    static QString homeAskAIHelp() { return text(PlatformWording::homeAskAIHelp); }
+    static QString homeModelPrivacy() { return text(PlatformWording::homeModelPrivacy); }
+    static QString generalMicMore() { return text(PlatformWording::generalMicMore); }
+    static QString generalModelsDownloaded() { return text(PlatformWording::generalModelsDownloaded); }
+    static QString generalHideTaskbarIcon() { return text(PlatformWording::generalHideTaskbarIcon); }
+    static QString generalHideTaskbarIconNote() { return text(PlatformWording::generalHideTaskbarIconNote); }
+    static QString dictatingTranslateMore() { return text(PlatformWording::dictatingTranslateMore); }
+    static QString dictatingMuteMore() { return text(PlatformWording::dictatingMuteMore); }
+    static QString privacyBlurb() { return text(PlatformWording::privacyBlurb); }
+    static QString privacyHistoryMore() { return text(PlatformWording::privacyHistoryMore); }
+    static QString privacyTrainingLogMore() { return text(PlatformWording::privacyTrainingLogMore); }
+    static QString privacyShowInFiles() { return text(PlatformWording::privacyShowInFiles); }
+    static QString appearanceHighContrastNote() { return text(PlatformWording::appearanceHighContrastNote); }
+    static QString appearanceSampleText() { return text(PlatformWording::appearanceSampleText); }
+    static QString appearanceTextSizeCaption() { return text(PlatformWording::appearanceTextSizeCaption); }
+    static QString aboutDiagnosticsMore() { return text(PlatformWording::aboutDiagnosticsMore); }
+    static QString cleanupRunsOnDevice() { return text(PlatformWording::cleanupRunsOnDevice); }
+    static QString cleanupToneApps() { return text(PlatformWording::cleanupToneApps); }
+    static QString cleanupRulesMore() { return text(PlatformWording::cleanupRulesMore); }
+
+private:
+    static QString text(const char* source) { return QCoreApplication::translate("PlatformWording", source); }
+};
