@@ -122,7 +122,7 @@ TestCase {
 
     function test_historyMenu() {
         const s = open(Tab.history)
-        const m = s.actionsMenu
+        const m = s.ensureActionsMenu()
         compare(m.count, 3)
         compare(m.itemAt(0).text, "Edit & teach…")
         compare(m.itemAt(1).text, "Copy raw transcript")

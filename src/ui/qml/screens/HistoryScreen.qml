@@ -20,7 +20,12 @@ Rectangle {
     property var sheetWindow: null
     // The row whose "More actions" menu is open.
     property int menuRow: -1
-    readonly property alias actionsMenu: menu
+    // The rows' actions menu, made the first time a row asks for it.
+    readonly property var actionsMenu: menuLoader.item
+    function ensureActionsMenu() {
+        menuLoader.active = true
+        return menuLoader.item
+    }
     readonly property alias historyModel: history
 
     HistoryScreenModel {
@@ -121,12 +126,19 @@ Rectangle {
             onEdit: row => root.openEditor(row)
             onMoreActions: (row, anchor) => {
                 root.menuRow = row
-                menu.popup(anchor, 0, anchor.height)
+                root.ensureActionsMenu().popup(anchor, 0, anchor.height)
             }
         }
     }
 
     // One menu for every row, opened at the row's button.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: actionsMenuComponent
+    }
+    Component {
+        id: actionsMenuComponent
     Menu {
         id: menu
         MenuItem {
@@ -153,6 +165,7 @@ Rectangle {
                 onObjectRemoved: (index, object) => recleanMenu.removeItem(object)
             }
         }
+    }
     }
 
     Loader {
