@@ -1,6 +1,8 @@
 // The real application's sidebar read over AT-SPI: twelve named screens in
 // three groups, and choosing one through its accessible action moves the
 // screen.
+#include "fakes/AtspiTree.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +20,10 @@
 
 namespace {
 
+using AtspiTree::appOf;
+using AtspiTree::nameOf;
+using AtspiTree::walk;
+
 struct Node {
     AtspiAccessible* acc = nullptr;
     ~Node()
@@ -26,49 +32,6 @@ struct Node {
             g_object_unref(acc);
     }
 };
-
-QString nameOf(AtspiAccessible* acc)
-{
-    gchar* n = atspi_accessible_get_name(acc, nullptr);
-    const QString name = n ? QString::fromUtf8(n) : QString();
-    g_free(n);
-    return name;
-}
-
-AtspiAccessible* appOf(qint64 pid)
-{
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return nullptr;
-    AtspiAccessible* found = nullptr;
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!app)
-            continue;
-        if (qint64(atspi_accessible_get_process_id(app, nullptr)) == pid)
-            found = app;
-        else
-            g_object_unref(app);
-    }
-    g_object_unref(desktop);
-    return found;
-}
-
-// Depth-first walk; `visit` returns false to skip an element's children.
-void walk(AtspiAccessible* acc, const std::function<bool(AtspiAccessible*)>& visit, int depth = 0)
-{
-    if (depth > 40 || !visit(acc))
-        return;
-    const gint n = atspi_accessible_get_child_count(acc, nullptr);
-    for (gint i = 0; i < n; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(acc, i, nullptr);
-        if (!child)
-            continue;
-        walk(child, visit, depth + 1);
-        g_object_unref(child);
-    }
-}
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {

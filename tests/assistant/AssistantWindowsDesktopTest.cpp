@@ -1,6 +1,7 @@
 // The Ask AI window on a real X server with the tiny generated model: typed
 // into with XTest, read back over AT-SPI, closed and reopened, and quit with
 // the window open.
+#include "fakes/AtspiTree.h"
 #include "llm/LanguageModelCatalogue.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
@@ -23,33 +24,8 @@
 
 namespace {
 
-QString nameOf(AtspiAccessible* acc)
-{
-    gchar* n = atspi_accessible_get_name(acc, nullptr);
-    const QString name = n ? QString::fromUtf8(n) : QString();
-    g_free(n);
-    return name;
-}
-
-AtspiAccessible* appOf(qint64 pid)
-{
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return nullptr;
-    AtspiAccessible* found = nullptr;
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!app)
-            continue;
-        if (qint64(atspi_accessible_get_process_id(app, nullptr)) == pid)
-            found = app;
-        else
-            g_object_unref(app);
-    }
-    g_object_unref(desktop);
-    return found;
-}
+using AtspiTree::appOf;
+using AtspiTree::nameOf;
 
 void walk(AtspiAccessible* acc, const std::function<void(AtspiAccessible*)>& visit, int depth = 0)
 {

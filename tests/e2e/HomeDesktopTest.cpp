@@ -4,7 +4,7 @@
 // history.json, "Edit & teach" changes the saved text and teaches the
 // dictionary, and Undo takes the word back out.
 #include "e2e/EndToEndRun.h"
-
+#include "fakes/AtspiTree.h"
 #include "platform/DesktopTests.h"
 
 #include <QFile>
@@ -29,13 +29,7 @@ namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
 
-QString nameOf(AtspiAccessible* acc)
-{
-    gchar* n = atspi_accessible_get_name(acc, nullptr);
-    const QString name = n ? QString::fromUtf8(n) : QString();
-    g_free(n);
-    return name;
-}
+using AtspiTree::nameOf;
 
 // Depth-first walk; `visit` returns false to stop the whole walk.
 bool walk(AtspiAccessible* acc, const std::function<bool(AtspiAccessible*)>& visit, int depth = 0)

@@ -3,6 +3,7 @@
 // reader reads them, and a word taught by voice (espeak-ng into the virtual
 // microphone) landing in vocabulary.json.
 #include "e2e/EndToEndRun.h"
+#include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "speech/ModelCatalog.h"
@@ -30,50 +31,11 @@
 
 namespace {
 
+using AtspiTree::appOf;
+using AtspiTree::nameOf;
+using AtspiTree::walk;
+
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-
-QString nameOf(AtspiAccessible* acc)
-{
-    gchar* n = atspi_accessible_get_name(acc, nullptr);
-    const QString name = n ? QString::fromUtf8(n) : QString();
-    g_free(n);
-    return name;
-}
-
-AtspiAccessible* appOf(qint64 pid)
-{
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return nullptr;
-    AtspiAccessible* found = nullptr;
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && !found; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!app)
-            continue;
-        if (qint64(atspi_accessible_get_process_id(app, nullptr)) == pid)
-            found = app;
-        else
-            g_object_unref(app);
-    }
-    g_object_unref(desktop);
-    return found;
-}
-
-// Depth-first walk; `visit` returns false to skip an element's children.
-void walk(AtspiAccessible* acc, const std::function<bool(AtspiAccessible*)>& visit, int depth = 0)
-{
-    if (depth > 40 || !visit(acc))
-        return;
-    const gint n = atspi_accessible_get_child_count(acc, nullptr);
-    for (gint i = 0; i < n; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(acc, i, nullptr);
-        if (!child)
-            continue;
-        walk(child, visit, depth + 1);
-        g_object_unref(child);
-    }
-}
 
 // The application's accessible tree, read afresh each time.
 class Ui {
