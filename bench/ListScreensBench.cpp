@@ -142,6 +142,15 @@ void nextFrame(QQuickWindow* window)
     QObject::disconnect(c);
 }
 
+// The main window on `engine`, showing tab `tab`; nullptr when it did not load.
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, int tab)
+{
+    QmlModule::prepare(engine);
+    engine.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), tab}});
+    engine.load(QmlModule::mainWindow());
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
+
 void HistoryScreenScroll(benchmark::State& state)
 {
     if (!guiApplication()) {
@@ -155,11 +164,7 @@ void HistoryScreenScroll(benchmark::State& state)
     DictationModelSingleton::provide(&model);
     {
         QQmlApplicationEngine engine;
-        QmlModule::prepare(engine);
-        engine.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), 1}});
-        engine.load(QmlModule::mainWindow());
-        auto* window = engine.rootObjects().isEmpty() ? nullptr
-                                                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QQuickWindow* window = loadMainWindow(engine, 1);
         QQuickItem* list = window ? findItem(window->contentItem(), QStringLiteral("historyList")) : nullptr;
         if (!list) {
             state.SkipWithError("the History screen did not load");
@@ -195,11 +200,7 @@ void ListScreenOpen(benchmark::State& state)
     DictationModelSingleton::provide(&model);
     {
         QQmlApplicationEngine engine;
-        QmlModule::prepare(engine);
-        engine.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), 2}});
-        engine.load(QmlModule::mainWindow());
-        auto* window = engine.rootObjects().isEmpty() ? nullptr
-                                                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QQuickWindow* window = loadMainWindow(engine, 2);
         if (!window) {
             state.SkipWithError("the main window did not load");
             DictationModelSingleton::provide(nullptr);

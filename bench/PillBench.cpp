@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QQmlEngine>
-#include <QQuickView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -49,12 +48,7 @@ struct PillFixture {
         QmlModule::prepare(*engine);
         hud = std::make_unique<HUDController>();
         QQmlEngine* e = engine.get();
-        hud->setPanelFactory([e]() -> QQuickWindow* {
-            auto* view = new QQuickView(e, nullptr);
-            view->setResizeMode(QQuickView::SizeRootObjectToView);
-            view->setSource(QmlModule::hudView());
-            return view;
-        });
+        hud->setPanelFactory([e] { return QmlModule::makeHudView(*e); });
         hud->attach(model.get());
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();

@@ -184,22 +184,24 @@ qint64 effectiveWPM(const QList<HistoryEntry>& entries)
     return wordsPerMinute(entries, voiceMs);
 }
 
-double speakMinutes(const QList<HistoryEntry>& entries)
+// The sum of one timing field over the timed entries, in minutes.
+static double timedMinutes(const QList<HistoryEntry>& entries, double HistoryEntry::*field)
 {
     double total = 0;
     for (const HistoryEntry& e : entries)
         if (isTimed(e))
-            total += e.speakMs;
+            total += e.*field;
     return total / msPerMinute;
+}
+
+double speakMinutes(const QList<HistoryEntry>& entries)
+{
+    return timedMinutes(entries, &HistoryEntry::speakMs);
 }
 
 double procMinutes(const QList<HistoryEntry>& entries)
 {
-    double total = 0;
-    for (const HistoryEntry& e : entries)
-        if (isTimed(e))
-            total += e.procMs;
-    return total / msPerMinute;
+    return timedMinutes(entries, &HistoryEntry::procMs);
 }
 
 double flowRatio(const QList<HistoryEntry>& entries)

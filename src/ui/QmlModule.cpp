@@ -5,6 +5,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickView>
 #include <QWindow>
 
 #include <cstdio>
@@ -51,6 +52,19 @@ void forgetAssistantWindows()
 QUrl hudView()
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/windows/HUDView.qml"));
+}
+
+QQuickWindow* makeHudView(QQmlEngine& engine)
+{
+    auto* view = new QQuickView(&engine, nullptr);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(hudView());
+    if (view->status() != QQuickView::Ready) {
+        std::fprintf(stderr, "[Vocelle] The status pill could not be loaded.\n");
+        delete view;
+        return nullptr;
+    }
+    return view;
 }
 
 } // namespace QmlModule

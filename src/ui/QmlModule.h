@@ -4,6 +4,7 @@
 
 class QObject;
 class QQmlEngine;
+class QQuickWindow;
 
 // What an engine needs to load the Vocelle module's QML: the application,
 // the QML tests and the screenshot renderer all go through here.
@@ -24,5 +25,8 @@ void provideAssistantWindows(QQmlEngine& engine, QObject* owner);
 void forgetAssistantWindows();
 // The status pill's view.
 QUrl hudView();
+// A window showing the status pill's view on `engine`, or nullptr (with a
+// line in the log) when the view does not load. The caller owns it.
+QQuickWindow* makeHudView(QQmlEngine& engine);
 
 } // namespace QmlModule

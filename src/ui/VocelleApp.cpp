@@ -25,7 +25,6 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QQuickView>
 #include <QWindow>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -105,17 +104,7 @@ int run(int argc, char** argv)
     services.shell = shell;
     const std::shared_ptr<AssistantWindows> assistant = services.assistant;
     shell->hud().setTextScale([] { return ThemeManager::shared()->comfort().textScale; });
-    shell->hud().setPanelFactory([&engine]() -> QQuickWindow* {
-        auto* view = new QQuickView(&engine, nullptr);
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setSource(QmlModule::hudView());
-        if (view->status() != QQuickView::Ready) {
-            std::fprintf(stderr, "[Vocelle] The status pill could not be loaded.\n");
-            delete view;
-            return nullptr;
-        }
-        return view;
-    });
+    shell->hud().setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
 

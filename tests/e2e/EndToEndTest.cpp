@@ -178,7 +178,7 @@ TEST_F(EndToEnd, TranslatedDictation)
 // stops the recorder, ends in-flight work and exits cleanly.
 TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
 {
-    for (const QString stage : {QStringLiteral("Ready"), QStringLiteral("Listening\u2026"),
+    for (const QString& stage : {QStringLiteral("Ready"), QStringLiteral("Listening\u2026"),
              QStringLiteral("Transcribing\u2026"), QStringLiteral("Polishing\u2026")}) {
         SCOPED_TRACE(stage.toStdString());
         EndToEndRun::Setup setup = tinySetup();

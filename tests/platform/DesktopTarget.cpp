@@ -241,6 +241,18 @@ bool DesktopTarget::startXterm()
     return true;
 }
 
+bool DesktopTarget::focusWindowOf(qint64 pid)
+{
+    Display* dpy = X11Connection::display();
+    const Window w = viewableWindowOf(dpy, DefaultRootWindow(dpy), pid, 2);
+    if (w == None)
+        return false;
+    XRaiseWindow(dpy, w);
+    XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    return true;
+}
+
 void DesktopTarget::focus(bool nameActive)
 {
     Display* dpy = X11Connection::display();

@@ -38,6 +38,10 @@ public:
     void focus(bool nameActive = true);
     RunningApp app() const;
 
+    // Gives the keyboard focus to the viewable top-level window of process
+    // `pid` (any program, e.g. Vocelle itself); false when it has none.
+    static bool focusWindowOf(qint64 pid);
+
     // The field's text as the program last reported it.
     QString text() const;
     bool waitForText(const QString& expected, int ms = 3000);

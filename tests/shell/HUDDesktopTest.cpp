@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QScreen>
 #include <QWidget>
 
@@ -136,12 +135,7 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     QQmlEngine engine;
     QmlModule::prepare(engine);
     HUDController hud;
-    hud.setPanelFactory([&engine]() -> QQuickWindow* {
-        auto* view = new QQuickView(&engine, nullptr);
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setSource(QmlModule::hudView());
-        return view;
-    });
+    hud.setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
     hud.attach(&model);
     ASSERT_TRUE(spinUntil([&] { return hud.panel() != nullptr; }, 2000));
     EXPECT_TRUE(hud.translucent());
@@ -211,12 +205,7 @@ TEST(HUDDesktop, OpaqueRoundedPillWithoutCompositor)
     QQmlEngine engine;
     QmlModule::prepare(engine);
     HUDController hud;
-    hud.setPanelFactory([&engine]() -> QQuickWindow* {
-        auto* view = new QQuickView(&engine, nullptr);
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->setSource(QmlModule::hudView());
-        return view;
-    });
+    hud.setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
     hud.attach(&model);
     ASSERT_TRUE(spinUntil([&] { return hud.panel() != nullptr; }, 2000));
     EXPECT_FALSE(hud.translucent());

@@ -6,11 +6,9 @@
 #include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
-#include "speech/ModelCatalog.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,6 +116,9 @@ public:
         bool focused = false;
         if (!ready())
             return false;
+        // The keys go to the X focus: an earlier test may have left it on a
+        // window that is gone, or under the pointer elsewhere.
+        DesktopTarget::focusWindowOf(pid_);
         atspi_accessible_clear_cache(root_);
         walk(root_, [&](AtspiAccessible* acc) {
             if (focused)
@@ -167,24 +168,6 @@ private:
     AtspiAccessible* root_ = nullptr;
 };
 
-// The generated model stands in for a pinned download: the note that says
-// its sums were checked, as the first start writes it, so it is not hashed.
-bool markModelChecked(const EndToEndRun& run, const EndToEndRun::Setup& setup)
-{
-    for (const ModelCatalog::Entry& entry : ModelCatalog::standard()) {
-        if (entry.name != setup.speechModel)
-            continue;
-        const QString dir = run.home() + QStringLiteral("/.vocelle/models");
-        QDir().mkpath(dir);
-        const QFileInfo model(setup.speechFile);
-        QFile note(dir + u'/' + entry.fileName + QStringLiteral(".checked"));
-        return note.open(QIODevice::WriteOnly)
-            && note.write(QByteArray::number(model.size()) + ' '
-                          + QByteArray::number(model.lastModified().toMSecsSinceEpoch()) + '\n') > 0;
-    }
-    return false;
-}
-
 bool writeJson(const QString& path, const QJsonArray& array)
 {
     QFile f(path);
@@ -229,7 +212,6 @@ TEST_F(ListScreensDesktop, RowsReadOverAtspi)
     ASSERT_TRUE(writeJson(data.filePath("vocabulary.json"), QJsonArray {QJsonObject {
         {"term", "Kubernetes"}, {"variants", QJsonArray {"cooper netties"}}, {"source", "manual"},
         {"addedAt", 0.0}, {"uses", 0}}}));
-    ASSERT_TRUE(markModelChecked(run, setup()));
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
 
@@ -262,7 +244,6 @@ TEST_F(ListScreensDesktop, TeachesAWordByVoice)
     ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
 
     EndToEndRun run(setup());
-    ASSERT_TRUE(markModelChecked(run, setup()));
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
     Ui ui(run.pid());
