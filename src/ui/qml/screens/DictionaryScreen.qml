@@ -126,7 +126,9 @@ Rectangle {
             Grid {
                 id: counts
                 width: parent.width
-                readonly property int cols: Math.max(1, Math.min(4, Math.floor((width + 12) / (128 + 12))))
+                // At least 128 wide, wider with larger text so the labels are not cut short.
+                readonly property real minimumCell: 128 * Math.max(1, ThemeManager.comfort.textScale)
+                readonly property int cols: Math.max(1, Math.min(4, Math.floor((width + 12) / (minimumCell + 12))))
                 readonly property real cellWidth: (width - (cols - 1) * 12) / cols
                 columns: cols
                 spacing: 12
