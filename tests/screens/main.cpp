@@ -22,6 +22,7 @@
 #include "ui/Legal.h"
 #include "ui/QmlModule.h"
 #include "ui/ThemeManager.h"
+#include "ui/TypingTestModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -431,6 +432,59 @@ bool renderListScreens(DictationModel& model, const QDir& out)
     return ok;
 }
 
+// The typing test sheet fresh, halfway through an attempt with a slip, and
+// showing its result, in every theme and at the largest text size.
+bool renderTypingTest(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    const QString sentence = TypingTestModel::passages().at(2);
+    const std::function<void(TypingTestModel&, double&)> states[] = {
+        [](TypingTestModel&, double&) {},
+        [&](TypingTestModel& test, double& now) {
+            test.setTyped(sentence.left(1));
+            now += 9.5;
+            test.setTyped(sentence.left(40) + QStringLiteral("w") + sentence.mid(41, 12));
+        },
+        [&](TypingTestModel& test, double& now) {
+            test.setTyped(sentence.left(1));
+            now += 31;
+            test.setTyped(sentence);
+        },
+    };
+    const QString names[] = {QStringLiteral("typing"), QStringLiteral("mid"), QStringLiteral("result")};
+    bool ok = true;
+    const auto renderStates = [&](const QString& suffix) {
+        for (int i = 0; i < 3; ++i) {
+            ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/TypingTestSheet.qml")),
+                     QStringLiteral("sheet-typing-test-%1-%2").arg(names[i], suffix), out, {},
+                     [&](QQuickWindow* window) {
+                         auto* test = window->property("test").value<TypingTestModel*>();
+                         if (!test)
+                             return;
+                         auto now = std::make_shared<double>(100);
+                         test->setClock([now] { return *now; });
+                         test->setRandom([](int) { return 2; });
+                         test->reset();
+                         states[i](*test, *now);
+                     })
+                && ok;
+        }
+    };
+    theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+    for (AppTheme t : AppThemes::allCases()) {
+        theme->setTheme(t);
+        renderStates(AppThemes::rawValue(t));
+    }
+    theme->setTheme(AppTheme::ebonDark);
+    theme->setComfort(ReadingComfort{1.5, 0, 0, false});
+    renderStates(QStringLiteral("x1.5"));
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
+    return ok;
+}
+
 // The five pills: what the session publishes for each.
 QList<std::pair<QString, QVariantMap>> hudStates()
 {
@@ -589,6 +643,7 @@ int main(int argc, char** argv)
              0, {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}})
         && ok;
     ok = renderListScreens(model, out) && ok;
+    ok = renderTypingTest(out) && ok;
     // The status pill: each pill in every theme, and at the largest scale.
     for (AppTheme t : AppThemes::allCases()) {
         for (double scale : {1.0, 1.5}) {

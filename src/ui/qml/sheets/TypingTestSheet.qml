@@ -1,12 +1,300 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Vocelle
 
 // The typing-speed test: the user copies a passage, the sheet measures words
-// per minute and accuracy, and stores the result as the typing speed.
+// per minute and accuracy, and stores the result as the typing speed. The
+// sheet closes itself ("Cancel", "Use", Escape); whoever opened it destroys
+// it once it has closed.
 SheetWindow {
     id: sheet
+    objectName: "typingTestSheet"
+    property alias test: test
+
     title: qsTr("Typing test")
     width: 560
-    height: 540
+    minimumWidth: 560
+    maximumWidth: 560
+    // 540 points, taller only when large text needs the room.
+    height: Math.max(540, column.implicitHeight + 52)
+    minimumHeight: height
+    maximumHeight: height
+
+    TypingTestModel {
+        id: test
+        model: DictationModel
+        onFinishedChanged: if (!finished) editor.forceActiveFocus()
+        // "Try again" empties the box.
+        onTypedChanged: if (editor.text !== typed) editor.text = typed
+    }
+
+    function finish() {
+        if (test.typed.length > 0)
+            test.finish()
+    }
+    function use() {
+        test.use()
+        sheet.close()
+    }
+
+    // The user can type at once.
+    Component.onCompleted: editor.forceActiveFocus()
     onRejected: sheet.close()
+    onAccepted: test.finished ? use() : finish()
+    returnAccepts: !editor.activeFocus
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        onActivated: test.finished ? sheet.use() : sheet.finish()
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 26
+        spacing: 18
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            ZText {
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Typing test")
+                font: ThemeManager.display(22, Font.DemiBold)
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            ZText {
+                objectName: "prompt"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: test.finished ? qsTr("Here's your typing speed — nudge it if you like, then save.")
+                                    : qsTr("Type the line below as fast and accurately as you can.")
+                font: ThemeManager.display(13.5, Font.Normal)
+                color: ThemeManager.palette.ink2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: passage.implicitHeight + 32
+            radius: 12
+            color: ThemeManager.palette.card
+            border.width: 1
+            border.color: ThemeManager.palette.line
+            ZText {
+                id: passage
+                objectName: "passage"
+                x: 16
+                y: 16
+                width: parent.width - 32
+                text: test.passage
+                font: ThemeManager.mono(15, Font.Medium)
+                color: ThemeManager.palette.ink2
+                wrapMode: Text.Wrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: ThemeManager.lineHeight(font) + 5
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 86
+            radius: 12
+            color: ThemeManager.palette.cardHi
+            border.width: 1
+            border.color: editor.activeFocus ? ThemeManager.alpha(ThemeManager.palette.accent, 0.5)
+                                             : ThemeManager.palette.line
+            ScrollView {
+                id: scroll
+                anchors.fill: parent
+                anchors.margins: 1
+                clip: true
+                TextArea {
+                    id: editor
+                    objectName: "typingBox"
+                    onTextChanged: test.typed = text
+                    enabled: !test.finished
+                    focus: true
+                    padding: 10
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    font: ThemeManager.mono(15, Font.Medium)
+                    color: ThemeManager.palette.ink
+                    selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
+                    selectedTextColor: ThemeManager.palette.ink
+                    background: null
+                    Accessible.name: qsTr("Typed text")
+                }
+            }
+        }
+
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 36
+            Metric {
+                objectName: "wpmReading"
+                value: test.wpm.toString()
+                label: qsTr("WPM")
+            }
+            Metric {
+                objectName: "accuracyReading"
+                value: test.accuracy + "%"
+                label: qsTr("accuracy")
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        // While the attempt runs.
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            visible: !test.finished
+            spacing: 10
+            TextButton {
+                objectName: "cancelButton"
+                text: qsTr("Cancel")
+                inkColor: ThemeManager.palette.ink3
+                onClicked: sheet.close()
+            }
+            SheetButton {
+                objectName: "finishButton"
+                text: qsTr("Finish")
+                prominent: true
+                enabled: test.typed.length > 0
+                onClicked: sheet.finish()
+            }
+        }
+
+        // Once the result shows.
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            visible: test.finished
+            spacing: 18
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 12
+                NudgeButton {
+                    objectName: "minusButton"
+                    symbol: "minus"
+                    Accessible.name: qsTr("Decrease")
+                    onClicked: test.nudgeDown()
+                }
+                ZText {
+                    objectName: "result"
+                    width: 96
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("%1 WPM").arg(test.wpm)
+                    font: ThemeManager.mono(17, Font.DemiBold)
+                    color: ThemeManager.palette.accent
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                NudgeButton {
+                    objectName: "plusButton"
+                    symbol: "plus"
+                    Accessible.name: qsTr("Increase")
+                    onClicked: test.nudgeUp()
+                }
+            }
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 10
+                TextButton {
+                    objectName: "tryAgainButton"
+                    text: qsTr("Try again")
+                    inkColor: ThemeManager.palette.ink2
+                    outlined: true
+                    onClicked: test.reset()
+                }
+                SheetButton {
+                    objectName: "useButton"
+                    text: qsTr("Use %1 WPM").arg(test.wpm)
+                    prominent: true
+                    onClicked: sheet.use()
+                }
+            }
+        }
+    }
+
+    // One reading: the value large, its label in small capitals below.
+    component Metric: Column {
+        property string value
+        property string label
+        spacing: 2
+        Accessible.role: Accessible.StaticText
+        Accessible.name: value + " " + label
+        ZText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: parent.value
+            font: ThemeManager.mono(28, Font.DemiBold)
+            color: ThemeManager.palette.accent
+            Accessible.ignored: true
+        }
+        CapsLabel {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: parent.label
+            Accessible.ignored: true
+        }
+    }
+
+    // A plain text button, optionally outlined.
+    component TextButton: AbstractButton {
+        id: button
+        property color inkColor: ThemeManager.palette.ink2
+        property bool outlined: false
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 8
+        bottomPadding: 8
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: clicked()
+        contentItem: ZText {
+            text: button.text
+            font: ThemeManager.display(13, Font.Medium)
+            color: button.hovered ? ThemeManager.palette.ink : button.inkColor
+            horizontalAlignment: Text.AlignHCenter
+        }
+        background: Rectangle {
+            radius: 8
+            color: "transparent"
+            border.width: button.visualFocus ? 2 : button.outlined ? 1 : 0
+            border.color: button.visualFocus ? ThemeManager.palette.ink : ThemeManager.palette.line
+        }
+    }
+
+    // A bordered button showing a symbol.
+    component NudgeButton: AbstractButton {
+        id: nudge
+        property string symbol
+        implicitWidth: 34
+        implicitHeight: 30
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.onPressAction: clicked()
+        contentItem: Item {
+            Symbol {
+                anchors.centerIn: parent
+                symbol: nudge.symbol
+                size: 14
+                color: ThemeManager.palette.ink
+            }
+        }
+        background: Rectangle {
+            radius: 7
+            color: nudge.hovered || nudge.down ? ThemeManager.palette.lineHi : ThemeManager.palette.cardHi
+            border.width: nudge.visualFocus ? 2 : 1
+            border.color: nudge.visualFocus ? ThemeManager.palette.ink : ThemeManager.palette.line
+        }
+    }
 }

@@ -1,0 +1,125 @@
+import QtQuick
+import QtTest
+import Vocelle
+
+// The typing test sheet opened the way the statistics screen opens it: made
+// over a window, shown, and destroyed by its creator once it has closed.
+TestCase {
+    id: test
+    name: "TypingTest"
+    when: windowShown
+
+    property var sheet: null
+    property bool closed: false
+
+    Window {
+        id: owner
+        width: 300
+        height: 200
+    }
+
+    function open() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/sheets/TypingTestSheet.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        closed = false
+        sheet = component.createObject(owner, { transientParent: owner })
+        verify(sheet)
+        sheet.closing.connect(() => {
+            test.closed = true
+            sheet.destroy()
+            sheet = null
+        })
+        sheet.show()
+        sheet.requestActivate()
+        tryVerify(() => sheet.active)
+        return sheet
+    }
+
+    function cleanup() {
+        if (sheet)
+            sheet.destroy()
+        sheet = null
+    }
+
+    function findAll(item, pred, out) {
+        if (pred(item))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            findAll(kids[i], pred, out)
+        return out
+    }
+    function named(name) {
+        return findAll(sheet.contentItem, i => i.objectName === name, [])[0]
+    }
+
+    function test_typingThenResult() {
+        open()
+        const box = named("typingBox")
+        const finish = named("finishButton")
+        tryVerify(() => box.activeFocus, 2000, "the text box takes the keyboard at once")
+        verify(!finish.enabled, "Finish with nothing typed")
+        compare(named("wpmReading").value, "0")
+        compare(named("accuracyReading").value, "100%")
+        compare(named("prompt").text, "Type the line below as fast and accurately as you can.")
+
+        // Keys go through the box into the test.
+        const passage = sheet.test.passage
+        keyClick(passage[0])
+        keyClick("x")
+        compare(sheet.test.typed, passage[0] + "x")
+        compare(named("accuracyReading").value, "50%")
+        verify(finish.enabled)
+        verify(named("cancelButton").visible)
+
+        // The whole length typed ends the attempt.
+        box.text = passage
+        verify(sheet.test.finished)
+        verify(!box.enabled)
+        verify(!box.activeFocus)
+        verify(!finish.visible)
+        compare(named("prompt").text, "Here's your typing speed — nudge it if you like, then save.")
+        compare(named("result").text, "10 WPM")
+        mouseClick(named("plusButton"))
+        mouseClick(named("plusButton"))
+        mouseClick(named("minusButton"))
+        compare(named("result").text, "11 WPM")
+        compare(named("useButton").text, "Use 11 WPM")
+
+        // Try again: a fresh attempt with the keyboard back in the box.
+        mouseClick(named("tryAgainButton"))
+        verify(!sheet.test.finished)
+        compare(box.text, "")
+        compare(named("wpmReading").value, "0")
+        tryVerify(() => box.activeFocus)
+        verify(named("finishButton").visible)
+    }
+
+    function test_finishEarlyAndUse() {
+        open()
+        named("typingBox").text = "The"
+        mouseClick(named("finishButton"))
+        verify(sheet.test.finished)
+        compare(named("result").text, "10 WPM")
+        mouseClick(named("plusButton"))
+        mouseClick(named("useButton"))
+        verify(closed, "Use closes the sheet")
+        compare(DictationModel.config.typingWpm, 11)
+    }
+
+    function test_cancelStoresNothing() {
+        DictationModel.update("typingWpm", 40)
+        open()
+        named("typingBox").text = sheet.test.passage
+        verify(sheet.test.finished)
+        keyClick(Qt.Key_Escape)
+        verify(closed, "Escape closes the sheet")
+        compare(DictationModel.config.typingWpm, 40)
+
+        open()
+        named("typingBox").text = "Th"
+        mouseClick(named("cancelButton"))
+        verify(closed)
+        compare(DictationModel.config.typingWpm, 40)
+    }
+}
