@@ -151,73 +151,84 @@ SheetWindow {
 
         Item { Layout.fillHeight: true }
 
-        // While the attempt runs.
-        Row {
-            Layout.alignment: Qt.AlignHCenter
-            visible: !test.finished
-            spacing: 10
-            TextButton {
-                objectName: "cancelButton"
-                text: qsTr("Cancel")
-                inkColor: ThemeManager.palette.ink3
-                onClicked: sheet.close()
-            }
-            SheetButton {
-                objectName: "finishButton"
-                text: qsTr("Finish")
-                prominent: true
-                enabled: test.typed.length > 0
-                onClicked: sheet.finish()
-            }
-        }
+        // The buttons of either state, in a room that fits the taller set,
+        // so the sheet keeps its size when the result shows.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: Math.max(running.implicitHeight, resultButtons.implicitHeight)
 
-        // Once the result shows.
-        ColumnLayout {
-            Layout.alignment: Qt.AlignHCenter
-            visible: test.finished
-            spacing: 18
+            // While the attempt runs.
             Row {
-                Layout.alignment: Qt.AlignHCenter
-                spacing: 12
-                NudgeButton {
-                    objectName: "minusButton"
-                    symbol: "minus"
-                    Accessible.name: qsTr("Decrease")
-                    onClicked: test.nudgeDown()
-                }
-                ZText {
-                    objectName: "result"
-                    width: 96
-                    anchors.verticalCenter: parent.verticalCenter
-                    horizontalAlignment: Text.AlignHCenter
-                    text: qsTr("%1 WPM").arg(test.wpm)
-                    font: ThemeManager.mono(17, Font.DemiBold)
-                    color: ThemeManager.palette.accent
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                NudgeButton {
-                    objectName: "plusButton"
-                    symbol: "plus"
-                    Accessible.name: qsTr("Increase")
-                    onClicked: test.nudgeUp()
-                }
-            }
-            Row {
-                Layout.alignment: Qt.AlignHCenter
+                id: running
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: !test.finished
                 spacing: 10
                 TextButton {
-                    objectName: "tryAgainButton"
-                    text: qsTr("Try again")
-                    inkColor: ThemeManager.palette.ink2
-                    outlined: true
-                    onClicked: test.reset()
+                    objectName: "cancelButton"
+                    text: qsTr("Cancel")
+                    inkColor: ThemeManager.palette.ink3
+                    onClicked: sheet.close()
                 }
                 SheetButton {
-                    objectName: "useButton"
-                    text: qsTr("Use %1 WPM").arg(test.wpm)
+                    objectName: "finishButton"
+                    text: qsTr("Finish")
                     prominent: true
-                    onClicked: sheet.use()
+                    enabled: test.typed.length > 0
+                    onClicked: sheet.finish()
+                }
+            }
+
+            // Once the result shows.
+            Column {
+                id: resultButtons
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: test.finished
+                spacing: 18
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 12
+                    NudgeButton {
+                        objectName: "minusButton"
+                        symbol: "minus"
+                        Accessible.name: qsTr("Decrease")
+                        onClicked: test.nudgeDown()
+                    }
+                    ZText {
+                        objectName: "result"
+                        width: 96
+                        anchors.verticalCenter: parent.verticalCenter
+                        horizontalAlignment: Text.AlignHCenter
+                        text: qsTr("%1 WPM").arg(test.wpm)
+                        font: ThemeManager.mono(17, Font.DemiBold)
+                        color: ThemeManager.palette.accent
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    NudgeButton {
+                        objectName: "plusButton"
+                        symbol: "plus"
+                        Accessible.name: qsTr("Increase")
+                        onClicked: test.nudgeUp()
+                    }
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 10
+                    TextButton {
+                        objectName: "tryAgainButton"
+                        text: qsTr("Try again")
+                        inkColor: ThemeManager.palette.ink2
+                        outlined: true
+                        onClicked: test.reset()
+                    }
+                    SheetButton {
+                        objectName: "useButton"
+                        text: qsTr("Use %1 WPM").arg(test.wpm)
+                        prominent: true
+                        onClicked: sheet.use()
+                    }
                 }
             }
         }
