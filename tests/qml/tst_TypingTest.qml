@@ -107,6 +107,15 @@ TestCase {
         compare(DictationModel.config.typingWpm, 11)
     }
 
+    function test_returnUsesTheResult() {
+        open()
+        named("typingBox").text = sheet.test.passage
+        verify(sheet.test.finished)
+        keyClick(Qt.Key_Return)
+        verify(closed, "Return is the default action")
+        compare(DictationModel.config.typingWpm, 10)
+    }
+
     function test_cancelStoresNothing() {
         DictationModel.update("typingWpm", 40)
         open()

@@ -33,13 +33,6 @@ protected:
                 return roll;
             });
     }
-    // Types `text` (the whole box's content) at `at` seconds.
-    static void typeAt(TypingTestModel& test, double& clock, double at, const QString& text)
-    {
-        clock = at;
-        test.setTyped(text);
-    }
-
     double now = 1000;
 };
 
