@@ -69,9 +69,8 @@ TestCase {
         compare(vm.reviewLine, "Field: Dentistry. Add or remove any terms, then build your reading practice.")
 
         const field = named("termField")[0]
-        field.forceActiveFocus()
         field.text = "Dr. Okafor"
-        keyClick(Qt.Key_Return)
+        field.accepted()
         compare(field.text, "")
         compare(vm.terms.count, 3)
 

@@ -39,7 +39,8 @@ public:
             g_object_unref(root_);
     }
 
-    // Names of the elements of one role, in tree order.
+    // Names of the elements of one role that show, in tree order: what a
+    // screen reader reads of the phase on screen.
     QStringList names(AtspiRole role)
     {
         QStringList out;
@@ -47,7 +48,7 @@ public:
             return out;
         atspi_accessible_clear_cache(root_);
         walk(root_, [&](AtspiAccessible* acc) {
-            if (atspi_accessible_get_role(acc, nullptr) == role)
+            if (atspi_accessible_get_role(acc, nullptr) == role && showing(acc))
                 out << nameOf(acc);
             return true;
         });
@@ -86,6 +87,15 @@ public:
     }
 
 private:
+    static bool showing(AtspiAccessible* acc)
+    {
+        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+        const bool shows = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        if (states)
+            g_object_unref(states);
+        return shows;
+    }
+
     bool ready()
     {
         if (!root_)
@@ -172,7 +182,7 @@ TEST_F(TrainingDesktop, LearnsAMisreadLineAndUndoesIt)
     QString feedback;
     spinUntil([&] {
         for (const QString& n : ui.names(ATSPI_ROLE_LABEL)) {
-            if (n.startsWith("Learned ") || n.startsWith("No speech heard") || n.startsWith("Recorded")
+            if (n.startsWith("Learned \u201c") || n.startsWith("No speech heard") || n.startsWith("Recorded")
                 || n.startsWith("Already accurate"))
                 feedback = n;
         }

@@ -37,7 +37,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             symbol: root.symbol
             color: ThemeManager.palette.accentInk
-            size: 15
+            size: ThemeManager.scaled(15)
         }
         ZText {
             id: label

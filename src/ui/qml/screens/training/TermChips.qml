@@ -37,14 +37,14 @@ FlexWrap {
                 }
                 AbstractButton {
                     anchors.verticalCenter: parent.verticalCenter
-                    implicitWidth: 14
-                    implicitHeight: 14
+                    implicitWidth: ThemeManager.scaled(14)
+                    implicitHeight: ThemeManager.scaled(14)
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Remove %1").arg(chip.term)
                     Accessible.onPressAction: clicked()
                     background: Rectangle {
-                        radius: 7
+                        radius: width / 2
                         color: parent.hovered ? ThemeManager.alpha(ThemeManager.palette.plum, 0.25) : "transparent"
                         border.width: parent.visualFocus ? 1 : 0
                         border.color: ThemeManager.palette.accent
@@ -54,7 +54,7 @@ FlexWrap {
                             anchors.centerIn: parent
                             symbol: "xmark"
                             color: ThemeManager.palette.ink3
-                            size: 9
+                            size: ThemeManager.scaled(9)
                         }
                     }
                     onClicked: root.remove(chip.term)

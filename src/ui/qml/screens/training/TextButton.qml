@@ -42,7 +42,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             symbol: root.symbol
             color: root.tint
-            size: root.size
+            size: ThemeManager.scaled(root.size)
         }
         ZText {
             id: label
