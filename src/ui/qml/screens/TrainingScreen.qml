@@ -140,14 +140,6 @@ Rectangle {
                                 currentIndex: training.fieldIndex
                                 font: ThemeManager.display(12.5, Font.Normal)
                                 implicitContentWidthPolicy: ComboBox.WidestText
-                                contentItem: ZText {
-                                    leftPadding: 8
-                                    rightPadding: field.indicator ? field.indicator.width + 4 : 8
-                                    text: field.displayText
-                                    font: field.font
-                                    verticalAlignment: Text.AlignVCenter
-                                    elide: Text.ElideRight
-                                }
                                 hoverEnabled: true
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 600
