@@ -179,6 +179,8 @@ public:
     // Voice-training recordings and history edits.
     Q_INVOKABLE bool trainStart();
     QCoro::Task<QString> trainStop();
+    // Ends a training recording and throws the take away unheard.
+    Q_INVOKABLE void trainDiscard();
     // Whether a spoken Ask instruction asks to change the selected text.
     static bool isEditCommand(const QString& instruction);
     // The correction learned into the vocabulary (term, variant), if any.

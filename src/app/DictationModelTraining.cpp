@@ -45,6 +45,16 @@ QCoro::Task<QString> DictationModel::trainStop()
     co_return text;
 }
 
+void DictationModel::trainDiscard()
+{
+    if (session_ != SessionKind::training)
+        return;
+    setIsRecording(false);
+    setSession(SessionKind::idle);
+    if (const std::optional<QString> file = services_.recorder->stop())
+        QFile::remove(*file);
+}
+
 std::optional<std::pair<QString, QString>> DictationModel::applyEdit(const QString& id, const QString& newText)
 {
     return editEntry(id, newText).learned;

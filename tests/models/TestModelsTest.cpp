@@ -58,6 +58,30 @@ TEST(WhisperModel, TinyModelLoadsAndTranscribes)
     whisper_log_set(nullptr, nullptr);
 }
 
+// The Whisper model of the read-aloud practice's desktop test hears its
+// misread line in any audio, spelled from the vocabulary's own pieces.
+TEST(WhisperModel, MisreadModelAnswersItsLine)
+{
+    whisper_log_set(quietLog, nullptr);
+    whisper_context_params cparams = whisper_context_default_params();
+    cparams.use_gpu = false;
+    whisper_context* ctx =
+        whisper_init_from_file_with_params((kModels + "/whisper-tiny-misread.bin").c_str(), cparams);
+    ASSERT_NE(ctx, nullptr);
+    whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+    params.n_threads = kInferenceThreads;
+    params.print_progress = false;
+    params.print_timestamps = false;
+    params.no_timestamps = true;
+    params.language = "en";
+    const std::vector<float> audio = toneWithNoise();
+    ASSERT_EQ(whisper_full(ctx, params, audio.data(), int(audio.size())), 0);
+    ASSERT_EQ(whisper_full_n_segments(ctx), 1);
+    EXPECT_STREQ(whisper_full_get_segment_text(ctx, 0), " Make sure post grass QL is set up correctly.");
+    whisper_free(ctx);
+    whisper_log_set(nullptr, nullptr);
+}
+
 struct LlamaRun {
     std::vector<llama_token> tokens;
     std::string text;

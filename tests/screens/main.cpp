@@ -15,6 +15,7 @@
 #include "storage/Config.h"
 #include "storage/History.h"
 #include "text/Snippets.h"
+#include "vocabulary/Training.h"
 #include "vocabulary/TrainingLog.h"
 #include "vocabulary/Vocabulary.h"
 #include "ui/BundledFonts.h"
@@ -23,6 +24,7 @@
 #include "ui/QmlModule.h"
 #include "ui/ThemeManager.h"
 #include "ui/TypingTestModel.h"
+#include "ui/TrainingScreenModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +38,8 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <QCoroTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -485,6 +489,116 @@ bool renderTypingTest(const QDir& out)
     return ok;
 }
 
+// The Training screen in each of its phases: the opening card, a question
+// of the interview with earlier answers and collected terms, the review, the
+// practice while recording and after a learned reading, and the summary with
+// and without learned corrections.
+bool renderTrainingScreens(DictationModel& model, FakeSession& session, const QDir& out)
+{
+    Vocabulary::save({});
+    Vocabulary::add(QStringLiteral("PostgreSQL"), {}, QStringLiteral("manual"));
+    Vocabulary::add(QStringLiteral("ConnectWise"), {}, QStringLiteral("manual"));
+    const QStringList lines {
+        QStringLiteral("Make sure PostgreSQL is set up correctly."),
+        QStringLiteral("The ConnectWise configuration looks good to me."),
+        QStringLiteral("Let's circle back on Thursday at three thirty in the afternoon."),
+    };
+    using Step = std::function<void(TrainingScreenModel&)>;
+    // Without the pause, each check moves straight on to the next line.
+    const auto read = [&session](TrainingScreenModel& m, const QString& heard) {
+        session.engine->text = heard;
+        m.record();
+        m.record();
+        QCoreApplication::processEvents();
+    };
+    const auto practise = [lines](TrainingScreenModel& m) {
+        m.setGenerate([lines](int count) -> QCoro::Task<QStringList> {
+            co_return Training::padded(lines, count);
+        });
+        m.beginGenerated();
+        QCoreApplication::processEvents();
+    };
+    const auto interview = [](TrainingScreenModel& m) {
+        m.setExtract([](QString) -> QCoro::Task<std::optional<QStringList>> { co_return std::nullopt; });
+        m.startInterview();
+        m.setAnswer(QStringLiteral("IT services for dental practices"));
+        m.advanceInterview();
+        m.setAnswer(QStringLiteral("ConnectWise, N-central, QuickBooks, Microsoft 365"));
+        m.advanceInterview();
+        QCoreApplication::processEvents();
+    };
+    const QList<std::pair<QString, Step>> phases {
+        {QStringLiteral("intro"), [](TrainingScreenModel&) {}},
+        {QStringLiteral("interview"), [interview](TrainingScreenModel& m) {
+             interview(m);
+             m.setAnswer(QStringLiteral("Dr. Okafor, Brightsmile Dental"));
+         }},
+        {QStringLiteral("review"), [interview](TrainingScreenModel& m) {
+             interview(m);
+             m.setAnswer(QStringLiteral("Brightsmile Dental"));
+             m.advanceInterview();
+             m.advanceInterview();
+             QCoreApplication::processEvents();
+             m.setNewTerm(QStringLiteral("Datto"));
+         }},
+        {QStringLiteral("practice-recording"), [practise](TrainingScreenModel& m) {
+             practise(m);
+             m.record();
+         }},
+        {QStringLiteral("practice-learned"), [practise, &session](TrainingScreenModel& m) {
+             practise(m);
+             // The feedback stays up: this pause does not end.
+             m.setPause([](std::chrono::milliseconds) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::hours(1)); });
+             session.engine->text = QStringLiteral("Make sure post grass QL is set up correctly.");
+             m.record();
+             m.record();
+             QCoreApplication::processEvents();
+         }},
+        {QStringLiteral("summary"), [practise, read](TrainingScreenModel& m) {
+             m.setPause([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+             practise(m);
+             read(m, QStringLiteral("Make sure post grass QL is set up correctly."));
+             read(m, QStringLiteral("The connect wise configuration looks good to me."));
+             while (m.phase() == TrainingScreenModel::Phase::session)
+                 m.skip();
+         }},
+        {QStringLiteral("summary-empty"), [](TrainingScreenModel& m) {
+             m.startInterview();
+             m.advanceInterview();
+             m.advanceInterview();
+             m.advanceInterview();
+             m.advanceInterview();
+             m.saveWithoutPractice();
+         }},
+    };
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    bool ok = true;
+    for (const auto& [look, scale] : {std::pair {AppTheme::ebonDark, 1.0}, std::pair {AppTheme::ebonLight, 1.5}}) {
+        theme->setTheme(look);
+        theme->setComfort(ReadingComfort {scale, 0, 0, false});
+        for (const auto& [phase, step] : phases) {
+            const QString name = QStringLiteral("training-%1-%2-x%3")
+                                     .arg(phase, AppThemes::rawValue(look), QString::number(scale, 'f', 1));
+            ok = renderWith(QmlModule::mainWindow(), name, out,
+                     {{QStringLiteral("tab"), int(Tab::training)}, {QStringLiteral("height"), 900},
+                      {QStringLiteral("showOnboard"), false}},
+                     [drive = step](QQuickWindow* window) {
+                         if (auto* m = window->findChild<TrainingScreenModel*>())
+                             drive(*m);
+                     })
+                && ok;
+            // A recording left running would keep the next phase from starting one.
+            model.trainDiscard();
+        }
+    }
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
+    Vocabulary::save({});
+    return ok;
+}
+
 // The five pills: what the session publishes for each.
 QList<std::pair<QString, QVariantMap>> hudStates()
 {
@@ -644,6 +758,7 @@ int main(int argc, char** argv)
         && ok;
     ok = renderListScreens(model, out) && ok;
     ok = renderTypingTest(out) && ok;
+    ok = renderTrainingScreens(model, session, out) && ok;
     // The status pill: each pill in every theme, and at the largest scale.
     for (AppTheme t : AppThemes::allCases()) {
         for (double scale : {1.0, 1.5}) {

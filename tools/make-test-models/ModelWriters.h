@@ -9,7 +9,10 @@
 // return false and say why in `error`.
 namespace TestModels {
 
-bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error);
+// The Whisper decoder answers any audio with one sentence: `says`, or
+// " Hello world, this is a test." when it is empty.
+bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error,
+                  const std::string& says = {});
 bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, bool q8, std::string& error);
 bool writeLlama(const std::string& path, const std::string& vocabPath, uint64_t runNumber, bool full,
                 std::string& error);

@@ -156,14 +156,44 @@ struct Script {
     std::vector<std::pair<int, int>> steps; // token -> next token
     std::map<int, size_t> axis;             // token -> residual axis
 
-    explicit Script(const std::vector<std::string>& tokens)
+    // The sentence as tokens of the vocabulary: the default one word by
+    // word, another one longest piece first, each token used once (the
+    // script maps every token to the one after it). False when the text
+    // cannot be spelled that way.
+    static bool spell(const std::vector<std::string>& tokens, const std::string& says, std::vector<std::string>& out)
     {
-        static const char* const sentence[] = {" Hello", " world", ",", " this", " is", " a", " test", "."};
+        if (says.empty()) {
+            out = {" Hello", " world", ",", " this", " is", " a", " test", "."};
+            return true;
+        }
+        std::set<std::string> known(tokens.begin(), tokens.end());
+        std::set<std::string> used;
+        size_t longest = 0;
+        for (const std::string& t : tokens)
+            longest = std::max(longest, t.size());
+        for (size_t at = 0; at < says.size();) {
+            size_t length = std::min(longest, says.size() - at);
+            for (; length > 0; --length) {
+                const std::string piece = says.substr(at, length);
+                if (known.count(piece) && !used.count(piece))
+                    break;
+            }
+            if (length == 0)
+                return false;
+            used.insert(says.substr(at, length));
+            out.push_back(says.substr(at, length));
+            at += length;
+        }
+        return true;
+    }
+
+    Script(const std::vector<std::string>& tokens, const std::vector<std::string>& sentence)
+    {
         std::map<std::string, int> ids;
         for (size_t i = 0; i < tokens.size(); ++i)
             ids.emplace(tokens[i], int(i));
         std::vector<int> order = {kTokenSot};
-        for (const char* word : sentence)
+        for (const std::string& word : sentence)
             order.push_back(ids.at(word));
         order.push_back(kTokenEot);
         for (size_t i = 0; i + 1 < order.size(); ++i)
@@ -288,7 +318,7 @@ std::vector<float> sinusoids(int32_t length, int32_t channels)
 
 } // namespace
 
-bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error)
+bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error, const std::string& says)
 {
     WhisperDims d;
     if (full) {
@@ -309,6 +339,17 @@ bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::s
     out.array(melFilters(d.nMels, kFftBins, kSampleRate));
 
     const std::vector<std::string> tokens = vocabulary();
+    std::vector<std::string> sentence;
+    if (!Script::spell(tokens, says, sentence)) {
+        error = "cannot spell \"" + says + "\" in the vocabulary, each token once";
+        return false;
+    }
+    // Every scripted token takes an axis of the decoder's state, and every
+    // step a hidden unit of its first block.
+    if (sentence.size() + 3 > size_t(d.nTextState)) {
+        error = "\"" + says + "\" is too long for the decoder";
+        return false;
+    }
     out.put(int32_t(tokens.size()));
     for (const std::string& t : tokens) {
         out.put(uint32_t(t.size()));
@@ -327,7 +368,7 @@ bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::s
 
     const int32_t t = d.nTextState;
     out.normal("decoder.positional_embedding", {t, d.nTextCtx}, GGML_TYPE_F32, 0.0f, 0.01f);
-    const Script script(tokens);
+    const Script script(tokens, sentence);
     std::vector<float> embedding =
         out.draw("decoder.token_embedding.weight", size_t(t) * size_t(d.nVocab), 0.0f, 0.02f);
     script.embed(embedding, size_t(t));

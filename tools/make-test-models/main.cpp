@@ -1,6 +1,7 @@
 // make-test-models: writes random-weight Whisper, Parakeet and llama models.
 //
 //   make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--q4] [--only whisper|parakeet|llama]
+//                    [--whisper-says TEXT --whisper-name FILE]
 //
 // Tiny models (the default) are what the tests load; --full writes
 // benchmark-size ones (Whisper base.en, Parakeet TDT 0.6B, a 1.5B llama).
@@ -8,6 +9,8 @@
 // --q4 writes the llama model quantised to Q4_K_M by llama.cpp's quantiser,
 // the size users run, from the f16 model in the same folder (written first
 // when missing).
+// --whisper-says makes the Whisper decoder answer TEXT instead of its usual
+// sentence, into the file named by --whisper-name.
 #include "ModelWriters.h"
 
 #include <cstdio>
@@ -24,6 +27,8 @@ int main(int argc, char** argv)
     bool full = false;
     bool q8 = false;
     bool q4 = false;
+    std::string whisperSays;
+    std::string whisperFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -40,8 +45,10 @@ int main(int argc, char** argv)
         else if (arg == "--full") full = true;
         else if (arg == "--q8") q8 = true;
         else if (arg == "--q4") q4 = true;
+        else if (arg == "--whisper-says") whisperSays = next();
+        else if (arg == "--whisper-name") whisperFile = next();
         else {
-            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--q4] [--only whisper|parakeet|llama]\n");
+            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--q4] [--only whisper|parakeet|llama] [--whisper-says TEXT --whisper-name FILE]\n");
             return 2;
         }
     }
@@ -52,7 +59,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::string whisperName = full ? "whisper-base.en-random.bin" : "whisper-tiny.bin";
+    const std::string whisperName =
+        !whisperFile.empty() ? whisperFile : full ? "whisper-base.en-random.bin" : "whisper-tiny.bin";
     const std::string parakeetName = std::string(full ? "parakeet-0.6b" : "parakeet-tiny")
         + (q8 ? "-q8_0" : "") + (full ? "-random.bin" : ".bin");
     const std::string llamaName = full ? "llama-1.5b-random.gguf" : "llama-tiny.gguf";
@@ -66,7 +74,7 @@ int main(int argc, char** argv)
         }
     };
     if (only.empty() || only == "whisper")
-        run("whisper", TestModels::writeWhisper(out + "/" + whisperName, runNumber, full, error));
+        run("whisper", TestModels::writeWhisper(out + "/" + whisperName, runNumber, full, error, whisperSays));
     if (only.empty() || only == "parakeet")
         run("parakeet", TestModels::writeParakeet(out + "/" + parakeetName, runNumber, full, q8, error));
     if (only.empty() || only == "llama") {
