@@ -112,7 +112,8 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 # for a whole scheduler slice at each of thousands of barriers, and the
 # spinners keep the scheduler from moving it to a core of theirs: speech
 # recognition ran 25 times slower with one core busy. The patch spins
-# briefly and then sleeps on a futex.
+# briefly and then sleeps on a futex; each thread shortens its spin while the
+# waits outlast it (a busy machine) and keeps the full spin on a quiet one.
 #
 # The layer norms of the speech encoders (norm, then weight, then bias) are
 # three graph nodes with a barrier after each; the fused layer norm patch
