@@ -104,14 +104,16 @@ set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
   "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
-  "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch")
+  "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch"
+  "${_patches}/parakeet-pointwise-weights.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
 # for a whole scheduler slice at each of thousands of barriers, and the
 # spinners keep the scheduler from moving it to a core of theirs: speech
 # recognition ran 25 times slower with one core busy. The patch spins
-# briefly and then sleeps on a futex.
+# briefly and then sleeps on a futex; each thread shortens its spin while the
+# waits outlast it (a busy machine) and keeps the full spin on a quiet one.
 #
 # The layer norms of the speech encoders (norm, then weight, then bias) are
 # three graph nodes with a barrier after each; the fused layer norm patch
@@ -120,9 +122,21 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
   "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch")
+#
+# The encoders' matrix products are q8_0 weights times f32 activations. On a
+# CPU with 512-bit VNNI (checked at run time) the repack patch stores q8_0
+# weights in groups of 16 rows at load, so that one instruction multiplies 16
+# rows by 4 activation values, where the generic kernel takes 256-bit steps
+# with a scale multiply per block for each row and column pair. Parakeet's
+# pointwise convolution weights are placed like the other product weights
+# (parakeet-pointwise-weights.patch) so that they take it too. Same integer
+# block sums; the float sums are added in another order.
+set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
+  "${_patches}/ggml-repack-q8_0-avx512.patch")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
-list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c)
-list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}")
+list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c ggml-cpu/repack.cpp)
+list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}" "${_ggml_repack_fixed}")
 set_property(TARGET ggml-cpu PROPERTY SOURCES ${_ggml_cpu_sources})
 
 
