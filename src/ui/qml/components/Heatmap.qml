@@ -15,14 +15,7 @@ Item {
         return top < 2 ? 1 : top
     }
     // Fill opacity of each hour's cell.
-    readonly property var opacities: {
-        const out = []
-        for (let h = 0; h < 24; ++h) {
-            const c = h < counts.length ? counts[h] : 0
-            out.push(c === 0 ? 0.06 : c * 0.8 / largest + 0.2)
-        }
-        return out
-    }
+    readonly property var opacities: Charts.hourOpacities(counts)
     readonly property real cell: Math.max(0, (width - 69) / 24)
 
     implicitWidth: 24 * 16 + 69
