@@ -91,6 +91,18 @@ void StatsScreenFigures(benchmark::State& state)
 }
 BENCHMARK(StatsScreenFigures)->Unit(benchmark::kMillisecond);
 
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 void nextFrame(QQuickWindow* window)
 {
     bool swapped = false;
@@ -127,16 +139,18 @@ void StatsScreenOpen(benchmark::State& state)
         }
         window->show();
         nextFrame(window);
+        bool opened = true;
         for (auto _ : state) {
             window->setProperty("tab", 2);
             nextFrame(window);
             state.PauseTiming();
-            if (!window->contentItem()->findChild<QQuickItem*>(QStringLiteral("stats")))
-                state.SkipWithError("the statistics screen did not open");
+            opened = opened && findItem(window->contentItem(), QStringLiteral("tiles")) != nullptr;
             window->setProperty("tab", 0);
             nextFrame(window);
             state.ResumeTiming();
         }
+        if (!opened)
+            state.SkipWithError("the statistics screen did not open");
         state.counters["entries"] = double(model->history().size());
         window->close();
     }

@@ -217,11 +217,16 @@ void AreaLineChart::paint(QPainter* painter)
     const QFontMetricsF metrics(labelFont_);
     painter->setFont(labelFont_);
 
-    // Grid lines and their labels.
+    // Grid lines and their labels; with large text on a short chart, every
+    // other label, so they never overlap.
+    const double tickGap = valueTickYs_.size() > 1 ? std::abs(valueTickYs_[0] - valueTickYs_[1]) : plot_.height();
+    const qsizetype labelStride = tickGap < metrics.height() ? 2 : 1;
     for (qsizetype i = 0; i < valueTicks_.size(); ++i) {
         const double y = std::round(valueTickYs_[i]) + 0.5;
         painter->setPen(QPen(gridColor_, 1));
         painter->drawLine(QPointF(plot_.left(), y), QPointF(plot_.right(), y));
+        if (i % labelStride != 0)
+            continue;
         painter->setPen(labelColor_);
         const QRectF box(0, y - metrics.height() / 2, plot_.left() - 6, metrics.height());
         painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter, valueLabels_[i]);
@@ -239,6 +244,9 @@ void AreaLineChart::paint(QPainter* painter)
 
     const ChartGeometry::Curve curve
         = curve_ == Curve::Monotone ? ChartGeometry::Curve::monotone : ChartGeometry::Curve::cardinal;
+    // A smooth line may swing a little past its points: keep it on the plot.
+    painter->save();
+    painter->setClipRect(plot_.adjusted(-lineWidth_, -lineWidth_, lineWidth_, lineWidth_ / 2));
     if (points_.size() >= 2) {
         QLinearGradient fill(0, plot_.top(), 0, plot_.bottom());
         QColor top = tint_;
@@ -259,4 +267,5 @@ void AreaLineChart::paint(QPainter* painter)
         painter->setBrush(tint_);
         painter->drawEllipse(points_.first(), lineWidth_ * 1.5, lineWidth_ * 1.5);
     }
+    painter->restore();
 }

@@ -535,7 +535,7 @@ bool renderStatsScreen(const QDir& out)
                          {{QStringLiteral("tab"), int(Tab::stats)}, {QStringLiteral("height"), 2900},
                           {QStringLiteral("showOnboard"), false}},
                          [](QQuickWindow* window) {
-                             if (auto* stats = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("stats")))
+                             if (QQuickItem* stats = itemWith(window->contentItem(), "showInternals"))
                                  stats->setProperty("showInternals", true);
                          })
                     && ok;

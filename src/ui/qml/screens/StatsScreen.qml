@@ -76,7 +76,7 @@ Rectangle {
         Item { Layout.fillWidth: true; implicitHeight: 1 }
         ZText {
             Layout.alignment: Qt.AlignVCenter
-            Layout.maximumWidth: cardHeader.width / 2
+            Layout.maximumWidth: Math.max(implicitWidth, cardHeader.width / 2)
             visible: text.length > 0
             text: cardHeader.note
             font: ThemeManager.mono(cardHeader.noteSize, Font.Medium)
