@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Window
 import Vocelle
 
 // The statistics screen's pieces: the change chip, the bars, the weekday
@@ -111,6 +112,21 @@ Item {
             compare(find(screen, "emptyState").visible, empty)
             for (const name of ["hero", "tiles", "records", "trends", "rhythm", "vocabulary", "underTheHood"])
                 compare(find(screen, name).visible, !empty, name)
+        }
+
+        // The typing test opens once, over the main window, and closes with
+        // every other sheet.
+        function test_typingTestIsASheet() {
+            const screen = createTemporaryObject(screenC, stage)
+            screen.openTypingTest()
+            const sheet = screen.typingTestWindow
+            verify(sheet)
+            tryVerify(() => sheet.visible)
+            compare(sheet.transientParent, screen.Window.window)
+            screen.openTypingTest()
+            compare(screen.typingTestWindow, sheet)
+            AppDelegate.closeSheets()
+            compare(screen.typingTestWindow, null)
         }
     }
 }

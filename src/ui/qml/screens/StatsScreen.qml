@@ -313,7 +313,8 @@ Rectangle {
                         width: tiles.cellWidth
                         height: tiles.cellHeight
                         tint: root.tone(tone)
-                        hasDelta: index === 2
+                        // Only the multiplier carries a chip, and only with a change to show.
+                        hasDelta: index === 2 && change !== undefined && change !== null
                         delta: change
                     }
                 }
