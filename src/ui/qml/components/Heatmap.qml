@@ -7,14 +7,8 @@ Item {
     id: root
     property var counts: []
 
-    // Largest count; below 2 it is taken as 1, so one dictation shows full.
-    readonly property int largest: {
-        let top = 0
-        for (let i = 0; i < counts.length; ++i)
-            top = Math.max(top, counts[i])
-        return top < 2 ? 1 : top
-    }
-    // Fill opacity of each hour's cell.
+    // Fill opacity of each hour's cell, against the busiest hour (a largest
+    // count below 2 taken as 1, so one dictation shows full).
     readonly property var opacities: Charts.hourOpacities(counts)
     readonly property real cell: Math.max(0, (width - 69) / 24)
 
