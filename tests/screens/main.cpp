@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QImage>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -631,6 +632,89 @@ QList<std::pair<QString, QVariantMap>> hudStates()
             {QStringLiteral("learn"), learn}, {QStringLiteral("learned"), learned}};
 }
 
+// The statistics screen with no history, three days of it and sixty days
+// (with a training log), in every theme; the full screen also at the largest
+// text scale and with the panel under the hood open.
+bool renderStatsScreen(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    bool ok = true;
+    const double now = double(QDateTime::currentMSecsSinceEpoch());
+    const double day = 24 * 3600 * 1000.0;
+    for (const QString& state : {QStringLiteral("empty"), QStringLiteral("sparse"), QStringLiteral("full")}) {
+        TrainingLog::clear();
+        if (state == QLatin1String("empty")) {
+            History::save({});
+        } else if (state == QLatin1String("sparse")) {
+            History::save({
+                {QStringLiteral("sparse-3"), now - 0.05 * day, QStringLiteral("send the draft to anna by friday"),
+                 QStringLiteral("Send the draft to Anna by Friday."), 6, 3200, 640, 2900, QStringLiteral("thunderbird")},
+                {QStringLiteral("sparse-2"), now - 1.1 * day, QStringLiteral("remind me to book the train"),
+                 QStringLiteral("Remind me to book the train."), 6, 2600, 510, 2300, QStringLiteral("firefox")},
+                {QStringLiteral("sparse-1"), now - 3.2 * day, QStringLiteral("the meeting moved to ten thirty"),
+                 QStringLiteral("The meeting moved to 10:30."), 5, 2400, 480, 0, QString()},
+            });
+        } else {
+            writeLongFixture(now);
+            const QString models[] = {QStringLiteral("parakeet-v2"), QStringLiteral("parakeet-v2"),
+                QStringLiteral("whisper-small.en")};
+            const QString modes[] = {QStringLiteral("polished-bullets"), QStringLiteral("raw"),
+                QStringLiteral("polished-bullets"), QStringLiteral("custom:GONE")};
+            for (int i = 0; i < 40; ++i)
+                TrainingLog::write(QJsonObject {{QStringLiteral("at"), now - i * 3600000.0},
+                    {QStringLiteral("final"), QStringLiteral("text")}, {QStringLiteral("model"), models[i % 3]},
+                    {QStringLiteral("cleanupMode"), modes[i % 4]}, {QStringLiteral("transcribeMs"), 280 + i % 5 * 40},
+                    {QStringLiteral("cleanupMs"), 700 + i % 7 * 90}, {QStringLiteral("guarded"), i % 13 == 0}});
+            const std::pair<QString, QString> fixes[] = {
+                {QStringLiteral("ask jon about it"), QStringLiteral("ask John about it")},
+                {QStringLiteral("the cooper netties cluster"), QStringLiteral("the Kubernetes cluster")},
+                {QStringLiteral("ask jon again"), QStringLiteral("ask John again")},
+                {QStringLiteral("send it to ana"), QStringLiteral("send it to Anna")},
+            };
+            for (int i = 0; i < 4; ++i)
+                TrainingLog::writeCorrection({}, now - i * 60000.0, {}, fixes[i].first, fixes[i].second, false);
+        }
+        FakeSession session;
+        session.wallMs = now;
+        DictationServices services = session.services();
+        services.stats = std::make_shared<HistoryStats>();
+        DictationModel model(std::move(services));
+        QCoreApplication::processEvents();
+        DictationModelSingleton::provide(&model);
+        const int height = state == QLatin1String("full") ? 2500 : state == QLatin1String("sparse") ? 2300 : -1;
+        for (AppTheme t : AppThemes::allCases()) {
+            theme->setTheme(t);
+            theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+            ok = render(QmlModule::mainWindow(), QStringLiteral("stats-%1-%2").arg(state, AppThemes::rawValue(t)), out,
+                     int(Tab::stats), height, {{QStringLiteral("showOnboard"), false}})
+                && ok;
+        }
+        if (state == QLatin1String("full")) {
+            theme->setTheme(AppTheme::ebonLight);
+            theme->setComfort(ReadingComfort{1.5, 0, 0, false});
+            ok = render(QmlModule::mainWindow(), QStringLiteral("stats-full-x1.5"), out, int(Tab::stats), 3400,
+                     {{QStringLiteral("showOnboard"), false}})
+                && ok;
+            theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+            for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+                theme->setTheme(t);
+                ok = renderWith(QmlModule::mainWindow(), QStringLiteral("stats-internals-%1").arg(AppThemes::rawValue(t)),
+                         out,
+                         {{QStringLiteral("tab"), int(Tab::stats)}, {QStringLiteral("height"), 2900},
+                          {QStringLiteral("showOnboard"), false}},
+                         [](QQuickWindow* window) {
+                             if (QQuickItem* stats = itemWith(window->contentItem(), "showInternals"))
+                                 stats->setProperty("showInternals", true);
+                         })
+                    && ok;
+            }
+        }
+        DictationModelSingleton::provide(nullptr);
+    }
+    TrainingLog::clear();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -839,5 +923,6 @@ int main(int argc, char** argv)
             homeModel.cancel();
         DictationModelSingleton::provide(nullptr);
     }
+    ok = renderStatsScreen(out) && ok;
     return ok ? 0 : 1;
 }

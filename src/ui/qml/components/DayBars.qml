@@ -6,18 +6,16 @@ import Vocelle
 Item {
     id: root
     property var counts: []
-    readonly property real scale: {
-        let top = 0
-        for (let i = 0; i < counts.length; ++i)
-            top = Math.max(top, counts[i])
-        return top >= 2 ? top : 1
-    }
-    // The height of each bar, in order.
-    readonly property var barHeights: counts.map(v => Math.max(v / scale * 44, 4))
+    // What the chart shows, for the screen reader.
+    property string accessibleName: qsTr("Corrections per day")
+    property color tint: ThemeManager.palette.plum
+    // The height of each bar, in order, and the width they share.
+    readonly property var barHeights: Charts.dayBarHeights(counts)
+    readonly property real barWidth: Charts.dayBarWidth(width, counts.length)
 
     implicitHeight: 48
     Accessible.role: Accessible.Chart
-    Accessible.name: qsTr("Corrections per day")
+    Accessible.name: accessibleName
 
     Row {
         id: bars
@@ -27,15 +25,14 @@ Item {
             model: root.counts.length
             Item {
                 required property int index
-                width: root.counts.length > 0 ? (bars.width - (root.counts.length - 1) * bars.spacing) / root.counts.length : 0
+                width: root.barWidth
                 height: bars.height
                 Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: root.barHeights[index]
                     radius: 2
-                    color: root.counts[index] < 1 ? ThemeManager.alpha(ThemeManager.palette.ink, 0.08)
-                                                  : ThemeManager.palette.plum
+                    color: root.counts[index] < 1 ? ThemeManager.alpha(ThemeManager.palette.ink, 0.08) : root.tint
                 }
             }
         }

@@ -7,22 +7,9 @@ Item {
     id: root
     property var counts: []
 
-    // Largest count; below 2 it is taken as 1, so one dictation shows full.
-    readonly property int largest: {
-        let top = 0
-        for (let i = 0; i < counts.length; ++i)
-            top = Math.max(top, counts[i])
-        return top < 2 ? 1 : top
-    }
-    // Fill opacity of each hour's cell.
-    readonly property var opacities: {
-        const out = []
-        for (let h = 0; h < 24; ++h) {
-            const c = h < counts.length ? counts[h] : 0
-            out.push(c === 0 ? 0.06 : c * 0.8 / largest + 0.2)
-        }
-        return out
-    }
+    // Fill opacity of each hour's cell, against the busiest hour (a largest
+    // count below 2 taken as 1, so one dictation shows full).
+    readonly property var opacities: Charts.hourOpacities(counts)
     readonly property real cell: Math.max(0, (width - 69) / 24)
 
     implicitWidth: 24 * 16 + 69
