@@ -17,6 +17,7 @@ DesktopAccess probe(KeyEvents& keys, Accessibility& access)
     out.xServer = X11Connection::display() != nullptr;
     out.xTest = out.xServer && keys.available();
     out.accessibilityBus = access.available();
+    out.accessibilityOn = out.accessibilityBus && access.switchedOn();
     return out;
 }
 

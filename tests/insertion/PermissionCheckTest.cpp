@@ -39,6 +39,14 @@ TEST(PermissionCheck, AdviceNamesWhatIsMissing)
     const A probed = PermissionCheck::probe(keys, access);
     EXPECT_FALSE(probed.accessibilityBus);
     EXPECT_FALSE(probed.trusted());
+
+    // The bus is there but the session's accessibility is off: toolkits keep
+    // their text to themselves until it is switched on.
+    access.isAvailable = true;
+    access.isSwitchedOn = false;
+    EXPECT_FALSE(PermissionCheck::probe(keys, access).accessibilityOn);
+    access.switchOn();
+    EXPECT_TRUE(PermissionCheck::probe(keys, access).accessibilityOn);
 }
 
 TEST(SecureInput, NoHolderOnX11)
