@@ -46,6 +46,26 @@ QStringList AppUi::names(AtspiRole role)
     return out;
 }
 
+QStringList AppUi::shownNames(AtspiRole role)
+{
+    QStringList out;
+    if (!ready())
+        return out;
+    atspi_accessible_clear_cache(root_);
+    walk(root_, [&](AtspiAccessible* acc) {
+        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        if (states)
+            g_object_unref(states);
+        if (!showing && acc != root_)
+            return false;
+        if (atspi_accessible_get_role(acc, nullptr) == role)
+            out << nameOf(acc);
+        return true;
+    });
+    return out;
+}
+
 bool AppUi::with(AtspiRole role, const QString& name, const std::function<void(AtspiAccessible*)>& use)
 {
     if (!ready())

@@ -23,6 +23,9 @@ public:
     // Names of the elements of one role, in tree order.
     QStringList names(AtspiRole role);
 
+    // The same, of the elements on show only (not hidden, not on a hidden page).
+    QStringList shownNames(AtspiRole role);
+
     // Runs `use` on the first element of that role and name; false when none.
     bool with(AtspiRole role, const QString& name, const std::function<void(AtspiAccessible*)>& use);
 

@@ -23,7 +23,8 @@ TestCase {
         sheet = component.createObject(null)
         verify(sheet)
         sheet.visible = true
-        tryVerify(() => sheet.visible)
+        sheet.requestActivate()
+        tryVerify(() => sheet.active)
         completedSpy.target = sheet
         completedSpy.clear()
     }
@@ -46,6 +47,13 @@ TestCase {
     function button(text) {
         return shown(i => i.text === text && i.clicked !== undefined)[0]
     }
+    // Clicks the shown button with that text, once the layout has settled.
+    function press(text) {
+        wait(50)
+        const b = button(text)
+        verify(b, text)
+        mouseClick(b)
+    }
     function texts() {
         return shown(i => typeof i.text === "string" && i.text.length > 0 && i.clicked === undefined).map(i => i.text)
     }
@@ -59,13 +67,11 @@ TestCase {
             compare(button("Back") !== undefined, i > 0, "Back on step " + i)
             if (i === 6)
                 break
-            const next = button(i === 5 ? "Finish" : "Next")
-            verify(next, "Next on step " + i)
-            mouseClick(next)
+            press(i === 5 ? "Finish" : "Next")
         }
         verify(button("Calibrate my voice"))
         verify(!button("Next"))
-        mouseClick(button("Back"))
+        press("Back")
         compare(sheet.model.step, 5)
     }
 
@@ -73,18 +79,18 @@ TestCase {
         sheet.model.next(); sheet.model.next(); sheet.model.next(); sheet.model.next()
         compare(sheet.model.step, 4)
         verify(texts().every(t => !t.startsWith("This also switches on")))
-        mouseClick(button("IT / MSP"))
+        press("IT / MSP")
         compare(sheet.model.industry, "msp")
         tryVerify(() => texts().some(t => t.startsWith("This also switches on the IT / MSP word pack")))
-        mouseClick(button("Next"))
+        press("Next")
         const editor = shown(i => i.objectName === "wordsEditor")[0]
         verify(editor)
         editor.forceActiveFocus()
         keyClick(Qt.Key_K)
         keyClick(Qt.Key_Comma)
         compare(sheet.model.words, "k,")
-        mouseClick(button("Back"))
-        mouseClick(button("Next"))
+        press("Back")
+        press("Next")
         compare(shown(i => i.objectName === "wordsEditor")[0].text, "k,")
     }
 
@@ -95,7 +101,7 @@ TestCase {
     function test_doneButtonsSayHowTheUserFinished(data) {
         for (let i = 0; i < 6; ++i)
             sheet.model.next()
-        mouseClick(button(data.button))
+        press(data.button)
         compare(completedSpy.count, 1)
         compare(completedSpy.signalArguments[0][0], data.calibrate)
     }

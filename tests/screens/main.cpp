@@ -443,7 +443,16 @@ bool renderOnboarding(FakeSession& session, const QDir& out)
     const ReadingComfort comfortBefore = theme->comfort();
     bool ok = true;
     const auto step = [&](int i, const QString& name, const std::function<void(QQuickWindow*)>& prepare = {}) {
-        ok = renderWith(sheet, name, out, {{QStringLiteral("startStep"), i}}, prepare) && ok;
+        ok = renderWith(sheet, name, out, {{QStringLiteral("startStep"), i}}, [&](QQuickWindow* w) {
+            if (prepare)
+                prepare(w);
+            // Shown for a moment first, so the button row settles.
+            w->show();
+            QElapsedTimer shown;
+            shown.start();
+            while (shown.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }) && ok;
     };
     for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
         theme->setTheme(t);

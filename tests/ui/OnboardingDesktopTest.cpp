@@ -82,12 +82,12 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
 
     // The sheet shows by itself on the first start.
     AppUi ui(run.pid());
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_HEADING).contains("Welcome to Vocelle"); }, 30000))
-        << ui.names(ATSPI_ROLE_HEADING).join(" | ").toStdString() << "\n" << run.appOutput().toStdString();
-    EXPECT_FALSE(ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Back"));
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains("Welcome to Vocelle"); }, 30000))
+        << ui.shownNames(ATSPI_ROLE_HEADING).join(" | ").toStdString() << "\n" << run.appOutput().toStdString();
+    EXPECT_FALSE(ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Back"));
     const auto next = [&](const char* button, const char* heading) {
         return ui.press(ATSPI_ROLE_PUSH_BUTTON, button)
-            && spinUntil([&] { return ui.names(ATSPI_ROLE_HEADING).contains(heading); }, 10000);
+            && spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains(heading); }, 10000);
     };
 
     // Reading: the typeface is stored the moment it is picked.
@@ -102,14 +102,14 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
     AccessibilityBackOn restore;
     ASSERT_TRUE(setAccessibility(false));
     ASSERT_TRUE(next("Next", "Two quick permissions"));
-    EXPECT_TRUE(ui.names(ATSPI_ROLE_LABEL).contains("Microphone: Granted"))
-        << ui.names(ATSPI_ROLE_LABEL).join(" | ").toStdString();
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Turn On"); }, 5000))
-        << ui.names(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
+    EXPECT_TRUE(ui.shownNames(ATSPI_ROLE_LABEL).contains("Microphone: Granted"))
+        << ui.shownNames(ATSPI_ROLE_LABEL).join(" | ").toStdString();
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Turn On"); }, 5000))
+        << ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Turn On"));
     // One poll interval, and the time the bus takes to tell us.
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LABEL).contains("Accessibility: Granted"); }, 4000))
-        << ui.names(ATSPI_ROLE_LABEL).join(" | ").toStdString();
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_LABEL).contains("Accessibility: Granted"); }, 4000))
+        << ui.shownNames(ATSPI_ROLE_LABEL).join(" | ").toStdString();
 
     // Field of work: stored with its pack on Next.
     ASSERT_TRUE(next("Next", "What's your field?"));
@@ -128,21 +128,21 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
 
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictating"));
     EXPECT_TRUE(spinUntil([&] { return config().value("onboarded").toBool(); }, 5000));
-    EXPECT_TRUE(spinUntil([&] { return !ui.names(ATSPI_ROLE_HEADING).contains("You're all set"); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return !ui.shownNames(ATSPI_ROLE_HEADING).contains("You're all set"); }, 5000));
 
     // The first dictation: started from the home screen, spoken while the
     // target program is in front, stopped from the home screen.
     const qsizetype from = run.statuses().size();
     ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictation"); }, 10000))
-        << ui.names(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
+        << ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << run.appOutput().toStdString();
     run.focusTarget();
     EndToEndRun::playAndWait(speech);
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Stop dictation"));
     ASSERT_TRUE(spinUntil([&] { return !run.target().text().trimmed().isEmpty(); }, 60000))
         << run.statusTexts(from).join(" | ").toStdString() << "\n" << run.appOutput().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return run.history().size() == 1; }, 10000)) << run.appOutput().toStdString();
     const QJsonArray history = run.history();
-    ASSERT_EQ(history.size(), 1);
     EXPECT_TRUE(run.target().text().endsWith(history.first().toObject().value("text").toString()))
         << run.target().text().toStdString();
 

@@ -30,7 +30,9 @@ Column {
         id: chips
         readonly property real maxWidth: Math.min(480, root.width)
         anchors.horizontalCenter: parent.horizontalCenter
-        columns: Math.max(1, Math.floor((maxWidth + spacing) / (150 + spacing)))
+        // Columns at least 150 wide, wider with larger text so names fit.
+        readonly property real minWidth: 150 * Math.max(1, ThemeManager.comfort.textScale)
+        columns: Math.max(1, Math.floor((maxWidth + spacing) / (minWidth + spacing)))
         spacing: 10
         readonly property real chipWidth: (maxWidth - (columns - 1) * spacing) / columns
         Repeater {
@@ -66,6 +68,8 @@ Column {
                         text: chip.label
                         font: ThemeManager.display(13, Font.Medium)
                         color: chip.tint
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: font.pointSize * 0.8
                         elide: Text.ElideRight
                     }
                 }

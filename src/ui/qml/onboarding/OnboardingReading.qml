@@ -32,10 +32,12 @@ Column {
             }
             ZText {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, toggle.availableWidth - 49)
+                width: toggle.availableWidth - 49
                 text: toggle.text
                 font: ThemeManager.display(13, Font.Medium)
                 color: toggle.tint
+                fontSizeMode: Text.HorizontalFit
+                minimumPointSize: font.pointSize * 0.8
                 elide: Text.ElideRight
             }
         }

@@ -24,6 +24,7 @@ SheetWindow {
     returnAccepts: false
 
     readonly property alias model: flow
+    readonly property bool onDone: flow.step === flow.stepCount - 1
 
     OnboardingViewModel {
         id: flow
@@ -69,9 +70,9 @@ SheetWindow {
             clip: true
             contentWidth: width
             contentHeight: frame.height
-            boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+            boundsBehavior: contentHeight > height + 1 ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
-                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                policy: scroller.contentHeight > scroller.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
             Item {
@@ -123,7 +124,7 @@ SheetWindow {
             Item { Layout.fillWidth: true }
             AbstractButton {
                 id: calibrateButton
-                visible: flow.step === OnboardingViewModel.done
+                visible: sheet.onDone
                 text: qsTr("Calibrate my voice")
                 leftPadding: 14
                 rightPadding: 14
@@ -148,14 +149,14 @@ SheetWindow {
                 onClicked: flow.finish(true)
             }
             SheetButton {
-                visible: flow.step === OnboardingViewModel.done
+                visible: sheet.onDone
                 prominent: true
                 text: qsTr("Start dictating")
                 verticalPadding: 9
                 onClicked: flow.finish(false)
             }
             SheetButton {
-                visible: flow.step !== OnboardingViewModel.done
+                visible: !sheet.onDone
                 prominent: true
                 text: flow.nextTitle
                 verticalPadding: 9
