@@ -443,15 +443,22 @@ bool renderOnboarding(FakeSession& session, const QDir& out)
     const ReadingComfort comfortBefore = theme->comfort();
     bool ok = true;
     const auto step = [&](int i, const QString& name, const std::function<void(QQuickWindow*)>& prepare = {}) {
-        ok = renderWith(sheet, name, out, {{QStringLiteral("startStep"), i}}, [&](QQuickWindow* w) {
+        ok = renderWith(sheet, name, out, {}, [&](QQuickWindow* w) {
+            // Walked to the step with Next, as a user gets there.
+            const auto settle = [] {
+                QElapsedTimer shown;
+                shown.start();
+                while (shown.elapsed() < 150)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            };
+            w->show();
+            settle();
+            QObject* flow = w->property("model").value<QObject*>();
+            for (int n = 0; n < i; ++n)
+                QMetaObject::invokeMethod(flow, "next");
             if (prepare)
                 prepare(w);
-            // Shown for a moment first, so the button row settles.
-            w->show();
-            QElapsedTimer shown;
-            shown.start();
-            while (shown.elapsed() < 300)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            settle();
         }) && ok;
     };
     for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {

@@ -10,8 +10,6 @@ import Vocelle
 SheetWindow {
     id: sheet
     signal completed(bool calibrate)
-    // For the screenshots: open the flow on this step.
-    property int startStep: 0
 
     title: "Vocelle"
     width: 580
@@ -31,10 +29,6 @@ SheetWindow {
         session: DictationModel
         manager: ThemeManager
         onFinished: calibrate => sheet.completed(calibrate)
-    }
-    Component.onCompleted: {
-        for (let i = 0; i < startStep; ++i)
-            flow.next()
     }
 
     ColumnLayout {
