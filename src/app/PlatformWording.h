@@ -76,6 +76,10 @@ inline constexpr const char* permissionNoXTestAdvice
 inline constexpr const char* permissionNoAccessibilityBusAdvice
     = "The accessibility bus is not running, so Vocelle cannot check or fix its "
       "pastes. Install at-spi2-core and log in again.";
+// What helps while the desktop's accessibility is switched off.
+inline constexpr const char* permissionAccessibilityOffAdvice
+    = "The desktop's accessibility is switched off, so apps don't show Vocelle their text fields. "
+      "Switch it on from here, or in the desktop's accessibility settings.";
 
 // ---- General settings --------------------------------------------------------
 // The microphone's caption on the system default: the user's machine.

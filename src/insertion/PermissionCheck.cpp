@@ -46,6 +46,8 @@ QString advice(PermissionProblem problem, const DesktopAccess& access)
         return QString::fromUtf8(PlatformWording::permissionNoXTestAdvice);
     if (!access.accessibilityBus)
         return QString::fromUtf8(PlatformWording::permissionNoAccessibilityBusAdvice);
+    if (!access.accessibilityOn)
+        return QString::fromUtf8(PlatformWording::permissionAccessibilityOffAdvice);
     return {};
 }
 

@@ -29,6 +29,7 @@ TEST(PermissionCheck, AdviceNamesWhatIsMissing)
     EXPECT_TRUE(advice(A {false, false, false}).contains("X11 session"));
     EXPECT_TRUE(advice(A {true, false, true}).contains("XTEST"));
     EXPECT_TRUE(advice(A {true, true, false}).contains("accessibility bus"));
+    EXPECT_TRUE(advice(A {true, true, true, false}).contains("switched off"));
     EXPECT_TRUE(advice(A {true, true, true}).isEmpty());
     EXPECT_TRUE((A {true, true, true}.trusted()));
     EXPECT_FALSE((A {true, true, false}.trusted()));
