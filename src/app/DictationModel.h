@@ -142,6 +142,12 @@ public:
     // Background watchers.
     Q_INVOKABLE void refreshSecureInput();
     Q_INVOKABLE void refreshPermissions();
+    // The two grants as the desktop reports them right now, for the first-run
+    // flow: Vocelle can type into other apps; there is a microphone to record.
+    bool accessibilityTrusted();
+    bool microphoneGranted();
+    // Asks for accessibility the desktop's way (switches it on where it can).
+    void requestAccessibilityTrust();
 
     // Shortcuts.
     void registerHotKey();

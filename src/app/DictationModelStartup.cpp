@@ -177,6 +177,22 @@ void DictationModel::refreshPermissions()
         setPermissionProblems(problems);
 }
 
+bool DictationModel::accessibilityTrusted()
+{
+    return services_.insertion->accessibilityTrusted();
+}
+
+bool DictationModel::microphoneGranted()
+{
+    InsertionServices& insertion = *services_.insertion;
+    return !insertion.problems(true, insertion.microphoneAuthorization()).contains(PermissionProblem::microphone);
+}
+
+void DictationModel::requestAccessibilityTrust()
+{
+    services_.insertion->requestAccessibilityTrust();
+}
+
 void DictationModel::backfillInputDeviceName()
 {
     if (config_.inputDeviceUID.isEmpty() || !config_.inputDeviceName.isEmpty())

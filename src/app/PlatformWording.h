@@ -76,6 +76,10 @@ inline constexpr const char* permissionNoXTestAdvice
 inline constexpr const char* permissionNoAccessibilityBusAdvice
     = "The accessibility bus is not running, so Vocelle cannot check or fix its "
       "pastes. Install at-spi2-core and log in again.";
+// What helps while the desktop's accessibility is switched off.
+inline constexpr const char* permissionAccessibilityOffAdvice
+    = "The desktop's accessibility is switched off, so apps don't show Vocelle their text fields. "
+      "Switch it on from here, or in the desktop's accessibility settings.";
 
 // ---- General settings --------------------------------------------------------
 // The microphone's caption on the system default: the user's machine.
@@ -166,6 +170,24 @@ inline constexpr const char* cleanupRulesMore
 // Drafting without a language model: the system's own model.
 inline constexpr const char* styleEditorUnavailableNote
     = "Needs the on-device model. You can still write and save instructions by hand \u2014 they'll work once it's ready.";
+
+// ---- First-run setup ---------------------------------------------------------
+// The privacy step's heading: the user's machine.
+inline constexpr const char* onboardingPrivacyTitle = "Your voice never leaves this computer";
+// Where recognition and cleanup run: this computer's own processor.
+inline constexpr const char* onboardingPrivacyOnDevice
+    = "Transcription and cleanup run entirely on-device, on this computer's own processor.";
+// The permissions step's lead: the desktop asks for nothing, the app checks.
+inline constexpr const char* onboardingPermissionsLead
+    = "Vocelle checks both for you. The microphone is the one Vocelle genuinely can't work without.";
+// The accessibility row's button: the app switches the desktop's accessibility on itself.
+inline constexpr const char* onboardingAccessibilityAction = "Turn On";
+// The note after skipping accessibility: the paste keys and the places that
+// really exist here (the General page's fix, the About page's setup button).
+inline constexpr const char* onboardingSkippedNote
+    = "Without Accessibility, Vocelle copies each dictation to your clipboard and you press Ctrl+V yourself. "
+      "Turn it on whenever you like with Fix… in Settings → General, or run this setup again from "
+      "Settings → About.";
 
 // ---- Shortcuts and dictation status ------------------------------------------
 // The status of an Ask without a language model: the system's own model.

@@ -17,6 +17,7 @@ DesktopAccess probe(KeyEvents& keys, Accessibility& access)
     out.xServer = X11Connection::display() != nullptr;
     out.xTest = out.xServer && keys.available();
     out.accessibilityBus = access.available();
+    out.accessibilityOn = out.accessibilityBus && access.switchedOn();
     return out;
 }
 
@@ -45,6 +46,8 @@ QString advice(PermissionProblem problem, const DesktopAccess& access)
         return QString::fromUtf8(PlatformWording::permissionNoXTestAdvice);
     if (!access.accessibilityBus)
         return QString::fromUtf8(PlatformWording::permissionNoAccessibilityBusAdvice);
+    if (!access.accessibilityOn)
+        return QString::fromUtf8(PlatformWording::permissionAccessibilityOffAdvice);
     return {};
 }
 

@@ -18,7 +18,9 @@ struct DesktopAccess {
     bool xServer = false;
     bool xTest = false;
     bool accessibilityBus = false;
-    bool trusted() const { return xServer && xTest && accessibilityBus; }
+    // The session's accessibility is switched on (toolkits show their text).
+    bool accessibilityOn = true;
+    bool trusted() const { return xServer && xTest && accessibilityBus && accessibilityOn; }
 };
 
 DesktopAccess probe(KeyEvents& keys, Accessibility& access);

@@ -31,6 +31,9 @@ public:
 
     // Switches the session's accessibility on so toolkits expose their widgets.
     virtual void switchOn() = 0;
+    // Whether it is switched on; where that cannot be told, whether the bus
+    // is reachable.
+    virtual bool switchedOn() { return available(); }
 
     // The element with keyboard focus in the application with this process id.
     virtual AccessibleRef focusedElement(qint64 pid) = 0;

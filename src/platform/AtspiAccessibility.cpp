@@ -294,6 +294,20 @@ void AtspiAccessibility::switchOn()
     QDBusConnection::sessionBus().call(msg, QDBus::NoBlock);
 }
 
+bool AtspiAccessibility::switchedOn()
+{
+    if (!available())
+        return false;
+    QDBusMessage msg = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    msg << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(msg, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
 AccessibleRef AtspiAccessibility::focusedElement(qint64 pid)
 {
     if (!m_ready || pid <= 0)

@@ -16,6 +16,7 @@ public:
     ~AtspiAccessibility() override;
 
     bool available() override;
+    bool switchedOn() override;
     void switchOn() override;
     AccessibleRef focusedElement(qint64 pid) override;
     qint64 processId(const AccessibleRef& element) override;

@@ -256,6 +256,8 @@ struct FakeInsertion : NoInsertion {
     }
     bool accessibilityTrusted() override { return trusted; }
     void requestAccessibilityTrust() override { ++trustRequests; }
+    MicAuthorization microphone = MicAuthorization::authorized;
+    MicAuthorization microphoneAuthorization() override { return microphone; }
     QList<PermissionProblem> problems(bool t, MicAuthorization m) override
     {
         ++problemQueries;

@@ -121,10 +121,9 @@ bool EndToEndRun::start(QString* why)
             return fail(QStringLiteral("cannot install %1").arg(setup_.languageModelFile));
     }
 
-    const QJsonObject config {
+    QJsonObject config {
         {QStringLiteral("whisperlineModel"), setup_.speechModel},
         {QStringLiteral("cleanupMode"), setup_.style},
-        {QStringLiteral("onboarded"), true},
         {QStringLiteral("logTraining"), true},
         {QStringLiteral("saveHistory"), true},
         {QStringLiteral("hudLivePreview"), setup_.livePreview},
@@ -136,6 +135,8 @@ bool EndToEndRun::start(QString* why)
         {QStringLiteral("muteWhileDictating"), false},
         {QStringLiteral("autoStopOnSilence"), false},
     };
+    if (setup_.onboarded)
+        config.insert(QStringLiteral("onboarded"), true);
     if (!writeFile(data.filePath(QStringLiteral("config.json")), QJsonDocument(config).toJson()))
         return fail(QStringLiteral("cannot write the settings"));
 

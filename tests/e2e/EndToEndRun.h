@@ -28,6 +28,8 @@ public:
         bool livePreview = true;
         // Whether start() also waits for the start-up work to settle.
         bool waitUntilIdle = true;
+        // False: a newcomer, who has not been through the first-run setup.
+        bool onboarded = true;
     };
 
     struct Status {

@@ -107,8 +107,14 @@ public:
     // Tells the field's watchers that its text changed.
     void announce(const AccessibleRef& field);
 
+    bool isSwitchedOn = true;
     bool available() override { return isAvailable; }
-    void switchOn() override { ++switchOnCalls; }
+    void switchOn() override
+    {
+        ++switchOnCalls;
+        isSwitchedOn = true;
+    }
+    bool switchedOn() override { return isAvailable && isSwitchedOn; }
     AccessibleRef focusedElement(qint64 pid) override { return focused.value(pid); }
     qint64 processId(const AccessibleRef& element) override;
     bool exposesValue(const AccessibleRef& element) override;

@@ -29,6 +29,7 @@ TEST(PermissionCheck, AdviceNamesWhatIsMissing)
     EXPECT_TRUE(advice(A {false, false, false}).contains("X11 session"));
     EXPECT_TRUE(advice(A {true, false, true}).contains("XTEST"));
     EXPECT_TRUE(advice(A {true, true, false}).contains("accessibility bus"));
+    EXPECT_TRUE(advice(A {true, true, true, false}).contains("switched off"));
     EXPECT_TRUE(advice(A {true, true, true}).isEmpty());
     EXPECT_TRUE((A {true, true, true}.trusted()));
     EXPECT_FALSE((A {true, true, false}.trusted()));
@@ -39,6 +40,14 @@ TEST(PermissionCheck, AdviceNamesWhatIsMissing)
     const A probed = PermissionCheck::probe(keys, access);
     EXPECT_FALSE(probed.accessibilityBus);
     EXPECT_FALSE(probed.trusted());
+
+    // The bus is there but the session's accessibility is off: toolkits keep
+    // their text to themselves until it is switched on.
+    access.isAvailable = true;
+    access.isSwitchedOn = false;
+    EXPECT_FALSE(PermissionCheck::probe(keys, access).accessibilityOn);
+    access.switchOn();
+    EXPECT_TRUE(PermissionCheck::probe(keys, access).accessibilityOn);
 }
 
 TEST(SecureInput, NoHolderOnX11)

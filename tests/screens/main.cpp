@@ -600,6 +600,75 @@ bool renderTrainingScreens(DictationModel& model, FakeSession& session, const QD
     return ok;
 }
 
+// The first-run sheet: every step in the dark and light themes and at the
+// largest text scale, and the permissions step before anything is granted
+// and after Accessibility was skipped.
+bool renderOnboarding(FakeSession& session, const QDir& out)
+{
+    static const char* const steps[] = {"welcome", "reading", "privacy", "permissions", "industry", "words", "done"};
+    const QUrl sheet(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml"));
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    bool ok = true;
+    const auto step = [&](int i, const QString& name, const std::function<void(QQuickWindow*)>& prepare = {}) {
+        ok = renderWith(sheet, name, out, {}, [&](QQuickWindow* w) {
+            // Walked to the step with Next, as a user gets there.
+            const auto settle = [] {
+                QElapsedTimer shown;
+                shown.start();
+                while (shown.elapsed() < 150)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            };
+            w->show();
+            settle();
+            QObject* flow = w->property("model").value<QObject*>();
+            for (int n = 0; n < i; ++n)
+                QMetaObject::invokeMethod(flow, "next");
+            if (prepare)
+                prepare(w);
+            settle();
+        }) && ok;
+    };
+    for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+        theme->setTheme(t);
+        for (double scale : {1.0, 1.5}) {
+            if (t == AppTheme::ebonLight && scale > 1)
+                continue;
+            theme->setComfort(ReadingComfort{scale, 0, 0, false});
+            for (int i = 0; i < 7; ++i)
+                step(i, QStringLiteral("onboarding-%1-%2-%3-x%4")
+                            .arg(i)
+                            .arg(QLatin1String(steps[i]), AppThemes::rawValue(t), QString::number(scale, 'f', 1)));
+        }
+    }
+    // Nothing granted yet; then Accessibility skipped; a field with a pack;
+    // words typed.
+    theme->setTheme(AppTheme::ebonDark);
+    theme->setComfort(ReadingComfort{1.0, 0, 0, false});
+    session.insertion->trusted = false;
+    session.insertion->microphone = InsertionServices::MicAuthorization::denied;
+    step(3, QStringLiteral("onboarding-3-permissions-missing"));
+    step(3, QStringLiteral("onboarding-3-permissions-skipped"), [](QQuickWindow* w) {
+        QMetaObject::invokeMethod(w->property("model").value<QObject*>(), "skipAccessibility");
+    });
+    session.insertion->trusted = true;
+    session.insertion->microphone = InsertionServices::MicAuthorization::authorized;
+    for (double scale : {1.0, 1.5}) {
+        theme->setComfort(ReadingComfort{scale, 0, 0, false});
+        step(4, QStringLiteral("onboarding-4-industry-pack-x%1").arg(QString::number(scale, 'f', 1)), [](QQuickWindow* w) {
+            w->property("model").value<QObject*>()->setProperty("industry", QStringLiteral("msp"));
+        });
+    }
+    theme->setComfort(ReadingComfort{1.0, 0.5, 4, false});
+    step(5, QStringLiteral("onboarding-5-words-typed-roomy"), [](QQuickWindow* w) {
+        w->property("model").value<QObject*>()->setProperty("words", QStringLiteral("Kestrel, Orbitline\nAnika Brandt"));
+    });
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
+    return ok;
+}
+
 // The five pills: what the session publishes for each.
 QList<std::pair<QString, QVariantMap>> hudStates()
 {
@@ -843,6 +912,7 @@ int main(int argc, char** argv)
     ok = renderListScreens(model, out) && ok;
     ok = renderTypingTest(out) && ok;
     ok = renderTrainingScreens(model, session, out) && ok;
+    ok = renderOnboarding(session, out) && ok;
     // The status pill: each pill in every theme, and at the largest scale.
     for (AppTheme t : AppThemes::allCases()) {
         for (double scale : {1.0, 1.5}) {

@@ -2,6 +2,7 @@
 // and driven over AT-SPI on the private desktop: their rows as a screen
 // reader reads them, and a word taught by voice (espeak-ng into the virtual
 // microphone) landing in vocabulary.json.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"
@@ -21,152 +22,13 @@
 #undef signals
 #include <atspi/atspi.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 #include <functional>
 
 namespace {
 
-using AtspiTree::appOf;
-using AtspiTree::nameOf;
-using AtspiTree::walk;
-
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
 
-// The application's accessible tree, read afresh each time.
-class Ui {
-public:
-    explicit Ui(qint64 pid)
-        : pid_(pid)
-    {
-    }
-    ~Ui()
-    {
-        if (root_)
-            g_object_unref(root_);
-    }
-
-    bool ready()
-    {
-        if (!root_)
-            root_ = appOf(pid_);
-        return root_ != nullptr;
-    }
-
-    // Names of the elements of one role, in tree order.
-    QStringList names(AtspiRole role)
-    {
-        QStringList out;
-        if (!ready())
-            return out;
-        atspi_accessible_clear_cache(root_);
-        walk(root_, [&](AtspiAccessible* acc) {
-            if (atspi_accessible_get_role(acc, nullptr) == role)
-                out << nameOf(acc);
-            return true;
-        });
-        return out;
-    }
-
-    // Runs `use` on the first element of that role and name; false when none.
-    bool with(AtspiRole role, const QString& name, const std::function<void(AtspiAccessible*)>& use)
-    {
-        if (!ready())
-            return false;
-        atspi_accessible_clear_cache(root_);
-        bool done = false;
-        walk(root_, [&](AtspiAccessible* acc) {
-            if (done)
-                return false;
-            if (atspi_accessible_get_role(acc, nullptr) == role && nameOf(acc) == name) {
-                use(acc);
-                done = true;
-                return false;
-            }
-            return true;
-        });
-        return done;
-    }
-
-    // Its default action ("press"), as a screen reader user would.
-    bool press(AtspiRole role, const QString& name)
-    {
-        bool pressed = false;
-        with(role, name, [&](AtspiAccessible* acc) {
-            AtspiAction* action = atspi_accessible_get_action_iface(acc);
-            if (!action)
-                return;
-            const gint count = atspi_action_get_n_actions(action, nullptr);
-            for (gint i = 0; i < count && !pressed; ++i) {
-                gchar* n = atspi_action_get_action_name(action, i, nullptr);
-                if (n && QByteArray(n).compare("press", Qt::CaseInsensitive) == 0)
-                    pressed = atspi_action_do_action(action, i, nullptr);
-                g_free(n);
-            }
-            g_object_unref(action);
-        });
-        return pressed;
-    }
-
-    // Focuses the field of that name and types `text` into it on the keyboard.
-    bool type(const QString& name, const QString& text)
-    {
-        bool focused = false;
-        if (!ready())
-            return false;
-        // The keys go to the X focus: an earlier test may have left it on a
-        // window that is gone, or under the pointer elsewhere.
-        DesktopTarget::focusWindowOf(pid_);
-        atspi_accessible_clear_cache(root_);
-        walk(root_, [&](AtspiAccessible* acc) {
-            if (focused)
-                return false;
-            if (nameOf(acc) != name)
-                return true;
-            AtspiComponent* component = atspi_accessible_get_component_iface(acc);
-            if (!component)
-                return true;
-            focused = atspi_component_grab_focus(component, nullptr);
-            g_object_unref(component);
-            return false;
-        });
-        if (!focused)
-            return false;
-        QThread::msleep(300);
-        Display* d = XOpenDisplay(nullptr);
-        if (!d)
-            return false;
-        const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-        for (const QChar c : text) {
-            const KeySym sym = XStringToKeysym(QString(c).toLatin1().constData());
-            const KeyCode code = XKeysymToKeycode(d, sym);
-            const bool upper = c.isUpper();
-            if (upper)
-                XTestFakeKeyEvent(d, shift, True, CurrentTime);
-            XTestFakeKeyEvent(d, code, True, CurrentTime);
-            XTestFakeKeyEvent(d, code, False, CurrentTime);
-            if (upper)
-                XTestFakeKeyEvent(d, shift, False, CurrentTime);
-            XFlush(d);
-            QThread::msleep(20);
-        }
-        XCloseDisplay(d);
-        return true;
-    }
-
-    // Chooses a screen in the sidebar.
-    bool show(const QString& screen)
-    {
-        return press(ATSPI_ROLE_LIST_ITEM, screen)
-            && spinUntil([&] { return names(ATSPI_ROLE_HEADING).contains(screen); }, 10000);
-    }
-
-private:
-    qint64 pid_;
-    AtspiAccessible* root_ = nullptr;
-};
+using Ui = AppUi;
 
 bool writeJson(const QString& path, const QJsonArray& array)
 {

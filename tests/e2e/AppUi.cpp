@@ -1,0 +1,171 @@
+#include "e2e/AppUi.h"
+
+#include "fakes/AtspiTree.h"
+#include "platform/DesktopTarget.h"
+#include "platform/DesktopTests.h"
+
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using AtspiTree::appOf;
+using AtspiTree::nameOf;
+using AtspiTree::walk;
+
+AppUi::AppUi(qint64 pid)
+    : pid_(pid)
+{
+}
+
+AppUi::~AppUi()
+{
+    if (root_)
+        g_object_unref(root_);
+}
+
+bool AppUi::ready()
+{
+    if (!root_)
+        root_ = appOf(pid_);
+    return root_ != nullptr;
+}
+
+QStringList AppUi::names(AtspiRole role)
+{
+    QStringList out;
+    if (!ready())
+        return out;
+    atspi_accessible_clear_cache(root_);
+    walk(root_, [&](AtspiAccessible* acc) {
+        if (atspi_accessible_get_role(acc, nullptr) == role)
+            out << nameOf(acc);
+        return true;
+    });
+    return out;
+}
+
+QStringList AppUi::shownNames(AtspiRole role)
+{
+    QStringList out;
+    if (!ready())
+        return out;
+    atspi_accessible_clear_cache(root_);
+    walk(root_, [&](AtspiAccessible* acc) {
+        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        if (states)
+            g_object_unref(states);
+        if (!showing && acc != root_)
+            return false;
+        if (atspi_accessible_get_role(acc, nullptr) == role)
+            out << nameOf(acc);
+        return true;
+    });
+    return out;
+}
+
+bool AppUi::with(AtspiRole role, const QString& name, const std::function<void(AtspiAccessible*)>& use)
+{
+    if (!ready())
+        return false;
+    atspi_accessible_clear_cache(root_);
+    bool done = false;
+    walk(root_, [&](AtspiAccessible* acc) {
+        if (done)
+            return false;
+        if (atspi_accessible_get_role(acc, nullptr) == role && nameOf(acc) == name) {
+            use(acc);
+            done = true;
+            return false;
+        }
+        return true;
+    });
+    return done;
+}
+
+bool AppUi::press(AtspiRole role, const QString& name)
+{
+    bool pressed = false;
+    with(role, name, [&](AtspiAccessible* acc) {
+        AtspiAction* action = atspi_accessible_get_action_iface(acc);
+        if (!action)
+            return;
+        const gint count = atspi_action_get_n_actions(action, nullptr);
+        for (gint i = 0; i < count && !pressed; ++i) {
+            gchar* n = atspi_action_get_action_name(action, i, nullptr);
+            if (n && QByteArray(n).compare("press", Qt::CaseInsensitive) == 0)
+                pressed = atspi_action_do_action(action, i, nullptr);
+            g_free(n);
+        }
+        g_object_unref(action);
+    });
+    return pressed;
+}
+
+bool AppUi::grabFocus(const QString& name)
+{
+    if (!ready())
+        return false;
+    bool focused = false;
+    atspi_accessible_clear_cache(root_);
+    walk(root_, [&](AtspiAccessible* acc) {
+        if (focused)
+            return false;
+        if (nameOf(acc) != name)
+            return true;
+        AtspiComponent* component = atspi_accessible_get_component_iface(acc);
+        if (!component)
+            return true;
+        focused = atspi_component_grab_focus(component, nullptr);
+        g_object_unref(component);
+        return false;
+    });
+    return focused;
+}
+
+bool AppUi::type(const QString& name, const QString& text)
+{
+    if (!ready())
+        return false;
+    // The keys go to the X focus: an earlier test may have left it on a
+    // window that is gone, or under the pointer elsewhere.
+    DesktopTarget::focusWindowOf(pid_);
+    if (!grabFocus(name))
+        return false;
+    QThread::msleep(300);
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    for (const QChar c : text) {
+        const KeySym sym = XStringToKeysym(QString(c).toLatin1().constData());
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        const bool upper = c.isUpper();
+        if (upper)
+            XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (upper)
+            XTestFakeKeyEvent(d, shift, False, CurrentTime);
+        XFlush(d);
+        QThread::msleep(20);
+    }
+    XCloseDisplay(d);
+    return true;
+}
+
+bool AppUi::typeInPlace(const QString& name, const QString& text)
+{
+    if (!grabFocus(name))
+        return false;
+    QThread::msleep(300);
+    return atspi_generate_keyboard_event(0, text.toUtf8().constData(), ATSPI_KEY_STRING, nullptr);
+}
+
+bool AppUi::show(const QString& screen)
+{
+    return press(ATSPI_ROLE_LIST_ITEM, screen)
+        && spinUntil([&] { return names(ATSPI_ROLE_HEADING).contains(screen); }, 10000);
+}

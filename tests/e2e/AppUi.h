@@ -1,0 +1,52 @@
+#pragma once
+
+// A running application's accessible tree, read afresh each time and driven
+// the way a screen-reader user drives it: elements by role and name, their
+// default action, typing into a named field.
+#include <QString>
+#include <QStringList>
+
+#undef signals
+#include <atspi/atspi.h>
+
+#include <functional>
+
+class AppUi {
+public:
+    explicit AppUi(qint64 pid);
+    ~AppUi();
+    AppUi(const AppUi&) = delete;
+    AppUi& operator=(const AppUi&) = delete;
+
+    bool ready();
+
+    // Names of the elements of one role, in tree order.
+    QStringList names(AtspiRole role);
+
+    // The same, of the elements on show only (not hidden, not on a hidden page).
+    QStringList shownNames(AtspiRole role);
+
+    // Runs `use` on the first element of that role and name; false when none.
+    bool with(AtspiRole role, const QString& name, const std::function<void(AtspiAccessible*)>& use);
+
+    // Its default action ("press"), as a screen reader user would.
+    bool press(AtspiRole role, const QString& name);
+
+    // Focuses the field of that name and types `text` into it on the keyboard
+    // (the application's first window gets the X focus first).
+    bool type(const QString& name, const QString& text);
+
+    // Focuses the field of that name over the bus and has the accessibility
+    // registry type `text`: for a field of a sheet, whose window already
+    // holds the focus.
+    bool typeInPlace(const QString& name, const QString& text);
+
+    // Chooses a screen in the sidebar.
+    bool show(const QString& screen);
+
+private:
+    bool grabFocus(const QString& name);
+
+    qint64 pid_;
+    AtspiAccessible* root_ = nullptr;
+};

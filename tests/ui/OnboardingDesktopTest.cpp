@@ -1,0 +1,151 @@
+// A newcomer's first start of the real application on the private desktop:
+// the first-run sheet shows by itself, its steps are walked over AT-SPI the
+// way a screen-reader user walks them, the choices land in config.json and
+// vocabulary.json, switching the desktop's accessibility on turns the
+// permission row to granted, and then a first dictation from the home
+// screen's record button lands in the target program.
+#include "e2e/AppUi.h"
+#include "e2e/EndToEndRun.h"
+#include "platform/DesktopTests.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
+
+// Switches the session's accessibility (org.a11y.Status.IsEnabled).
+bool setAccessibility(bool on)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    msg << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(on));
+    return QDBusConnection::sessionBus().call(msg, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
+}
+
+// The desktop's accessibility is left on for the tests after this one.
+struct AccessibilityBackOn {
+    ~AccessibilityBackOn() { setAccessibility(true); }
+};
+
+QJsonObject readJson(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+QStringList vocabularyTerms(const QString& home)
+{
+    QFile f(home + QStringLiteral("/.vocelle/vocabulary.json"));
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).array())
+        out << v.toObject().value(QStringLiteral("term")).toString();
+    return out;
+}
+
+} // namespace
+
+TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
+{
+    REQUIRE_DESKTOP();
+    if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
+        GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
+    if (atspi_init() > 1)
+        GTEST_SKIP() << "no accessibility bus";
+    QTemporaryDir folder;
+    const QString speech = EndToEndRun::speak(QStringLiteral("Book the train to Lyon for Friday morning."), folder.path());
+    ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    EndToEndRun::Setup setup;
+    setup.speechModel = QStringLiteral("small.en");
+    setup.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+    setup.style = QStringLiteral("raw");
+    setup.waitUntilIdle = false;
+    setup.onboarded = false;
+    EndToEndRun run(setup);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    const QString configFile = run.home() + QStringLiteral("/.vocelle/config.json");
+    const auto config = [&] { return readJson(configFile); };
+
+    // The sheet shows by itself on the first start.
+    AppUi ui(run.pid());
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains("Welcome to Vocelle"); }, 30000))
+        << ui.shownNames(ATSPI_ROLE_HEADING).join(" | ").toStdString() << "\n" << run.appOutput().toStdString();
+    EXPECT_FALSE(ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Back"));
+    const auto next = [&](const char* button, const char* heading) {
+        return ui.press(ATSPI_ROLE_PUSH_BUTTON, button)
+            && spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains(heading); }, 10000);
+    };
+
+    // Reading: the typeface is stored the moment it is picked.
+    ASSERT_TRUE(next("Next", "Make it easy to read"));
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Lexend"));
+    EXPECT_TRUE(spinUntil([&] { return config().value("uiFont").toString() == "lexend"; }, 5000));
+
+    ASSERT_TRUE(next("Next", "Your voice never leaves this computer"));
+
+    // Permissions: with the desktop's accessibility off the row offers to
+    // turn it on; once it is on, the 1.5 s poll shows it granted.
+    AccessibilityBackOn restore;
+    ASSERT_TRUE(setAccessibility(false));
+    ASSERT_TRUE(next("Next", "Two quick permissions"));
+    EXPECT_TRUE(ui.shownNames(ATSPI_ROLE_LABEL).contains("Microphone: Granted"))
+        << ui.shownNames(ATSPI_ROLE_LABEL).join(" | ").toStdString();
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Turn On"); }, 5000))
+        << ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Turn On"));
+    // One poll interval, and the time the bus takes to tell us.
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_LABEL).contains("Accessibility: Granted"); }, 4000))
+        << ui.shownNames(ATSPI_ROLE_LABEL).join(" | ").toStdString();
+
+    // Field of work: stored with its pack on Next.
+    ASSERT_TRUE(next("Next", "What's your field?"));
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "IT / MSP"));
+    ASSERT_TRUE(next("Next", "Any words of your own?"));
+    EXPECT_EQ(config().value("industry").toString(), "msp");
+    EXPECT_EQ(config().value("wordPacks").toArray(), QJsonArray {"msp"});
+
+    // Own words: typed, then added to the dictionary by Finish.
+    ASSERT_TRUE(ui.typeInPlace("Your own words", "Kestrel, Orbitline"));
+    ASSERT_TRUE(next("Finish", "You're all set"));
+    EXPECT_TRUE(spinUntil([&] {
+        const QStringList terms = vocabularyTerms(run.home());
+        return terms.contains("Kestrel") && terms.contains("Orbitline");
+    }, 5000)) << vocabularyTerms(run.home()).join(" | ").toStdString();
+
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictating"));
+    EXPECT_TRUE(spinUntil([&] { return config().value("onboarded").toBool(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return !ui.shownNames(ATSPI_ROLE_HEADING).contains("You're all set"); }, 5000));
+
+    // The first dictation: started from the home screen, spoken while the
+    // target program is in front, stopped from the home screen.
+    const qsizetype from = run.statuses().size();
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictation"); }, 10000))
+        << ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << run.appOutput().toStdString();
+    run.focusTarget();
+    EndToEndRun::playAndWait(speech);
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Stop dictation"));
+    ASSERT_TRUE(spinUntil([&] { return !run.target().text().trimmed().isEmpty(); }, 60000))
+        << run.statusTexts(from).join(" | ").toStdString() << "\n" << run.appOutput().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return run.history().size() == 1; }, 10000)) << run.appOutput().toStdString();
+    const QJsonArray history = run.history();
+    EXPECT_TRUE(run.target().text().endsWith(history.first().toObject().value("text").toString()))
+        << run.target().text().toStdString();
+
+    QString how;
+    EXPECT_TRUE(run.terminate(20000, &how)) << how.toStdString();
+}
