@@ -152,18 +152,21 @@ void HistoryScreenModel::remove(int row)
     const HistoryEntry* e = entryAt(row);
     if (!e)
         return;
-    History::remove(e->id);
+    const QString id = e->id; // the rows are rebuilt under it
     if (session_)
-        session_->reloadHistory();
+        session_->removeFromHistory(id);
+    else
+        History::queueRemove(id, {});
 }
 
 void HistoryScreenModel::clearHistory(bool alsoTrainingLog)
 {
-    History::save({});
+    if (session_)
+        session_->clearHistory();
+    else
+        History::queueSave({}, {});
     if (alsoTrainingLog)
         TrainingLog::clear();
-    if (session_)
-        session_->reloadHistory();
 }
 
 void HistoryScreenModel::reclean(int row, const QString& mode)
