@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -154,8 +155,16 @@ TEST_F(HistoryScreen, RowsSliceTheDayCards)
 TEST_F(HistoryScreen, DeleteAndClearGoToTheStoreAndTheSession)
 {
     QAbstractItemModelTester tester(&screen, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy removed(&screen, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&screen, &QAbstractItemModel::modelReset);
     screen.remove(1); // "c", the second row
     EXPECT_EQ(column(HistoryScreenModel::IdRole), QStringList({"a", "b"}));
+    // Only that row goes (the others keep their delegates); "a" now closes its day.
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(column(HistoryScreenModel::LastOfDayRole), QStringList({"true", "true"}));
     EXPECT_EQ(History::load().size(), 2);
     EXPECT_EQ(model->history().size(), 2);
 
