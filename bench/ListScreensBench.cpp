@@ -40,6 +40,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -342,9 +343,14 @@ void historyAction(benchmark::State& state, Act act, Refill refill)
             settleHistory();
             t.start();
             cpu = threadCpuNs();
-            QCoreApplication::processEvents();
-            if (window)
-                nextFrame(window);
+            // The answer, and a frame if it changed anything on screen.
+            if (window) {
+                QEventLoop idle;
+                QTimer::singleShot(40, &idle, &QEventLoop::quit);
+                idle.exec();
+            } else {
+                QCoreApplication::processEvents();
+            }
             const double answer = threadCpuNs() - cpu;
             wall += double(t.nsecsElapsed());
             worst = std::max({worst, busy, answer});
