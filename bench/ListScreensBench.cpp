@@ -7,6 +7,8 @@
 //                            by a screenful and drawn, per step;
 //   ListScreenOpen/N         tab N (1 History, 3 Dictionary, 4 Snippets)
 //                            opened in the main window and drawn;
+//   DictionaryOpen/words:N   the Dictionary opened with N words of the
+//                            user's, main-thread CPU time;
 //   DictionaryFilterChange   one keystroke in the Dictionary search over
 //                            10,000 words;
 //   SnippetsFilterChange     the same in the Snippets search over 10,000
@@ -78,6 +80,15 @@ bool guiApplication()
         new QApplication(argc, argv); // lives for the process
     }
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// CPU time of the calling thread: what it was busy with, not what it waited
+// for (the next frame's timer, the disk) or lost to other programs.
+double threadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
 
 void writeHistory()
@@ -236,6 +247,49 @@ void ListScreenOpen(benchmark::State& state)
 }
 BENCHMARK(ListScreenOpen)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The Dictionary opened with N words of the user's (a third of them learned
+// automatically): the screen made and its first frame drawn. Main-thread CPU
+// time; rows below the first screenful are made over the following frames.
+void DictionaryOpen(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    QList<VocabTerm> terms;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        terms.append({QStringLiteral("Term%1").arg(i), {QStringLiteral("sounds %1").arg(i)},
+                      i % 3 ? QStringLiteral("manual") : QStringLiteral("auto"), 1.7e12, i % 5});
+    Vocabulary::save(terms);
+    FakeSession session;
+    DictationModel model(session.services());
+    DictationModelSingleton::provide(&model);
+    {
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = loadMainWindow(engine, 11);
+        if (!window) {
+            state.SkipWithError("the main window did not load");
+            DictationModelSingleton::provide(nullptr);
+            return;
+        }
+        nextFrame(window);
+        for (auto _ : state) {
+            const double cpu = threadCpuNs();
+            window->setProperty("tab", 3);
+            nextFrame(window);
+            state.SetIterationTime((threadCpuNs() - cpu) / 1e9);
+            state.PauseTiming();
+            window->setProperty("tab", 11);
+            nextFrame(window);
+            state.ResumeTiming();
+        }
+        window->close();
+    }
+    DictationModelSingleton::provide(nullptr);
+}
+BENCHMARK(DictionaryOpen)->ArgName("words")->Arg(0)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void DictionaryFilterChange(benchmark::State& state)
 {
     if (!guiApplication()) {
@@ -278,15 +332,6 @@ void SnippetsFilterChange(benchmark::State& state)
     state.counters["snippets"] = kItems;
 }
 BENCHMARK(SnippetsFilterChange)->Unit(benchmark::kMillisecond);
-
-// CPU time of the calling thread: what it was busy with, not what it waited
-// for (the next frame's timer, the disk) or lost to other programs.
-double threadCpuNs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
-}
 
 // Waits, untimed, until the history file holds every change asked for.
 void settleHistory()

@@ -311,7 +311,7 @@ Rectangle {
                 CapsLabel { text: qsTr("Your words") }
                 Repeater {
                     model: dict.ownWords
-                    delegate: TermRow {
+                    delegate: TermRowSlot {
                         width: column.width
                         onEdit: (term, variants) => root.openEditor(term, variants)
                         onRemove: term => dict.remove(term)
@@ -325,7 +325,7 @@ Rectangle {
                 CapsLabel { text: qsTr("Learned automatically") }
                 Repeater {
                     model: dict.learnedWords
-                    delegate: TermRow {
+                    delegate: TermRowSlot {
                         width: column.width
                         onEdit: (term, variants) => root.openEditor(term, variants)
                         onRemove: term => dict.remove(term)
