@@ -7,10 +7,23 @@
 //                            by a screenful and drawn, per step;
 //   ListScreenOpen/N         tab N (1 History, 3 Dictionary, 4 Snippets)
 //                            opened in the main window and drawn;
+//   DictionaryOpen/words:N   the Dictionary opened with N words of the
+//                            user's, main-thread CPU time;
 //   DictionaryFilterChange   one keystroke in the Dictionary search over
 //                            10,000 words;
 //   SnippetsFilterChange     the same in the Snippets search over 10,000
-//                            snippets.
+//                            snippets;
+//   HistoryDelete/shown:N    one entry deleted from the History screen's
+//                            model, 10,000 dictations; with shown:1 the
+//                            screen is in the main window and the next frame
+//                            drawn. Main-thread CPU time: the click, then
+//                            the writer's answer once it has reached the
+//                            disk (waiting for the disk, for the frame timer
+//                            or for other programs is not counted; wall_ms
+//                            has it all);
+//   HistoryClear/shown:N     the same for clearing all 10,000.
+// click_ms and answer_ms split the time between the two; worst_event_ms is
+// the longest single stretch the main thread was busy.
 // One frame at 60 Hz is 16.7 ms.
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
@@ -29,9 +42,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -64,6 +80,15 @@ bool guiApplication()
         new QApplication(argc, argv); // lives for the process
     }
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// CPU time of the calling thread: what it was busy with, not what it waited
+// for (the next frame's timer, the disk) or lost to other programs.
+double threadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
 
 void writeHistory()
@@ -222,6 +247,49 @@ void ListScreenOpen(benchmark::State& state)
 }
 BENCHMARK(ListScreenOpen)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The Dictionary opened with N words of the user's (a third of them learned
+// automatically): the screen made and its first frame drawn. Main-thread CPU
+// time; rows below the first screenful are made over the following frames.
+void DictionaryOpen(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    OwnHome home;
+    QList<VocabTerm> terms;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        terms.append({QStringLiteral("Term%1").arg(i), {QStringLiteral("sounds %1").arg(i)},
+                      i % 3 ? QStringLiteral("manual") : QStringLiteral("auto"), 1.7e12, i % 5});
+    Vocabulary::save(terms);
+    FakeSession session;
+    DictationModel model(session.services());
+    DictationModelSingleton::provide(&model);
+    {
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = loadMainWindow(engine, 11);
+        if (!window) {
+            state.SkipWithError("the main window did not load");
+            DictationModelSingleton::provide(nullptr);
+            return;
+        }
+        nextFrame(window);
+        for (auto _ : state) {
+            const double cpu = threadCpuNs();
+            window->setProperty("tab", 3);
+            nextFrame(window);
+            state.SetIterationTime((threadCpuNs() - cpu) / 1e9);
+            state.PauseTiming();
+            window->setProperty("tab", 11);
+            nextFrame(window);
+            state.ResumeTiming();
+        }
+        window->close();
+    }
+    DictationModelSingleton::provide(nullptr);
+}
+BENCHMARK(DictionaryOpen)->ArgName("words")->Arg(0)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void DictionaryFilterChange(benchmark::State& state)
 {
     if (!guiApplication()) {
@@ -264,5 +332,109 @@ void SnippetsFilterChange(benchmark::State& state)
     state.counters["snippets"] = kItems;
 }
 BENCHMARK(SnippetsFilterChange)->Unit(benchmark::kMillisecond);
+
+// Waits, untimed, until the history file holds every change asked for.
+void settleHistory()
+{
+    History::flush();
+}
+
+// One main-thread action on the History screen (`act`), timed with what it
+// sets off: the frame drawn when the screen is shown, and the answer the
+// session gets once the file is written.
+template<typename Act, typename Refill>
+void historyAction(benchmark::State& state, Act act, Refill refill)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("another benchmark made a non-GUI application object");
+        return;
+    }
+    const bool shown = state.range(0) != 0;
+    OwnHome home;
+    writeHistory();
+    FakeSession session;
+    DictationModel model(session.services());
+    DictationModelSingleton::provide(&model);
+    {
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = nullptr;
+        HistoryScreenModel own;
+        HistoryScreenModel* screen = &own;
+        if (shown) {
+            window = loadMainWindow(engine, 1);
+            screen = window ? window->findChild<HistoryScreenModel*>() : nullptr;
+            if (!screen) {
+                state.SkipWithError("the History screen did not load");
+                DictationModelSingleton::provide(nullptr);
+                return;
+            }
+            nextFrame(window);
+        } else {
+            own.setSession(&model);
+        }
+        double worst = 0;
+        double clicks = 0;
+        double answers = 0;
+        double wall = 0;
+        QElapsedTimer t;
+        for (auto _ : state) {
+            t.start();
+            double cpu = threadCpuNs();
+            act(*screen);
+            if (window)
+                nextFrame(window);
+            const double busy = threadCpuNs() - cpu;
+            wall += double(t.nsecsElapsed());
+            settleHistory();
+            t.start();
+            cpu = threadCpuNs();
+            // The answer, and a frame if it changed anything on screen.
+            if (window) {
+                QEventLoop idle;
+                QTimer::singleShot(40, &idle, &QEventLoop::quit);
+                idle.exec();
+            } else {
+                QCoreApplication::processEvents();
+            }
+            const double answer = threadCpuNs() - cpu;
+            wall += double(t.nsecsElapsed());
+            worst = std::max({worst, busy, answer});
+            clicks += busy;
+            answers += answer;
+            state.SetIterationTime((busy + answer) / 1e9);
+            state.PauseTiming();
+            refill(model);
+            if (window)
+                nextFrame(window);
+            state.ResumeTiming();
+        }
+        const double n = std::max(1.0, double(state.iterations()));
+        state.counters["click_ms"] = clicks / n / 1e6;
+        state.counters["answer_ms"] = answers / n / 1e6;
+        state.counters["worst_event_ms"] = worst / 1e6;
+        state.counters["wall_ms"] = wall / n / 1e6;
+        state.counters["entries_left"] = double(model.history().size());
+        if (window)
+            window->close();
+    }
+    DictationModelSingleton::provide(nullptr);
+}
+
+void HistoryDelete(benchmark::State& state)
+{
+    historyAction(state, [](HistoryScreenModel& screen) { screen.remove(0); }, [](DictationModel&) {});
+}
+BENCHMARK(HistoryDelete)->ArgName("shown")->Arg(0)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void HistoryClear(benchmark::State& state)
+{
+    historyAction(state, [](HistoryScreenModel& screen) { screen.clearHistory(false); },
+        [](DictationModel& model) {
+            settleHistory();
+            writeHistory();
+            model.reloadHistory();
+        });
+}
+BENCHMARK(HistoryClear)->ArgName("shown")->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "storage/Config.h"
+#include "storage/History.h"
 #include "app/ShellServices.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,7 @@ void AppDelegate::quit()
     afterSheetsClose(8, [] {
         if (hasSheets()) {
             // A modal sheet would block the normal way out.
+            History::flush();
             std::fflush(nullptr);
             ::_exit(0);
         }

@@ -3,6 +3,7 @@
 #include "storage/Config.h"
 #include "app/DictationServices.h"
 #include "app/GlobalHotKey.h"
+#include "storage/History.h"
 #include "storage/HistoryEntry.h"
 #include "app/LearnPrompt.h"
 #include "platform/RunningApp.h"
@@ -207,9 +208,13 @@ public:
     Q_INVOKABLE void flipStyle();
     static QString flipTarget(const QString& current, const QString& previous, const QStringList& available);
     void recleanHistory(const HistoryEntry& entry, const QString& mode);
-    // For the screens: republishes the history from its file after they
-    // changed it, and tells whether the on-device model can re-clean now.
+    // For the screens: republishes the history from its file, and tells
+    // whether the on-device model can re-clean now.
     Q_INVOKABLE void reloadHistory();
+    // Deletes the entries with that id, or all of them: the published list
+    // changes at once, the file on the history writer thread.
+    void removeFromHistory(const QString& id);
+    void clearHistory();
     Q_INVOKABLE bool cleanupModelAvailable();
     Q_INVOKABLE void recleanLatest(const QString& mode);
     Q_INVOKABLE void checkForUpdatesNow();
@@ -289,6 +294,15 @@ private:
     void setInputLevel(float v);
     void setPasteFallbackText(const std::optional<QString>& v);
     void setHistory(const QList<HistoryEntry>& v);
+    // Publishes `next` and lets the history writer bring the file along;
+    // `write` is the queued change that gives the file the same list.
+    // Once the last queued change is written, what the file really holds
+    // (another program's edit, a failed write) is published if it differs.
+    QFuture<History::Written> changeHistory(const QList<HistoryEntry>& next, QFuture<History::Written> write);
+    // A finished dictation, kept in the history.
+    void addToHistory(const HistoryEntry& entry);
+    // The published list with the first entry of that id given a new text.
+    QList<HistoryEntry> historyUpdated(const QString& id, const QString& text, qint64 words) const;
     void setModelReady(bool v);
     void setModelLoadFailed(bool v);
     void setModelDownloadProgress(std::optional<double> v);
@@ -386,6 +400,7 @@ private:
     float inputLevel_ = 0;
     std::optional<QString> pasteFallbackText_;
     QList<HistoryEntry> history_;
+    int historyWrites_ = 0; // changes queued whose answer has not come back
     bool modelReady_ = false;
     bool modelLoadFailed_ = false;
     std::optional<double> modelDownloadProgress_;

@@ -186,8 +186,8 @@ void DictationModel::reclean(std::optional<QString> id, const QString& source, c
         if (mode == QLatin1String("time-entry"))
             text = TimeEntry::layout(text);
         if (id) {
-            History::update(*id, text, wordCount(text));
-            m.setHistory(History::load());
+            const QList<HistoryEntry> next = m.historyUpdated(*id, text, wordCount(text));
+            m.changeHistory(next, History::queueUpdate(*id, text, wordCount(text), next));
         }
         if (updateLatest) {
             m.setLastFinal(text);

@@ -458,7 +458,7 @@ void DictationModel::endAndProcess()
             entry.procMs = transcribeSeconds * 1000.0 + cleanupSeconds * 1000.0;
             entry.activeMs = c.speechMs;
             entry.app = c.appName;
-            History::append(entry);
+            m.addToHistory(entry);
         }
         if (m.config_.logTraining) {
             QJsonObject record {
@@ -487,8 +487,6 @@ void DictationModel::endAndProcess()
                 record.insert(QStringLiteral("stop"), c.reason);
             m.services_.vocabulary->writeTrainingLog(record);
         }
-        if (m.config_.saveHistory)
-            m.setHistory(History::load());
         if (!current)
             co_return;
         if (pasted.how == QLatin1String("clipboard-only")) {

@@ -145,6 +145,8 @@ DictationModel::~DictationModel()
         services_.recorder->onCaptureLost = nullptr;
         services_.recorder->onLevel = nullptr;
     }
+    // History changes still on their way reach the file before the session ends.
+    History::flush();
 }
 
 void DictationModel::runReleaseFeedCheck(bool beta)

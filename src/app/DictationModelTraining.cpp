@@ -71,10 +71,13 @@ DictationModel::EditOutcome DictationModel::editEntry(const QString& id, const Q
         return {Kind::unchanged, std::nullopt};
     const HistoryEntry old = *entry;
     const qint64 words = wordCount(text);
-    if (!History::update(id, text, words)) {
+    const QList<HistoryEntry> next = historyUpdated(id, text, words);
+    // Waits for the file: what is learned depends on the edit being kept.
+    const History::Written written = changeHistory(next, History::queueUpdate(id, text, words, next)).result();
+    if (!written.saved) {
         // Gone from the file meanwhile, or the file could not be written:
         // nothing is learned from a correction that was not kept.
-        setHistory(History::load());
+        setHistory(written.stored);
         const bool stillThere = std::any_of(history_.cbegin(), history_.cend(),
             [&](const HistoryEntry& e) { return e.id == id; });
         return {stillThere ? Kind::notSaved : Kind::missing, std::nullopt};
@@ -95,7 +98,6 @@ DictationModel::EditOutcome DictationModel::editEntry(const QString& id, const Q
         });
     }
     const auto learned = vocabulary.learnIfTranscriptionFix(old.text, text);
-    setHistory(History::load());
     if (!learned)
         return {Kind::saved, std::nullopt};
     return {Kind::saved, std::make_pair(learned->term, learned->variant)};

@@ -3,12 +3,15 @@
 #include "storage/DataFolder.h"
 #include "storage/JsonFile.h"
 #include "storage/JsonNumbers.h"
+#include "storage/SerialQueue.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPromise>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace History {
@@ -54,40 +57,133 @@ std::optional<HistoryEntry> decode(const QJsonObject& o)
     return e;
 }
 
-Loaded loadChecked()
+void sortNewestFirst(QList<HistoryEntry>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const HistoryEntry& a, const HistoryEntry& b) { return a.at > b.at; });
+}
+
+Loaded loadChecked(const QString& file)
 {
     Loaded result;
-    const JsonFile::ArrayResult file = JsonFile::readArray(path());
-    for (const QJsonValue& element : file.array) {
+    const JsonFile::ArrayResult read = JsonFile::readArray(file);
+    for (const QJsonValue& element : read.array) {
         const auto entry = element.isObject() ? decode(element.toObject()) : std::nullopt;
         if (entry)
             result.entries.append(*entry);
         else
             result.skippedMalformed = true;
     }
-    std::stable_sort(result.entries.begin(), result.entries.end(),
-        [](const HistoryEntry& a, const HistoryEntry& b) { return a.at > b.at; });
+    sortNewestFirst(result.entries);
     return result;
 }
 
 // A rewrite drops elements that could not be read; keep a copy of the
 // original file beside it first so nothing hand-written is lost (and no
 // rewrite without that copy).
-bool writeEntries(const QList<HistoryEntry>& entries)
+bool writeEntries(const QString& file, const QList<HistoryEntry>& entries)
 {
     QJsonArray array;
     for (const HistoryEntry& e : entries)
         array.append(encode(e));
-    return JsonFile::write(path(), array);
+    return JsonFile::write(file, array);
 }
 
-bool saveReplacing(const Loaded& loaded, const QList<HistoryEntry>& entries)
+bool saveReplacing(const QString& file, const Loaded& loaded, const QList<HistoryEntry>& entries)
 {
-    if (loaded.skippedMalformed && JsonFile::keepCopy(path()).isEmpty()) {
+    if (loaded.skippedMalformed && JsonFile::keepCopy(file).isEmpty()) {
         qWarning("[Vocelle] Not saving the history: entries it cannot read would be lost");
         return false;
     }
-    return writeEntries(entries);
+    return writeEntries(file, entries);
+}
+
+// What the file holds after a write of `entries` that succeeded or not. A
+// written list reads back as itself, sorted.
+Written outcome(bool saved, QList<HistoryEntry> entries, const Loaded& before)
+{
+    if (!saved)
+        return {false, false, before.entries};
+    sortNewestFirst(entries);
+    return {true, false, std::move(entries)};
+}
+
+Written appendTo(const QString& file, const HistoryEntry& entry)
+{
+    const Loaded loaded = loadChecked(file);
+    QList<HistoryEntry> entries = loaded.entries;
+    entries.prepend(entry);
+    if (entries.size() > maxEntries)
+        entries.resize(maxEntries);
+    return outcome(saveReplacing(file, loaded, entries), entries, loaded);
+}
+
+Written updateIn(const QString& file, const QString& id, const QString& text, qint64 words)
+{
+    const Loaded loaded = loadChecked(file);
+    QList<HistoryEntry> entries = loaded.entries;
+    const auto it = std::find_if(entries.begin(), entries.end(),
+        [&](const HistoryEntry& e) { return e.id == id; });
+    if (it == entries.end())
+        return {false, false, loaded.entries};
+    it->text = text;
+    it->words = words;
+    return outcome(saveReplacing(file, loaded, entries), entries, loaded);
+}
+
+Written removeFrom(const QString& file, const QString& id)
+{
+    const Loaded loaded = loadChecked(file);
+    QList<HistoryEntry> entries = loaded.entries;
+    entries.removeIf([&](const HistoryEntry& e) { return e.id == id; });
+    return outcome(saveReplacing(file, loaded, entries), entries, loaded);
+}
+
+Written saveTo(const QString& file, const QList<HistoryEntry>& entries)
+{
+    if (writeEntries(file, entries))
+        return outcome(true, entries, {});
+    return {false, false, loadChecked(file).entries};
+}
+
+// The one writer of the history file.
+SerialQueue& writer()
+{
+    static SerialQueue queue;
+    return queue;
+}
+
+// Runs `job` on the writer in its turn and hands its result to the future,
+// compared there with what the caller expects, so a long list is neither
+// compared nor freed on the caller's thread.
+template<typename Job>
+QFuture<Written> queued(Job job, const QList<HistoryEntry>& expected)
+{
+    auto promise = std::make_shared<QPromise<Written>>();
+    QFuture<Written> future = promise->future();
+    promise->start();
+    writer().post([promise, job = std::move(job), expect = QList<HistoryEntry>(expected)]() mutable {
+        Written written = job();
+        written.asExpected = written.stored == expect;
+        if (written.saved && written.asExpected)
+            written.stored.clear();
+        expect.clear();
+        promise->addResult(std::move(written));
+        promise->finish();
+    });
+    return future;
+}
+
+// Runs `job` on the writer in its turn and waits for it.
+template<typename Job>
+auto waitedFor(Job job) -> decltype(job())
+{
+    if (writer().onWorker())
+        return job();
+    std::optional<decltype(job())> result;
+    writer().post([&] { result = job(); });
+    writer().wait();
+    return std::move(*result);
 }
 
 } // namespace
@@ -124,43 +220,53 @@ quint64 fnv1a(const QString& text)
 
 QList<HistoryEntry> load()
 {
-    return loadChecked().entries;
+    return waitedFor([file = path()] { return loadChecked(file).entries; });
 }
 
 void append(const HistoryEntry& entry)
 {
-    const Loaded loaded = loadChecked();
-    QList<HistoryEntry> entries = loaded.entries;
-    entries.prepend(entry);
-    if (entries.size() > maxEntries)
-        entries.resize(maxEntries);
-    saveReplacing(loaded, entries);
+    waitedFor([file = path(), &entry] { return appendTo(file, entry); });
 }
 
 bool update(const QString& id, const QString& text, qint64 words)
 {
-    const Loaded loaded = loadChecked();
-    QList<HistoryEntry> entries = loaded.entries;
-    const auto it = std::find_if(entries.begin(), entries.end(),
-        [&](const HistoryEntry& e) { return e.id == id; });
-    if (it == entries.end())
-        return false;
-    it->text = text;
-    it->words = words;
-    return saveReplacing(loaded, entries);
+    return waitedFor([file = path(), &id, &text, words] { return updateIn(file, id, text, words); }).saved;
 }
 
 void remove(const QString& id)
 {
-    const Loaded loaded = loadChecked();
-    QList<HistoryEntry> entries = loaded.entries;
-    entries.removeIf([&](const HistoryEntry& e) { return e.id == id; });
-    saveReplacing(loaded, entries);
+    waitedFor([file = path(), &id] { return removeFrom(file, id); });
 }
 
 void save(const QList<HistoryEntry>& entries)
 {
-    writeEntries(entries);
+    waitedFor([file = path(), &entries] { return saveTo(file, entries); });
+}
+
+QFuture<Written> queueAppend(const HistoryEntry& entry, const QList<HistoryEntry>& expected)
+{
+    return queued([file = path(), entry] { return appendTo(file, entry); }, expected);
+}
+
+QFuture<Written> queueUpdate(const QString& id, const QString& text, qint64 words,
+    const QList<HistoryEntry>& expected)
+{
+    return queued([file = path(), id, text, words] { return updateIn(file, id, text, words); }, expected);
+}
+
+QFuture<Written> queueRemove(const QString& id, const QList<HistoryEntry>& expected)
+{
+    return queued([file = path(), id] { return removeFrom(file, id); }, expected);
+}
+
+QFuture<Written> queueSave(const QList<HistoryEntry>& entries, const QList<HistoryEntry>& expected)
+{
+    return queued([file = path(), entries] { return saveTo(file, entries); }, expected);
+}
+
+void flush()
+{
+    writer().wait();
 }
 
 } // namespace History

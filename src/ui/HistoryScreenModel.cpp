@@ -8,6 +8,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 void putOnClipboard(const QString& text)
@@ -61,22 +64,63 @@ void HistoryScreenModel::refresh()
     rebuild();
 }
 
+namespace {
+
+// Where `after` is `before` with one run of rows taken out, by the ids they
+// show: the first row of the run and its length; nothing otherwise.
+template<typename BeforeId, typename AfterId>
+std::optional<std::pair<int, int>> removedRun(int before, int after, BeforeId beforeId, AfterId afterId)
+{
+    const int removed = before - after;
+    if (removed <= 0 || after == 0)
+        return std::nullopt;
+    int first = 0;
+    while (first < after && beforeId(first) == afterId(first))
+        ++first;
+    for (int row = first; row < after; ++row) {
+        if (beforeId(row + removed) != afterId(row))
+            return std::nullopt;
+    }
+    return std::make_pair(first, removed);
+}
+
+} // namespace
+
 void HistoryScreenModel::rebuild()
 {
     const int before = count();
-    beginResetModel();
-    entries_ = session_ ? session_->history() : QList<HistoryEntry>();
+    QList<HistoryEntry> entries = session_ ? session_->history() : QList<HistoryEntry>();
     const QDateTime now = clock_();
-    zone_ = now.timeZone();
-    sections_ = HistoryDays::groups(entries_, now);
-    rows_.clear();
-    rows_.reserve(entries_.size());
-    for (qsizetype s = 0; s < sections_.size(); ++s) {
-        const QList<qsizetype>& items = sections_[s].items;
+    QList<HistoryDays::Section> sections = HistoryDays::groups(entries, now);
+    QList<Row> rows;
+    rows.reserve(entries.size());
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        const QList<qsizetype>& items = sections[s].items;
         for (qsizetype i = 0; i < items.size(); ++i)
-            rows_.append({items[i], s, i == 0, i == items.size() - 1});
+            rows.append({items[i], s, i == 0, i == items.size() - 1});
     }
-    endResetModel();
+    // A delete takes its rows out and leaves the others (and the views'
+    // delegates for them) in place; anything else starts the list afresh.
+    const auto run = removedRun(before, int(rows.size()),
+        [&](int row) -> const QString& { return entries_[rows_[row].entry].id; },
+        [&](int row) -> const QString& { return entries[rows[row].entry].id; });
+    if (run && zone_ == now.timeZone()) {
+        beginRemoveRows({}, run->first, run->first + run->second - 1);
+        entries_ = std::move(entries);
+        sections_ = std::move(sections);
+        rows_ = std::move(rows);
+        endRemoveRows();
+        // Neighbours may now open or close their day, or have lost it.
+        if (!rows_.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(rows_.size()) - 1), {DayLabelRole, FirstOfDayRole, LastOfDayRole});
+    } else {
+        beginResetModel();
+        entries_ = std::move(entries);
+        zone_ = now.timeZone();
+        sections_ = std::move(sections);
+        rows_ = std::move(rows);
+        endResetModel();
+    }
     if (count() != before)
         Q_EMIT countChanged();
 }
@@ -152,18 +196,21 @@ void HistoryScreenModel::remove(int row)
     const HistoryEntry* e = entryAt(row);
     if (!e)
         return;
-    History::remove(e->id);
+    const QString id = e->id; // the rows are rebuilt under it
     if (session_)
-        session_->reloadHistory();
+        session_->removeFromHistory(id);
+    else
+        History::queueRemove(id, {});
 }
 
 void HistoryScreenModel::clearHistory(bool alsoTrainingLog)
 {
-    History::save({});
+    if (session_)
+        session_->clearHistory();
+    else
+        History::queueSave({}, {});
     if (alsoTrainingLog)
         TrainingLog::clear();
-    if (session_)
-        session_->reloadHistory();
 }
 
 void HistoryScreenModel::reclean(int row, const QString& mode)

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/DictationModel.h"
 #include "storage/DataFolder.h"
+#include "storage/History.h"
 #include "app/DictationServices.h"
 #include "app/SingleInstance.h"
 #include "assistant/WindowedAssistant.h"
@@ -154,6 +155,7 @@ int run(int argc, char** argv)
 
     AppDelegate::applicationDidFinishLaunching(*shell);
     const int status = app.exec();
+    History::flush();
     QmlModule::forgetAssistantWindows();
     // Let the language model's worker end while Qt is still running.
     LanguageModel::setSystemDefault(nullptr);

@@ -176,3 +176,67 @@ TEST(History, MalformedElementsAreSkippedAndKept)
     History::append(entry("newer", 4)); // now clean: nothing more is moved
     EXPECT_EQ(movedAside(QStringLiteral("history.json")).size(), 1);
 }
+
+// Changes queued back to back, without waiting, land in the order asked: each
+// one starts from what the one before left, and none is lost.
+TEST(History, QueuedChangesKeepTheirOrder)
+{
+    clearDataFolder();
+    History::save({entry("a", 5), entry("b", 4), entry("c", 3)});
+
+    QList<QFuture<History::Written>> answers;
+    answers.append(History::queueAppend(entry("d", 6), {}));
+    answers.append(History::queueRemove("b", {}));
+    answers.append(History::queueUpdate("a", "changed", 1, {}));
+    answers.append(History::queueSave({}, {}));
+    answers.append(History::queueAppend(entry("e", 7), {}));
+    answers.append(History::queueAppend(entry("f", 8), {}));
+    answers.append(History::queueUpdate("missing", "x", 1, {}));
+    answers.append(History::queueRemove("e", {}));
+    answers.append(History::queueAppend(entry("g", 2), {}));
+
+    // A waiting read comes after everything queued before it.
+    const QList<HistoryEntry> loaded = History::load();
+    EXPECT_EQ(ids(loaded), QStringList({"f", "g"}));
+
+    const QList<QStringList> after {
+        {"d", "a", "b", "c"}, {"d", "a", "c"}, {"d", "a", "c"}, {}, {"e"}, {"f", "e"}, {"f", "e"}, {"f"}, {"f", "g"},
+    };
+    ASSERT_EQ(answers.size(), after.size());
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        ASSERT_TRUE(answers[i].isFinished()) << i;
+        const History::Written w = answers[i].result();
+        EXPECT_EQ(w.saved, i != 6) << i; // the update of a missing id writes nothing
+        EXPECT_EQ(ids(w.stored), after[i]) << i;
+    }
+    EXPECT_EQ(answers[2].result().stored[1].text, "changed");
+    // What an answer says is what the file held then; the last is the file now.
+    EXPECT_EQ(answers.last().result().stored, loaded);
+
+    // A caller that reckoned right is told so and gets no second copy; one
+    // that did not gets the file's list.
+    const QList<HistoryEntry> right {loaded[0]};
+    History::Written w = History::queueRemove("g", right).result();
+    EXPECT_TRUE(w.saved && w.asExpected);
+    EXPECT_TRUE(w.stored.isEmpty());
+    w = History::queueAppend(entry("h", 9), {entry("h", 9)}).result();
+    EXPECT_TRUE(w.saved);
+    EXPECT_FALSE(w.asExpected);
+    EXPECT_EQ(ids(w.stored), QStringList({"h", "f"}));
+}
+
+// After flush() the file holds every queued change, read straight from disk.
+TEST(History, FlushWaitsForTheDisk)
+{
+    clearDataFolder();
+    QList<HistoryEntry> many;
+    for (int i = 0; i < 3000; ++i)
+        many.append(entry(QStringLiteral("e%1").arg(i), 10000 - i, QString(60, u'w')));
+    History::save(many);
+    History::queueRemove("e0", {});
+    History::queueRemove("e1", {});
+    History::flush();
+    const QJsonArray array = QJsonDocument::fromJson(historyBytes()).array();
+    ASSERT_EQ(array.size(), 2998);
+    EXPECT_EQ(array.first().toObject().value("id").toString(), "e2");
+}

@@ -11,7 +11,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -152,8 +155,16 @@ TEST_F(HistoryScreen, RowsSliceTheDayCards)
 TEST_F(HistoryScreen, DeleteAndClearGoToTheStoreAndTheSession)
 {
     QAbstractItemModelTester tester(&screen, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy removed(&screen, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&screen, &QAbstractItemModel::modelReset);
     screen.remove(1); // "c", the second row
     EXPECT_EQ(column(HistoryScreenModel::IdRole), QStringList({"a", "b"}));
+    // Only that row goes (the others keep their delegates); "a" now closes its day.
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(column(HistoryScreenModel::LastOfDayRole), QStringList({"true", "true"}));
     EXPECT_EQ(History::load().size(), 2);
     EXPECT_EQ(model->history().size(), 2);
 
@@ -169,6 +180,41 @@ TEST_F(HistoryScreen, DeleteAndClearGoToTheStoreAndTheSession)
     screen.clearHistory(true);
     EXPECT_EQ(screen.rowCount(), 0);
     EXPECT_FALSE(QFile::exists(TrainingLog::logPath()));
+}
+
+// The list follows a delete at once while the file is written behind it;
+// changes from the screen and from edits land in the order made, and a
+// session that ends right after a delete leaves it on disk.
+TEST_F(HistoryScreen, ChangesReachTheFileInOrderAndBeforeTheSessionEnds)
+{
+    QAbstractItemModelTester tester(&screen, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    screen.remove(0); // "a"
+    EXPECT_EQ(column(HistoryScreenModel::IdRole), QStringList({"c", "b"}));
+    EXPECT_EQ(model->editEntry("b", "Edited yesterday.").kind, DictationModel::EditOutcome::Kind::saved);
+    screen.remove(0); // "c"
+    EXPECT_EQ(column(HistoryScreenModel::IdRole), QStringList({"b"}));
+    EXPECT_EQ(column(HistoryScreenModel::TextRole), QStringList({"Edited yesterday."}));
+
+    // Another program's change to the file shows once the writer is done.
+    History::save({entry("b", at(2026, 6, 16, 8), "Edited yesterday."), entry("x", at(2026, 6, 15), "From elsewhere.")});
+    screen.remove(0); // "b"
+    EXPECT_EQ(screen.rowCount(), 0);
+    History::flush();
+    drainEvents();
+    EXPECT_EQ(column(HistoryScreenModel::IdRole), QStringList({"x"}));
+
+    // A long history takes the writer a while: the session ends with the
+    // delete still on its way, and waits for it.
+    QList<HistoryEntry> many;
+    for (int i = 0; i < 3000; ++i)
+        many.append(entry(QStringLiteral("m%1").arg(i), at(2026, 6, 17) - i * 60000.0, QString(80, u'w')));
+    History::save(many);
+    model->reloadHistory();
+    screen.remove(0);
+    model.reset();
+    const QJsonArray file = QJsonDocument::fromJson(readDataFile(QStringLiteral("history.json"))).array();
+    ASSERT_EQ(file.size(), 2999);
+    EXPECT_EQ(file.first().toObject().value("id").toString(), "m1");
 }
 
 TEST_F(HistoryScreen, CopiesTextOrRawTranscript)

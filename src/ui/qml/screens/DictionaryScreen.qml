@@ -201,12 +201,15 @@ Rectangle {
                                     color: dict.listening ? "white" : ThemeManager.palette.accent
                                     size: 15
                                 }
-                                BusyIndicator {
+                                // Made only while it spins.
+                                Loader {
                                     anchors.centerIn: parent
-                                    visible: dict.listeningBack
-                                    running: visible
-                                    width: 20
-                                    height: 20
+                                    active: dict.listeningBack
+                                    sourceComponent: BusyIndicator {
+                                        running: true
+                                        width: 20
+                                        height: 20
+                                    }
                                 }
                             }
                             onClicked: dict.toggleListening()
@@ -308,7 +311,7 @@ Rectangle {
                 CapsLabel { text: qsTr("Your words") }
                 Repeater {
                     model: dict.ownWords
-                    delegate: TermRow {
+                    delegate: TermRowSlot {
                         width: column.width
                         onEdit: (term, variants) => root.openEditor(term, variants)
                         onRemove: term => dict.remove(term)
@@ -322,7 +325,7 @@ Rectangle {
                 CapsLabel { text: qsTr("Learned automatically") }
                 Repeater {
                     model: dict.learnedWords
-                    delegate: TermRow {
+                    delegate: TermRowSlot {
                         width: column.width
                         onEdit: (term, variants) => root.openEditor(term, variants)
                         onRemove: term => dict.remove(term)
@@ -347,87 +350,93 @@ Rectangle {
                 message: qsTr("Add the names, brands, and terms you say often — or correct a dictation and Vocelle learns them for you.")
             }
 
-            // 8. Teaching activity.
-            Card {
-                objectName: "teachingCard"
-                visible: dict.correctionCount > 0
+            // 8. Teaching activity, made only when there is some.
+            Loader {
                 width: parent.width
-                spacing: 12
-                CapsLabel { text: qsTr("Teaching activity · last 14 days") }
-                DayBars {
-                    objectName: "dayBars"
-                    width: parent.width
-                    height: 48
-                    counts: dict.dayCounts
-                }
-                ZText {
-                    width: parent.width
-                    text: qsTr("Each correction you make trains Vocelle to do better next time.")
-                    font: ThemeManager.display(11.5, Font.Normal)
-                    color: ThemeManager.palette.ink3
-                    wrapMode: Text.Wrap
-                }
-                Repeater {
-                    model: dict.recentCorrections
-                    delegate: Column {
-                        id: correction
-                        required property int index
-                        required property string from
-                        required property string to
-                        required property string when
-                        width: parent ? parent.width : 0
+                active: dict.correctionCount > 0
+                visible: active
+                sourceComponent: Component {
+                    Card {
+                        objectName: "teachingCard"
+                        width: parent.width
                         spacing: 12
-                        Accessible.role: Accessible.ListItem
-                        Accessible.name: from + " " + qsTr("becomes") + " " + to
-                        Item {
+                        CapsLabel { text: qsTr("Teaching activity · last 14 days") }
+                        DayBars {
+                            objectName: "dayBars"
                             width: parent.width
-                            height: Math.max(fromText.implicitHeight, whenText.implicitHeight)
-                            Row {
-                                spacing: 10
-                                width: parent.width - whenText.width - 10
-                                ZText {
-                                    id: fromText
-                                    width: Math.min(implicitWidth, (parent.width - 36) / 2)
-                                    text: correction.from
-                                    font: ThemeManager.mono(12, Font.Medium)
-                                    color: ThemeManager.palette.ink3
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    // Struck through: the words as they were.
-                                    Rectangle {
-                                        width: Math.min(parent.implicitWidth, parent.width)
-                                        height: 1
-                                        y: parent.height / 2
+                            height: 48
+                            counts: dict.dayCounts
+                        }
+                        ZText {
+                            width: parent.width
+                            text: qsTr("Each correction you make trains Vocelle to do better next time.")
+                            font: ThemeManager.display(11.5, Font.Normal)
+                            color: ThemeManager.palette.ink3
+                            wrapMode: Text.Wrap
+                        }
+                        Repeater {
+                            model: dict.recentCorrections
+                            delegate: Column {
+                                id: correction
+                                required property int index
+                                required property string from
+                                required property string to
+                                required property string when
+                                width: parent ? parent.width : 0
+                                spacing: 12
+                                Accessible.role: Accessible.ListItem
+                                Accessible.name: from + " " + qsTr("becomes") + " " + to
+                                Item {
+                                    width: parent.width
+                                    height: Math.max(fromText.implicitHeight, whenText.implicitHeight)
+                                    Row {
+                                        spacing: 10
+                                        width: parent.width - whenText.width - 10
+                                        ZText {
+                                            id: fromText
+                                            width: Math.min(implicitWidth, (parent.width - 36) / 2)
+                                            text: correction.from
+                                            font: ThemeManager.mono(12, Font.Medium)
+                                            color: ThemeManager.palette.ink3
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                            // Struck through: the words as they were.
+                                            Rectangle {
+                                                width: Math.min(parent.implicitWidth, parent.width)
+                                                height: 1
+                                                y: parent.height / 2
+                                                color: ThemeManager.palette.ink3
+                                            }
+                                        }
+                                        Symbol {
+                                            anchors.verticalCenter: fromText.verticalCenter
+                                            symbol: "arrow.right"
+                                            color: ThemeManager.palette.ink3
+                                            size: 11
+                                        }
+                                        ZText {
+                                            width: Math.min(implicitWidth, (parent.width - 36) / 2)
+                                            text: correction.to
+                                            font: ThemeManager.mono(12, Font.Medium)
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                        }
+                                    }
+                                    ZText {
+                                        id: whenText
+                                        anchors.right: parent.right
+                                        text: correction.when
+                                        font: ThemeManager.mono(10.5, Font.Medium)
                                         color: ThemeManager.palette.ink3
                                     }
                                 }
-                                Symbol {
-                                    anchors.verticalCenter: fromText.verticalCenter
-                                    symbol: "arrow.right"
-                                    color: ThemeManager.palette.ink3
-                                    size: 11
-                                }
-                                ZText {
-                                    width: Math.min(implicitWidth, (parent.width - 36) / 2)
-                                    text: correction.to
-                                    font: ThemeManager.mono(12, Font.Medium)
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
+                                Rectangle {
+                                    visible: correction.index < dict.recentCorrections.count - 1
+                                    width: parent.width
+                                    height: 1
+                                    color: ThemeManager.palette.line
                                 }
                             }
-                            ZText {
-                                id: whenText
-                                anchors.right: parent.right
-                                text: correction.when
-                                font: ThemeManager.mono(10.5, Font.Medium)
-                                color: ThemeManager.palette.ink3
-                            }
-                        }
-                        Rectangle {
-                            visible: correction.index < dict.recentCorrections.count - 1
-                            width: parent.width
-                            height: 1
-                            color: ThemeManager.palette.line
                         }
                     }
                 }
