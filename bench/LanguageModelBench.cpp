@@ -18,7 +18,8 @@
 // shows it).
 //
 // Threads: 8 and 4, or 0 for what the compute budget has free, as the
-// application does.
+// application does. `invariant` 1: the kernels copy-aware decoding needs,
+// which give a token the same logits in any batch (drafting turns them on).
 #include "BusyCores.h"
 #include "llm/ModelCleanup.h"
 #include "llm/LlamaLanguageModel.h"
@@ -75,13 +76,14 @@ ModelTranscript cleanupTranscript()
                                         {AppTone::Neutral});
 }
 
-std::unique_ptr<LlamaLanguageModel> loadedModel(int threads, int draftTokens = 0)
+std::unique_ptr<LlamaLanguageModel> loadedModel(int threads, int draftTokens = 0, bool invariantBatches = false)
 {
     LlamaLanguageModel::Settings settings;
     settings.modelPath = kModel;
     settings.threads = threads;
     settings.contextTokens = 8192;
     settings.draftTokens = draftTokens;
+    settings.invariantBatches = invariantBatches;
     auto model = std::make_unique<LlamaLanguageModel>(settings);
     model->load();
     model->waitUntilIdle();
@@ -118,7 +120,7 @@ void BM_CleanupPrefixColdPrewarm(benchmark::State& state)
     qint64 tokens = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto model = loadedModel(threads);
+        auto model = loadedModel(threads, 0, state.range(1) != 0);
         auto session = model->makeSession(cleanupTranscript());
         const qint64 before = model->stats().promptTokens;
         state.ResumeTiming();
@@ -180,7 +182,7 @@ void BM_GenerationTokensPerSecond(benchmark::State& state)
 {
     if (!haveModel(state))
         return;
-    auto model = loadedModel(int(state.range(0)));
+    auto model = loadedModel(int(state.range(0)), 0, state.range(2) != 0);
     model->makeSession(cleanupTranscript())->prewarm();
     model->waitUntilIdle();
     const BusyCores busy(int(state.range(1)));
@@ -292,15 +294,16 @@ void BM_WholeCleanup(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CleanupPrefixColdPrewarm)->ArgName("threads")->Arg(8)->Arg(4)
+BENCHMARK(BM_CleanupPrefixColdPrewarm)->ArgNames({"threads", "invariant"})->ArgsProduct({{8, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FirstTokenAfterPrewarm)->ArgName("threads")->Arg(8)->Arg(4)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_FirstTokenAfterRelease)->ArgNames({"threads", "unheard"})
     ->ArgsProduct({{8, 4}, {60, 8, 0}})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_GenerationTokensPerSecond)->ArgNames({"threads", "busy"})
-    ->Args({8, 0})->Args({4, 0})->Args({0, 0})->Args({0, 2})->Args({8, 2})
+BENCHMARK(BM_GenerationTokensPerSecond)->ArgNames({"threads", "busy", "invariant"})
+    ->Args({8, 0, 0})->Args({4, 0, 0})->Args({0, 0, 0})->Args({0, 2, 0})->Args({8, 2, 0})
+    ->Args({8, 0, 1})->Args({4, 0, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_DraftCheckCost)->ArgNames({"threads", "k"})
     ->Args({8, 0})->Args({8, 1})->Args({8, 2})->Args({8, 4})->Args({8, 8})

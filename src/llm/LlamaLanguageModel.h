@@ -27,10 +27,14 @@ public:
         int keptPrefixes = 2;
         int batchTokens = 512;
         int defaultMaximumResponseTokens = 1024;
-        // Most tokens drafted a step; 0: one token a step. Off by default: a
-        // checked batch and single steps sum in a different order, so on a
-        // full-size model a near tie can go the other way.
+        // Most tokens drafted a step; 0: one token a step. Drafting turns
+        // `invariantBatches` on.
         int draftTokens = 0;
+        // Every token's logits come out the same whatever else its batch
+        // holds: no repacked weights (their kernel changes from four rows
+        // on) and no flash attention (it splits the cache among threads for
+        // a single row only). Prompts evaluate more slowly.
+        bool invariantBatches = false;
     };
 
     struct Stats {

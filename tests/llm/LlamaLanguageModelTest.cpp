@@ -1,6 +1,7 @@
 // The llama.cpp model layer on the tiny random-weight model.
 #include "llm/LlamaLanguageModel.h"
 
+#include "llm/ModelCleanup.h"
 #include "platform/ComputeBudget.h"
 
 #include <QFile>
@@ -332,4 +333,44 @@ TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedy)
     EXPECT_GT(accepted[1], generated[1] * 2 / 3);
     EXPECT_GT(accepted[1], accepted[2]);
     EXPECT_GT(accepted[2], 0);
+}
+
+// The same on the full-size model, whose logits are full of near ties, over
+// long answers after the real cleanup instructions; only when the benchmark
+// models are built.
+TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedyOnTheFullSizeModel)
+{
+    const QString path = QStringLiteral(VOCELLE_BENCH_MODELS_DIR "/llama-1.5b-q4_k_m-random.gguf");
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "no benchmark model at " << path.toStdString();
+    const ModelTranscript seed = ModelCleanup::seedTranscript(QStringLiteral("plain-transcript"), QString(),
+                                                              QStringLiteral("auto"), {AppTone::Neutral});
+    LlamaLanguageModel::Settings settings;
+    settings.modelPath = path;
+    settings.threads = 4;
+    settings.invariantBatches = true;
+    LlamaLanguageModel plain(settings);
+    settings.draftTokens = 8;
+    LlamaLanguageModel copying(settings);
+    plain.makeSession(seed)->prewarm();
+    copying.makeSession(seed)->prewarm();
+
+    const LanguageModelSession::Options options{0.0, 200};
+    for (const QString& prompt : {QStringLiteral("okay so um we moved the the file server on tuesday no wait wednesday"),
+                                  QStringLiteral("send the report to the team and then call the bank about the card")}) {
+        wait(plain.makeSession(seed)->respond(prompt, options));
+        const std::vector<int> expected = plain.lastAnswerTokens();
+        ASSERT_FALSE(expected.empty());
+        std::vector<int> spoiled = expected;
+        for (size_t k = 4; k < spoiled.size(); k += 5)
+            spoiled[k] = spoiled[k] == 220 ? 221 : 220;
+        for (const std::vector<int>* drafts : {&expected, static_cast<const std::vector<int>*>(&spoiled)}) {
+            copying.setDraftSource(*drafts);
+            wait(copying.makeSession(seed)->respond(prompt, options));
+            const std::vector<int> got = copying.lastAnswerTokens();
+            const auto parted = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+            EXPECT_EQ(got, expected) << prompt.toStdString() << (drafts == &expected ? ", every draft right" : ", drafts spoiled")
+                                     << ": parts after " << (parted.first - got.begin()) << " of " << expected.size();
+        }
+    }
 }
