@@ -154,7 +154,8 @@ void BM_FirstTokenAfterRelease(benchmark::State& state)
 {
     if (!haveModel(state))
         return;
-    auto model = loadedModel(int(state.range(0)));
+    // As the application runs it.
+    auto model = loadedModel(int(state.range(0)), LlamaLanguageModel::Settings().draftTokens);
     auto session = model->makeSession(cleanupTranscript());
     session->prewarm();
     model->waitUntilIdle();

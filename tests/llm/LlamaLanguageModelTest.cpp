@@ -287,7 +287,9 @@ TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedy)
     settings.threads = 1;
     settings.draftTokens = 8;
     LlamaLanguageModel copying(settings);
+    // One token a step on the kernels drafting runs on.
     settings.draftTokens = 0;
+    settings.invariantBatches = true;
     LlamaLanguageModel plain(settings);
 
     const QStringList openings{QStringLiteral("um so"), QStringLiteral("okay"), QStringLiteral("the the"),
@@ -348,6 +350,7 @@ TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedyOnTheFullSizeModel
     LlamaLanguageModel::Settings settings;
     settings.modelPath = path;
     settings.threads = 4;
+    settings.draftTokens = 0;
     settings.invariantBatches = true;
     LlamaLanguageModel plain(settings);
     settings.draftTokens = 8;
