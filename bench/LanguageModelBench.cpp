@@ -1,7 +1,8 @@
 // The language-model layer on the full-size random-weight 1.5B model
 // quantised to Q4_K_M, as users run it (scripts/build bench-models writes
 // it): evaluating the cleanup instructions and examples (a cold pre-warm),
-// the first token of a 60-word transcript after pre-warming, generation
+// the first token of a 60-word transcript after pre-warming, and after the
+// live preview prefilled most of it, generation
 // speed idle and with other processes keeping cores busy, the cost of
 // checking drafted tokens, and whole cleanups of 60 and 300 words.
 //
@@ -17,7 +18,8 @@
 // shows it).
 //
 // Threads: 8 and 4, or 0 for what the compute budget has free, as the
-// application does.
+// application does. `invariant` 1: the kernels copy-aware decoding needs,
+// which give a token the same logits in any batch (drafting turns them on).
 #include "BusyCores.h"
 #include "llm/ModelCleanup.h"
 #include "llm/LlamaLanguageModel.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -73,13 +76,14 @@ ModelTranscript cleanupTranscript()
                                         {AppTone::Neutral});
 }
 
-std::unique_ptr<LlamaLanguageModel> loadedModel(int threads, int draftTokens = 0)
+std::unique_ptr<LlamaLanguageModel> loadedModel(int threads, int draftTokens = 0, bool invariantBatches = false)
 {
     LlamaLanguageModel::Settings settings;
     settings.modelPath = kModel;
     settings.threads = threads;
     settings.contextTokens = 8192;
     settings.draftTokens = draftTokens;
+    settings.invariantBatches = invariantBatches;
     auto model = std::make_unique<LlamaLanguageModel>(settings);
     model->load();
     model->waitUntilIdle();
@@ -116,7 +120,7 @@ void BM_CleanupPrefixColdPrewarm(benchmark::State& state)
     qint64 tokens = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto model = loadedModel(threads);
+        auto model = loadedModel(threads, 0, state.range(1) != 0);
         auto session = model->makeSession(cleanupTranscript());
         const qint64 before = model->stats().promptTokens;
         state.ResumeTiming();
@@ -143,11 +147,43 @@ void BM_FirstTokenAfterPrewarm(benchmark::State& state)
     state.counters["prompt_tokens"] = double(model->stats().promptTokens - before) / double(state.iterations());
 }
 
+// The first token once the final transcript is known, when the live preview
+// has prefilled the cleanup of all but its last `unheard` words (60: no
+// prefill; the whole transcript is evaluated after the stop).
+void BM_FirstTokenAfterRelease(benchmark::State& state)
+{
+    if (!haveModel(state))
+        return;
+    // As the application runs it.
+    auto model = loadedModel(int(state.range(0)), LlamaLanguageModel::Settings().draftTokens);
+    auto session = model->makeSession(cleanupTranscript());
+    session->prewarm();
+    model->waitUntilIdle();
+    const QStringList words = kTranscript.split(QLatin1Char(' '));
+    const qsizetype unheard = std::min<qsizetype>(state.range(1), words.size());
+    const QString preview = words.mid(0, words.size() - unheard).join(QLatin1Char(' '));
+    qint64 prompt = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!preview.isEmpty()) {
+            session->prefill(preview);
+            model->waitUntilIdle();
+        }
+        const qint64 before = model->stats().promptTokens;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(respond(*model, kTranscript, 1).text);
+        state.PauseTiming();
+        prompt += model->stats().promptTokens - before;
+        state.ResumeTiming();
+    }
+    state.counters["prompt_tokens"] = double(prompt) / double(state.iterations());
+}
+
 void BM_GenerationTokensPerSecond(benchmark::State& state)
 {
     if (!haveModel(state))
         return;
-    auto model = loadedModel(int(state.range(0)));
+    auto model = loadedModel(int(state.range(0)), 0, state.range(2) != 0);
     model->makeSession(cleanupTranscript())->prewarm();
     model->waitUntilIdle();
     const BusyCores busy(int(state.range(1)));
@@ -259,12 +295,16 @@ void BM_WholeCleanup(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CleanupPrefixColdPrewarm)->ArgName("threads")->Arg(8)->Arg(4)
+BENCHMARK(BM_CleanupPrefixColdPrewarm)->ArgNames({"threads", "invariant"})->ArgsProduct({{8, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FirstTokenAfterPrewarm)->ArgName("threads")->Arg(8)->Arg(4)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_GenerationTokensPerSecond)->ArgNames({"threads", "busy"})
-    ->Args({8, 0})->Args({4, 0})->Args({0, 0})->Args({0, 2})->Args({8, 2})
+BENCHMARK(BM_FirstTokenAfterRelease)->ArgNames({"threads", "unheard"})
+    ->ArgsProduct({{8, 4}, {60, 8, 0}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GenerationTokensPerSecond)->ArgNames({"threads", "busy", "invariant"})
+    ->Args({8, 0, 0})->Args({4, 0, 0})->Args({0, 0, 0})->Args({0, 2, 0})->Args({8, 2, 0})
+    ->Args({8, 0, 1})->Args({4, 0, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_DraftCheckCost)->ArgNames({"threads", "k"})
     ->Args({8, 0})->Args({8, 1})->Args({8, 2})->Args({8, 4})->Args({8, 8})

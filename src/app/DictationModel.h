@@ -382,6 +382,7 @@ private:
     void startListening();
     void stopStreamLoop();
     void publishPreview(const QString& joined);
+    void prefillCleanup(const QString& preview);
 
     DictationServices services_;
 

@@ -218,8 +218,10 @@ void DictationModel::startStreamLoop()
             if (!running())
                 co_return;
             const QString joined = joinedNonEmpty(self->frozenText_, preview);
-            if (!joined.isEmpty())
+            if (!joined.isEmpty()) {
                 self->publishPreview(joined);
+                self->prefillCleanup(joined);
+            }
         }
     }(QPointer<DictationModel>(this), cancelled);
 }
@@ -244,6 +246,28 @@ void DictationModel::publishPreview(const QString& joined)
         setPartial(joined);
         break;
     }
+}
+
+// The cleanup the preview's text would get, evaluated while the speaker goes
+// on: at the stop only the part of the final transcript that differs is left.
+void DictationModel::prefillCleanup(const QString& preview)
+{
+    if (session_ != SessionKind::dictation)
+        return;
+    LanguageModelServices& llm = *services_.languageModel;
+    const std::optional<RunningApp> app = services_.desktop->frontmostApp();
+    const std::optional<QString> bundleID
+        = app && !app->appId.isEmpty() ? std::optional<QString>(app->appId) : std::nullopt;
+    QString style = config_.cleanupMode;
+    if (config_.perAppStyles && bundleID) {
+        if (const auto ruleMode = llm.appStyleMode(bundleID, llm.loadAppStyles()))
+            style = *ruleMode;
+    }
+    if (style == QLatin1String("raw"))
+        return;
+    const AppTone tone = config_.contextTone ? llm.tone(bundleID) : AppTone::Neutral;
+    const LanguageModelServices::ResolvedStyle resolved = llm.resolve(style, config_.customCleanupPrompt);
+    llm.prefill(resolved.mode, resolved.custom, config_.spellingVariant, RestartRepair::apply(preview), tone);
 }
 
 double DictationModel::thinkingEstimateSec() const

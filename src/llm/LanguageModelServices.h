@@ -49,6 +49,11 @@ public:
     virtual void prewarm(const QString& mode, const QString& custom, const QString& spelling) = 0;
     virtual void prewarmListShaping() = 0;
     virtual void warmUp() = 0;
+    // Evaluates the cleanup of `text` ahead of time, while the speaker is
+    // still talking, so the cleanup of the final transcript evaluates only
+    // where it differs. Background work; a newer call replaces it.
+    virtual void prefill(const QString& mode, const QString& custom, const QString& spelling, const QString& text,
+        AppTone tone) = 0;
 
     // Whether the on-device model can answer right now (asking does not
     // start a download).

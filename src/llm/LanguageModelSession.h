@@ -37,4 +37,10 @@ public:
     // Loads the model and evaluates the session's history ahead of the first
     // prompt; returns at once.
     virtual void prewarm() = 0;
+
+    // Evaluates the history and `prompt` in the background, as a guess at
+    // the next prompt: a prompt that starts the same way then evaluates only
+    // the rest. A newer prefill replaces it; any prompt asked stops it.
+    // Returns at once. Nothing to do for a model that keeps no cache.
+    virtual void prefill(const QString& /*prompt*/) {}
 };

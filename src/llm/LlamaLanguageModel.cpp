@@ -47,7 +47,7 @@ std::vector<Message> messagesOf(const ModelTranscript& transcript)
 class LlamaLanguageModel::Engine {
 public:
     struct Job {
-        enum class Kind { Load, Prewarm, Generate };
+        enum class Kind { Load, Prewarm, Prefill, Generate };
         Kind kind = Kind::Load;
         std::vector<Message> messages;   // the whole conversation to evaluate
         Options options;
@@ -89,6 +89,11 @@ public:
 
     const Settings& settings() const { return m_settings; }
 
+    // Drafted tokens are checked in one batch with the token before them:
+    // they are only taken as the model's own choices when a batch gives each
+    // token the logits a step of its own would.
+    bool invariantBatches() const { return m_settings.invariantBatches || m_settings.draftTokens > 0; }
+
     QString loadError() const
     {
         std::lock_guard lock(m_lock);
@@ -117,6 +122,10 @@ public:
     {
         {
             std::lock_guard lock(m_lock);
+            // Background work under way stops at its next chance, so the
+            // worker takes the request in at once.
+            if (job.kind == Job::Kind::Generate)
+                m_requestWaiting = true;
             m_queue.push_back(std::move(job));
         }
         m_wake.notify_all();
@@ -207,7 +216,8 @@ private:
     static bool preempted(void* engine)
     {
         const Engine* self = static_cast<Engine*>(engine);
-        return self->m_stopping.load(std::memory_order_relaxed) || (self->m_lease && self->m_lease->preempted());
+        return self->m_stopping.load(std::memory_order_relaxed) || (self->m_lease && self->m_lease->preempted())
+            || (self->m_backgroundBatch && self->m_requestWaiting.load(std::memory_order_relaxed));
     }
 
     static void finish(Job& job, const Response& response)
@@ -240,6 +250,7 @@ private:
 
         const QByteArray path = m_settings.modelPath.toLocal8Bit();
         llama_model_params modelParams = llama_model_default_params();
+        modelParams.use_extra_bufts = !invariantBatches();
         m_model = llama_model_load_from_file(path.constData(), modelParams);
         if (!m_model) {
             error = QStringLiteral("the on-device model file could not be loaded");
@@ -254,12 +265,14 @@ private:
                 params.n_ctx = uint32_t(std::max(256, m_settings.contextTokens));
                 params.n_batch = uint32_t(std::max(32, m_settings.batchTokens));
                 params.n_ubatch = params.n_batch;
-                params.n_seq_max = uint32_t(m_settings.parallel + m_settings.keptPrefixes);
+                params.n_seq_max = uint32_t(m_settings.parallel + m_settings.keptPrefixes + 1);
                 m_threads = m_settings.threads > 0 ? m_settings.threads : ComputeBudget::shared().freeThreads();
                 params.n_threads = m_threads;
                 params.n_threads_batch = m_threads;
                 params.kv_unified = true;   // kept prefixes are shared by copying cells
                 params.no_perf = true;
+                if (invariantBatches())
+                    params.flash_attn_type = LLAMA_FLASH_ATTN_TYPE_DISABLED;
                 m_context = llama_init_from_model(m_model, params);
                 if (!m_context)
                     error = QStringLiteral("the on-device model could not start (not enough memory?)");
@@ -277,7 +290,7 @@ private:
         }
         m_memory = llama_get_memory(m_context);
         m_contextSize = int(llama_n_ctx(m_context));
-        m_kept.resize(size_t(m_settings.keptPrefixes));
+        m_kept.resize(size_t(m_settings.keptPrefixes) + 1);   // the last one holds the prefill
         for (size_t i = 0; i < m_kept.size(); ++i)
             m_kept[i].seq = llama_seq_id(m_settings.parallel + int(i));
         return true;
@@ -428,9 +441,35 @@ private:
                             [seq](const Active& a) { return a.kept < 0 && a.seq == seq; });
     }
 
-    // Moves queued jobs into the active set while there is room.
+    int prefillSlot() const { return int(m_kept.size()) - 1; }
+
+    // Moves queued jobs into the active set while there is room. A request
+    // in the queue ends the prefill under way and any still queued: they
+    // were guesses at it.
     void admit()
     {
+        std::vector<Job> dropped;
+        bool requestQueued = false;
+        {
+            std::lock_guard lock(m_lock);
+            m_requestWaiting = false;
+            requestQueued = std::any_of(m_queue.begin(), m_queue.end(),
+                                        [](const Job& job) { return job.kind == Job::Kind::Generate; });
+            if (requestQueued) {
+                for (auto it = m_queue.begin(); it != m_queue.end();) {
+                    if (it->kind == Job::Kind::Prefill) {
+                        dropped.push_back(std::move(*it));
+                        it = m_queue.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+        }
+        for (Job& job : dropped)
+            finish(job, Response::answer({}));
+        if (requestQueued && m_context)
+            stopPrefill();
         while (int(m_active.size()) < m_settings.parallel) {
             Job job;
             {
@@ -452,6 +491,9 @@ private:
             case Job::Kind::Prewarm:
                 startPrewarm(std::move(job));
                 break;
+            case Job::Kind::Prefill:
+                startPrefill(std::move(job));
+                break;
             case Job::Kind::Generate:
                 later = !startGenerate(job);
                 break;
@@ -471,7 +513,8 @@ private:
             finish(job, Response::failed(QStringLiteral("the on-device model's chat template is not supported")));
             return;
         }
-        for (Kept& kept : m_kept) {
+        for (int i = 0; i < prefillSlot(); ++i) {
+            Kept& kept = m_kept[size_t(i)];
             if (kept.tokens == tokens) {
                 kept.lastUse = ++m_clock;
                 finish(job, Response::answer({}));
@@ -479,13 +522,13 @@ private:
             }
         }
         // Keep only prefixes that leave most of the cache to requests.
-        if (m_kept.empty() || int(tokens.size()) > m_contextSize / 2) {
+        if (prefillSlot() == 0 || int(tokens.size()) > m_contextSize / 2) {
             finish(job, Response::answer({}));
             return;
         }
         // An empty slot, else the least recently used one not being filled.
         int slot = -1;
-        for (int i = 0; i < int(m_kept.size()); ++i) {
+        for (int i = 0; i < prefillSlot(); ++i) {
             const Kept& kept = m_kept[size_t(i)];
             if (kept.tokens.empty()) {
                 slot = i;
@@ -522,6 +565,67 @@ private:
             return;
         }
         m_active.push_back(std::move(active));
+    }
+
+    // A request's prompt, evaluated ahead of it into a slot of its own. The
+    // next prefill starts from what this one left that it shares, so as a
+    // prompt grows only its new tail is evaluated.
+    void startPrefill(Job job)
+    {
+        std::vector<llama_token> tokens;
+        if (!chatTokens(job.messages, true, tokens) || tokens.empty() || int(tokens.size()) > m_contextSize / 2) {
+            finish(job, Response::answer({}));
+            return;
+        }
+        stopPrefill();
+        const int slot = prefillSlot();
+        Kept& kept = m_kept[size_t(slot)];
+        const size_t own = kept.ready ? commonPrefix(tokens, kept.tokens) : 0;
+        size_t shared = 0;
+        const int from = bestKept(tokens, shared, slot);
+
+        Active active;
+        active.job = std::move(job);
+        active.seq = kept.seq;
+        active.kept = slot;
+        if (own > 0 && own >= shared) {
+            llama_memory_seq_rm(m_memory, kept.seq, llama_pos(own), -1);
+            active.evaluated = own;
+        } else {
+            dropKept(kept);
+            if (from >= 0 && shared > 0) {
+                llama_memory_seq_cp(m_memory, m_kept[size_t(from)].seq, kept.seq, 0, llama_pos(shared));
+                active.evaluated = shared;
+            }
+        }
+        kept.tokens = tokens;
+        kept.ready = false;
+        kept.lastUse = ++m_clock;
+        active.tokens = std::move(tokens);
+        if (active.evaluated == active.tokens.size()) {
+            kept.ready = true;
+            finish(active.job, Response::answer({}));
+            return;
+        }
+        m_active.push_back(std::move(active));
+    }
+
+    // Ends the prefill under way; what it has evaluated so far stays kept.
+    void stopPrefill()
+    {
+        const int slot = prefillSlot();
+        const auto it = std::find_if(m_active.begin(), m_active.end(),
+                                     [slot](const Active& a) { return a.kept == slot; });
+        if (it == m_active.end())
+            return;
+        Active active = std::move(*it);
+        m_active.erase(it);
+        Kept& kept = m_kept[size_t(slot)];
+        kept.tokens.resize(active.evaluated);
+        kept.ready = !kept.tokens.empty();
+        if (!kept.ready)
+            dropKept(kept);
+        finish(active.job, Response::answer({}));
     }
 
     // False when the request must wait for room in the cache.
@@ -718,8 +822,11 @@ private:
             for (size_t k = 0; k < active.draft.size(); ++k)
                 add(active.draft[k], active.evaluated + 1 + k, active.seq, true);
         }
+        // Pre-warms and prefills wait while somebody waits for a request.
+        const bool background = std::all_of(m_active.begin(), m_active.end(),
+                                             [](const Active& a) { return a.kept >= 0; });
         for (Active& active : m_active) {
-            if (active.evaluated >= active.tokens.size())
+            if (active.evaluated >= active.tokens.size() || (!background && active.kept >= 0))
                 continue;
             const size_t room = size_t(capacity - m_batch.n_tokens);
             const size_t take = std::min(room, active.tokens.size() - active.evaluated);
@@ -736,13 +843,12 @@ private:
         if (m_batch.n_tokens == 0)
             return;
 
-        // Pre-warming alone is background work: it waits for, and gives way
-        // to, the computations somebody waits for.
-        const bool background = std::all_of(m_active.begin(), m_active.end(),
-                                             [](const Active& a) { return a.kept >= 0; });
+        // Pre-warming and prefilling are background work: they wait for, and
+        // give way to, the computations somebody waits for, this model's
+        // requests among them.
         std::optional<ComputeBudget::Lease> lease = ComputeBudget::shared().acquire(
             background ? ComputeBudget::Priority::Background : ComputeBudget::Priority::Foreground,
-            [this] { return stopping(); });
+            [this, background] { return stopping() || (background && m_requestWaiting.load()); });
         if (!lease)
             return;
         const int threads = m_settings.threads > 0 ? m_settings.threads : lease->threads();
@@ -751,7 +857,9 @@ private:
             m_threads = threads;
         }
         m_lease = &*lease;
+        m_backgroundBatch = background;
         const int status = llama_decode(m_context, m_batch);
+        m_backgroundBatch = false;
         m_lease = nullptr;
         lease.reset();
         if (status == 2 && background)
@@ -854,6 +962,7 @@ private:
     std::deque<Job> m_queue;
     bool m_stop = false;
     std::atomic<bool> m_stopping { false };   // m_stop, for the abort callback
+    std::atomic<bool> m_requestWaiting { false };   // a request was queued since the worker last looked
     bool m_busy = false;
     QString m_loadError;
     Stats m_stats;
@@ -874,6 +983,7 @@ private:
     int m_batchCapacity = 0;
     int m_threads = 0;                                // the context's current thread count
     const ComputeBudget::Lease* m_lease = nullptr;    // held while a batch is evaluated
+    std::atomic<bool> m_backgroundBatch { false };    // the batch being evaluated is background work
 
     std::thread m_thread;
     std::once_flag m_joined;
@@ -893,13 +1003,8 @@ public:
     {
         LlamaLanguageModel::Engine::Job job;
         job.kind = LlamaLanguageModel::Engine::Job::Kind::Generate;
-        job.messages = m_prefix;
-        {
-            std::lock_guard lock(m_history->lock);
-            job.messages.insert(job.messages.end(), m_history->messages.begin(), m_history->messages.end());
-        }
         const std::string promptText = prompt.toStdString();
-        job.messages.push_back({"user", promptText});
+        job.messages = messagesWith(promptText);
         job.options = options;
         job.promise = std::make_shared<QPromise<Response>>();
         job.promise->start();
@@ -924,7 +1029,27 @@ public:
         m_engine->submit(std::move(job));
     }
 
+    void prefill(const QString& prompt) override
+    {
+        LlamaLanguageModel::Engine::Job job;
+        job.kind = LlamaLanguageModel::Engine::Job::Kind::Prefill;
+        job.messages = messagesWith(prompt.toStdString());
+        m_engine->submit(std::move(job));
+    }
+
 private:
+    // The history with `prompt` asked next.
+    std::vector<Message> messagesWith(const std::string& prompt) const
+    {
+        std::vector<Message> messages = m_prefix;
+        {
+            std::lock_guard lock(m_history->lock);
+            messages.insert(messages.end(), m_history->messages.begin(), m_history->messages.end());
+        }
+        messages.push_back({"user", prompt});
+        return messages;
+    }
+
     struct History {
         std::mutex lock;
         std::vector<Message> messages;

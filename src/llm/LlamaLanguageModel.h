@@ -13,6 +13,9 @@
 // session evaluates its instructions and example turns once and keeps them
 // in the cache (`keptPrefixes` of them, least recently used dropped first);
 // a request then copies the longest kept prefix and evaluates only the rest.
+// A prefill evaluates a guessed request the same way, into a slot of its
+// own, in the background: each prefill starts from what the last one left,
+// and a request ends the one under way.
 // Greedy requests can decode copy-aware: where the answer so far ends the way a
 // stretch of the request's last message does, the tokens that follow it there
 // are drafted and checked in the same batch, and each one the model would have
@@ -27,10 +30,14 @@ public:
         int keptPrefixes = 2;
         int batchTokens = 512;
         int defaultMaximumResponseTokens = 1024;
-        // Most tokens drafted a step; 0: one token a step. Off by default: a
-        // checked batch and single steps sum in a different order, so on a
-        // full-size model a near tie can go the other way.
-        int draftTokens = 0;
+        // Most tokens drafted a step; 0: one token a step. Drafting turns
+        // `invariantBatches` on.
+        int draftTokens = 8;
+        // Every token's logits come out the same whatever else its batch
+        // holds: no repacked weights (their kernel changes from four rows
+        // on) and no flash attention (it splits the cache among threads for
+        // a single row only). Prompts evaluate more slowly.
+        bool invariantBatches = false;
     };
 
     struct Stats {

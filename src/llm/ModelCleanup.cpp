@@ -243,6 +243,17 @@ void prewarm(const QString& mode, const QString& custom, const QString& spelling
     session->prewarm();
 }
 
+void prefill(const QString& text, const QString& mode, const QString& custom, const QString& spelling,
+             Cleaner::Context context)
+{
+    const auto model = LanguageModel::systemDefault();
+    if (!model->currentAvailability().available)
+        return;
+    // The session a cleanup would make: the same history gives the same tokens.
+    if (SessionPtr session = model->makeSession(seedTranscript(mode, custom, spelling, context)))
+        session->prefill(text);
+}
+
 void warmUp()
 {
     if (!LanguageModel::systemDefault()->availability().available)

@@ -31,6 +31,12 @@ QCoro::Task<Reply> reply(QString text, QString mode, QString custom, QString spe
 // Seeds and pre-warms the cleanup session for these settings (neutral tone).
 void prewarm(const QString& mode, const QString& custom, const QString& spelling);
 
+// Evaluates the cleanup request for `text` in the background, so that a
+// cleanup of a text starting the same way evaluates only the rest. Asks
+// nothing of a model that is not ready.
+void prefill(const QString& text, const QString& mode, const QString& custom, const QString& spelling,
+             Cleaner::Context context);
+
 // Loads the model at start-up with one throwaway cleanup in the stored style.
 void warmUp();
 

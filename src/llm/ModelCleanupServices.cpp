@@ -24,6 +24,12 @@ void ModelCleanupServices::prewarmListShaping()
     ModelCleanup::prewarmListShaping();
 }
 
+void ModelCleanupServices::prefill(const QString& mode, const QString& custom, const QString& spelling,
+    const QString& text, AppTone tone)
+{
+    ModelCleanup::prefill(text, mode, custom, spelling, {tone});
+}
+
 void ModelCleanupServices::warmUp()
 {
     ModelCleanup::warmUp();

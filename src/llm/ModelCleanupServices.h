@@ -17,6 +17,8 @@ public:
 
     void prewarm(const QString& mode, const QString& custom, const QString& spelling) override;
     void prewarmListShaping() override;
+    void prefill(const QString& mode, const QString& custom, const QString& spelling, const QString& text,
+        AppTone tone) override;
     void warmUp() override;
     bool modelAvailable() override;
     QCoro::Task<std::optional<QString>> ask(QString instruction, QString selection) override;

@@ -42,6 +42,7 @@ std::optional<QString> UnavailableLanguageModel::appStyleMode(const std::optiona
 
 void UnavailableLanguageModel::prewarm(const QString&, const QString&, const QString&) { }
 void UnavailableLanguageModel::prewarmListShaping() { }
+void UnavailableLanguageModel::prefill(const QString&, const QString&, const QString&, const QString&, AppTone) { }
 void UnavailableLanguageModel::warmUp() { }
 
 QCoro::Task<std::optional<QString>> UnavailableLanguageModel::ask(QString, QString)

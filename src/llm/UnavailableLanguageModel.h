@@ -12,6 +12,8 @@ public:
     std::optional<QString> appStyleMode(const std::optional<QString>& bundleID, const QList<AppStyleRule>& rules) override;
     void prewarm(const QString& mode, const QString& custom, const QString& spelling) override;
     void prewarmListShaping() override;
+    void prefill(const QString& mode, const QString& custom, const QString& spelling, const QString& text,
+        AppTone tone) override;
     void warmUp() override;
     bool modelAvailable() override { return false; }
     QCoro::Task<std::optional<QString>> ask(QString instruction, QString selection) override;

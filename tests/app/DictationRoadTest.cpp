@@ -2,6 +2,7 @@
 #include "storage/Config.h"
 #include "app/DictationModel.h"
 #include "storage/History.h"
+#include "text/RestartRepair.h"
 
 #include "SessionFakes.h"
 
@@ -110,6 +111,40 @@ TEST(DictationModel, LivePreviewThresholds)
         r.wait(0.35);
         EXPECT_EQ(r.fakes.engine->previewCalls, pending >= 12000 ? 1 : 0) << pending;
         EXPECT_EQ(r.model->partial(), pending >= 12000 ? "hello" : "") << pending;
+    }
+}
+
+// Each preview's text is handed to the model to evaluate the cleanup it
+// would get, in the style and tone the stop would choose.
+TEST(DictationModel, LivePreviewPrefillsTheCleanup)
+{
+    struct Case {
+        const char* name;
+        QJsonObject settings;
+        int prefills;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"the chosen style", {{"cleanupMode", "plain-transcript"}, {"perAppStyles", false}}, 2, "plain-transcript"},
+        {"the application's style", {{"cleanupMode", "raw"}, {"perAppStyles", true}}, 2, "polished-paragraph"},
+        {"no cleanup", {{"cleanupMode", "raw"}, {"perAppStyles", false}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Road r(c.settings);
+        r.fakes.desktop->front = RunningApp {7, "Chat", "org.example.chat", 1};
+        r.fakes.llm->rules = {{"org.example.chat", "Chat", "chat"}};
+        r.fakes.engine->previewText = QStringLiteral("so we we moved the the file server");
+        r.start();
+        r.wait(0.85);
+        r.wait(0.85);
+        ASSERT_EQ(r.fakes.llm->prefills.size(), c.prefills) << c.name;
+        for (const auto& prefill : r.fakes.llm->prefills) {
+            EXPECT_EQ(prefill.mode.toStdString(), c.mode) << c.name;
+            EXPECT_EQ(prefill.text, RestartRepair::apply(r.fakes.engine->previewText)) << c.name;
+            EXPECT_EQ(prefill.tone, AppTone::Neutral) << c.name;
+        }
+        r.stop();
+        EXPECT_EQ(r.fakes.llm->prefills.size(), c.prefills) << c.name;   // none after the stop
     }
 }
 

@@ -168,6 +168,16 @@ struct CountingLanguageModel : UnavailableLanguageModel {
     QList<AppStyleRule> rules;
     QList<AppStyleRule> loadAppStyles() override { return rules; }
     void prewarm(const QString& mode, const QString&, const QString&) override { prewarmedModes.append(mode); }
+    struct Prefill {
+        QString mode;
+        QString text;
+        AppTone tone;
+    };
+    QList<Prefill> prefills;
+    void prefill(const QString& mode, const QString&, const QString&, const QString& text, AppTone tone) override
+    {
+        prefills.append({mode, text, tone});
+    }
 
     // Scripted cleanup and translation.
     bool needs = false;

@@ -9,6 +9,7 @@ public:
         return m_model->respond(m_id, prompt, options);
     }
     void prewarm() override { m_model->prewarm(m_id); }
+    void prefill(const QString& prompt) override { m_model->prefill(m_id, prompt); }
 
 private:
     FakeLanguageModel* m_model;
@@ -170,4 +171,10 @@ void FakeLanguageModel::prewarm(int session)
 {
     std::lock_guard lock(m_lock);
     ++m_sessions[session - 1].prewarms;
+}
+
+void FakeLanguageModel::prefill(int session, const QString& prompt)
+{
+    std::lock_guard lock(m_lock);
+    m_sessions[session - 1].prefills.append(prompt);
 }

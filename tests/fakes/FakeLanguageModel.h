@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPromise>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@ public:
         ModelTranscript transcript;
         int prewarms = 0;
         int requests = 0;
+        QStringList prefills;   // prompts evaluated ahead, oldest first
     };
 
     using Responder = std::function<Response(const Request&)>;
@@ -67,6 +69,7 @@ private:
     friend class FakeLanguageModelSession;
     QFuture<Response> respond(int session, const QString& prompt, const Options& options);
     void prewarm(int session);
+    void prefill(int session, const QString& prompt);
 
     struct Held {
         std::shared_ptr<QPromise<Response>> promise;

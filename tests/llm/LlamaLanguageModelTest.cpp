@@ -1,6 +1,9 @@
 // The llama.cpp model layer on the tiny random-weight model.
 #include "llm/LlamaLanguageModel.h"
 
+#include "llm/ModelCleanup.h"
+#include "platform/ComputeBudget.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -42,6 +45,12 @@ LlamaLanguageModel::Settings tinySettings(int contextTokens = 4096)
     GTEST_SKIP() << "no tiny test model at " << tinyModel.toStdString()
 
 const LanguageModelSession::Options greedy{0.0, 12};
+
+qint64 sharedTokens(const std::vector<int>& a, const std::vector<int>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    return qint64(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(n), b.begin()).first - a.begin());
+}
 
 } // namespace
 
@@ -196,6 +205,76 @@ TEST(LlamaLanguageModel, ControlTokenTextInMessagesStaysText)
     EXPECT_NE(response.kind, Kind::Failed) << response.error.toStdString();
 }
 
+// While a dictation is spoken its growing preview is prefilled: each
+// prefill, and then the request, evaluates only where its prompt parts from
+// the one before, and the answer is the one a cold request gets.
+TEST(LlamaLanguageModel, PrefillLeavesOnlyTheChangedTailToEvaluate)
+{
+    REQUIRE_TINY_MODEL();
+    const QStringList heard{
+        QStringLiteral("so we moved the file server"),
+        QStringLiteral("so we moved the file server on tuesday no wait"),
+        // the last words heard again differently
+        QStringLiteral("so we moved the file server on tuesday night and the printers"),
+        QStringLiteral("so we moved the file server on tuesday night and the printers still point at the old share"),
+    };
+    LlamaLanguageModel model(tinySettings());
+    auto session = model.makeSession(cleanupLike());
+    session->prewarm();
+    model.waitUntilIdle();
+    const qint64 warm = model.stats().promptTokens;
+
+    std::vector<int> before;
+    for (int i = 0; i < heard.size(); ++i) {
+        const std::vector<int> tokens = model.requestTokens(cleanupLike(), heard[i]);
+        const qint64 start = model.stats().promptTokens;
+        Response response;
+        if (i + 1 < heard.size()) {
+            session->prefill(heard[i]);
+            model.waitUntilIdle();
+        } else {
+            response = wait(model.makeSession(cleanupLike())->respond(heard[i], greedy));
+        }
+        const qint64 evaluated = model.stats().promptTokens - start;
+        const qint64 expected = i == 0 ? qint64(tokens.size()) - warm : qint64(tokens.size()) - sharedTokens(tokens, before);
+        EXPECT_EQ(evaluated, expected) << heard[i].toStdString();
+        EXPECT_LT(evaluated, 16) << heard[i].toStdString();
+        before = tokens;
+        if (i + 1 == heard.size()) {
+            LlamaLanguageModel cold(tinySettings());
+            const Response expectedAnswer = wait(cold.makeSession(cleanupLike())->respond(heard[i], greedy));
+            EXPECT_NE(response.kind, Kind::Failed) << response.error.toStdString();
+            EXPECT_EQ(response.kind, expectedAnswer.kind);
+            EXPECT_EQ(response.text, expectedAnswer.text);
+        }
+    }
+}
+
+// A prefill is background work: while the final transcription holds the
+// cores it waits, and the request it guessed at ends it unevaluated.
+TEST(LlamaLanguageModel, RequestEndsThePrefillUnderWay)
+{
+    REQUIRE_TINY_MODEL();
+    const QString prompt = QStringLiteral("call the office about the invoice");
+    LlamaLanguageModel model(tinySettings());
+    auto session = model.makeSession(cleanupLike());
+    session->prewarm();
+    model.waitUntilIdle();
+    const qint64 warm = model.stats().promptTokens;
+    const qint64 requestOnly = qint64(model.requestTokens(cleanupLike(), prompt).size()) - warm;
+
+    std::optional<ComputeBudget::Lease> transcribing =
+        ComputeBudget::shared().acquire(ComputeBudget::Priority::Foreground);
+    ASSERT_TRUE(transcribing);
+    session->prefill(QStringLiteral("a guess at what was said that the final transcript does not bear out ").repeated(6));
+    const QFuture<Response> answer = model.makeSession(cleanupLike())->respond(prompt, greedy);
+    transcribing.reset();
+    const Response response = wait(answer);
+    model.waitUntilIdle();
+    EXPECT_NE(response.kind, Kind::Failed) << response.error.toStdString();
+    EXPECT_EQ(model.stats().promptTokens - warm, requestOnly);
+}
+
 // Copy-aware decoding must answer token for token as one-token-a-step greedy
 // decoding does, whatever the drafts: drafts from the request (the random
 // model rarely copies), the plain answer itself (every draft taken) and the
@@ -208,7 +287,9 @@ TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedy)
     settings.threads = 1;
     settings.draftTokens = 8;
     LlamaLanguageModel copying(settings);
+    // One token a step on the kernels drafting runs on.
     settings.draftTokens = 0;
+    settings.invariantBatches = true;
     LlamaLanguageModel plain(settings);
 
     const QStringList openings{QStringLiteral("um so"), QStringLiteral("okay"), QStringLiteral("the the"),
@@ -254,4 +335,45 @@ TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedy)
     EXPECT_GT(accepted[1], generated[1] * 2 / 3);
     EXPECT_GT(accepted[1], accepted[2]);
     EXPECT_GT(accepted[2], 0);
+}
+
+// The same on the full-size model, whose logits are full of near ties, over
+// long answers after the real cleanup instructions; only when the benchmark
+// models are built.
+TEST(LlamaLanguageModel, CopyAwareDecodingAnswersAsPlainGreedyOnTheFullSizeModel)
+{
+    const QString path = QStringLiteral(VOCELLE_BENCH_MODELS_DIR "/llama-1.5b-q4_k_m-random.gguf");
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "no benchmark model at " << path.toStdString();
+    const ModelTranscript seed = ModelCleanup::seedTranscript(QStringLiteral("plain-transcript"), QString(),
+                                                              QStringLiteral("auto"), {AppTone::Neutral});
+    LlamaLanguageModel::Settings settings;
+    settings.modelPath = path;
+    settings.threads = 4;
+    settings.draftTokens = 0;
+    settings.invariantBatches = true;
+    LlamaLanguageModel plain(settings);
+    settings.draftTokens = 8;
+    LlamaLanguageModel copying(settings);
+    plain.makeSession(seed)->prewarm();
+    copying.makeSession(seed)->prewarm();
+
+    const LanguageModelSession::Options options{0.0, 200};
+    for (const QString& prompt : {QStringLiteral("okay so um we moved the the file server on tuesday no wait wednesday"),
+                                  QStringLiteral("send the report to the team and then call the bank about the card")}) {
+        wait(plain.makeSession(seed)->respond(prompt, options));
+        const std::vector<int> expected = plain.lastAnswerTokens();
+        ASSERT_FALSE(expected.empty());
+        std::vector<int> spoiled = expected;
+        for (size_t k = 4; k < spoiled.size(); k += 5)
+            spoiled[k] = spoiled[k] == 220 ? 221 : 220;
+        for (const std::vector<int>* drafts : {&expected, static_cast<const std::vector<int>*>(&spoiled)}) {
+            copying.setDraftSource(*drafts);
+            wait(copying.makeSession(seed)->respond(prompt, options));
+            const std::vector<int> got = copying.lastAnswerTokens();
+            const auto parted = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+            EXPECT_EQ(got, expected) << prompt.toStdString() << (drafts == &expected ? ", every draft right" : ", drafts spoiled")
+                                     << ": parts after " << (parted.first - got.begin()) << " of " << expected.size();
+        }
+    }
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = LanguageModelSession::Response::Kind;
@@ -149,6 +151,39 @@ TEST_F(ModelCleanupRequests, OtherTonesAndKeysSeedTheirOwnSession)
     EXPECT_EQ(requests.last().session, 4);
     EXPECT_EQ(ModelCleanup::heldWarmKey(), ModelCleanup::warmKey(QStringLiteral("plain-transcript"), QString(),
                                                                  QStringLiteral("auto")));
+}
+
+// A prefill asks with the history the cleanup of the same text asks with,
+// whatever the style and tone, so the model finds its tokens evaluated.
+TEST_F(ModelCleanupRequests, PrefillUsesTheHistoryOfTheCleanupRequest)
+{
+    model->setResponder([](const FakeLanguageModel::Request&) { return FakeLanguageModel::Response::answer("Ok."); });
+    const QString heard = QStringLiteral("so we moved the file");
+    const std::pair<const char*, AppTone> cases[] = {
+        {"polished-paragraph", AppTone::Neutral}, {"polished-paragraph", AppTone::Formal},
+        {"plain-transcript", AppTone::Casual}};
+    for (const auto& [mode, tone] : cases) {
+        ModelCleanup::prewarm(QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"));
+        ModelCleanup::prefill(heard, QString::fromLatin1(mode), QString(), QStringLiteral("auto"), {tone});
+        reply(heard + QStringLiteral(" server"), QString::fromLatin1(mode), tone);
+        const auto sessions = model->sessions();
+        const auto prefilled = std::find_if(sessions.rbegin(), sessions.rend(),
+                                            [](const auto& s) { return !s.prefills.isEmpty(); });
+        ASSERT_NE(prefilled, sessions.rend()) << mode;
+        EXPECT_EQ(prefilled->prefills, QStringList{heard}) << mode;
+        const FakeLanguageModel::Request asked = model->requests().last();
+        EXPECT_EQ(prefilled->transcript.instructions, asked.transcript.instructions) << mode;
+        ASSERT_EQ(prefilled->transcript.turns.size(), asked.transcript.turns.size()) << mode;
+        for (qsizetype i = 0; i < asked.transcript.turns.size(); ++i) {
+            EXPECT_EQ(prefilled->transcript.turns[i].prompt, asked.transcript.turns[i].prompt) << mode;
+            EXPECT_EQ(prefilled->transcript.turns[i].response, asked.transcript.turns[i].response) << mode;
+        }
+    }
+
+    model->setUnavailable(QStringLiteral("not downloaded"));
+    const qsizetype before = model->sessions().size();
+    ModelCleanup::prefill(heard, QStringLiteral("polished-paragraph"), QString(), QStringLiteral("auto"), {});
+    EXPECT_EQ(model->sessions().size(), before);
 }
 
 TEST_F(ModelCleanupRequests, ConcurrentRepliesEachGetTheirOwnSessionAndTheLastToFinishKeepsTheSlot)
