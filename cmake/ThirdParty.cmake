@@ -100,12 +100,18 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # row counts that are multiples of 4 only) and multiplies V by the
 # probabilities the other way round, so no score product falls back to one
 # dot product per value. These change rounding only.
+#
+# The joined-QKV patch joins each attention layer's Q, K and V weights into
+# one matrix at load: one product and one quantisation of its input instead
+# of three, and the graph takes views of the result. It also refuses a file
+# that stores a tensor twice, which left another one unread (uninitialised)
+# with the tensor count still matching.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
   "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
   "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch"
-  "${_patches}/parakeet-pointwise-weights.patch")
+  "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others

@@ -4,6 +4,9 @@
 
 #include "parakeet.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -74,6 +77,47 @@ TEST(ParakeetModel, TinyModelLoadsAndTranscribes)
 TEST(ParakeetModel, GeneratorIsDeterministic)
 {
     expectDeterministic("parakeet", "parakeet-tiny.bin");
+}
+
+// A file that stores one weight twice and another not at all (here by a
+// renamed tensor) must not load: the missing weight would be left
+// uninitialised while the tensor count still matches.
+TEST(ParakeetModel, RefusesAWeightStoredTwice)
+{
+    QFile file(QString::fromStdString(kModels + "/parakeet-tiny.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray model = file.readAll();
+    const struct {
+        const char* from;
+        const char* to;
+    } renames[] = {
+        // one of the attention weights that are joined at load
+        {"encoder.layers.0.self_attn.linear_k.weight", "encoder.layers.0.self_attn.linear_q.weight"},
+        {"encoder.layers.0.feed_forward1.linear1.weight", "encoder.layers.0.feed_forward2.linear1.weight"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    parakeet_log_set(quietLog, nullptr);
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.from);
+        QByteArray damaged = model;
+        const qsizetype at = damaged.indexOf(r.from);
+        ASSERT_GT(at, 0);
+        ASSERT_EQ(damaged.indexOf(r.from, at + 1), -1);
+        damaged.replace(at, qstrlen(r.to), r.to);
+        const QString path = dir.filePath(QStringLiteral("damaged.bin"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(damaged), damaged.size());
+        out.close();
+
+        parakeet_context_params cparams = parakeet_context_default_params();
+        cparams.use_gpu = false;
+        parakeet_context* ctx = parakeet_init_from_file_with_params(path.toStdString().c_str(), cparams);
+        EXPECT_EQ(ctx, nullptr);
+        if (ctx) parakeet_free(ctx);
+    }
+    parakeet_log_set(nullptr, nullptr);
 }
 
 } // namespace
