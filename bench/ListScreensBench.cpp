@@ -50,7 +50,11 @@
 #include <ctime>
 #include <memory>
 
+#include "QuickWindows.h"
+
 namespace {
+
+using namespace benchwindows;
 
 constexpr int kItems = 10000;
 
@@ -68,19 +72,6 @@ private:
     QByteArray before_;
     QTemporaryDir dir_ {QDir::tempPath() + QStringLiteral("/vocelle-bench-lists-XXXXXX")};
 };
-
-bool guiApplication()
-{
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QUICK_BACKEND", "software");
-        static int argc = 1;
-        static char name[] = "vocelle_bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives for the process
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 // CPU time of the calling thread: what it was busy with, not what it waited
 // for (the next frame's timer, the disk) or lost to other programs.
@@ -142,39 +133,6 @@ void HistoryRowsRebuild(benchmark::State& state)
     state.counters["entries"] = double(screen.rowCount());
 }
 BENCHMARK(HistoryRowsRebuild)->Unit(benchmark::kMillisecond);
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-void nextFrame(QQuickWindow* window)
-{
-    bool swapped = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
-    window->requestUpdate();
-    QElapsedTimer t;
-    t.start();
-    while (!swapped && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(c);
-}
-
-// The main window on `engine`, showing tab `tab`; nullptr when it did not load.
-QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, int tab)
-{
-    QmlModule::prepare(engine);
-    engine.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), tab}});
-    engine.load(QmlModule::mainWindow());
-    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-}
 
 void HistoryScreenScroll(benchmark::State& state)
 {

@@ -26,7 +26,11 @@
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
 
+#include "QuickWindows.h"
+
 namespace {
+
+using namespace benchwindows;
 
 struct Fixture {
     QTemporaryDir home{QDir::tempPath() + QStringLiteral("/vocelle-bench-home-XXXXXX")};
@@ -65,27 +69,6 @@ Fixture* fixture()
     return &f;
 }
 
-// Runs the event loop until the window has drawn one more frame.
-void nextFrame(QQuickWindow* window)
-{
-    bool swapped = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
-    window->requestUpdate();
-    QElapsedTimer t;
-    t.start();
-    while (!swapped && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(c);
-}
-
-QQuickWindow* load(QQmlApplicationEngine& engine)
-{
-    QmlModule::prepare(engine);
-    engine.setInitialProperties({{QStringLiteral("showOnboard"), false}});
-    engine.load(QmlModule::mainWindow());
-    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-}
-
 void MainWindowColdStart(benchmark::State& state)
 {
     if (!fixture()) {
@@ -96,7 +79,7 @@ void MainWindowColdStart(benchmark::State& state)
         QQmlApplicationEngine engine;
         BundledFonts::registerAll();
         ThemeManager::shared();
-        QQuickWindow* window = load(engine);
+        QQuickWindow* window = loadMainWindow(engine);
         if (!window) {
             state.SkipWithError("the main window did not load");
             return;
@@ -117,7 +100,7 @@ void MainWindowTabSwitch(benchmark::State& state)
         return;
     }
     QQmlApplicationEngine engine;
-    QQuickWindow* window = load(engine);
+    QQuickWindow* window = loadMainWindow(engine);
     if (!window) {
         state.SkipWithError("the main window did not load");
         return;

@@ -22,7 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuickWindows.h"
+
 namespace {
+
+using namespace benchwindows;
 
 constexpr int kEntries = 10000;
 
@@ -49,19 +53,6 @@ private:
     QByteArray before_;
     QTemporaryDir dir_ {QDir::tempPath() + QStringLiteral("/vocelle-bench-stats-XXXXXX")};
 };
-
-bool guiApplication()
-{
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QUICK_BACKEND", "software");
-        static int argc = 1;
-        static char name[] = "vocelle_bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives for the process
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 std::unique_ptr<DictationModel> sessionOver(FakeSession& fakes)
 {
@@ -91,30 +82,6 @@ void StatsScreenFigures(benchmark::State& state)
 }
 BENCHMARK(StatsScreenFigures)->Unit(benchmark::kMillisecond);
 
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-void nextFrame(QQuickWindow* window)
-{
-    bool swapped = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
-    window->requestUpdate();
-    QElapsedTimer t;
-    t.start();
-    while (!swapped && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(c);
-}
-
 void StatsScreenOpen(benchmark::State& state)
 {
     if (!guiApplication()) {
@@ -127,11 +94,7 @@ void StatsScreenOpen(benchmark::State& state)
     DictationModelSingleton::provide(model.get());
     {
         QQmlApplicationEngine engine;
-        QmlModule::prepare(engine);
-        engine.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), 0}});
-        engine.load(QmlModule::mainWindow());
-        auto* window
-            = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QQuickWindow* window = loadMainWindow(engine, 0);
         if (!window) {
             state.SkipWithError("the main window did not load");
             DictationModelSingleton::provide(nullptr);
