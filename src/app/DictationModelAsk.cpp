@@ -4,7 +4,7 @@
 #include "app/DictationModel.h"
 
 #include "app/A11yAnnounce.h"
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "app/TakeTranscription.h"
 
 #include <QFile>

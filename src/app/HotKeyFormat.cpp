@@ -1,6 +1,6 @@
 #include "app/HotKeyFormat.h"
 
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 
 #include <QHash>
 

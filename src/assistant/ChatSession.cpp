@@ -1,6 +1,6 @@
 #include "assistant/ChatSession.h"
 
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "llm/CleanupGuard.h"
 #include "llm/LanguageModel.h"
 #include "llm/LanguageModelSession.h"

@@ -1,6 +1,6 @@
 #include "insertion/PermissionCheck.h"
 
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/KeyEvents.h"

@@ -1,6 +1,6 @@
 #include "insertion/SecureInput.h"
 
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "shell/Diagnostics.h"
 
 #include "app/DictationModel.h"
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "audio/AudioDevices.h"
 #include "audio/MicLog.h"
 #include "insertion/PermissionCheck.h"

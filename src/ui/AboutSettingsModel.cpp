@@ -2,7 +2,7 @@
 
 #include "app/A11yAnnounce.h"
 #include "app/DictationModel.h"
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "ui/Legal.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ui/AppearanceSettingsModel.h"
 
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "ui/ThemeManager.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "ui/CleanupStylesSheetModel.h"
 
 #include "app/DictationModel.h"
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
 #include "llm/ModelCleanup.h"

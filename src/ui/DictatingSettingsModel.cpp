@@ -2,7 +2,7 @@
 
 #include "app/AutoSubmit.h"
 #include "app/DictationModel.h"
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "llm/Translator.h"
 
 #include <QCoreApplication>

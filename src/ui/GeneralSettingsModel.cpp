@@ -2,7 +2,7 @@
 
 #include "app/DictationModel.h"
 #include "app/HotKeyFormat.h"
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "audio/AudioDevices.h"
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"

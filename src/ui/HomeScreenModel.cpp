@@ -1,6 +1,6 @@
 #include "ui/HomeScreenModel.h"
 
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "app/Stats.h"
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"

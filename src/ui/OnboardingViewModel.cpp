@@ -2,7 +2,7 @@
 
 #include "app/DictationModel.h"
 #include "app/HotKeyFormat.h"
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 #include "platform/SettingsTool.h"
 #include "ui/AppearanceSettingsModel.h"
 #include "ui/BundledFonts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PlatformWording.h"
+#include "platform/PlatformWording.h"
 
 #include <QCoreApplication>
 #include <QObject>
