@@ -495,6 +495,9 @@ private:
                 startPrefill(std::move(job));
                 break;
             case Job::Kind::Generate:
+                // A request taken in together with a prefill admitted
+                // moments before it ends that prefill too.
+                stopPrefill();
                 later = !startGenerate(job);
                 break;
             }
