@@ -214,15 +214,21 @@ void DictationModel::prewarmCleanup(const QString& bundleID)
 void DictationModel::prewarmCleanup(const std::optional<QString>& bundleID)
 {
     LanguageModelServices& llm = *services_.languageModel;
-    QString mode = config_.cleanupMode;
-    if (config_.perAppStyles && bundleID && !bundleID->isEmpty()) {
-        if (const auto ruleMode = llm.appStyleMode(bundleID, llm.loadAppStyles()))
-            mode = *ruleMode;
-    }
+    const QString mode = cleanupStyleFor(bundleID && !bundleID->isEmpty() ? bundleID : std::nullopt);
     const LanguageModelServices::ResolvedStyle style = llm.resolve(mode, config_.customCleanupPrompt);
     llm.prewarm(style.mode, style.custom, config_.spellingVariant);
     if (services_.wantsLists && services_.wantsLists(style.mode, style.custom))
         llm.prewarmListShaping();
+}
+
+QString DictationModel::cleanupStyleFor(const std::optional<QString>& bundleID) const
+{
+    if (config_.perAppStyles && bundleID) {
+        LanguageModelServices& llm = *services_.languageModel;
+        if (const auto ruleMode = llm.appStyleMode(bundleID, llm.loadAppStyles()))
+            return *ruleMode;
+    }
+    return config_.cleanupMode;
 }
 
 void DictationModel::applyActivationPolicy(bool hide)

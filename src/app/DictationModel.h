@@ -383,6 +383,9 @@ private:
     void stopStreamLoop();
     void publishPreview(const QString& joined);
     void prefillCleanup(const QString& preview);
+    // The cleanup style for a dictation into `bundleID`: its per-app rule
+    // when rules are on and one matches, else the chosen style.
+    QString cleanupStyleFor(const std::optional<QString>& bundleID) const;
 
     DictationServices services_;
 

@@ -258,11 +258,7 @@ void DictationModel::prefillCleanup(const QString& preview)
     const std::optional<RunningApp> app = services_.desktop->frontmostApp();
     const std::optional<QString> bundleID
         = app && !app->appId.isEmpty() ? std::optional<QString>(app->appId) : std::nullopt;
-    QString style = config_.cleanupMode;
-    if (config_.perAppStyles && bundleID) {
-        if (const auto ruleMode = llm.appStyleMode(bundleID, llm.loadAppStyles()))
-            style = *ruleMode;
-    }
+    const QString style = cleanupStyleFor(bundleID);
     if (style == QLatin1String("raw"))
         return;
     const AppTone tone = config_.contextTone ? llm.tone(bundleID) : AppTone::Neutral;
@@ -388,11 +384,7 @@ void DictationModel::endAndProcess()
         std::shared_ptr<LanguageModelServices> llm = self->services_.languageModel;
         const std::optional<QString> bundleID
             = c.app && !c.app->appId.isEmpty() ? std::optional<QString>(c.app->appId) : std::nullopt;
-        QString style = self->config_.cleanupMode;
-        if (self->config_.perAppStyles && bundleID) {
-            if (const auto ruleMode = llm->appStyleMode(bundleID, llm->loadAppStyles()))
-                style = *ruleMode;
-        }
+        const QString style = self->cleanupStyleFor(bundleID);
         const QString repaired = style == QLatin1String("raw") ? raw : RestartRepair::apply(raw);
 
         const qint64 shortMs = self->config_.shortDictationMs;

@@ -94,7 +94,7 @@ TEST_F(OnboardingFlow, StepsRunInOneLineAndOnlyTheFieldAndWordsStore)
     EXPECT_EQ(moved.count(), 6);
     EXPECT_EQ(Config::raw().value("industry").toString(), "general");
 
-    // Back from done returns to words; Finish there seeds the words again,
+    // Back from done returns to words; Finish there adds the words again,
     // and the dictionary merges the repeat.
     flow->setWords("Kestrel");
     flow->back();
