@@ -116,8 +116,10 @@ void DesktopTarget::readConsole()
         m_errors.remove(0, nl + 1);
         const int at = line.indexOf("] \"text ");
         const int end = line.lastIndexOf("\", source: ");
-        if (line.contains(":CONSOLE") && at >= 0 && end > at)
+        if (line.contains(":CONSOLE") && at >= 0 && end > at) {
             m_text = QJsonDocument::fromJson(line.mid(at + 8, end - at - 8)).array().at(0).toString();
+            m_reported = true;
+        }
     }
 }
 
@@ -193,8 +195,10 @@ void DesktopTarget::readLines()
         m_buffer.remove(0, nl + 1);
         if (line.startsWith("ready "))
             m_window = line.mid(6).toULongLong();
-        else if (line.startsWith("text "))
+        else if (line.startsWith("text ")) {
             m_text = QJsonDocument::fromJson(line.mid(5)).array().at(0).toString();
+            m_reported = true;
+        }
     }
 }
 
@@ -290,7 +294,7 @@ QString DesktopTarget::text() const
 
 bool DesktopTarget::waitForText(const QString& expected, int ms)
 {
-    return spinUntil([&] { return text() == expected; }, ms);
+    return spinUntil([&] { return (m_reported || !m_textFile.isEmpty()) && text() == expected; }, ms);
 }
 
 WindowManager::WindowManager()

@@ -44,6 +44,8 @@ public:
 
     // The field's text as the program last reported it.
     QString text() const;
+    // True once the program has reported `expected`: a field that starts
+    // empty counts only after its page or window has said so.
     bool waitForText(const QString& expected, int ms = 3000);
 
     quint64 window() const { return m_window; }
@@ -54,6 +56,7 @@ private:
     QProcess m_process;
     quint64 m_window = 0;
     QString m_text;
+    bool m_reported = false;
     QByteArray m_buffer;
     QByteArray m_errors;
     QString m_textFile;
