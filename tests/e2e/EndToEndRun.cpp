@@ -266,6 +266,16 @@ QJsonArray EndToEndRun::history() const
     return QJsonDocument::fromJson(file.readAll()).array();
 }
 
+QJsonArray EndToEndRun::historyWith(qsizetype entries, int ms) const
+{
+    QJsonArray now;
+    spinUntil([&] {
+        now = history();
+        return now.size() >= entries;
+    }, ms);
+    return now;
+}
+
 QList<QJsonObject> EndToEndRun::trainingLog() const
 {
     QList<QJsonObject> records;

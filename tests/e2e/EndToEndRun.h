@@ -66,6 +66,9 @@ public:
     QString home() const { return home_.path(); }
     qint64 pid() const { return app_.processId(); }
     QJsonArray history() const;
+    // The history once it holds `entries` entries: Vocelle writes the file a
+    // moment after it reports Ready. Gives what the file holds after `ms`.
+    QJsonArray historyWith(qsizetype entries, int ms = 10000) const;
     QList<QJsonObject> trainingLog() const;
 
     bool running() const { return app_.state() == QProcess::Running; }

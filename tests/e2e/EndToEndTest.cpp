@@ -101,7 +101,7 @@ QJsonObject expectOneMoreDictation(EndToEndRun& run, qsizetype before)
     EXPECT_FALSE(landed.trimmed().isEmpty());
     EXPECT_EQ(fieldText(run.target().app().pid), landed);
 
-    const QJsonArray history = run.history();
+    const QJsonArray history = run.historyWith(before + 1);
     EXPECT_EQ(history.size(), before + 1) << transcript(run);
     const QJsonObject entry = history.first().toObject(); // newest first
     EXPECT_TRUE(landed.endsWith(entry.value("text").toString())) << landed.toStdString();

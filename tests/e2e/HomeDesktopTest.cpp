@@ -172,7 +172,7 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1))
         << run.statusTexts(from).join(QStringLiteral(" | ")).toStdString();
 
-    const QJsonArray history = run.history();
+    const QJsonArray history = run.historyWith(1);
     ASSERT_EQ(history.size(), 1);
     const QJsonObject entry = history.first().toObject();
     const QString said = entry.value(QStringLiteral("text")).toString();
