@@ -108,19 +108,22 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # with the tensor count still matching.
 #
 # Full attention's scores multiplied every query by all 2*n_time - 1 relative
-# positions, of which it reads n_time, and then padded, rolled and copied the
-# position scores to line them up with the keys: at 60 s of audio more than
-# half of the attention's work and five passes over score-sized tensors per
-# layer. The relative-position scores patch computes content and position
-# terms in one pass over transposed keys and positions, each query reading
-# only its own positions, with no horizontal sums. Rounding only.
+# positions, of which it reads n_time, then padded, rolled and copied the
+# position scores to line them up with the keys, and passed the scores
+# through memory for the sum, the softmax and the product with the values:
+# at 60 s of audio the largest part of the encoder's time. The relative
+# attention patch computes it in one operation, a few queries of a head at a
+# time: content and position terms together over transposed keys and
+# positions, each query reading only its own positions (no horizontal sums),
+# then scale, mask and softmax, then the values, while the scores are still
+# in the cache. Rounding only.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
   "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
   "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch"
   "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch"
-  "${_patches}/parakeet-relpos-scores.patch")
+  "${_patches}/parakeet-relpos-attention.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
