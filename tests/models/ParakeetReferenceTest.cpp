@@ -49,8 +49,9 @@ struct Reference {
     std::vector<Token> tokens;
     // Weighted sum of the last joint step's log-probabilities.
     double lastJoint;
-    // Seconds of signal: twelve give the attention more than one tile of
-    // queries and keys, three fit in one.
+    // Seconds of signal: three fit the attention in one tile of keys;
+    // six, nine and twelve take several, and end on partial tiles of
+    // queries and keys of different sizes.
     int seconds = 3;
 };
 
@@ -180,7 +181,20 @@ INSTANTIATE_TEST_SUITE_P(GeneratedModels, ParakeetReference,
                                            { 161, 736, 752, -3.384459f }, { 165, 800, 816, -3.335315f },
                                            { 208, 888, 904, -3.374760f }, { 146, 904, 920, -3.543834f },
                                            { 165, 944, 976, -3.131652f }, { 146, 1176, 1192, -3.386091f } },
-                                         -6049.352942, 12 }),
+                                         -6049.352942, 12 },
+                             Reference { "parakeet-tiny-q8_0.bin",
+                                         { { 208, 0, 16, -3.947077f }, { 179, 48, 64, -3.256701f },
+                                           { 146, 112, 128, -3.460187f }, { 239, 144, 152, -3.382680f },
+                                           { 239, 192, 208, -3.844115f }, { 146, 344, 360, -3.709972f },
+                                           { 44, 472, 496, -3.674938f } },
+                                         -6053.824479, 6 },
+                             Reference { "parakeet-tiny-q8_0.bin",
+                                         { { 179, 0, 16, -4.017739f }, { 179, 48, 64, -3.302819f },
+                                           { 146, 112, 128, -3.484287f }, { 44, 472, 496, -3.701162f },
+                                           { 68, 640, 656, -3.706995f }, { 161, 736, 752, -3.412328f },
+                                           { 165, 800, 816, -3.371134f }, { 165, 880, 896, -3.740458f },
+                                           { 68, 896, 920, -3.045372f } },
+                                         -6180.031569, 9 }),
                          [](const ::testing::TestParamInfo<Reference>& info) {
                              const std::string model(info.param.model);
                              return std::string(model.find("q8_0") == std::string::npos ? "F16" : "Q8_0")
