@@ -116,7 +116,9 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # time: content and position terms together over transposed keys and
 # positions, each query reading only its own positions (no horizontal sums),
 # then scale, mask and softmax, then the values, while the scores are still
-# in the cache. Rounding only.
+# in the cache. Keys and positions are transposed sixteen frames at a time
+# for it. The op is built for AVX-512, AVX2 and plain vectors and picks the
+# widest the CPU has at run time. Rounding only.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
