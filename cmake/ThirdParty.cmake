@@ -106,12 +106,26 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # of three, and the graph takes views of the result. It also refuses a file
 # that stores a tensor twice, which left another one unread (uninitialised)
 # with the tensor count still matching.
+#
+# Full attention's scores multiplied every query by all 2*n_time - 1 relative
+# positions, of which it reads n_time, then padded, rolled and copied the
+# position scores to line them up with the keys, and passed the scores
+# through memory for the sum, the softmax and the product with the values:
+# at 60 s of audio the largest part of the encoder's time. The relative
+# attention patch computes it in one operation, a few queries of a head at a
+# time: content and position terms together over transposed keys and
+# positions, each query reading only its own positions (no horizontal sums),
+# then scale, mask and softmax, then the values, while the scores are still
+# in the cache. Keys and positions are transposed sixteen frames at a time
+# for it. The op is built for AVX-512, AVX2 and plain vectors and picks the
+# widest the CPU has at run time. Rounding only.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
   "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
   "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch"
-  "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch")
+  "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch"
+  "${_patches}/parakeet-relpos-attention.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others

@@ -18,11 +18,11 @@ namespace {
 
 using namespace ModelTestSupport;
 
-// Three seconds of a voiced, syllable-rate signal: drifting harmonics with
-// amplitude modulation over low noise.
-std::vector<float> voicedSignal()
+// A voiced, syllable-rate signal: drifting harmonics with amplitude
+// modulation over low noise.
+std::vector<float> voicedSignal(int seconds)
 {
-    std::vector<float> out(3 * 16000);
+    std::vector<float> out(size_t(seconds) * 16000);
     std::mt19937 rng(11);
     std::normal_distribution<float> noise(0.f, 0.01f);
     for (size_t i = 0; i < out.size(); ++i) {
@@ -49,6 +49,10 @@ struct Reference {
     std::vector<Token> tokens;
     // Weighted sum of the last joint step's log-probabilities.
     double lastJoint;
+    // Seconds of signal: three fit the attention in one tile of keys;
+    // six, nine and twelve take several, and end on partial tiles of
+    // queries and keys of different sizes.
+    int seconds = 3;
 };
 
 struct Outcome {
@@ -57,7 +61,7 @@ struct Outcome {
     double lastJoint = 0;
 };
 
-Outcome transcribe(const std::string& path, int threads)
+Outcome transcribe(const std::string& path, int seconds, int threads)
 {
     parakeet_log_set(quietLog, nullptr);
     parakeet_context_params cparams = parakeet_context_default_params();
@@ -66,7 +70,7 @@ Outcome transcribe(const std::string& path, int threads)
     Outcome run;
     if (!ctx)
         return run;
-    const std::vector<float> samples = voicedSignal();
+    const std::vector<float> samples = voicedSignal(seconds);
     parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
     params.n_threads = threads;
     run.result = parakeet_full(ctx, params, samples.data(), int(samples.size()));
@@ -99,7 +103,7 @@ std::string asSource(const Outcome& run)
 
 void PrintTo(const Reference& ref, std::ostream* os)
 {
-    *os << ref.model;
+    *os << ref.model << ", " << ref.seconds << " s";
 }
 
 class ParakeetReference : public ::testing::TestWithParam<Reference> {
@@ -135,7 +139,7 @@ TEST_P(ParakeetReference, SameTokensTimingsAndScores)
     const Reference& ref = GetParam();
     for (int threads : { 1, 3, 8 }) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        const Outcome run = transcribe(modelPath(ref.model), threads);
+        const Outcome run = transcribe(modelPath(ref.model), ref.seconds, threads);
         ASSERT_EQ(run.result, 0);
         ASSERT_EQ(run.tokens.size(), ref.tokens.size()) << asSource(run);
         for (size_t i = 0; i < ref.tokens.size(); ++i) {
@@ -161,9 +165,40 @@ INSTANTIATE_TEST_SUITE_P(GeneratedModels, ParakeetReference,
                                            { 146, 64, 80, -3.305334f }, { 146, 112, 128, -3.553415f },
                                            { 239, 144, 168, -3.469425f }, { 161, 168, 184, -3.643593f },
                                            { 239, 192, 208, -3.781729f }, { 161, 240, 272, -3.350404f } },
-                                         -6118.464539 }),
+                                         -6118.464539 },
+                             Reference { "parakeet-tiny.bin",
+                                         { { 179, 48, 64, -3.283761f }, { 146, 112, 128, -3.548520f },
+                                           { 68, 192, 208, -3.639552f }, { 146, 544, 576, -3.418429f },
+                                           { 68, 640, 656, -3.742769f }, { 129, 704, 720, -3.927797f },
+                                           { 161, 736, 752, -3.397242f }, { 165, 800, 816, -3.332613f },
+                                           { 208, 888, 904, -3.372714f }, { 146, 904, 920, -3.551523f },
+                                           { 165, 944, 976, -3.117026f } },
+                                         -6050.474159, 12 },
+                             Reference { "parakeet-tiny-q8_0.bin",
+                                         { { 179, 48, 64, -3.284646f }, { 146, 112, 128, -3.540237f },
+                                           { 68, 192, 208, -3.632456f }, { 146, 544, 576, -3.411016f },
+                                           { 68, 640, 656, -3.739697f }, { 129, 704, 720, -3.928687f },
+                                           { 161, 736, 752, -3.384459f }, { 165, 800, 816, -3.335315f },
+                                           { 208, 888, 904, -3.374760f }, { 146, 904, 920, -3.543834f },
+                                           { 165, 944, 976, -3.131652f }, { 146, 1176, 1192, -3.386091f } },
+                                         -6049.352942, 12 },
+                             Reference { "parakeet-tiny-q8_0.bin",
+                                         { { 208, 0, 16, -3.947077f }, { 179, 48, 64, -3.256701f },
+                                           { 146, 112, 128, -3.460187f }, { 239, 144, 152, -3.382680f },
+                                           { 239, 192, 208, -3.844115f }, { 146, 344, 360, -3.709972f },
+                                           { 44, 472, 496, -3.674938f } },
+                                         -6053.824479, 6 },
+                             Reference { "parakeet-tiny-q8_0.bin",
+                                         { { 179, 0, 16, -4.017739f }, { 179, 48, 64, -3.302819f },
+                                           { 146, 112, 128, -3.484287f }, { 44, 472, 496, -3.701162f },
+                                           { 68, 640, 656, -3.706995f }, { 161, 736, 752, -3.412328f },
+                                           { 165, 800, 816, -3.371134f }, { 165, 880, 896, -3.740458f },
+                                           { 68, 896, 920, -3.045372f } },
+                                         -6180.031569, 9 }),
                          [](const ::testing::TestParamInfo<Reference>& info) {
-                             return std::string(info.index == 0 ? "F16" : "Q8_0");
+                             const std::string model(info.param.model);
+                             return std::string(model.find("q8_0") == std::string::npos ? "F16" : "Q8_0")
+                                 + (info.param.seconds == 3 ? "" : "_" + std::to_string(info.param.seconds) + "s");
                          });
 
 } // namespace
