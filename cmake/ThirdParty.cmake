@@ -139,10 +139,30 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # block sums; the float sums are added in another order.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
-  "${_patches}/ggml-repack-q8_0-avx512.patch")
+  "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-k-quant-rows.patch")
+#
+# Copy-aware decoding takes a drafted token only when the batch that checked
+# it gave it the logits a step of its own would, so one token's row must come
+# out the same alone and in a batch of up to a few dozen rows, on the fast
+# kernels. The K-quant rows patch sends the rows past the last group of four
+# through the four-row kernel of repacked weights, padded with zero rows
+# (the one-row kernel adds in another order). The attention patch sends a
+# single query through the per-row kernel that small batches take (instead
+# of splitting a long cache among the threads and merging the parts). The
+# tiled patch leaves batches of fewer than 32 rows to the per-row dot
+# products for K-quant weights that are not repacked (Q6_K on x86).
+set(_ggml_ops_fixed "${CMAKE_BINARY_DIR}/third_party/ops.cpp")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ops.cpp" "${_ggml_ops_fixed}"
+  "${_patches}/ggml-attention-row-invariant.patch")
+set(_ggml_tiled_fixed "${CMAKE_BINARY_DIR}/third_party/tiled.cpp")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/tiled/tiled.cpp" "${_ggml_tiled_fixed}"
+  "${_patches}/ggml-tiled-small-batches.patch")
+target_include_directories(ggml-cpu PRIVATE "${LLAMA_DIR}/ggml/src/ggml-cpu/tiled")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
 list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c ggml-cpu/repack.cpp)
 list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}" "${_ggml_repack_fixed}")
+list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ops.cpp ggml-cpu/tiled/tiled.cpp)
+list(APPEND _ggml_cpu_sources "${_ggml_ops_fixed}" "${_ggml_tiled_fixed}")
 set_property(TARGET ggml-cpu PROPERTY SOURCES ${_ggml_cpu_sources})
 
 
