@@ -1,11 +1,11 @@
 // Copy-aware decoding checks drafted tokens in one batch and takes each as
 // the model's own choice only when the batch gives it the very logits a step
 // of its own would. So every kernel the language model runs must give one
-// activation row the same bits alone and inside a batch of any size up to a
-// full draft: the quantised weight products, in the layout the CPU backend
-// picks for them (repacked where it has a kernel for the type), and flash
-// attention over a long cache, through the whole cache and through a list of
-// the sequence's cells as llama.cpp passes it.
+// activation row the same bits alone and inside a small batch (a full draft
+// and beyond), whatever the thread count: the quantised weight products, in
+// the layout the CPU backend picks for them (repacked where it has a kernel
+// for the type), and flash attention over a long cache, through the whole
+// cache and through a list of the sequence's cells as llama.cpp passes it.
 #include "ggml-backend.h"
 #include "ggml-cpu.h"
 #include "ggml.h"
