@@ -12,14 +12,13 @@
 // earlier greedy answer (every draft taken: the upper bound) and that answer
 // with each token spoiled at random with a chance of 15 % (each drafted token
 // taken with a chance of 85 %, given the ones before it were). A checked
-// batch sums in another order than single steps, and the random model's
-// logits are full of near ties, so a drafted answer can part from the plain
-// one; from there the known answer is no longer followed (tokens_per_step
-// shows it).
+// batch gives each token the logits a step of its own would, so a drafted
+// answer follows the known one (tokens_per_step shows it).
 //
 // Threads: 8 and 4, or 0 for what the compute budget has free, as the
-// application does. `invariant` 1: the kernels copy-aware decoding needs,
-// which give a token the same logits in any batch (drafting turns them on).
+// application does. `invariant` 1 asks for kernels that give a token the
+// same logits in any batch; our kernels always do, on their fast paths, so
+// it measures the same as 0.
 #include "BusyCores.h"
 #include "llm/ModelCleanup.h"
 #include "llm/LlamaLanguageModel.h"

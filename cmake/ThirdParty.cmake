@@ -154,9 +154,39 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch")
+#
+# Copy-aware decoding takes a drafted token only when the batch that checked
+# it gave it the logits a step of its own would, so one token's row must come
+# out the same alone and in a batch of up to a few dozen rows, on the fast
+# kernels. Repacked Q4_K weights take a four-row kernel for the rows in
+# groups of four and a one-row kernel for the rest; the row sums patch makes
+# the one-row kernel add the scaled sums of each two sub-blocks as the
+# four-row kernel does, not once per block (same integer sums, same
+# quantized activations, so the same bits). The attention patch sends a
+# single query through the per-row kernel that small batches take (instead
+# of splitting a long cache among the threads and merging the parts). The
+# tiled patch leaves batches of fewer than 32 rows to the per-row dot
+# products for K-quant weights that are not repacked (Q6_K on x86).
+set(_ggml_ops_fixed "${CMAKE_BINARY_DIR}/third_party/ops.cpp")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ops.cpp" "${_ggml_ops_fixed}"
+  "${_patches}/ggml-attention-row-invariant.patch")
+set(_ggml_repack_x86_fixed "${CMAKE_BINARY_DIR}/third_party/repack-x86.cpp")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/repack.cpp" "${_ggml_repack_x86_fixed}"
+  "${_patches}/ggml-repack-q4_K-row-sums.patch")
+set(_ggml_tiled_fixed "${CMAKE_BINARY_DIR}/third_party/tiled.cpp")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/tiled/tiled.cpp" "${_ggml_tiled_fixed}"
+  "${_patches}/ggml-tiled-small-batches.patch")
+target_include_directories(ggml-cpu PRIVATE "${LLAMA_DIR}/ggml/src/ggml-cpu/tiled")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
 list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c ggml-cpu/repack.cpp)
 list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}" "${_ggml_repack_fixed}")
+list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ops.cpp ggml-cpu/tiled/tiled.cpp)
+list(APPEND _ggml_cpu_sources "${_ggml_ops_fixed}" "${_ggml_tiled_fixed}")
+list(FIND _ggml_cpu_sources ggml-cpu/arch/x86/repack.cpp _ggml_x86_repack)
+if(_ggml_x86_repack GREATER -1)
+  list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/arch/x86/repack.cpp)
+  list(APPEND _ggml_cpu_sources "${_ggml_repack_x86_fixed}")
+endif()
 set_property(TARGET ggml-cpu PROPERTY SOURCES ${_ggml_cpu_sources})
 
 

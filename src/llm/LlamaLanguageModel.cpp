@@ -89,11 +89,6 @@ public:
 
     const Settings& settings() const { return m_settings; }
 
-    // Drafted tokens are checked in one batch with the token before them:
-    // they are only taken as the model's own choices when a batch gives each
-    // token the logits a step of its own would.
-    bool invariantBatches() const { return m_settings.invariantBatches || m_settings.draftTokens > 0; }
-
     QString loadError() const
     {
         std::lock_guard lock(m_lock);
@@ -250,7 +245,6 @@ private:
 
         const QByteArray path = m_settings.modelPath.toLocal8Bit();
         llama_model_params modelParams = llama_model_default_params();
-        modelParams.use_extra_bufts = !invariantBatches();
         m_model = llama_model_load_from_file(path.constData(), modelParams);
         if (!m_model) {
             error = QStringLiteral("the on-device model file could not be loaded");
@@ -271,8 +265,6 @@ private:
                 params.n_threads_batch = m_threads;
                 params.kv_unified = true;   // kept prefixes are shared by copying cells
                 params.no_perf = true;
-                if (invariantBatches())
-                    params.flash_attn_type = LLAMA_FLASH_ATTN_TYPE_DISABLED;
                 m_context = llama_init_from_model(m_model, params);
                 if (!m_context)
                     error = QStringLiteral("the on-device model could not start (not enough memory?)");

@@ -30,13 +30,16 @@ public:
         int keptPrefixes = 2;
         int batchTokens = 512;
         int defaultMaximumResponseTokens = 1024;
-        // Most tokens drafted a step; 0: one token a step. Drafting turns
-        // `invariantBatches` on.
+        // Most tokens drafted a step; 0: one token a step. Drafted tokens are
+        // checked in one batch with the token before them and taken only
+        // where the model would have chosen them itself, which relies on
+        // `invariantBatches`.
         int draftTokens = 8;
         // Every token's logits come out the same whatever else its batch
-        // holds: no repacked weights (their kernel changes from four rows
-        // on) and no flash attention (it splits the cache among threads for
-        // a single row only). Prompts evaluate more slowly.
+        // holds. Our builds of the kernels give this on the fast paths too
+        // (repacked weights, flash attention over the unified cache), so it
+        // costs nothing and is always the case; it stays a setting so that
+        // callers can say they rely on it.
         bool invariantBatches = false;
     };
 
