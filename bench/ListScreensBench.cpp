@@ -6,7 +6,9 @@
 //   HistoryScreenScroll      the History screen shown in a window, scrolled
 //                            by a screenful and drawn, per step;
 //   ListScreenOpen/N         tab N (1 History, 3 Dictionary, 4 Snippets)
-//                            opened in the main window and drawn;
+//                            opened in the main window and drawn; create_ms
+//                            and draw_ms split the main thread's CPU time
+//                            between making the screen and its first frame;
 //   DictionaryOpen/words:N   the Dictionary opened with N words of the
 //                            user's, main-thread CPU time;
 //   DictionaryFilterChange   one keystroke in the Dictionary search over
@@ -128,8 +130,9 @@ void HistoryRowsRebuild(benchmark::State& state)
     DictationModel model(session.services());
     HistoryScreenModel screen;
     screen.setSession(&model);
-    for (auto _ : state)
-        screen.setClock([] { return QDateTime::currentDateTime(); }); // regroups every row
+    int day = 0;
+    for (auto _ : state) // another day each time, so every row is regrouped
+        screen.setClock([d = day++ % 2] { return QDateTime::currentDateTime().addDays(d); });
     state.counters["entries"] = double(screen.rowCount());
 }
 BENCHMARK(HistoryRowsRebuild)->Unit(benchmark::kMillisecond);
@@ -191,14 +194,23 @@ void ListScreenOpen(benchmark::State& state)
         }
         nextFrame(window);
         const int tab = int(state.range(0));
+        double create = 0;
+        double draw = 0;
         for (auto _ : state) {
+            double cpu = threadCpuNs();
             window->setProperty("tab", tab);
+            create += threadCpuNs() - cpu;
+            cpu = threadCpuNs();
             nextFrame(window);
+            draw += threadCpuNs() - cpu;
             state.PauseTiming();
-            window->setProperty("tab", 2);
+            window->setProperty("tab", qEnvironmentVariableIntValue("PARK_TAB"));
             nextFrame(window);
             state.ResumeTiming();
         }
+        const double n = std::max(1.0, double(state.iterations()));
+        state.counters["create_ms"] = create / n / 1e6;
+        state.counters["draw_ms"] = draw / n / 1e6;
         window->close();
     }
     DictationModelSingleton::provide(nullptr);

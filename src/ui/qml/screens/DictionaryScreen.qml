@@ -303,32 +303,42 @@ Rectangle {
                 placeholder: qsTr("Search your words")
             }
 
-            // 7. The words.
-            Column {
+            // 7. The words. Below the first screenful when the window opens,
+            // so made over the frames after the first rather than before it.
+            Loader {
                 width: parent.width
-                spacing: 9
-                visible: dict.ownWords.count > 0
-                CapsLabel { text: qsTr("Your words") }
-                Repeater {
-                    model: dict.ownWords
-                    delegate: TermRowSlot {
-                        width: column.width
-                        onEdit: (term, variants) => root.openEditor(term, variants)
-                        onRemove: term => dict.remove(term)
+                asynchronous: true
+                visible: status === Loader.Ready && (dict.ownWords.count > 0 || dict.learnedWords.count > 0)
+                sourceComponent: Column {
+                    width: column.width
+                    spacing: 20
+                    Column {
+                        width: parent.width
+                        spacing: 9
+                        visible: dict.ownWords.count > 0
+                        CapsLabel { text: qsTr("Your words") }
+                        Repeater {
+                            model: dict.ownWords
+                            delegate: TermRowSlot {
+                                width: column.width
+                                onEdit: (term, variants) => root.openEditor(term, variants)
+                                onRemove: term => dict.remove(term)
+                            }
+                        }
                     }
-                }
-            }
-            Column {
-                width: parent.width
-                spacing: 9
-                visible: dict.learnedWords.count > 0
-                CapsLabel { text: qsTr("Learned automatically") }
-                Repeater {
-                    model: dict.learnedWords
-                    delegate: TermRowSlot {
-                        width: column.width
-                        onEdit: (term, variants) => root.openEditor(term, variants)
-                        onRemove: term => dict.remove(term)
+                    Column {
+                        width: parent.width
+                        spacing: 9
+                        visible: dict.learnedWords.count > 0
+                        CapsLabel { text: qsTr("Learned automatically") }
+                        Repeater {
+                            model: dict.learnedWords
+                            delegate: TermRowSlot {
+                                width: column.width
+                                onEdit: (term, variants) => root.openEditor(term, variants)
+                                onRemove: term => dict.remove(term)
+                            }
+                        }
                     }
                 }
             }
@@ -336,24 +346,31 @@ Rectangle {
                 objectName: "noMatches"
                 visible: dict.wordCount > 0 && dict.matchCount === 0
                 width: parent.width
-                text: qsTr("No matches for “%1”.").arg(searchField.text)
+                text: visible ? qsTr("No matches for “%1”.").arg(searchField.text) : ""
                 color: ThemeManager.palette.ink3
                 wrapMode: Text.Wrap
             }
-            EmptyState {
+            // Made only while there are no words, after the first frame too.
+            Loader {
                 objectName: "emptyState"
-                visible: dict.wordCount === 0
+                active: dict.wordCount === 0
+                visible: active
+                asynchronous: true
                 width: parent.width
-                height: implicitHeight + 30
-                title: qsTr("No words yet")
-                symbol: "character.book.closed"
-                message: qsTr("Add the names, brands, and terms you say often — or correct a dictation and Vocelle learns them for you.")
+                sourceComponent: EmptyState {
+                    width: column.width
+                    height: implicitHeight + 30
+                    title: qsTr("No words yet")
+                    symbol: "character.book.closed"
+                    message: qsTr("Add the names, brands, and terms you say often — or correct a dictation and Vocelle learns them for you.")
+                }
             }
 
             // 8. Teaching activity, made only when there is some.
             Loader {
                 width: parent.width
                 active: dict.correctionCount > 0
+                asynchronous: true
                 visible: active
                 sourceComponent: Component {
                     Card {

@@ -15,6 +15,8 @@ Item {
     required property bool firstOfDay
     required property bool lastOfDay
     property HistoryScreenModel screen
+    // The time column's width, worked out once for the whole list.
+    property real timeWidth: 62
     property bool copied: false
     signal edit(int row)
     // The row's "More actions" button was pressed; `anchor` is the button.
@@ -25,13 +27,17 @@ Item {
     ListView.onPooled: copied = false
     height: slice.y + slice.height + (lastOfDay ? 22 : 0)
 
-    CapsLabel {
+    // Made only on the first row of a day.
+    Loader {
         id: dayTitle
-        objectName: "dayLabel"
-        visible: row.firstOfDay
         x: 30
         y: 0
-        text: row.dayLabel
+        active: row.firstOfDay
+        visible: active
+        sourceComponent: CapsLabel {
+            objectName: "dayLabel"
+            text: row.dayLabel
+        }
     }
 
     Item {
@@ -44,24 +50,16 @@ Item {
         clip: true
 
         // The card, stretched past the slice where the day goes on, so only
-        // the first and last rows show rounded corners.
+        // the first and last rows show rounded corners; the row under the
+        // pointer lit inside the card's outline.
         Rectangle {
             y: row.firstOfDay ? 0 : -14
             width: parent.width
             height: parent.height - y + (row.lastOfDay ? 0 : 14)
             radius: 12
-            color: ThemeManager.palette.card
+            color: row.hovering ? ThemeManager.palette.cardHi : ThemeManager.palette.card
             border.width: 1
             border.color: ThemeManager.palette.line
-        }
-        Rectangle {
-            x: 1
-            y: row.firstOfDay ? 1 : 0
-            width: parent.width - 2
-            height: parent.height - y - (row.lastOfDay ? 1 : 0)
-            radius: row.firstOfDay || row.lastOfDay ? 11 : 0
-            color: ThemeManager.palette.cardHi
-            visible: row.hovering
         }
         MouseArea {
             anchors.fill: parent
@@ -77,15 +75,9 @@ Item {
             width: parent.width - 32
             height: Math.max(textItem.height, actions.visible ? 22 : 0)
 
-            TextMetrics {
-                id: widestTime
-                font: timeText.font
-                text: "12:59 PM"
-            }
             ZText {
                 id: timeText
-                // 62 points, wider only when the text is larger.
-                width: Math.max(62, Math.ceil(widestTime.advanceWidth) + 4)
+                width: row.timeWidth
                 y: 1
                 text: row.time
                 font: ThemeManager.mono(11, Font.Medium)
