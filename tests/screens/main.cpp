@@ -165,6 +165,13 @@ bool grab(QQuickWindow* window, const QString& name, const QDir& out)
         return false;
     }
     // Parts made over the frames after the first are in the picture too.
+    bool swapped = false;
+    const auto drawn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swapped] { swapped = true; });
+    window->requestUpdate();
+    while (!swapped && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(drawn);
+    QCoreApplication::processEvents();
     if (QQmlEngine* engine = qmlEngine(window); engine && engine->incubationController()) {
         while (engine->incubationController()->incubatingObjectCount() > 0 && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

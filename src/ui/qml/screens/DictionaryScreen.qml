@@ -13,6 +13,13 @@ Rectangle {
     // The term whose editor is open, or null.
     property var editing: null
     property var sheetWindow: null
+    // Set once the screen's first frame is up: what lies below it (the
+    // words, the empty state, the teaching card) is made after that.
+    property bool firstFrameShown: false
+    Connections {
+        target: root.firstFrameShown ? null : root.Window.window
+        function onFrameSwapped() { root.firstFrameShown = true }
+    }
 
     DictionaryScreenModel {
         id: dict
@@ -303,10 +310,10 @@ Rectangle {
                 placeholder: qsTr("Search your words")
             }
 
-            // 7. The words. Below the first screenful when the window opens,
-            // so made over the frames after the first rather than before it.
+            // 7. The words, made over the frames after the first.
             Loader {
                 width: parent.width
+                active: root.firstFrameShown
                 asynchronous: true
                 visible: status === Loader.Ready && (dict.ownWords.count > 0 || dict.learnedWords.count > 0)
                 sourceComponent: Column {
@@ -353,8 +360,8 @@ Rectangle {
             // Made only while there are no words, after the first frame too.
             Loader {
                 objectName: "emptyState"
-                active: dict.wordCount === 0
-                visible: active
+                active: root.firstFrameShown && dict.wordCount === 0
+                visible: dict.wordCount === 0
                 asynchronous: true
                 width: parent.width
                 sourceComponent: EmptyState {
@@ -369,7 +376,7 @@ Rectangle {
             // 8. Teaching activity, made only when there is some.
             Loader {
                 width: parent.width
-                active: dict.correctionCount > 0
+                active: root.firstFrameShown && dict.correctionCount > 0
                 asynchronous: true
                 visible: active
                 sourceComponent: Component {
