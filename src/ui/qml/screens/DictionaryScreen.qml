@@ -301,13 +301,17 @@ Rectangle {
                 }
             }
 
-            // 6. Search.
-            ListSearchField {
+            // 6. Search, made with the words after the first frame.
+            Loader {
                 id: searchField
+                readonly property string text: item ? item.text : ""
                 objectName: "wordSearch"
                 width: parent.width
-                visible: dict.wordCount > 0
-                placeholder: qsTr("Search your words")
+                active: root.firstFrameShown
+                visible: dict.wordCount > 0 && status === Loader.Ready
+                sourceComponent: ListSearchField {
+                    placeholder: qsTr("Search your words")
+                }
             }
 
             // 7. The words, made over the frames after the first.
