@@ -50,16 +50,24 @@ Item {
         clip: true
 
         // The card, stretched past the slice where the day goes on, so only
-        // the first and last rows show rounded corners; the row under the
-        // pointer lit inside the card's outline.
+        // the first and last rows show rounded corners.
         Rectangle {
             y: row.firstOfDay ? 0 : -14
             width: parent.width
             height: parent.height - y + (row.lastOfDay ? 0 : 14)
             radius: 12
-            color: row.hovering ? ThemeManager.palette.cardHi : ThemeManager.palette.card
+            color: ThemeManager.palette.card
             border.width: 1
             border.color: ThemeManager.palette.line
+        }
+        Rectangle {
+            x: 1
+            y: row.firstOfDay ? 1 : 0
+            width: parent.width - 2
+            height: parent.height - y - (row.lastOfDay ? 1 : 0)
+            radius: row.firstOfDay || row.lastOfDay ? 11 : 0
+            color: ThemeManager.palette.cardHi
+            visible: row.hovering
         }
         MouseArea {
             anchors.fill: parent
