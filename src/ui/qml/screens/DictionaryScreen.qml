@@ -308,6 +308,7 @@ Rectangle {
                 objectName: "wordSearch"
                 width: parent.width
                 active: root.firstFrameShown
+                asynchronous: true
                 visible: dict.wordCount > 0 && status === Loader.Ready
                 sourceComponent: ListSearchField {
                     placeholder: qsTr("Search your words")
