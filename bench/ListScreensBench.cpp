@@ -6,9 +6,12 @@
 //   HistoryScreenScroll      the History screen shown in a window, scrolled
 //                            by a screenful and drawn, per step;
 //   ListScreenOpen/N         tab N (1 History, 3 Dictionary, 4 Snippets)
-//                            opened in the main window and drawn;
+//                            opened in the main window and drawn; create_ms
+//                            and draw_ms split the main thread's CPU time
+//                            between making the screen and its first frame;
 //   DictionaryOpen/words:N   the Dictionary opened with N words of the
-//                            user's, main-thread CPU time;
+//                            user's, main-thread CPU time (create_ms and
+//                            draw_ms as above);
 //   DictionaryFilterChange   one keystroke in the Dictionary search over
 //                            10,000 words;
 //   SnippetsFilterChange     the same in the Snippets search over 10,000
@@ -82,6 +85,14 @@ double threadCpuNs()
     return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
 
+// Deletes the screen the window has just left, as the application's event
+// loop does on its next turn; without a running loop the screens would pile
+// up, hidden, and go on with their work in the frames timed later.
+void leaveScreen()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void writeHistory()
 {
     QList<HistoryEntry> entries;
@@ -128,8 +139,9 @@ void HistoryRowsRebuild(benchmark::State& state)
     DictationModel model(session.services());
     HistoryScreenModel screen;
     screen.setSession(&model);
-    for (auto _ : state)
-        screen.setClock([] { return QDateTime::currentDateTime(); }); // regroups every row
+    int day = 0;
+    for (auto _ : state) // another day each time, so every row is regrouped
+        screen.setClock([d = day++ % 2] { return QDateTime::currentDateTime().addDays(d); });
     state.counters["entries"] = double(screen.rowCount());
 }
 BENCHMARK(HistoryRowsRebuild)->Unit(benchmark::kMillisecond);
@@ -191,14 +203,24 @@ void ListScreenOpen(benchmark::State& state)
         }
         nextFrame(window);
         const int tab = int(state.range(0));
+        double create = 0;
+        double draw = 0;
         for (auto _ : state) {
+            double cpu = threadCpuNs();
             window->setProperty("tab", tab);
+            create += threadCpuNs() - cpu;
+            cpu = threadCpuNs();
             nextFrame(window);
+            draw += threadCpuNs() - cpu;
             state.PauseTiming();
             window->setProperty("tab", 2);
+            leaveScreen();
             nextFrame(window);
             state.ResumeTiming();
         }
+        const double n = std::max(1.0, double(state.iterations()));
+        state.counters["create_ms"] = create / n / 1e6;
+        state.counters["draw_ms"] = draw / n / 1e6;
         window->close();
     }
     DictationModelSingleton::provide(nullptr);
@@ -232,16 +254,26 @@ void DictionaryOpen(benchmark::State& state)
             return;
         }
         nextFrame(window);
+        double create = 0;
+        double draw = 0;
         for (auto _ : state) {
             const double cpu = threadCpuNs();
             window->setProperty("tab", 3);
+            const double made = threadCpuNs();
             nextFrame(window);
-            state.SetIterationTime((threadCpuNs() - cpu) / 1e9);
+            const double drawn = threadCpuNs();
+            create += made - cpu;
+            draw += drawn - made;
+            state.SetIterationTime((drawn - cpu) / 1e9);
             state.PauseTiming();
             window->setProperty("tab", 11);
+            leaveScreen();
             nextFrame(window);
             state.ResumeTiming();
         }
+        const double n = std::max(1.0, double(state.iterations()));
+        state.counters["create_ms"] = create / n / 1e6;
+        state.counters["draw_ms"] = draw / n / 1e6;
         window->close();
     }
     DictationModelSingleton::provide(nullptr);

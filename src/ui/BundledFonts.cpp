@@ -4,10 +4,43 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 
 #include <cstdio>
 
 namespace BundledFonts {
+
+namespace {
+
+// Whether the font database knows a family, remembered: asking goes through
+// fontconfig's alias rules each time, and every text of the look asks.
+// Forgotten whenever the application's fonts change.
+bool hasFamily(const QString& family)
+{
+    static QMutex lock;
+    static QHash<QString, bool> known;
+    static bool watching = false;
+    QMutexLocker locked(&lock);
+    if (!watching && qGuiApp) {
+        watching = true;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] {
+            QMutexLocker again(&lock);
+            known.clear();
+        });
+    }
+    const auto found = known.constFind(family);
+    if (found != known.cend())
+        return found.value();
+    locked.unlock();
+    const bool has = QFontDatabase::hasFamily(family);
+    locked.relock();
+    known.insert(family, has);
+    return has;
+}
+
+} // namespace
 
 QString familyFor(const QString& family)
 {
@@ -36,7 +69,7 @@ QString faceFor(const QString& family, int weight)
     if (!face)
         return family;
     const QString named = family + QLatin1String(face);
-    return QFontDatabase::hasFamily(named) ? named : family;
+    return hasFamily(named) ? named : family;
 }
 
 QStringList registerAll()

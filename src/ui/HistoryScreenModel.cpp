@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLocale>
 
 #include <optional>
 #include <utility>
@@ -86,19 +87,64 @@ std::optional<std::pair<int, int>> removedRun(int before, int after, BeforeId be
 
 } // namespace
 
+bool HistoryScreenModel::Layout::fits(const QList<HistoryEntry>& history, const QDateTime& now,
+                                      const QString& localeName) const
+{
+    // The same shared list: it cannot have changed while this layout holds it.
+    return entries.constData() == history.constData() && entries.size() == history.size() && today == now.date()
+        && zone == now.timeZone() && locale == localeName;
+}
+
+// The layout last worked out for a session's history, kept with the session:
+// every History screen opened on the same history the same day takes it as
+// it is instead of grouping thousands of entries again. Dropped as soon as
+// the history changes without a screen to lay it out.
+class HistoryScreenModel::LayoutCache : public QObject {
+public:
+    explicit LayoutCache(DictationModel* session)
+        : QObject(session)
+    {
+        setObjectName(QStringLiteral("historyScreenLayout"));
+        connect(session, &DictationModel::historyChanged, this, [this, session] {
+            if (layout.entries.constData() != session->history().constData())
+                layout = {};
+        });
+    }
+    static LayoutCache* of(DictationModel* session)
+    {
+        auto* found = session->findChild<QObject*>(QStringLiteral("historyScreenLayout"), Qt::FindDirectChildrenOnly);
+        return found ? static_cast<LayoutCache*>(found) : new LayoutCache(session);
+    }
+
+    Layout layout;
+};
+
+HistoryScreenModel::Layout HistoryScreenModel::layoutFor(const QList<HistoryEntry>& history, const QDateTime& now)
+{
+    const QString localeName = QLocale().name();
+    LayoutCache* cache = session_ ? LayoutCache::of(session_) : nullptr;
+    if (cache && cache->layout.fits(history, now, localeName))
+        return cache->layout;
+    Layout made {history, now.date(), now.timeZone(), localeName, HistoryDays::groups(history, now), {}};
+    made.rows.reserve(history.size());
+    for (qsizetype s = 0; s < made.sections.size(); ++s) {
+        const QList<qsizetype>& items = made.sections[s].items;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            made.rows.append({items[i], s, i == 0, i == items.size() - 1});
+    }
+    if (cache)
+        cache->layout = made;
+    return made;
+}
+
 void HistoryScreenModel::rebuild()
 {
     const int before = count();
-    QList<HistoryEntry> entries = session_ ? session_->history() : QList<HistoryEntry>();
     const QDateTime now = clock_();
-    QList<HistoryDays::Section> sections = HistoryDays::groups(entries, now);
-    QList<Row> rows;
-    rows.reserve(entries.size());
-    for (qsizetype s = 0; s < sections.size(); ++s) {
-        const QList<qsizetype>& items = sections[s].items;
-        for (qsizetype i = 0; i < items.size(); ++i)
-            rows.append({items[i], s, i == 0, i == items.size() - 1});
-    }
+    Layout layout = layoutFor(session_ ? session_->history() : QList<HistoryEntry>(), now);
+    QList<HistoryEntry> entries = std::move(layout.entries);
+    QList<HistoryDays::Section> sections = std::move(layout.sections);
+    QList<Row> rows = std::move(layout.rows);
     // A delete takes its rows out and leaves the others (and the views'
     // delegates for them) in place; anything else starts the list afresh.
     const auto run = removedRun(before, int(rows.size()),

@@ -77,7 +77,20 @@ private:
         bool last;
     };
 
+    // The days and rows for one history as seen at one moment.
+    struct Layout {
+        QList<HistoryEntry> entries;
+        QDate today;
+        QTimeZone zone;
+        QString locale;
+        QList<HistoryDays::Section> sections;
+        QList<Row> rows;
+        bool fits(const QList<HistoryEntry>& history, const QDateTime& now, const QString& localeName) const;
+    };
+    class LayoutCache;
+
     void rebuild();
+    Layout layoutFor(const QList<HistoryEntry>& history, const QDateTime& now);
     const HistoryEntry* entryAt(int row) const;
 
     QPointer<DictationModel> session_;

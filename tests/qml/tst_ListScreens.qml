@@ -11,10 +11,13 @@ TestCase {
 
     property var window: null
 
-    function open(tab) {
+    function open(tab, height) {
         const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        window = component.createObject(null, { showOnboard: false, tab: tab })
+        const properties = { showOnboard: false, tab: tab }
+        if (height)
+            properties.height = height
+        window = component.createObject(null, properties)
         verify(window)
         tryVerify(() => window.visible)
         return screen()
@@ -86,7 +89,7 @@ TestCase {
     }
 
     function test_dictionaryTypedWord() {
-        open(Tab.dictionary)
+        open(Tab.dictionary, 900) // tall enough to click a word's buttons
         verify(named("emptyState")[0].visible)
         verify(!named("exportButton")[0].enabled, "Export works on an empty dictionary")
         verify(!named("wordSearch")[0].visible)
@@ -101,8 +104,9 @@ TestCase {
         compare(named("addHint")[0].text, "Added “Kubernetes” ✓")
         compare(spelling.text, "")
         verify(named("exportButton")[0].enabled)
+        // The word rows are made over the frames after the screen opens.
+        tryVerify(() => named("editButton").filter(b => b.visible).length === 1)
         const edit = named("editButton").filter(b => b.visible)
-        compare(edit.length, 1)
         compare(edit[0].Accessible.name, "Edit “Kubernetes”")
         mouseClick(named("deleteButton").filter(b => b.visible)[0])
         tryVerify(() => named("emptyState")[0].visible)

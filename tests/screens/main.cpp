@@ -35,6 +35,7 @@
 #include <QQuickItem>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -162,6 +163,18 @@ bool grab(QQuickWindow* window, const QString& name, const QDir& out)
     if (!window->isExposed()) {
         std::fprintf(stderr, "screens: %s was not shown\n", qPrintable(name));
         return false;
+    }
+    // Parts made over the frames after the first are in the picture too.
+    bool swapped = false;
+    const auto drawn = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swapped] { swapped = true; });
+    window->requestUpdate();
+    while (!swapped && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(drawn);
+    QCoreApplication::processEvents();
+    if (QQmlEngine* engine = qmlEngine(window); engine && engine->incubationController()) {
+        while (engine->incubationController()->incubatingObjectCount() > 0 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     const QImage image = window->grabWindow();
     const QString path = out.filePath(name + QStringLiteral(".png"));

@@ -152,6 +152,35 @@ TEST_F(HistoryScreen, RowsSliceTheDayCards)
     EXPECT_EQ(column(HistoryScreenModel::IdRole), QStringList({"n", "a", "c", "b"}));
 }
 
+// Each screen opened shows the history and the day as they are then, even
+// where an earlier screen already laid out the same history.
+TEST_F(HistoryScreen, AScreenOpenedAgainShowsTheHistoryAndDayOfNow)
+{
+    const auto open = [&](const QDateTime& when) {
+        auto other = std::make_unique<HistoryScreenModel>();
+        other->setClock([when] { return when; });
+        other->setSession(model.get());
+        QStringList out;
+        for (int r = 0; r < other->rowCount(); ++r)
+            out.append(other->data(other->index(r), HistoryScreenModel::IdRole).toString() + " "
+                       + other->data(other->index(r), HistoryScreenModel::DayLabelRole).toString());
+        return out;
+    };
+    EXPECT_EQ(open(now), QStringList({"a Today", "c Today", "b Yesterday"}));
+    EXPECT_EQ(open(now.addDays(1)), QStringList({"a Yesterday", "c Yesterday", "b June 16"}));
+    EXPECT_EQ(open(now), QStringList({"a Today", "c Today", "b Yesterday"}));
+
+    // Changed while no screen is open.
+    screen.setSession(nullptr);
+    model->removeFromHistory(QStringLiteral("c"));
+    EXPECT_EQ(open(now), QStringList({"a Today", "b Yesterday"}));
+    // Changed while one is.
+    screen.setSession(model.get());
+    History::append(entry("n", at(2026, 6, 17, 9, 20)));
+    model->reloadHistory();
+    EXPECT_EQ(open(now), QStringList({"n Today", "a Today", "b Yesterday"}));
+}
+
 TEST_F(HistoryScreen, DeleteAndClearGoToTheStoreAndTheSession)
 {
     QAbstractItemModelTester tester(&screen, QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -6,6 +6,7 @@
 #include "ui/ThemeManager.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -216,4 +217,20 @@ TEST(BundledFonts, EveryTypefaceRegistersWithItsWeights)
         EXPECT_EQ(BundledFonts::faceFor(family, QFont::Bold), family);
     }
     EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("JetBrains Mono")));
+}
+
+// The face named for a weight follows the fonts registered at the time:
+// fonts taken out and put back are seen both ways.
+TEST(BundledFonts, FacesFollowTheRegisteredFonts)
+{
+    EXPECT_EQ(BundledFonts::registerAll(), QStringList());
+    const QString lexend = QStringLiteral("Lexend");
+    ASSERT_EQ(BundledFonts::faceFor(lexend, QFont::Medium), QStringLiteral("Lexend Medium"));
+    QFontDatabase::removeAllApplicationFonts();
+    EXPECT_EQ(BundledFonts::faceFor(lexend, QFont::Medium), lexend);
+    QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_GE(QFontDatabase::addApplicationFont(it.next()), 0);
+    EXPECT_EQ(BundledFonts::faceFor(lexend, QFont::Medium), QStringLiteral("Lexend Medium"));
 }

@@ -13,6 +13,13 @@ Rectangle {
     // The term whose editor is open, or null.
     property var editing: null
     property var sheetWindow: null
+    // Set once the screen's first frame is up: what lies below it (the
+    // words, the empty state, the teaching card) is made after that.
+    property bool firstFrameShown: false
+    Connections {
+        target: root.firstFrameShown ? null : root.Window.window
+        function onFrameSwapped() { root.firstFrameShown = true }
+    }
 
     DictionaryScreenModel {
         id: dict
@@ -294,41 +301,56 @@ Rectangle {
                 }
             }
 
-            // 6. Search.
-            ListSearchField {
+            // 6. Search, made with the words after the first frame.
+            Loader {
                 id: searchField
+                readonly property string text: item ? item.text : ""
                 objectName: "wordSearch"
                 width: parent.width
-                visible: dict.wordCount > 0
-                placeholder: qsTr("Search your words")
-            }
-
-            // 7. The words.
-            Column {
-                width: parent.width
-                spacing: 9
-                visible: dict.ownWords.count > 0
-                CapsLabel { text: qsTr("Your words") }
-                Repeater {
-                    model: dict.ownWords
-                    delegate: TermRowSlot {
-                        width: column.width
-                        onEdit: (term, variants) => root.openEditor(term, variants)
-                        onRemove: term => dict.remove(term)
-                    }
+                active: root.firstFrameShown
+                asynchronous: true
+                visible: dict.wordCount > 0 && status === Loader.Ready
+                sourceComponent: ListSearchField {
+                    placeholder: qsTr("Search your words")
                 }
             }
-            Column {
+
+            // 7. The words, made over the frames after the first.
+            Loader {
                 width: parent.width
-                spacing: 9
-                visible: dict.learnedWords.count > 0
-                CapsLabel { text: qsTr("Learned automatically") }
-                Repeater {
-                    model: dict.learnedWords
-                    delegate: TermRowSlot {
-                        width: column.width
-                        onEdit: (term, variants) => root.openEditor(term, variants)
-                        onRemove: term => dict.remove(term)
+                active: root.firstFrameShown
+                asynchronous: true
+                visible: status === Loader.Ready && (dict.ownWords.count > 0 || dict.learnedWords.count > 0)
+                sourceComponent: Column {
+                    width: column.width
+                    spacing: 20
+                    Column {
+                        width: parent.width
+                        spacing: 9
+                        visible: dict.ownWords.count > 0
+                        CapsLabel { text: qsTr("Your words") }
+                        Repeater {
+                            model: dict.ownWords
+                            delegate: TermRowSlot {
+                                width: column.width
+                                onEdit: (term, variants) => root.openEditor(term, variants)
+                                onRemove: term => dict.remove(term)
+                            }
+                        }
+                    }
+                    Column {
+                        width: parent.width
+                        spacing: 9
+                        visible: dict.learnedWords.count > 0
+                        CapsLabel { text: qsTr("Learned automatically") }
+                        Repeater {
+                            model: dict.learnedWords
+                            delegate: TermRowSlot {
+                                width: column.width
+                                onEdit: (term, variants) => root.openEditor(term, variants)
+                                onRemove: term => dict.remove(term)
+                            }
+                        }
                     }
                 }
             }
@@ -336,24 +358,31 @@ Rectangle {
                 objectName: "noMatches"
                 visible: dict.wordCount > 0 && dict.matchCount === 0
                 width: parent.width
-                text: qsTr("No matches for “%1”.").arg(searchField.text)
+                text: visible ? qsTr("No matches for “%1”.").arg(searchField.text) : ""
                 color: ThemeManager.palette.ink3
                 wrapMode: Text.Wrap
             }
-            EmptyState {
+            // Made only while there are no words, after the first frame too.
+            Loader {
                 objectName: "emptyState"
+                active: root.firstFrameShown && dict.wordCount === 0
                 visible: dict.wordCount === 0
+                asynchronous: true
                 width: parent.width
-                height: implicitHeight + 30
-                title: qsTr("No words yet")
-                symbol: "character.book.closed"
-                message: qsTr("Add the names, brands, and terms you say often — or correct a dictation and Vocelle learns them for you.")
+                sourceComponent: EmptyState {
+                    width: column.width
+                    height: implicitHeight + 30
+                    title: qsTr("No words yet")
+                    symbol: "character.book.closed"
+                    message: qsTr("Add the names, brands, and terms you say often — or correct a dictation and Vocelle learns them for you.")
+                }
             }
 
             // 8. Teaching activity, made only when there is some.
             Loader {
                 width: parent.width
-                active: dict.correctionCount > 0
+                active: root.firstFrameShown && dict.correctionCount > 0
+                asynchronous: true
                 visible: active
                 sourceComponent: Component {
                     Card {

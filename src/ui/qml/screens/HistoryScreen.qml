@@ -60,6 +60,14 @@ Rectangle {
         }
     }
 
+    // The rows' time column: 62 points, wider only when the text is larger.
+    TextMetrics {
+        id: widestTime
+        readonly property real columnWidth: Math.max(62, Math.ceil(advanceWidth) + 4)
+        font: ThemeManager.mono(11, Font.Medium)
+        text: "12:59 PM"
+    }
+
     ListView {
         id: list
         objectName: "historyList"
@@ -106,16 +114,20 @@ Rectangle {
                     onClicked: root.confirmClear = true
                 }
             }
-            EmptyState {
+            // Made only while there is nothing to list.
+            Loader {
                 id: empty
                 objectName: "emptyState"
-                visible: history.count === 0
+                active: history.count === 0
+                visible: active
                 anchors.top: headerRow.bottom
                 anchors.topMargin: 22
                 width: parent.width
-                title: qsTr("No dictations yet")
-                symbol: "clock"
-                message: qsTr("Your dictations will appear here.")
+                sourceComponent: EmptyState {
+                    title: qsTr("No dictations yet")
+                    symbol: "clock"
+                    message: qsTr("Your dictations will appear here.")
+                }
             }
         }
         footer: Item { width: list.width; height: 30 }
@@ -123,6 +135,7 @@ Rectangle {
         delegate: HistoryRow {
             width: list.width
             screen: history
+            timeWidth: widestTime.columnWidth
             onEdit: row => root.openEditor(row)
             onMoreActions: (row, anchor) => {
                 root.menuRow = row

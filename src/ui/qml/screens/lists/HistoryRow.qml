@@ -15,6 +15,8 @@ Item {
     required property bool firstOfDay
     required property bool lastOfDay
     property HistoryScreenModel screen
+    // The time column's width, worked out once for the whole list.
+    property real timeWidth: 62
     property bool copied: false
     signal edit(int row)
     // The row's "More actions" button was pressed; `anchor` is the button.
@@ -25,13 +27,17 @@ Item {
     ListView.onPooled: copied = false
     height: slice.y + slice.height + (lastOfDay ? 22 : 0)
 
-    CapsLabel {
+    // Made only on the first row of a day.
+    Loader {
         id: dayTitle
-        objectName: "dayLabel"
-        visible: row.firstOfDay
         x: 30
         y: 0
-        text: row.dayLabel
+        active: row.firstOfDay
+        visible: active
+        sourceComponent: CapsLabel {
+            objectName: "dayLabel"
+            text: row.dayLabel
+        }
     }
 
     Item {
@@ -77,15 +83,9 @@ Item {
             width: parent.width - 32
             height: Math.max(textItem.height, actions.visible ? 22 : 0)
 
-            TextMetrics {
-                id: widestTime
-                font: timeText.font
-                text: "12:59 PM"
-            }
             ZText {
                 id: timeText
-                // 62 points, wider only when the text is larger.
-                width: Math.max(62, Math.ceil(widestTime.advanceWidth) + 4)
+                width: row.timeWidth
                 y: 1
                 text: row.time
                 font: ThemeManager.mono(11, Font.Medium)
