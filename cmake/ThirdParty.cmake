@@ -106,12 +106,24 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # of three, and the graph takes views of the result. It also refuses a file
 # that stores a tensor twice, which left another one unread (uninitialised)
 # with the tensor count still matching.
+#
+# The convolutional subsampling in front of the encoder ran in the
+# channel-outermost layout: a scalar loop per channel for the depthwise
+# convolutions, an im2col copy plus a transposing copy around every product,
+# and a first convolution of nine values per output that the matrix kernel
+# summed with a full horizontal add each. The subsampling patch keeps the
+# channels innermost: the first and the depthwise convolutions (with their
+# bias, and ReLU) work on rows of channels, the 1x1 convolutions are plain
+# products, and one copy at the end restores the layout of the projection.
+# The operands are rounded to 16 bits where the old products rounded them;
+# the sums run in another order.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
   "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
   "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch"
-  "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch")
+  "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch"
+  "${_patches}/parakeet-subsampling-channels.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
