@@ -115,15 +115,21 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # channels innermost: the first and the depthwise convolutions (with their
 # bias, and ReLU) work on rows of channels, the 1x1 convolutions are plain
 # products, and one copy at the end restores the layout of the projection.
-# The operands are rounded to 16 bits where the old products rounded them;
-# the sums run in another order.
+# The operands are rounded to 16 bits where the old products rounded them.
+#
+# The convolution module's depthwise convolution over time went the same
+# way: a transposed, padded copy of its input, one scalar sum per channel and
+# frame, then its bias. The depthwise patch reads the channels-innermost
+# input directly and adds the bias in the same pass. Both patches give the
+# same bits as before: the sums are taken in the order, and rounded or fused
+# the way, of the kernels they replace.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
   "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
   "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch"
   "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch"
-  "${_patches}/parakeet-subsampling-channels.patch")
+  "${_patches}/parakeet-subsampling-channels.patch" "${_patches}/parakeet-conv-module-depthwise.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
