@@ -117,12 +117,13 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # products, and one copy at the end restores the layout of the projection.
 # The operands are rounded to 16 bits where the old products rounded them.
 #
-# The convolution module's depthwise convolution over time went the same
-# way: a transposed, padded copy of its input, one scalar sum per channel and
-# frame, then its bias. The depthwise patch reads the channels-innermost
-# input directly and adds the bias in the same pass. Both patches give the
-# same bits as before: the sums are taken in the order, and rounded or fused
-# the way, of the kernels they replace.
+# The convolution module went the same way: its gated linear unit (two
+# nodes), a transposed, padded copy of the result, a depthwise convolution
+# over time with one scalar sum per channel and frame, then its bias. The
+# depthwise patch takes the gate, the convolution and the bias in one pass
+# over the channels-innermost input. Both patches give the same bits as
+# before: the sums are taken in the order, and rounded or fused the way, of
+# the kernels they replace.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
