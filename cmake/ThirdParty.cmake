@@ -159,6 +159,14 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch")
+# llamafile's tiled float kernels (the 16- and 32-bit products: Whisper's
+# weights, Parakeet's subsampling and attention) keep a tile of accumulators
+# in registers only when the compiler unrolls their loops over the tile
+# completely, which GCC does at -O3 but not at this build's -O2: each
+# multiply-add then loaded and stored its accumulator on the stack, at about
+# a third of the speed. Same operations in the same order.
+set_source_files_properties("${LLAMA_DIR}/ggml/src/ggml-cpu/llamafile/sgemm.cpp"
+  TARGET_DIRECTORY ggml-cpu PROPERTIES COMPILE_OPTIONS "-O3")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
 list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c ggml-cpu/repack.cpp)
 list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}" "${_ggml_repack_fixed}")
