@@ -166,8 +166,8 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repa
 # weights, Parakeet's subsampling and attention) keep a tile of accumulators
 # in registers only when the compiler unrolls their loops over the tile
 # completely, which GCC does at -O3 but not at this build's -O2: each
-# multiply-add then loaded and stored its accumulator on the stack, at about
-# a third of the speed. Same operations in the same order.
+# multiply-add then loaded and stored its accumulator on the stack, and the
+# products ran two to three times slower. Same operations in the same order.
 set_source_files_properties("${LLAMA_DIR}/ggml/src/ggml-cpu/llamafile/sgemm.cpp"
   TARGET_DIRECTORY ggml-cpu PROPERTIES COMPILE_OPTIONS "-O3")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
