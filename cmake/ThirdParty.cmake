@@ -158,10 +158,12 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # with a scale multiply per block for each row and column pair. Parakeet's
 # pointwise convolution weights are placed like the other product weights
 # (parakeet-pointwise-weights.patch) so that they take it too. Same integer
-# block sums; the float sums are added in another order.
+# block sums; the float sums are added in another order. The flat-columns
+# patch finds each output column of a plain two-dimensional product without
+# the three 64-bit divisions per column and tile the general case takes.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
-  "${_patches}/ggml-repack-q8_0-avx512.patch")
+  "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch")
 # llamafile's tiled float kernels (the 16- and 32-bit products: Whisper's
 # weights, Parakeet's subsampling and attention) keep a tile of accumulators
 # in registers only when the compiler unrolls their loops over the tile
