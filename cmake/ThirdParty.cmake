@@ -119,13 +119,34 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # in the cache. Keys and positions are transposed sixteen frames at a time
 # for it. The op is built for AVX-512, AVX2 and plain vectors and picks the
 # widest the CPU has at run time. Rounding only.
+# The convolutional subsampling in front of the encoder ran in the
+# channel-outermost layout: a scalar loop per channel for the depthwise
+# convolutions, an im2col copy plus a transposing copy around every product,
+# and a first convolution of nine values per output that the matrix kernel
+# summed with a full horizontal add each. The subsampling patch keeps the
+# channels innermost: the first and the depthwise convolutions (with their
+# bias, and ReLU) work on rows of channels, the 1x1 convolutions are plain
+# products, and one copy at the end restores the layout of the projection.
+# The operands are rounded to 16 bits where the old products rounded them.
+#
+# The convolution module went the same way: its gated linear unit (two
+# nodes), a transposed, padded copy of the result, a depthwise convolution
+# over time with one scalar sum per channel and frame, then its bias. The
+# depthwise patch takes the gate, the convolution and the bias in one pass
+# over the channels-innermost input. Both patches give the same bits as
+# before: the sums are taken in the order, and rounded or fused the way, of
+# the kernels they replace. The residual patch adds each feed-forward
+# module's halved output to its input in one node instead of a scale and an
+# add (two barriers and passes fewer per module; same bits).
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
   "${_patches}/parakeet-decoder-steps.patch" "${_patches}/parakeet-encoder-operands.patch"
   "${_patches}/parakeet-fold-batch-norm.patch" "${_patches}/parakeet-attention-tiles.patch"
   "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch"
-  "${_patches}/parakeet-relpos-attention.patch")
+  "${_patches}/parakeet-relpos-attention.patch"
+  "${_patches}/parakeet-subsampling-channels.patch" "${_patches}/parakeet-conv-module-depthwise.patch"
+  "${_patches}/parakeet-ffn-residual.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
@@ -150,10 +171,12 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # with a scale multiply per block for each row and column pair. Parakeet's
 # pointwise convolution weights are placed like the other product weights
 # (parakeet-pointwise-weights.patch) so that they take it too. Same integer
-# block sums; the float sums are added in another order.
+# block sums; the float sums are added in another order. The flat-columns
+# patch finds each output column of a plain two-dimensional product without
+# the three 64-bit divisions per column and tile the general case takes.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
-  "${_patches}/ggml-repack-q8_0-avx512.patch")
+  "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come
@@ -177,6 +200,14 @@ set(_ggml_tiled_fixed "${CMAKE_BINARY_DIR}/third_party/tiled.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/tiled/tiled.cpp" "${_ggml_tiled_fixed}"
   "${_patches}/ggml-tiled-small-batches.patch")
 target_include_directories(ggml-cpu PRIVATE "${LLAMA_DIR}/ggml/src/ggml-cpu/tiled")
+# llamafile's tiled float kernels (the 16- and 32-bit products: Whisper's
+# weights, Parakeet's subsampling and attention) keep a tile of accumulators
+# in registers only when the compiler unrolls their loops over the tile
+# completely, which GCC does at -O3 but not at this build's -O2: each
+# multiply-add then loaded and stored its accumulator on the stack, and the
+# products ran two to three times slower. Same operations in the same order.
+set_source_files_properties("${LLAMA_DIR}/ggml/src/ggml-cpu/llamafile/sgemm.cpp"
+  TARGET_DIRECTORY ggml-cpu PROPERTIES COMPILE_OPTIONS "-O3")
 get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
 list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c ggml-cpu/repack.cpp)
 list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}" "${_ggml_repack_fixed}")
