@@ -30,7 +30,8 @@ public:
         int keptPrefixes = 2;
         int batchTokens = 512;
         int defaultMaximumResponseTokens = 1024;
-        // Most tokens drafted a step; 0: one token a step. Drafting turns
+        // Tokens drafted a step; 0: one token a step. While drafts are taken
+        // whole the length doubles, up to four times this. Drafting turns
         // `invariantBatches` on.
         int draftTokens = 8;
         // Every token's logits come out the same whatever else its batch
