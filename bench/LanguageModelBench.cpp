@@ -33,6 +33,8 @@
 #include <memory>
 #include <random>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString kModel = QStringLiteral(VOCELLE_BENCH_MODELS_DIR "/llama-1.5b-q4_k_m-random.gguf");
@@ -87,6 +89,15 @@ std::unique_ptr<LlamaLanguageModel> loadedModel(int threads, int draftTokens = 0
     model->load();
     model->waitUntilIdle();
     return model;
+}
+
+// User and system time of the whole process, all threads: next to wall
+// time, what a figure taken on a busy machine can be judged by.
+double processCpuSeconds()
+{
+    rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
 }
 
 bool haveModel(benchmark::State& state)
@@ -187,19 +198,23 @@ void BM_GenerationTokensPerSecond(benchmark::State& state)
     model->waitUntilIdle();
     const BusyCores busy(int(state.range(1)));
     qint64 generated = 0;
+    double cpu = 0;
     for (auto _ : state) {
         // First token apart, so only decoding is timed.
         state.PauseTiming();
         auto session = model->makeSession(cleanupTranscript());
         session->respond(QStringLiteral("hi"), {0.0, 1}).result();
         const qint64 before = model->stats().generatedTokens;
+        const double cpuBefore = processCpuSeconds();
         state.ResumeTiming();
         session->respond(QStringLiteral("hi"), {0.0, 65}).result();
         state.PauseTiming();
+        cpu += processCpuSeconds() - cpuBefore;
         generated += model->stats().generatedTokens - before;
         state.ResumeTiming();
     }
     state.counters["tokens_per_s"] = benchmark::Counter(double(generated), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_token"] = 1e3 * cpu / double(std::max<qint64>(generated, 1));
 }
 
 // One token a step with `k` drafted tokens checked alongside and every one
@@ -226,21 +241,26 @@ void BM_DraftCheckCost(benchmark::State& state)
     qint64 steps = 0;
     qint64 drafted = 0;
     double stepSeconds = 0;
+    double stepCpu = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         // The prompt and first token alone, then the whole answer: the
         // difference is the steps.
         state.PauseTiming();
         const auto start = Clock::now();
+        const double firstCpuBefore = processCpuSeconds();
         respond(*model, kTranscript, 1);
         const auto firstToken = Clock::now() - start;
+        const double firstTokenCpu = processCpuSeconds() - firstCpuBefore;
         const LlamaLanguageModel::Stats before = model->stats();
         auto session = model->makeSession(cleanupTranscript());
+        const double cpuBefore = processCpuSeconds();
         state.ResumeTiming();
         const auto answerStart = Clock::now();
         session->respond(kTranscript, {0.0, tokens}).result();
         const auto answer = Clock::now() - answerStart;
         state.PauseTiming();
+        stepCpu += processCpuSeconds() - cpuBefore - firstTokenCpu;
         const LlamaLanguageModel::Stats after = model->stats();
         steps += after.generatedTokens - before.generatedTokens - 1;
         drafted += after.draftedTokens - before.draftedTokens;
@@ -250,21 +270,19 @@ void BM_DraftCheckCost(benchmark::State& state)
     state.counters["drafted_per_step"] = double(drafted) / double(std::max<qint64>(steps, 1));
     state.counters["steps"] = double(steps) / double(state.iterations());
     state.counters["ms_per_step"] = 1000.0 * stepSeconds / double(std::max<qint64>(steps, 1));
+    state.counters["cpu_ms_per_step"] = 1000.0 * stepCpu / double(std::max<qint64>(steps, 1));
 }
 
-// A whole cleanup after pre-warming: the rest of the prompt, then the answer.
-// Decoding: 0 one token a step, 1 drafts all taken (the model's own answer),
-// 2 each drafted token taken with a chance of 85 %.
-void BM_WholeCleanup(benchmark::State& state)
+// A model ready for a whole cleanup of `text` decoded as `decoding` says
+// (0 one token a step, 1 drafts all taken: the model's own answer, 2 each
+// drafted token taken with a chance of 85 %), the instructions pre-warmed;
+// `tokens` is the answer's length.
+std::unique_ptr<LlamaLanguageModel> cleanupModel(const QString& text, int threads, int decoding, int& tokens)
 {
-    if (!haveModel(state))
-        return;
-    const QString& text = transcript(int(state.range(0)));
-    const int decoding = int(state.range(2));
-    auto model = loadedModel(int(state.range(1)), decoding == 0 ? 0 : 8);
+    auto model = loadedModel(threads, decoding == 0 ? 0 : 8);
     model->makeSession(cleanupTranscript())->prewarm();
     model->waitUntilIdle();
-    const int tokens = answerTokens(*model, text);
+    tokens = answerTokens(*model, text);
     if (decoding > 0) {
         respond(*model, text, tokens);
         std::vector<int> drafts = model->lastAnswerTokens();
@@ -277,12 +295,12 @@ void BM_WholeCleanup(benchmark::State& state)
         }
         model->setDraftSource(drafts);
     }
-    const LlamaLanguageModel::Stats before = model->stats();
-    for (auto _ : state) {
-        auto session = model->makeSession(cleanupTranscript());
-        benchmark::DoNotOptimize(session->respond(text, {0.0, tokens}).result().text);
-    }
-    const LlamaLanguageModel::Stats after = model->stats();
+    return model;
+}
+
+void countCleanups(benchmark::State& state, const LlamaLanguageModel::Stats& before,
+                   const LlamaLanguageModel::Stats& after)
+{
     const double generated = double(after.generatedTokens - before.generatedTokens);
     const double accepted = double(after.acceptedTokens - before.acceptedTokens);
     state.counters["answer_tokens"] = generated / double(state.iterations());
@@ -290,6 +308,58 @@ void BM_WholeCleanup(benchmark::State& state)
     state.counters["tokens_per_step"] = generated / std::max(1.0, generated - accepted);
     state.counters["drafts_taken"] =
         accepted / std::max(1.0, double(after.draftedTokens - before.draftedTokens));
+}
+
+// A whole cleanup after pre-warming: the rest of the prompt, then the answer.
+void BM_WholeCleanup(benchmark::State& state)
+{
+    if (!haveModel(state))
+        return;
+    const QString& text = transcript(int(state.range(0)));
+    int tokens = 0;
+    auto model = cleanupModel(text, int(state.range(1)), int(state.range(2)), tokens);
+    const LlamaLanguageModel::Stats before = model->stats();
+    const double cpuBefore = processCpuSeconds();
+    for (auto _ : state) {
+        auto session = model->makeSession(cleanupTranscript());
+        benchmark::DoNotOptimize(session->respond(text, {0.0, tokens}).result().text);
+    }
+    state.counters["cpu_ms"] = 1e3 * (processCpuSeconds() - cpuBefore) / double(state.iterations());
+    countCleanups(state, before, model->stats());
+}
+
+// What the user waits for after the stop: the live preview prefilled the
+// request with the transcript while it was being spoken (before the clock
+// starts), so the request evaluates little more than its last token before
+// it answers.
+void BM_WholeCleanupAfterPreview(benchmark::State& state)
+{
+    if (!haveModel(state))
+        return;
+    const QString& text = transcript(int(state.range(0)));
+    int tokens = 0;
+    auto model = cleanupModel(text, int(state.range(1)), int(state.range(2)), tokens);
+    const LlamaLanguageModel::Stats before = model->stats();
+    qint64 prefilled = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = model->makeSession(cleanupTranscript());
+        const qint64 start = model->stats().promptTokens;
+        session->prefill(text);
+        model->waitUntilIdle();
+        prefilled += model->stats().promptTokens - start;
+        const double cpuBefore = processCpuSeconds();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(session->respond(text, {0.0, tokens}).result().text);
+        state.PauseTiming();
+        cpu += processCpuSeconds() - cpuBefore;
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = 1e3 * cpu / double(state.iterations());
+    LlamaLanguageModel::Stats after = model->stats();
+    after.promptTokens -= prefilled;   // only what the request evaluated itself
+    countCleanups(state, before, after);
 }
 
 } // namespace
@@ -306,9 +376,12 @@ BENCHMARK(BM_GenerationTokensPerSecond)->ArgNames({"threads", "busy", "invariant
     ->Args({8, 0, 1})->Args({4, 0, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_DraftCheckCost)->ArgNames({"threads", "k"})
-    ->Args({8, 0})->Args({8, 1})->Args({8, 2})->Args({8, 4})->Args({8, 8})
+    ->Args({8, 0})->Args({8, 1})->Args({8, 2})->Args({8, 4})->Args({8, 8})->Args({8, 16})->Args({8, 32})
     ->Args({4, 0})->Args({4, 4})->Args({4, 8})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_WholeCleanup)->ArgNames({"words", "threads", "decoding"})
+    ->ArgsProduct({{60, 300}, {8, 4}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_WholeCleanupAfterPreview)->ArgNames({"words", "threads", "decoding"})
     ->ArgsProduct({{60, 300}, {8, 4}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

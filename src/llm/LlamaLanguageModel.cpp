@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPromise>
 
+#include <ggml-cpu.h>
 #include <llama.h>
 
 #include <algorithm>
@@ -25,6 +26,20 @@ namespace {
 
 using Options = LanguageModelSession::Options;
 using Response = LanguageModelSession::Response;
+
+// How long the pool's threads poll for the next evaluation before they wait
+// on a condition, in ggml's levels of 128k pause instructions (a few
+// milliseconds each): enough to span the gap between two decoding steps.
+constexpr uint32_t kPoolPoll = 1;
+
+// A copy that keeps being taken whole is drafted further ahead, up to this
+// many times the usual length: checking more drafted tokens in a batch costs
+// far less than the steps they save.
+constexpr int kMostDraftFactor = 4;
+// Our kernels give a row the same result alone and in a batch of fewer than
+// 32 rows (larger batches of K-quant weights take a tiled kernel that adds in
+// another order), so a draft and the token before it stay below that.
+constexpr int kMostDraftTokens = 30;
 
 struct Message {
     std::string role;
@@ -71,6 +86,8 @@ public:
             llama_batch_free(m_batch);
         if (m_context)
             llama_free(m_context);
+        if (m_pool)
+            ggml_threadpool_free(m_pool);
         if (m_model)
             llama_model_free(m_model);
     }
@@ -151,7 +168,9 @@ private:
         // Copy-aware decoding: drafts come from `source`, searched from `cursor`
         // (where the last draft left off); the current batch holds `draft`
         // after `last`, from batch index `draftIndex` on.
+        bool greedy = false;
         bool drafting = false;
+        int draftLimit = 0;      // most tokens drafted next step
         std::vector<llama_token> source;
         size_t cursor = 0;
         std::vector<llama_token> draft;
@@ -171,8 +190,13 @@ private:
             {
                 std::unique_lock lock(m_lock);
                 m_busy = !m_active.empty();
-                if (m_queue.empty() && m_active.empty())
+                if (m_queue.empty() && m_active.empty()) {
+                    // The pool's threads sleep until the next evaluation
+                    // instead of polling for it.
+                    if (m_pool)
+                        ggml_threadpool_pause(m_pool);
                     m_idle.notify_all();
+                }
                 m_wake.wait(lock, [this] { return m_stop || !m_queue.empty() || !m_active.empty(); });
                 if (m_stop)
                     break;
@@ -266,10 +290,12 @@ private:
                 params.kv_unified = true;   // kept prefixes are shared by copying cells
                 params.no_perf = true;
                 m_context = llama_init_from_model(m_model, params);
-                if (!m_context)
+                if (!m_context) {
                     error = QStringLiteral("the on-device model could not start (not enough memory?)");
-                else
+                } else {
                     llama_set_abort_callback(m_context, &Engine::preempted, this);
+                    attachPool();
+                }
             }
         }
         if (!error.isEmpty()) {
@@ -286,6 +312,22 @@ private:
         for (size_t i = 0; i < m_kept.size(); ++i)
             m_kept[i].seq = llama_seq_id(m_settings.parallel + int(i));
         return true;
+    }
+
+    // One pool of threads for every evaluation, instead of threads started
+    // and joined for each one: a decoding step is a few milliseconds of work
+    // in hundreds of small operations. Between the steps of a request the
+    // threads poll briefly for the next one; when the worker goes idle the
+    // pool is paused and they sleep.
+    void attachPool()
+    {
+        const int most = m_settings.threads > 0 ? m_settings.threads
+                                                : std::max(1, int(std::thread::hardware_concurrency()));
+        ggml_threadpool_params params = ggml_threadpool_params_default(std::max(most, m_threads));
+        params.poll = kPoolPoll;
+        m_pool = ggml_threadpool_new(&params);
+        if (m_pool)
+            llama_attach_threadpool(m_context, m_pool, nullptr);
     }
 
     bool format(const std::vector<Message>& messages, bool addAssistant, std::string& out) const
@@ -678,7 +720,9 @@ private:
             active.evaluated = shared;
         }
         active.sampler = makeSampler(active.job.options);
-        active.drafting = m_settings.draftTokens > 0 && active.job.options.temperature.value_or(0.7) <= 0.0;
+        active.greedy = active.job.options.temperature.value_or(0.7) <= 0.0;
+        active.drafting = m_settings.draftTokens > 0 && active.greedy;
+        active.draftLimit = m_settings.draftTokens;
         if (active.drafting) {
             std::lock_guard lock(m_lock);
             active.source = m_draftSource;
@@ -767,6 +811,20 @@ private:
         }
     }
 
+    // The next token from the logits at batch index `index`. Greedy requests
+    // take the first highest logit straight from the logits, as the greedy
+    // sampler does, without building its list of the whole vocabulary.
+    llama_token choose(Active& active, int index) const
+    {
+        if (!active.greedy)
+            return llama_sampler_sample(active.sampler, m_context, index);
+        const float* logits = llama_get_logits_ith(m_context, index);
+        const int n = llama_vocab_n_tokens(m_vocab);
+        if (!logits || n <= 0)
+            return llama_sampler_sample(active.sampler, m_context, index);
+        return llama_token(std::max_element(logits, logits + n) - logits);
+    }
+
     // One decode over every active sequence: new tokens of those still
     // evaluating their prompt, the last sampled token of those generating,
     // followed by its draft for those decoding copy-aware.
@@ -807,7 +865,7 @@ private:
             // Room for the draft in the batch, under the answer's token limit
             // (a taken draft token and the one after it are both answer), and
             // in the context.
-            const int room = std::min({capacity - m_batch.n_tokens, m_settings.draftTokens,
+            const int room = std::min({capacity - m_batch.n_tokens, active.draftLimit,
                                        active.maximum - active.generated - 1,
                                        m_contextSize - int(active.evaluated) - 2});
             findDraft(active, size_t(std::max(0, room)));
@@ -904,7 +962,7 @@ private:
             // The model's own choice after each token; while it is the next
             // drafted token, that token is already in the cache and its
             // logits give the choice after it.
-            llama_token token = llama_sampler_sample(active.sampler, m_context, active.outputIndex);
+            llama_token token = choose(active, active.outputIndex);
             size_t taken = 0;
             std::optional<Response> ended;
             for (;;) {
@@ -926,7 +984,7 @@ private:
                 }
                 if (taken < active.draft.size() && active.draft[taken] == token) {
                     active.evaluated += 1;
-                    token = llama_sampler_sample(active.sampler, m_context, active.draftIndex + int(taken));
+                    token = choose(active, active.draftIndex + int(taken));
                     ++taken;
                     continue;
                 }
@@ -935,8 +993,16 @@ private:
             }
             draftedTokens += qint64(active.draft.size());
             acceptedTokens += qint64(taken);
-            if (!active.draft.empty())   // where the copy goes on if the source is still followed
-                active.cursor += taken + 1;
+            if (!active.draft.empty()) {
+                active.cursor += taken + 1;   // where the copy goes on if the source is still followed
+                // A draft taken whole doubles the next one; a miss goes
+                // back to the usual length.
+                if (taken == active.draft.size() && int(taken) >= active.draftLimit)
+                    active.draftLimit = std::min({active.draftLimit * 2, kMostDraftFactor * m_settings.draftTokens,
+                                                  std::max(kMostDraftTokens, m_settings.draftTokens)});
+                else if (taken < active.draft.size())
+                    active.draftLimit = m_settings.draftTokens;
+            }
             if (ended) {
                 count();
                 end(i, *ended);
@@ -968,6 +1034,7 @@ private:
     llama_model* m_model = nullptr;
     const llama_vocab* m_vocab = nullptr;
     llama_context* m_context = nullptr;
+    ggml_threadpool* m_pool = nullptr;
     llama_memory_t m_memory = nullptr;
     std::string m_template;
     int m_contextSize = 0;

@@ -30,10 +30,12 @@ public:
         int keptPrefixes = 2;
         int batchTokens = 512;
         int defaultMaximumResponseTokens = 1024;
-        // Most tokens drafted a step; 0: one token a step. Drafted tokens are
-        // checked in one batch with the token before them and taken only
+        // Tokens drafted a step at first; 0: one token a step. Drafted tokens
+        // are checked in one batch with the token before them and taken only
         // where the model would have chosen them itself, which relies on
-        // `invariantBatches`.
+        // `invariantBatches`. While drafts are taken whole the length
+        // doubles, up to four times this (and never past the batch size the
+        // kernels keep invariant).
         int draftTokens = 8;
         // Every token's logits come out the same whatever else its batch
         // holds. Our builds of the kernels give this on the fast paths too
