@@ -720,7 +720,7 @@ private:
             active.evaluated = shared;
         }
         active.sampler = makeSampler(active.job.options);
-        active.greedy = active.job.options.temperature.value_or(0.7) <= 0.0;
+        active.greedy = isGreedy(active.job.options);
         active.drafting = m_settings.draftTokens > 0 && active.greedy;
         active.draftLimit = m_settings.draftTokens;
         if (active.drafting) {
@@ -734,11 +734,13 @@ private:
         return true;
     }
 
+    static bool isGreedy(const Options& options) { return options.temperature.value_or(0.7) <= 0.0; }
+
     static llama_sampler* makeSampler(const Options& options)
     {
         llama_sampler* chain = llama_sampler_chain_init(llama_sampler_chain_default_params());
         const double temperature = options.temperature.value_or(0.7);
-        if (temperature <= 0.0) {
+        if (isGreedy(options)) {
             llama_sampler_chain_add(chain, llama_sampler_init_greedy());
         } else {
             llama_sampler_chain_add(chain, llama_sampler_init_top_k(40));

@@ -6,6 +6,8 @@
 // the layout the CPU backend picks for them (repacked where it has a kernel
 // for the type), and flash attention over a long cache, through the whole
 // cache and through a list of the sequence's cells as llama.cpp passes it.
+#include "models/GgmlTestSupport.h"
+
 #include "ggml-backend.h"
 #include "ggml-cpu.h"
 #include "ggml.h"
@@ -20,22 +22,12 @@
 
 namespace {
 
+using GgmlTestSupport::repackedBufferType;
+
 // A full draft and the token before it, and a batch past the kernels' groups
 // of sixteen rows.
 const std::vector<int> kBatches {2, 3, 4, 5, 6, 7, 8, 9, 20};
 constexpr int kMostRows = 20;
-
-ggml_backend_buffer_type_t repackedBufferType(ggml_backend_dev_t dev)
-{
-    auto getExtra = (ggml_backend_dev_get_extra_bufts_t)ggml_backend_reg_get_proc_address(
-        ggml_backend_dev_backend_reg(dev), "ggml_backend_dev_get_extra_bufts");
-    if (!getExtra)
-        return nullptr;
-    for (ggml_backend_buffer_type_t* b = getExtra(dev); b && *b; ++b)
-        if (std::string(ggml_backend_buft_name(*b)) == "CPU_REPACK")
-            return *b;
-    return nullptr;
-}
 
 // Whether llama.cpp would place a weight of this type and shape in the
 // repacked buffer: only when that buffer's kernels take the product.

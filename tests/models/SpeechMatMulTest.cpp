@@ -4,6 +4,8 @@
 // the float additions: the same weights, once repacked and once not, times
 // the same activations, for shapes that cross the kernel's row groups,
 // column tiles and column panels, with batched and strided activations.
+#include "models/GgmlTestSupport.h"
+
 #include "ggml-backend.h"
 #include "ggml-cpu.h"
 #include "ggml.h"
@@ -19,6 +21,8 @@
 
 namespace {
 
+using GgmlTestSupport::repackedBufferType;
+
 struct Shape {
     int64_t k;       // values per row
     int64_t rows;    // weight rows
@@ -30,18 +34,6 @@ struct Shape {
 void PrintTo(const Shape& s, std::ostream* os)
 {
     *os << s.k << "x" << s.rows << " by " << s.cols << "x" << s.batch << " pad " << s.rowPad;
-}
-
-ggml_backend_buffer_type_t repackedBufferType(ggml_backend_dev_t dev)
-{
-    auto getExtra = (ggml_backend_dev_get_extra_bufts_t)ggml_backend_reg_get_proc_address(
-        ggml_backend_dev_backend_reg(dev), "ggml_backend_dev_get_extra_bufts");
-    if (!getExtra)
-        return nullptr;
-    for (ggml_backend_buffer_type_t* b = getExtra(dev); b && *b; ++b)
-        if (std::string(ggml_backend_buft_name(*b)) == "CPU_REPACK")
-            return *b;
-    return nullptr;
 }
 
 class SpeechMatMul : public ::testing::TestWithParam<Shape> {};
