@@ -4,6 +4,10 @@
 // the float additions: the same weights, once repacked and once not, times
 // the same activations, for shapes that cross the kernel's row groups,
 // column tiles and column panels, with batched and strided activations.
+// Past that, the repacked kernel's float work is pinned: each output is the
+// exact integer product of each 32-value block, scaled by the weight scale
+// times the activation scale and added in block order with one fused
+// multiply-add, so that faster forms of the kernel keep every bit.
 #include "models/GgmlTestSupport.h"
 
 #include "ggml-backend.h"
@@ -87,6 +91,35 @@ TEST_P(SpeechMatMul, RepackedQ8_0WeightsGiveThePlainProducts)
         v = normal(rng);
     ggml_backend_tensor_set(xStore, xs.data(), 0, ggml_nbytes(xStore));
 
+    // The activations quantized as the CPU backend does, then each output
+    // computed one block at a time; a q8_0 block is an fp16 scale and 32
+    // signed bytes.
+    constexpr size_t kBlock = 2 + 32;
+    const int64_t blocks = s.k / 32;
+    const ggml_from_float_t quantize = ggml_get_type_traits_cpu(GGML_TYPE_Q8_0)->from_float;
+    auto scale = [](const uint8_t* block) {
+        ggml_fp16_t h;
+        std::memcpy(&h, block, sizeof(h));
+        return ggml_fp16_to_fp32(h);
+    };
+    std::vector<float> exact(size_t(s.rows * s.cols * s.batch));
+    std::vector<uint8_t> xq(size_t(blocks) * kBlock);
+    for (int64_t col = 0; col < s.cols * s.batch; ++col) {
+        quantize(xs.data() + col * (s.k + s.rowPad), xq.data(), s.k);
+        for (int64_t r = 0; r < s.rows; ++r) {
+            float acc = 0.f;
+            for (int64_t b = 0; b < blocks; ++b) {
+                const uint8_t* wb = q.data() + size_t(r * blocks + b) * kBlock;
+                const uint8_t* xb = xq.data() + size_t(b) * kBlock;
+                int32_t sum = 0;
+                for (int i = 0; i < 32; ++i)
+                    sum += int32_t(int8_t(wb[2 + i])) * int32_t(int8_t(xb[2 + i]));
+                acc = std::fma(float(sum), scale(wb) * scale(xb), acc);
+            }
+            exact[size_t(col * s.rows + r)] = acc;
+        }
+    }
+
     for (int threads : { 1, 3, 8 }) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         ggml_backend_cpu_set_n_threads(backend, threads);
@@ -105,6 +138,12 @@ TEST_P(SpeechMatMul, RepackedQ8_0WeightsGiveThePlainProducts)
                 worst = i;
         EXPECT_LE(std::fabs(a[worst] - b[worst]), 2e-6f * peak)
             << "row " << worst % s.rows << " column " << worst / s.rows << ": " << a[worst] << " vs " << b[worst];
+        size_t differ = 0;
+        while (differ < a.size() && std::memcmp(&a[differ], &exact[differ], sizeof(float)) == 0)
+            ++differ;
+        EXPECT_EQ(differ, a.size()) << "row " << differ % s.rows << " column " << differ / s.rows << ": "
+                                    << a[std::min(differ, a.size() - 1)] << " vs exact "
+                                    << exact[std::min(differ, a.size() - 1)];
     }
 
     ggml_backend_buffer_free(wBuffer);
