@@ -174,9 +174,14 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # block sums; the float sums are added in another order. The flat-columns
 # patch finds each output column of a plain two-dimensional product without
 # the three 64-bit divisions per column and tile the general case takes.
+# The wide-tiles patch multiplies two row groups by six columns per call, so
+# that each broadcast of activation bytes feeds two multiplies and the
+# integer sums form independent chains; each output keeps the float
+# operations of the 16-row kernel, in the same order (the same bits).
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
-  "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch")
+  "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
+  "${_patches}/ggml-repack-q8_0-wide-tiles.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come
