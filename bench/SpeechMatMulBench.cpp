@@ -66,5 +66,5 @@ void BM_SpeechMatMulQ8_0(benchmark::State& state)
 
 BENCHMARK(BM_SpeechMatMulQ8_0)->ArgNames({"k", "rows", "cols", "threads"})
     ->Args({1024, 4096, 125, 1})->Args({4096, 1024, 125, 1})->Args({1024, 4096, 125, 2})->Args({1024, 4096, 125, 4})
-    ->Args({1024, 4096, 750, 2})
+    ->Args({1024, 4096, 750, 2})->Args({256, 4096, 120, 1})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();

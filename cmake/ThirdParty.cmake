@@ -177,11 +177,13 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # The wide-tiles patch multiplies two row groups by six columns per call, so
 # that each broadcast of activation bytes feeds two multiplies and the
 # integer sums form independent chains; each output keeps the float
-# operations of the 16-row kernel, in the same order (the same bits).
+# operations of the 16-row kernel, in the same order (the same bits). The
+# activation-pass patch quantizes each activation row and sums its blocks in
+# one vectorised pass, to the values ggml's own q8_0 quantization gives.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
-  "${_patches}/ggml-repack-q8_0-wide-tiles.patch")
+  "${_patches}/ggml-repack-q8_0-wide-tiles.patch" "${_patches}/ggml-repack-q8_0-activation-pass.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come
