@@ -64,7 +64,10 @@ void BM_SpeechMatMulQ8_0(benchmark::State& state)
 
 } // namespace
 
+// The feed-forward products of 10 s at 1, 2 and 4 threads and of 60 s; weights
+// small enough for the first-level cache (the kernel alone); 16 rows by many
+// columns (mostly the quantization of the activations).
 BENCHMARK(BM_SpeechMatMulQ8_0)->ArgNames({"k", "rows", "cols", "threads"})
     ->Args({1024, 4096, 125, 1})->Args({4096, 1024, 125, 1})->Args({1024, 4096, 125, 2})->Args({1024, 4096, 125, 4})
-    ->Args({1024, 4096, 750, 2})->Args({256, 4096, 120, 1})
+    ->Args({1024, 4096, 750, 2})->Args({256, 4096, 120, 1})->Args({4096, 16, 750, 1})
     ->Unit(benchmark::kMicrosecond)->UseRealTime();
