@@ -179,7 +179,8 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # integer sums form independent chains; each output keeps the float
 # operations of the 16-row kernel, in the same order (the same bits). The
 # activation-pass patch quantizes each activation row and sums its blocks in
-# one vectorised pass, to the values ggml's own q8_0 quantization gives.
+# one vectorised pass, dividing out 16 blocks' scales at a time, to the
+# values ggml's own q8_0 quantization gives.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"

@@ -89,6 +89,8 @@ TEST_P(SpeechMatMul, RepackedQ8_0WeightsGiveThePlainProducts)
     std::vector<float> xs(size_t(ggml_nelements(xStore)));
     for (float& v : xs)
         v = normal(rng);
+    if (s.k >= 64)
+        std::fill_n(xs.begin() + 32, 32, 0.f); // a silent block: zero scale
     ggml_backend_tensor_set(xStore, xs.data(), 0, ggml_nbytes(xStore));
 
     // The activations quantized as the CPU backend does, then each output
