@@ -138,6 +138,13 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # the kernels they replace. The residual patch adds each feed-forward
 # module's halved output to its input in one node instead of a scale and an
 # add (two barriers and passes fewer per module; same bits).
+#
+# The log-mel front end took a recursive transform per frame, with a copy of
+# the even and odd samples at every level, and weighted all 257 bins with
+# every one of the 128 filters, which weight a few bins each. The mel patch
+# runs the same butterflies level by level in place and adds only the groups
+# of bins a filter weights (the others added zeros): the same bits, in about
+# a third of the time.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -146,7 +153,8 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch"
   "${_patches}/parakeet-relpos-attention.patch"
   "${_patches}/parakeet-subsampling-channels.patch" "${_patches}/parakeet-conv-module-depthwise.patch"
-  "${_patches}/parakeet-ffn-residual.patch")
+  "${_patches}/parakeet-ffn-residual.patch"
+  "${_patches}/parakeet-mel-front-end.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
