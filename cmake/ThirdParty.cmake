@@ -168,9 +168,13 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 # three graph nodes with a barrier after each; the fused layer norm patch
 # computes them in one pass, like ggml's own RMS norm and weight fusion
 # (Whisper's encoder and decoder take it too; rounding only).
+# The vectors patch takes the fused layer norm's row sum in vector lanes
+# (still in double precision; it was one chain of dependent scalar additions)
+# and its weight and bias a vector at a time with the same operations.
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
-  "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch")
+  "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch"
+  "${_patches}/ggml-layer-norm-vectors.patch")
 #
 # The encoders' matrix products are q8_0 weights times f32 activations. On a
 # CPU with 512-bit VNNI (checked at run time) the repack patch stores q8_0
