@@ -145,6 +145,11 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # runs the same butterflies level by level in place and adds only the groups
 # of bins a filter weights (the others added zeros): the same bits, in about
 # a third of the time.
+#
+# The keys and relative positions of full attention were turned frames-last
+# one value at a time (about 20 ms of compute per 10 s of audio). On CPUs with
+# AVX-512 the transpose patch turns sixteen frames by sixteen values in the
+# registers; the same values in the same places.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -154,7 +159,7 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-attention.patch"
   "${_patches}/parakeet-subsampling-channels.patch" "${_patches}/parakeet-conv-module-depthwise.patch"
   "${_patches}/parakeet-ffn-residual.patch"
-  "${_patches}/parakeet-mel-front-end.patch")
+  "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
