@@ -150,6 +150,12 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # one value at a time (about 20 ms of compute per 10 s of audio). On CPUs with
 # AVX-512 the transpose patch turns sixteen frames by sixteen values in the
 # registers; the same values in the same places.
+#
+# The convolution module's gate took the C library's expf once per channel
+# and frame (about 3 % of the compute). The gate patch runs the library's own
+# algorithm (a table of 2^(i/32) and a cubic, in double precision) in AVX-512
+# lanes, which gives the same bits as expf; gates of magnitude 88 or more,
+# where expf over- or underflows, stay with the scalar loop.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -159,7 +165,8 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-attention.patch"
   "${_patches}/parakeet-subsampling-channels.patch" "${_patches}/parakeet-conv-module-depthwise.patch"
   "${_patches}/parakeet-ffn-residual.patch"
-  "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch")
+  "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch"
+  "${_patches}/parakeet-gate-vectors.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
