@@ -156,6 +156,10 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # algorithm (a table of 2^(i/32) and a cubic, in double precision) in AVX-512
 # lanes, which gives the same bits as expf; gates of magnitude 88 or more,
 # where expf over- or underflows, stay with the scalar loop.
+#
+# The relative attention added the two position biases to its queries one
+# value at a time, stalled on each load of a query row it had not read yet
+# (a tenth of the operation's time); the queries patch adds sixteen at a time.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -166,7 +170,7 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-subsampling-channels.patch" "${_patches}/parakeet-conv-module-depthwise.patch"
   "${_patches}/parakeet-ffn-residual.patch"
   "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch"
-  "${_patches}/parakeet-gate-vectors.patch")
+  "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
