@@ -141,10 +141,11 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 #
 # The log-mel front end took a recursive transform per frame, with a copy of
 # the even and odd samples at every level, and weighted all 257 bins with
-# every one of the 128 filters, which weight a few bins each. The mel patch
-# runs the same butterflies level by level in place and adds only the groups
-# of bins a filter weights (the others added zeros): the same bits, in about
-# a third of the time.
+# every one of the 128 filters, which weight a few bins each, and then
+# normalised each channel in passes down a column of the frames. The mel
+# patch runs the same butterflies level by level in place, adds only the
+# groups of bins a filter weights (the others added zeros) and normalises a
+# frame's row at a time: the same bits, in about a third of the time.
 #
 # The keys and relative positions of full attention were turned frames-last
 # one value at a time (about 20 ms of compute per 10 s of audio). On CPUs with
