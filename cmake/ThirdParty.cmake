@@ -161,6 +161,11 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # The relative attention added the two position biases to its queries one
 # value at a time, stalled on each load of a query row it had not read yet
 # (a tenth of the operation's time); the queries patch adds sixteen at a time.
+#
+# The subsampling's depthwise convolutions cleared each output position's
+# channels, then read and wrote them back once per tap and once for the
+# bias. The registers patch keeps 64 channels' sums in registers over the
+# nine taps and stores them once, with the same fused steps in the same order.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -171,7 +176,8 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-subsampling-channels.patch" "${_patches}/parakeet-conv-module-depthwise.patch"
   "${_patches}/parakeet-ffn-residual.patch"
   "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch"
-  "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch")
+  "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch"
+  "${_patches}/parakeet-subsampling-registers.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
