@@ -166,6 +166,8 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # channels, then read and wrote them back once per tap and once for the
 # bias. The registers patch keeps 64 channels' sums in registers over the
 # nine taps and stores them once, with the same fused steps in the same order.
+# The convolution module's depthwise convolution over time does the same
+# (conv-module-registers patch), its products and sums still rounded apart.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -177,7 +179,7 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-ffn-residual.patch"
   "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch"
   "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch"
-  "${_patches}/parakeet-subsampling-registers.patch")
+  "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
