@@ -155,8 +155,9 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # The convolution module's gate took the C library's expf once per channel
 # and frame (about 3 % of the compute). The gate patch runs the library's own
 # algorithm (a table of 2^(i/32) and a cubic, in double precision) in AVX-512
-# lanes, which gives the same bits as expf; gates of magnitude 88 or more,
-# where expf over- or underflows, stay with the scalar loop.
+# lanes, which gave the same bits as glibc's expf for every third float of
+# magnitude below 88; gates of magnitude 88 or more, where expf over- or
+# underflows, stay with the scalar loop.
 #
 # The relative attention added the two position biases to its queries one
 # value at a time, stalled on each load of a query row it had not read yet
