@@ -138,6 +138,37 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # the kernels they replace. The residual patch adds each feed-forward
 # module's halved output to its input in one node instead of a scale and an
 # add (two barriers and passes fewer per module; same bits).
+#
+# The log-mel front end took a recursive transform per frame, with a copy of
+# the even and odd samples at every level, and weighted all 257 bins with
+# every one of the 128 filters, which weight a few bins each, and then
+# normalised each channel in passes down a column of the frames. The mel
+# patch runs the same butterflies level by level in place, adds only the
+# groups of bins a filter weights (the others added zeros) and normalises a
+# frame's row at a time: the same bits, in about a third of the time.
+#
+# The keys and relative positions of full attention were turned frames-last
+# one value at a time (about 20 ms of compute per 10 s of audio). On CPUs with
+# AVX-512 the transpose patch turns sixteen frames by sixteen values in the
+# registers; the same values in the same places.
+#
+# The convolution module's gate took the C library's expf once per channel
+# and frame (about 3 % of the compute). The gate patch runs the library's own
+# algorithm (a table of 2^(i/32) and a cubic, in double precision) in AVX-512
+# lanes, which gave the same bits as glibc's expf for every third float of
+# magnitude below 88; gates of magnitude 88 or more, where expf over- or
+# underflows, stay with the scalar loop.
+#
+# The relative attention added the two position biases to its queries one
+# value at a time, stalled on each load of a query row it had not read yet
+# (a tenth of the operation's time); the queries patch adds sixteen at a time.
+#
+# The subsampling's depthwise convolutions cleared each output position's
+# channels, then read and wrote them back once per tap and once for the
+# bias. The registers patch keeps 64 channels' sums in registers over the
+# nine taps and stores them once, with the same fused steps in the same order.
+# The convolution module's depthwise convolution over time does the same
+# (conv-module-registers patch), its products and sums still rounded apart.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -146,7 +177,10 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-pointwise-weights.patch" "${_patches}/parakeet-joined-qkv.patch"
   "${_patches}/parakeet-relpos-attention.patch"
   "${_patches}/parakeet-subsampling-channels.patch" "${_patches}/parakeet-conv-module-depthwise.patch"
-  "${_patches}/parakeet-ffn-residual.patch")
+  "${_patches}/parakeet-ffn-residual.patch"
+  "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch"
+  "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch"
+  "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
@@ -160,9 +194,13 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 # three graph nodes with a barrier after each; the fused layer norm patch
 # computes them in one pass, like ggml's own RMS norm and weight fusion
 # (Whisper's encoder and decoder take it too; rounding only).
+# The vectors patch takes the fused layer norm's row sum in vector lanes
+# (still in double precision; it was one chain of dependent scalar additions)
+# and its weight and bias a vector at a time with the same operations.
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
-  "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch")
+  "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch"
+  "${_patches}/ggml-layer-norm-vectors.patch")
 #
 # The encoders' matrix products are q8_0 weights times f32 activations. On a
 # CPU with 512-bit VNNI (checked at run time) the repack patch stores q8_0
