@@ -78,6 +78,12 @@ std::optional<QString> ParakeetTranscriber::decode(const std::vector<float>& sam
 {
     if (!m_ctx)
         return std::nullopt;
+    // The features are normalised by their spread over the recording's
+    // 10-ms hops; under two hops there is none, and the model would read
+    // NaN. No word fits in 20 ms anyway.
+    constexpr std::size_t kShortestSamples = 2 * 160;
+    if (samples.size() < kShortestSamples)
+        return QString();
     parakeet_full_params p = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
     if (threads() > 0)
         p.n_threads = threads();

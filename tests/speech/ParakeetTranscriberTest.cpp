@@ -109,6 +109,15 @@ TEST_F(ParakeetTranscriberTest, TranscribesSamplesAndFilesIgnoringTheBias)
     EXPECT_EQ(QCoro::waitFor(e->transcribe(audio, false, QStringLiteral("Vocelle Kubernetes"))), plain);
     EXPECT_EQ(QCoro::waitFor(e->transcribe(audio, true, QString())), Transcriber::stripNonSpeech(plain, true));
     EXPECT_EQ(QCoro::waitFor(e->transcribe(std::vector<float>(), false, QString())), QString());
+    // Under two 10-ms hops the features cannot be normalised (no spread to
+    // divide by): no words fit there, so nothing comes back rather than
+    // whatever a decoder makes of NaN.
+    for (const std::size_t n : { 1, 159, 160, 319 }) {
+        const std::vector<float> blip(audio.begin(), audio.begin() + std::ptrdiff_t(n));
+        EXPECT_EQ(QCoro::waitFor(e->transcribe(blip, false, QString())), QString()) << n << " samples";
+    }
+    EXPECT_FALSE(QCoro::waitFor(e->transcribe(std::vector<float>(audio.begin(), audio.begin() + 8000), false, QString()))
+                     .isNull());
 
     // A CAF recording file, as the recorder writes it.
     const QString caf = dir.filePath(QStringLiteral("vocelle-take.caf"));
