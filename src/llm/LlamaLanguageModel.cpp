@@ -921,25 +921,6 @@ private:
             active.advance = take;
             promptTokens += qint64(take);
         }
-        // A request whose prompt ends in this batch drafts the start of its
-        // answer as the start of its source: a copy then takes its first
-        // tokens in the step that evaluates the prompt's end. Only while the
-        // batch stays small enough for the kernels to keep each row's result.
-        for (Active& active : m_active) {
-            if (!active.drafting || active.kept >= 0 || active.outputIndex < 0 || active.advance == 0
-                || !active.answer.empty() || active.evaluated + active.advance != active.tokens.size())
-                continue;
-            const int room = std::min({kMostDraftTokens + 1 - m_batch.n_tokens, active.draftLimit,
-                                       int(active.source.size()), active.maximum - 1,
-                                       m_contextSize - int(active.tokens.size()) - 1});
-            if (room <= 0)
-                continue;
-            active.draft.assign(active.source.begin(), active.source.begin() + room);
-            active.cursor = 0;
-            active.draftIndex = m_batch.n_tokens;
-            for (int k = 0; k < room; ++k)
-                add(active.draft[size_t(k)], active.tokens.size() + size_t(k), active.seq, true);
-        }
         if (m_batch.n_tokens == 0)
             return;
 
