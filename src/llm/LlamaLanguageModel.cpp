@@ -1,5 +1,7 @@
 #include "llm/LlamaLanguageModel.h"
 
+#include "llm/FirstHighest.h"
+
 #include "platform/ComputeBudget.h"
 #include "platform/WorkerThreads.h"
 
@@ -19,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,9 @@ constexpr int kMostDraftFactor = 4;
 // 32 rows (larger batches of K-quant weights take a tiled kernel that adds in
 // another order), so a draft and the token before it stay below that.
 constexpr int kMostDraftTokens = 30;
+
+// Messages whose tokens are kept for the next request.
+constexpr size_t kMostCachedMessages = 64;
 
 struct Message {
     std::string role;
@@ -366,6 +372,23 @@ private:
         llama_tokenize(m_vocab, text.data(), int(text.size()), tokens.data() + at, needed, false, parseSpecial);
     }
 
+    // The tokens of a message that starts requests again and again (the
+    // instructions, the examples, earlier turns), tokenized once: a long
+    // prompt takes milliseconds to tokenize, on the way to the first token.
+    void tokenizeKept(const std::string& text, std::vector<llama_token>& tokens) const
+    {
+        std::lock_guard lock(m_tokenCacheLock);
+        auto it = m_tokenCache.find(text);
+        if (it == m_tokenCache.end()) {
+            if (m_tokenCache.size() >= kMostCachedMessages)
+                m_tokenCache.clear();
+            std::vector<llama_token> own;
+            tokenize(text, false, own);
+            it = m_tokenCache.emplace(text, std::move(own)).first;
+        }
+        tokens.insert(tokens.end(), it->second.begin(), it->second.end());
+    }
+
 public:
     // The tokens of a formatted chat. Only the template's own text may hold
     // control tokens; message contents are always plain text, so outside text
@@ -409,7 +432,10 @@ public:
                 || index >= messages.size())
                 return false;
             const size_t from = tokens.size();
-            tokenize(messages[index].content, false, tokens);
+            if (index + 1 < messages.size())
+                tokenizeKept(messages[index].content, tokens);
+            else
+                tokenize(messages[index].content, false, tokens);
             if (lastContent && index + 1 == messages.size())
                 *lastContent = {from, tokens.size()};
             at = close + 1;
@@ -824,7 +850,7 @@ private:
         const int n = llama_vocab_n_tokens(m_vocab);
         if (!logits || n <= 0)
             return llama_sampler_sample(active.sampler, m_context, index);
-        return llama_token(std::max_element(logits, logits + n) - logits);
+        return llama_token(firstHighest(logits, n));
     }
 
     // One decode over every active sequence: new tokens of those still
@@ -1031,6 +1057,8 @@ private:
     Stats m_stats;
     std::vector<llama_token> m_lastAnswer;
     std::vector<llama_token> m_draftSource;
+    mutable std::mutex m_tokenCacheLock;
+    mutable std::unordered_map<std::string, std::vector<llama_token>> m_tokenCache;   // see tokenizeKept
 
     // Worker thread only.
     llama_model* m_model = nullptr;

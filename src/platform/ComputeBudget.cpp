@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
@@ -24,7 +26,7 @@ int allowedCores()
 
 ComputeBudget::ComputeBudget(int maxThreads, std::function<int()> othersRunning)
     : m_maxThreads(std::max(1, maxThreads))
-    , m_othersRunning(othersRunning ? std::move(othersRunning) : std::function<int()>(&othersRunningNow))
+    , m_othersRunning(othersRunning ? std::move(othersRunning) : std::function<int()>([] { return othersRunningNow(); }))
 {
 }
 
@@ -34,24 +36,55 @@ ComputeBudget& ComputeBudget::shared()
     return budget;
 }
 
-int ComputeBudget::othersRunningNow()
+namespace {
+
+// The text of a small file, empty when it cannot be read.
+std::string readSmall(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    return n > 0 ? std::string(text, size_t(n)) : std::string();
+}
+
+// Runnable threads of this process other than the caller.
+int ownRunning(const std::string& proc)
+{
+    const std::string tasks = proc + "/self/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir)
+        return 0;
+    const std::string me = std::to_string(::gettid());
+    int running = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.' || me == entry->d_name)
+            continue;
+        // "1234 (name) R 1 ...": the state follows the name, which may
+        // itself hold spaces and parentheses.
+        const std::string stat = readSmall(tasks + '/' + entry->d_name + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'R')
+            ++running;
+    }
+    ::closedir(dir);
+    return running;
+}
+
+} // namespace
+
+int ComputeBudget::othersRunningNow(const char* proc)
 {
     // "0.52 0.58 0.59 3/1024 12345": the fourth field counts runnable
     // threads, the reader itself included.
-    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char text[128];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0)
-        return 0;
-    text[n] = '\0';
+    const std::string text = readSmall(std::string(proc) + "/loadavg");
     double a = 0, b = 0, c = 0;
     int running = 0, total = 0;
-    if (std::sscanf(text, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5)
+    if (std::sscanf(text.c_str(), "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5)
         return 0;
-    return std::max(0, running - 1);
+    return std::max(0, running - 1 - ownRunning(proc));
 }
 
 int ComputeBudget::freeThreads() const
@@ -104,7 +137,7 @@ std::optional<ComputeBudget::Lease> ComputeBudget::acquire(Priority priority, co
     }
     m_held = true;
     lock.unlock();
-    return Lease(this, priority, freeThreads());
+    return Lease(this, priority);
 }
 
 void ComputeBudget::release()
@@ -126,6 +159,13 @@ ComputeBudget::Lease::~Lease()
 {
     if (m_budget)
         m_budget->release();
+}
+
+int ComputeBudget::Lease::threads() const
+{
+    if (m_threads == 0 && m_budget)
+        m_threads = m_budget->freeThreads();
+    return m_threads;
 }
 
 bool ComputeBudget::Lease::preempted() const

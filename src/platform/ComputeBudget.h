@@ -28,18 +28,19 @@ public:
         Lease(const Lease&) = delete;
         ~Lease();
 
-        int threads() const { return m_threads; }
+        // What the budget has free, looked up when first asked: callers
+        // with a thread count of their own do not wait for the look.
+        int threads() const;
         // True once foreground work waits for this background lease: the
         // computation should stop at its next chance and try again later.
         bool preempted() const;
 
     private:
         friend class ComputeBudget;
-        Lease(ComputeBudget* budget, Priority priority, int threads)
-            : m_budget(budget), m_priority(priority), m_threads(threads) {}
+        Lease(ComputeBudget* budget, Priority priority) : m_budget(budget), m_priority(priority) {}
         ComputeBudget* m_budget;
         Priority m_priority;
-        int m_threads;
+        mutable int m_threads = 0;
     };
 
     // Reads the machine's load; `maxThreads` caps what a lease gets.
@@ -56,9 +57,11 @@ public:
     // looked at again after a quarter of a second.
     int freeThreads() const;
 
-    // Runnable threads of other processes right now, from /proc/loadavg
-    // (without the one reading it); 0 when it cannot be read.
-    static int othersRunningNow();
+    // Runnable threads of other processes right now: those /proc/loadavg
+    // counts less this process's own (a thread pool of ours polling for its
+    // next computation is no other program); 0 when it cannot be read.
+    // `proc` is where proc is mounted.
+    static int othersRunningNow(const char* proc = "/proc");
 
 private:
     void release();

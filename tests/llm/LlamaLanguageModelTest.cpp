@@ -1,6 +1,8 @@
 // The llama.cpp model layer on the tiny random-weight model.
 #include "llm/LlamaLanguageModel.h"
 
+#include "llm/FirstHighest.h"
+
 #include "llm/ModelCleanup.h"
 #include "platform/ComputeBudget.h"
 
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -273,6 +278,44 @@ TEST(LlamaLanguageModel, RequestEndsThePrefillUnderWay)
     model.waitUntilIdle();
     EXPECT_NE(response.kind, Kind::Failed) << response.error.toStdString();
     EXPECT_EQ(model.stats().promptTokens - warm, requestOnly);
+}
+
+// The greedy choice is the first highest logit, as std::max_element finds
+// it, wherever it is in the vectorised blocks and the tail, ties and NaNs
+// included.
+TEST(LlamaLanguageModel, GreedyChoiceIsTheFirstHighestLogit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> logit(-30.0f, 30.0f);
+    for (int n : {1, 3, 15, 16, 17, 31, 32, 33, 100, 151936}) {
+        std::vector<float> values(static_cast<size_t>(n));
+        for (float& v : values)
+            v = logit(random);
+        auto expect = [&](const char* what) {
+            EXPECT_EQ(firstHighest(values.data(), n), int(std::max_element(values.begin(), values.end()) - values.begin()))
+                << what << ", " << n << " values";
+        };
+        expect("random");
+        for (int at : {0, n / 2, n - 1}) {
+            std::vector<float> kept = values;
+            values[size_t(at)] = 100.0f;
+            values[size_t(n - 1)] = 100.0f;   // a tie at the end
+            expect("highest with a tie");
+            values[size_t(at)] = inf;
+            expect("infinite");
+            values[size_t(at)] = nan;
+            expect("a NaN");
+            values = kept;
+        }
+        std::fill(values.begin(), values.end(), -inf);
+        expect("all the lowest");
+        std::fill(values.begin(), values.end(), 0.0f);
+        values[0] = -0.0f;
+        expect("signed zeros");
+    }
+    EXPECT_EQ(firstHighest(nullptr, 0), -1);
 }
 
 // Copy-aware decoding must answer token for token as one-token-a-step greedy

@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,32 @@ TEST(ComputeBudget, ThreadsFollowTheCoresOthersLeaveFree)
     int looks = 0;
     ComputeBudget passing(cap, [&] { return looks++ == 0 ? 3 : 0; });
     EXPECT_EQ(passing.freeThreads(), cores);
+}
+
+// The machine's runnable threads less the reader and this process's own: a
+// pool of ours polling for its next computation is not another program.
+TEST(ComputeBudget, OthersRunningLeaveOutThisProcess)
+{
+    namespace fs = std::filesystem;
+    const fs::path proc = fs::temp_directory_path() / ("budget-proc-" + std::to_string(::getpid()));
+    fs::remove_all(proc);
+    auto write = [](const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    };
+    auto others = [&] { return ComputeBudget::othersRunningNow(proc.c_str()); };
+    EXPECT_EQ(others(), 0) << "nothing to read";
+
+    write(proc / "loadavg", "3.10 2.50 2.00 9/412 31337\n");
+    EXPECT_EQ(others(), 8) << "no task list: only the reader is left out";
+    write(proc / "self/task/100/stat", "100 (vocelle) R 1 100 100 0 -1\n");
+    write(proc / "self/task/101/stat", "101 (ggml) S 1 100 100 0 -1\n");
+    write(proc / "self/task/102/stat", "102 (odd) R) name) R 1 100 100 0 -1\n");
+    write(proc / "self/task/103/stat", "103 (pool) R 1 100 100 0 -1\n");
+    EXPECT_EQ(others(), 5);
+    write(proc / "loadavg", "0.10 0.10 0.10 2/412 31337\n");
+    EXPECT_EQ(others(), 0) << "counted at two moments: never below none";
+    fs::remove_all(proc);
 }
 
 TEST(ComputeBudget, OneComputationAtATimeForegroundFirst)
