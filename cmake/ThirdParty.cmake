@@ -236,9 +236,15 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repa
 # of splitting a long cache among the threads and merging the parts). The
 # tiled patch leaves batches of fewer than 32 rows to the per-row dot
 # products for K-quant weights that are not repacked (Q6_K on x86).
+# With AVX-512 the row kernel patch takes the language model's case (f16
+# cache, heads of 128, no soft-capping or position bias) sixteen cells at a
+# time: scores, the block's maximum, one vector exp, and the values added in
+# f32 registers, where the generic loop took a scalar exp and an f16
+# multiply-add per cell. The blocks start at fixed cells, so a row still
+# gives the same bits alone, in a batch and on any number of threads.
 set(_ggml_ops_fixed "${CMAKE_BINARY_DIR}/third_party/ops.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ops.cpp" "${_ggml_ops_fixed}"
-  "${_patches}/ggml-attention-row-invariant.patch")
+  "${_patches}/ggml-attention-row-invariant.patch" "${_patches}/ggml-attention-row-kernel.patch")
 set(_ggml_repack_x86_fixed "${CMAKE_BINARY_DIR}/third_party/repack-x86.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/repack.cpp" "${_ggml_repack_x86_fixed}"
   "${_patches}/ggml-repack-q4_K-row-sums.patch")
