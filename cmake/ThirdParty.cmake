@@ -246,8 +246,10 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/repack.cpp" "${_
 # The Q6_K dot product takes the output layer and the Q6_K layers of every
 # token. On a CPU with 512-bit VNNI the dot patch runs the AVX2 kernel's
 # steps 64 bytes at a time and scales and adds each register's pair sums in
-# one vpdpwssd; the integer lanes and the float operations stay those of the
-# AVX2 kernel (the same bits).
+# one vpdpwssd (with GFNI, one affine bit operation puts each register's high
+# bits in place); the integer lanes and the float operations stay those of
+# the AVX2 kernel (the same bits). Its includes name the headers found on the
+# include path, as the copy lives outside its folder.
 set(_ggml_quants_x86_fixed "${CMAKE_BINARY_DIR}/third_party/quants-x86.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/quants.c" "${_ggml_quants_x86_fixed}"
   "${_patches}/ggml-q6_K-dot-avx512.patch")
