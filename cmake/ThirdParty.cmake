@@ -248,6 +248,17 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ops.cpp" "${_ggml_ops_fix
 set(_ggml_repack_x86_fixed "${CMAKE_BINARY_DIR}/third_party/repack-x86.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/repack.cpp" "${_ggml_repack_x86_fixed}"
   "${_patches}/ggml-repack-q4_K-row-sums.patch")
+#
+# The Q6_K dot product takes the output layer and the Q6_K layers of every
+# token. On a CPU with 512-bit VNNI the dot patch runs the AVX2 kernel's
+# steps 64 bytes at a time and scales and adds each register's pair sums in
+# one vpdpwssd (with GFNI, one affine bit operation puts each register's high
+# bits in place); the integer lanes and the float operations stay those of
+# the AVX2 kernel (the same bits). Its includes name the headers found on the
+# include path, as the copy lives outside its folder.
+set(_ggml_quants_x86_fixed "${CMAKE_BINARY_DIR}/third_party/quants-x86.c")
+vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/quants.c" "${_ggml_quants_x86_fixed}"
+  "${_patches}/ggml-q6_K-dot-avx512.patch")
 set(_ggml_tiled_fixed "${CMAKE_BINARY_DIR}/third_party/tiled.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/tiled/tiled.cpp" "${_ggml_tiled_fixed}"
   "${_patches}/ggml-tiled-small-batches.patch")
@@ -269,6 +280,11 @@ list(FIND _ggml_cpu_sources ggml-cpu/arch/x86/repack.cpp _ggml_x86_repack)
 if(_ggml_x86_repack GREATER -1)
   list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/arch/x86/repack.cpp)
   list(APPEND _ggml_cpu_sources "${_ggml_repack_x86_fixed}")
+endif()
+list(FIND _ggml_cpu_sources ggml-cpu/arch/x86/quants.c _ggml_x86_quants)
+if(_ggml_x86_quants GREATER -1)
+  list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/arch/x86/quants.c)
+  list(APPEND _ggml_cpu_sources "${_ggml_quants_x86_fixed}")
 endif()
 set_property(TARGET ggml-cpu PROPERTY SOURCES ${_ggml_cpu_sources})
 
