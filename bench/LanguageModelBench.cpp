@@ -310,22 +310,35 @@ void countCleanups(benchmark::State& state, const LlamaLanguageModel::Stats& bef
         accepted / std::max(1.0, double(after.draftedTokens - before.draftedTokens));
 }
 
+// Where both whole-cleanup benchmarks start, from their arguments (words,
+// threads, decoding).
+struct CleanupRun {
+    const QString& text;
+    int tokens = 0;
+    std::unique_ptr<LlamaLanguageModel> model;
+    LlamaLanguageModel::Stats before;
+
+    explicit CleanupRun(const benchmark::State& state)
+        : text(transcript(int(state.range(0))))
+        , model(cleanupModel(text, int(state.range(1)), int(state.range(2)), tokens))
+        , before(model->stats())
+    {
+    }
+};
+
 // A whole cleanup after pre-warming: the rest of the prompt, then the answer.
 void BM_WholeCleanup(benchmark::State& state)
 {
     if (!haveModel(state))
         return;
-    const QString& text = transcript(int(state.range(0)));
-    int tokens = 0;
-    auto model = cleanupModel(text, int(state.range(1)), int(state.range(2)), tokens);
-    const LlamaLanguageModel::Stats before = model->stats();
+    CleanupRun run(state);
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
-        auto session = model->makeSession(cleanupTranscript());
-        benchmark::DoNotOptimize(session->respond(text, {0.0, tokens}).result().text);
+        auto session = run.model->makeSession(cleanupTranscript());
+        benchmark::DoNotOptimize(session->respond(run.text, {0.0, run.tokens}).result().text);
     }
     state.counters["cpu_ms"] = 1e3 * (processCpuSeconds() - cpuBefore) / double(state.iterations());
-    countCleanups(state, before, model->stats());
+    countCleanups(state, run.before, run.model->stats());
 }
 
 // What the user waits for after the stop: the live preview prefilled the
@@ -336,30 +349,27 @@ void BM_WholeCleanupAfterPreview(benchmark::State& state)
 {
     if (!haveModel(state))
         return;
-    const QString& text = transcript(int(state.range(0)));
-    int tokens = 0;
-    auto model = cleanupModel(text, int(state.range(1)), int(state.range(2)), tokens);
-    const LlamaLanguageModel::Stats before = model->stats();
+    CleanupRun run(state);
     qint64 prefilled = 0;
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto session = model->makeSession(cleanupTranscript());
-        const qint64 start = model->stats().promptTokens;
-        session->prefill(text);
-        model->waitUntilIdle();
-        prefilled += model->stats().promptTokens - start;
+        auto session = run.model->makeSession(cleanupTranscript());
+        const qint64 start = run.model->stats().promptTokens;
+        session->prefill(run.text);
+        run.model->waitUntilIdle();
+        prefilled += run.model->stats().promptTokens - start;
         const double cpuBefore = processCpuSeconds();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(session->respond(text, {0.0, tokens}).result().text);
+        benchmark::DoNotOptimize(session->respond(run.text, {0.0, run.tokens}).result().text);
         state.PauseTiming();
         cpu += processCpuSeconds() - cpuBefore;
         state.ResumeTiming();
     }
     state.counters["cpu_ms"] = 1e3 * cpu / double(state.iterations());
-    LlamaLanguageModel::Stats after = model->stats();
+    LlamaLanguageModel::Stats after = run.model->stats();
     after.promptTokens -= prefilled;   // only what the request evaluated itself
-    countCleanups(state, before, after);
+    countCleanups(state, run.before, after);
 }
 
 } // namespace
