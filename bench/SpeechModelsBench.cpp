@@ -164,6 +164,42 @@ void BM_Parakeet06B(benchmark::State& state)
     parakeet_free(ctx);
 }
 
+// Dictation never gives the same length twice: each call here is a few
+// frames shorter than the last (down to 16 frames, then back), so the figure
+// includes what a new length costs. Args: audio seconds, threads.
+void BM_Parakeet06BNewLengths(benchmark::State& state)
+{
+    quietLogs();
+    const int seconds = int(state.range(0));
+    parakeet_context_params cparams = parakeet_context_default_params();
+    cparams.use_gpu = false;
+    parakeet_context* ctx = parakeet_init_from_file_with_params(benchModel("parakeet-0.6b-q8_0-random.bin").c_str(), cparams);
+    if (!ctx) {
+        state.SkipWithError("no full-size Parakeet model: scripts/build --target bench-models");
+        return;
+    }
+    const std::vector<float> audio = testAudio(seconds);
+    parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+    const int threads = threadsFor(state);
+    params.n_threads = threads;
+    parakeet_full(ctx, params, audio.data(), int(audio.size()));
+    int frames = 0;
+    double audioSeconds = 0;
+    for (auto _ : state) {
+        frames = frames % 16 + 1;
+        const int samples = int(audio.size()) - frames * 160;
+        if (parakeet_full(ctx, params, audio.data(), samples) != 0) {
+            state.SkipWithError("parakeet_full failed");
+            break;
+        }
+        audioSeconds += samples / 16000.0;
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+    parakeet_free(ctx);
+}
+
 } // namespace
 
 BENCHMARK(BM_WhisperBaseEn)->ArgNames({"audio_s", "threads", "busy"})
@@ -175,4 +211,6 @@ BENCHMARK(BM_Parakeet06B)->ArgNames({"audio_s", "threads", "q8", "busy"})
     ->Args({10, 0, 1, 0})->Args({10, 4, 1, 0})->Args({10, 2, 1, 0})
     ->Args({10, 8, 1, 0})->Args({60, 8, 1, 0})->Args({60, 4, 1, 0})->Args({60, 2, 1, 0})->Args({10, 0, 1, 1})->Args({10, 0, 1, 2})->Args({10, 8, 1, 1})->Args({10, 4, 1, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
+BENCHMARK(BM_Parakeet06BNewLengths)->ArgNames({"audio_s", "threads"})
+    ->Args({10, 8})->Args({10, 2})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -169,6 +169,26 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # nine taps and stores them once, with the same fused steps in the same order.
 # The convolution module's depthwise convolution over time does the same
 # (conv-module-registers patch), its products and sums still rounded apart.
+#
+# The encoder's own operations gave each thread an equal share of their rows;
+# on cores of different speed the faster threads waited at the barrier after
+# each. The chunked-operations patch hands the subsampling convolutions, the
+# attention, the transposes and the scaled residuals out a few rows at a time
+# from a counter per graph node (each row is computed as before). The
+# convolution module's depthwise step keeps its shares: each share computes
+# the gate for the 30 frames around it once.
+#
+# The first subsampling convolution gathered the nine inputs of each output
+# position with bounds checks and reloaded the nine taps for each group of
+# sixteen channels (about 4 % of the encoder on two threads); the rows patch
+# pads the chunk's input rows with zeros and holds sixteen channels' taps in
+# registers over a whole row of outputs, with the same products and sums.
+#
+# Each new length of audio made a new encoder scheduler and compute buffer,
+# and the encoder then paid a page fault for each page it wrote: 10 s took a
+# third longer on 8 threads when the length changed between calls, as it does
+# with every utterance. The buffers patch plans a shorter input again within
+# the buffers it has and makes new ones only for a longer input.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -180,7 +200,9 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-ffn-residual.patch"
   "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch"
   "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch"
-  "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch")
+  "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch"
+  "${_patches}/parakeet-chunked-operations.patch" "${_patches}/parakeet-first-conv-rows.patch"
+  "${_patches}/parakeet-encoder-buffers.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
@@ -218,11 +240,15 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # operations of the 16-row kernel, in the same order (the same bits). The
 # activation-pass patch quantizes each activation row and sums its blocks in
 # one vectorised pass, dividing out 16 blocks' scales at a time, to the
-# values ggml's own q8_0 quantization gives.
+# values ggml's own q8_0 quantization gives. The small-chunks patch hands the
+# threads one kernel call's rows at a time (they took a quarter of their share
+# each): two threads on cores of different speed spent 7 % of the encoder
+# waiting at the barriers after the products.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
-  "${_patches}/ggml-repack-q8_0-wide-tiles.patch" "${_patches}/ggml-repack-q8_0-activation-pass.patch")
+  "${_patches}/ggml-repack-q8_0-wide-tiles.patch" "${_patches}/ggml-repack-q8_0-activation-pass.patch"
+  "${_patches}/ggml-repack-q8_0-small-chunks.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come

@@ -61,15 +61,17 @@ struct Outcome {
     double lastJoint = 0;
 };
 
-Outcome transcribe(const std::string& path, int seconds, int threads)
+parakeet_context* load(const std::string& path)
 {
     parakeet_log_set(quietLog, nullptr);
     parakeet_context_params cparams = parakeet_context_default_params();
     cparams.use_gpu = false;
-    parakeet_context* ctx = parakeet_init_from_file_with_params(path.c_str(), cparams);
+    return parakeet_init_from_file_with_params(path.c_str(), cparams);
+}
+
+Outcome transcribeWith(parakeet_context* ctx, int seconds, int threads)
+{
     Outcome run;
-    if (!ctx)
-        return run;
     const std::vector<float> samples = voicedSignal(seconds);
     parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
     params.n_threads = threads;
@@ -83,6 +85,15 @@ Outcome transcribe(const std::string& path, int seconds, int threads)
     const int n = parakeet_n_vocab(ctx) + 1 + 5;
     for (int i = 0; i < n; ++i)
         run.lastJoint += double(logits[i]) * double(i % 7 + 1);
+    return run;
+}
+
+Outcome transcribe(const std::string& path, int seconds, int threads)
+{
+    parakeet_context* ctx = load(path);
+    if (!ctx)
+        return {};
+    const Outcome run = transcribeWith(ctx, seconds, threads);
     parakeet_free(ctx);
     parakeet_log_set(nullptr, nullptr);
     return run;
@@ -99,6 +110,19 @@ std::string asSource(const Outcome& run)
     }
     std::snprintf(buf, sizeof buf, "}, %.6f", run.lastJoint);
     return out + buf;
+}
+
+void expectMatches(const Outcome& run, const Reference& ref)
+{
+    ASSERT_EQ(run.result, 0);
+    ASSERT_EQ(run.tokens.size(), ref.tokens.size()) << asSource(run);
+    for (size_t i = 0; i < ref.tokens.size(); ++i) {
+        EXPECT_EQ(run.tokens[i].id, ref.tokens[i].id) << i << ": " << asSource(run);
+        EXPECT_EQ(run.tokens[i].t0, ref.tokens[i].t0) << i;
+        EXPECT_EQ(run.tokens[i].t1, ref.tokens[i].t1) << i;
+        EXPECT_NEAR(run.tokens[i].plog, ref.tokens[i].plog, 1e-3) << i;
+    }
+    EXPECT_NEAR(run.lastJoint, ref.lastJoint, 0.05) << asSource(run);
 }
 
 void PrintTo(const Reference& ref, std::ostream* os)
@@ -139,66 +163,79 @@ TEST_P(ParakeetReference, SameTokensTimingsAndScores)
     const Reference& ref = GetParam();
     for (int threads : { 1, 3, 8 }) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        const Outcome run = transcribe(modelPath(ref.model), ref.seconds, threads);
-        ASSERT_EQ(run.result, 0);
-        ASSERT_EQ(run.tokens.size(), ref.tokens.size()) << asSource(run);
-        for (size_t i = 0; i < ref.tokens.size(); ++i) {
-            EXPECT_EQ(run.tokens[i].id, ref.tokens[i].id) << i << ": " << asSource(run);
-            EXPECT_EQ(run.tokens[i].t0, ref.tokens[i].t0) << i;
-            EXPECT_EQ(run.tokens[i].t1, ref.tokens[i].t1) << i;
-            EXPECT_NEAR(run.tokens[i].plog, ref.tokens[i].plog, 1e-3) << i;
-        }
-        EXPECT_NEAR(run.lastJoint, ref.lastJoint, 0.05) << asSource(run);
+        expectMatches(transcribe(modelPath(ref.model), ref.seconds, threads), ref);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedModels, ParakeetReference,
-                         ::testing::Values(
-                             Reference { "parakeet-tiny.bin",
-                                         { { 208, 0, 16, -4.017470f }, { 146, 48, 64, -3.579015f },
-                                           { 146, 64, 80, -3.319342f }, { 146, 112, 128, -3.560578f },
-                                           { 239, 144, 168, -3.466029f }, { 161, 168, 184, -3.658132f },
-                                           { 239, 192, 208, -3.780373f }, { 161, 240, 272, -3.352314f } },
-                                         -6118.279557 },
-                             Reference { "parakeet-tiny-q8_0.bin",
-                                         { { 208, 0, 16, -4.029009f }, { 146, 48, 64, -3.568269f },
-                                           { 146, 64, 80, -3.305334f }, { 146, 112, 128, -3.553415f },
-                                           { 239, 144, 168, -3.469425f }, { 161, 168, 184, -3.643593f },
-                                           { 239, 192, 208, -3.781729f }, { 161, 240, 272, -3.350404f } },
-                                         -6118.464539 },
-                             Reference { "parakeet-tiny.bin",
-                                         { { 179, 48, 64, -3.283761f }, { 146, 112, 128, -3.548520f },
-                                           { 68, 192, 208, -3.639552f }, { 146, 544, 576, -3.418429f },
-                                           { 68, 640, 656, -3.742769f }, { 129, 704, 720, -3.927797f },
-                                           { 161, 736, 752, -3.397242f }, { 165, 800, 816, -3.332613f },
-                                           { 208, 888, 904, -3.372714f }, { 146, 904, 920, -3.551523f },
-                                           { 165, 944, 976, -3.117026f } },
-                                         -6050.474159, 12 },
-                             Reference { "parakeet-tiny-q8_0.bin",
-                                         { { 179, 48, 64, -3.284646f }, { 146, 112, 128, -3.540237f },
-                                           { 68, 192, 208, -3.632456f }, { 146, 544, 576, -3.411016f },
-                                           { 68, 640, 656, -3.739697f }, { 129, 704, 720, -3.928687f },
-                                           { 161, 736, 752, -3.384459f }, { 165, 800, 816, -3.335315f },
-                                           { 208, 888, 904, -3.374760f }, { 146, 904, 920, -3.543834f },
-                                           { 165, 944, 976, -3.131652f }, { 146, 1176, 1192, -3.386091f } },
-                                         -6049.352942, 12 },
-                             Reference { "parakeet-tiny-q8_0.bin",
-                                         { { 208, 0, 16, -3.947077f }, { 179, 48, 64, -3.256701f },
-                                           { 146, 112, 128, -3.460187f }, { 239, 144, 152, -3.382680f },
-                                           { 239, 192, 208, -3.844115f }, { 146, 344, 360, -3.709972f },
-                                           { 44, 472, 496, -3.674938f } },
-                                         -6053.824479, 6 },
-                             Reference { "parakeet-tiny-q8_0.bin",
-                                         { { 179, 0, 16, -4.017739f }, { 179, 48, 64, -3.302819f },
-                                           { 146, 112, 128, -3.484287f }, { 44, 472, 496, -3.701162f },
-                                           { 68, 640, 656, -3.706995f }, { 161, 736, 752, -3.412328f },
-                                           { 165, 800, 816, -3.371134f }, { 165, 880, 896, -3.740458f },
-                                           { 68, 896, 920, -3.045372f } },
-                                         -6180.031569, 9 }),
+const std::vector<Reference> kReferences = {
+    Reference { "parakeet-tiny.bin",
+                { { 208, 0, 16, -4.017470f }, { 146, 48, 64, -3.579015f },
+                  { 146, 64, 80, -3.319342f }, { 146, 112, 128, -3.560578f },
+                  { 239, 144, 168, -3.466029f }, { 161, 168, 184, -3.658132f },
+                  { 239, 192, 208, -3.780373f }, { 161, 240, 272, -3.352314f } },
+                -6118.279557 },
+    Reference { "parakeet-tiny-q8_0.bin",
+                { { 208, 0, 16, -4.029009f }, { 146, 48, 64, -3.568269f },
+                  { 146, 64, 80, -3.305334f }, { 146, 112, 128, -3.553415f },
+                  { 239, 144, 168, -3.469425f }, { 161, 168, 184, -3.643593f },
+                  { 239, 192, 208, -3.781729f }, { 161, 240, 272, -3.350404f } },
+                -6118.464539 },
+    Reference { "parakeet-tiny.bin",
+                { { 179, 48, 64, -3.283761f }, { 146, 112, 128, -3.548520f },
+                  { 68, 192, 208, -3.639552f }, { 146, 544, 576, -3.418429f },
+                  { 68, 640, 656, -3.742769f }, { 129, 704, 720, -3.927797f },
+                  { 161, 736, 752, -3.397242f }, { 165, 800, 816, -3.332613f },
+                  { 208, 888, 904, -3.372714f }, { 146, 904, 920, -3.551523f },
+                  { 165, 944, 976, -3.117026f } },
+                -6050.474159, 12 },
+    Reference { "parakeet-tiny-q8_0.bin",
+                { { 179, 48, 64, -3.284646f }, { 146, 112, 128, -3.540237f },
+                  { 68, 192, 208, -3.632456f }, { 146, 544, 576, -3.411016f },
+                  { 68, 640, 656, -3.739697f }, { 129, 704, 720, -3.928687f },
+                  { 161, 736, 752, -3.384459f }, { 165, 800, 816, -3.335315f },
+                  { 208, 888, 904, -3.374760f }, { 146, 904, 920, -3.543834f },
+                  { 165, 944, 976, -3.131652f }, { 146, 1176, 1192, -3.386091f } },
+                -6049.352942, 12 },
+    Reference { "parakeet-tiny-q8_0.bin",
+                { { 208, 0, 16, -3.947077f }, { 179, 48, 64, -3.256701f },
+                  { 146, 112, 128, -3.460187f }, { 239, 144, 152, -3.382680f },
+                  { 239, 192, 208, -3.844115f }, { 146, 344, 360, -3.709972f },
+                  { 44, 472, 496, -3.674938f } },
+                -6053.824479, 6 },
+    Reference { "parakeet-tiny-q8_0.bin",
+                { { 179, 0, 16, -4.017739f }, { 179, 48, 64, -3.302819f },
+                  { 146, 112, 128, -3.484287f }, { 44, 472, 496, -3.701162f },
+                  { 68, 640, 656, -3.706995f }, { 161, 736, 752, -3.412328f },
+                  { 165, 800, 816, -3.371134f }, { 165, 880, 896, -3.740458f },
+                  { 68, 896, 920, -3.045372f } },
+                -6180.031569, 9 },
+};
+
+INSTANTIATE_TEST_SUITE_P(GeneratedModels, ParakeetReference, ::testing::ValuesIn(kReferences),
                          [](const ::testing::TestParamInfo<Reference>& info) {
                              const std::string model(info.param.model);
                              return std::string(model.find("q8_0") == std::string::npos ? "F16" : "Q8_0")
                                  + (info.param.seconds == 3 ? "" : "_" + std::to_string(info.param.seconds) + "s");
                          });
+
+// Every utterance has a length of its own: one context that has heard a
+// longer signal hears shorter ones, and the longer one again, as a fresh
+// context does.
+class ParakeetLengths : public ParakeetReference {};
+
+TEST_F(ParakeetLengths, OneContextTakesLengthsInAnyOrder)
+{
+    ASSERT_TRUE(s_generated);
+    parakeet_context* ctx = load(modelPath("parakeet-tiny-q8_0.bin"));
+    ASSERT_NE(ctx, nullptr);
+    for (int seconds : { 12, 3, 9, 6, 12, 3 }) {
+        SCOPED_TRACE(std::to_string(seconds) + " s");
+        for (const Reference& ref : kReferences)
+            if (std::string(ref.model) == "parakeet-tiny-q8_0.bin" && ref.seconds == seconds)
+                expectMatches(transcribeWith(ctx, seconds, 3), ref);
+    }
+    parakeet_free(ctx);
+    parakeet_log_set(nullptr, nullptr);
+}
 
 } // namespace
