@@ -170,19 +170,11 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # The convolution module's depthwise convolution over time does the same
 # (conv-module-registers patch), its products and sums still rounded apart.
 #
-# The encoder's own operations gave each thread an equal share of their rows;
-# on cores of different speed the faster threads waited at the barrier after
-# each. The chunked-operations patch hands the subsampling convolutions, the
-# attention, the transposes and the scaled residuals out a few rows at a time
-# from a counter per graph node (each row is computed as before). The
-# convolution module's depthwise step keeps its shares: each share computes
-# the gate for the 30 frames around it once.
-#
 # The first subsampling convolution gathered the nine inputs of each output
 # position with bounds checks and reloaded the nine taps for each group of
-# sixteen channels (about 4 % of the encoder on two threads); the rows patch
-# pads the chunk's input rows with zeros and holds sixteen channels' taps in
-# registers over a whole row of outputs, with the same products and sums.
+# sixteen channels; the rows patch pads the thread's input rows with zeros
+# and holds sixteen channels' taps in registers over a whole row of outputs,
+# with the same products and sums.
 #
 # Each new length of audio made a new encoder scheduler and compute buffer,
 # and the encoder then paid a page fault for each page it wrote: 10 s took a
@@ -201,7 +193,7 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-mel-front-end.patch" "${_patches}/parakeet-transpose-registers.patch"
   "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch"
   "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch"
-  "${_patches}/parakeet-chunked-operations.patch" "${_patches}/parakeet-first-conv-rows.patch"
+  "${_patches}/parakeet-first-conv-rows.patch"
   "${_patches}/parakeet-encoder-buffers.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
@@ -219,10 +211,16 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
 # The vectors patch takes the fused layer norm's row sum in vector lanes
 # (still in double precision; it was one chain of dependent scalar additions)
 # and its weight and bias a vector at a time with the same operations.
+# ggml's layer norm hands the rows to the threads in turn (thread i takes rows
+# i, i + n, ...) while the element-wise operations before it give each thread
+# one run of rows; the own-rows patch gives the norm's threads the same runs
+# (and the products' quantization the same, own-columns patch), so that each
+# reads what it wrote from its own core's cache: 5 % less time for speech on
+# two threads, the same values.
 set(_ggml_cpu_fixed "${CMAKE_BINARY_DIR}/third_party/ggml-cpu.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_fixed}"
   "${_patches}/ggml-barrier-sleep.patch" "${_patches}/ggml-fused-layer-norm.patch"
-  "${_patches}/ggml-layer-norm-vectors.patch")
+  "${_patches}/ggml-layer-norm-vectors.patch" "${_patches}/ggml-layer-norm-own-rows.patch")
 #
 # The encoders' matrix products are q8_0 weights times f32 activations. On a
 # CPU with 512-bit VNNI (checked at run time) the repack patch stores q8_0
@@ -240,15 +238,12 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # operations of the 16-row kernel, in the same order (the same bits). The
 # activation-pass patch quantizes each activation row and sums its blocks in
 # one vectorised pass, dividing out 16 blocks' scales at a time, to the
-# values ggml's own q8_0 quantization gives. The small-chunks patch hands the
-# threads one kernel call's rows at a time (they took a quarter of their share
-# each): two threads on cores of different speed spent 7 % of the encoder
-# waiting at the barriers after the products.
+# values ggml's own q8_0 quantization gives.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
   "${_patches}/ggml-repack-q8_0-wide-tiles.patch" "${_patches}/ggml-repack-q8_0-activation-pass.patch"
-  "${_patches}/ggml-repack-q8_0-small-chunks.patch")
+  "${_patches}/ggml-repack-q8_0-own-columns.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come
