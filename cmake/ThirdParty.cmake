@@ -238,12 +238,14 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # operations of the 16-row kernel, in the same order (the same bits). The
 # activation-pass patch quantizes each activation row and sums its blocks in
 # one vectorised pass, dividing out 16 blocks' scales at a time, to the
-# values ggml's own q8_0 quantization gives.
+# values ggml's own q8_0 quantization gives. The guided-chunks patch shrinks
+# the chunks the threads claim as the work left does, so that they end within
+# one small chunk of each other without claiming many more.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
   "${_patches}/ggml-repack-q8_0-wide-tiles.patch" "${_patches}/ggml-repack-q8_0-activation-pass.patch"
-  "${_patches}/ggml-repack-q8_0-own-columns.patch")
+  "${_patches}/ggml-repack-q8_0-own-columns.patch" "${_patches}/ggml-repack-q8_0-guided-chunks.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come
