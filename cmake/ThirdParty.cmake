@@ -181,6 +181,13 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # third longer on 8 threads when the length changed between calls, as it does
 # with every utterance. The buffers patch plans a shorter input again within
 # the buffers it has and makes new ones only for a longer input.
+#
+# Each layer projected the relative positions of every input (a product of a
+# 1024-square weight by 2n - 1 positions, about 8 % of the encoder's work) and
+# transposed them. They depend on the length alone, and a shorter input's
+# positions are the middle of a longer one's: the position-projections patch
+# keeps them, as the attention reads them, from the longest input so far (up
+# to 20 s, about 50 MB) and gives shorter inputs a view of them.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -194,7 +201,7 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch"
   "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch"
   "${_patches}/parakeet-first-conv-rows.patch"
-  "${_patches}/parakeet-encoder-buffers.patch")
+  "${_patches}/parakeet-encoder-buffers.patch" "${_patches}/parakeet-position-projections.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
