@@ -120,20 +120,28 @@ void BM_WhisperBaseEn(benchmark::State& state)
     whisper_free(ctx);
 }
 
+// The full-size Parakeet model, 8-bit (Q8_0, as published) or 16-bit, on the
+// CPU; null, with the benchmark skipped, when the bench models are missing.
+parakeet_context* loadParakeet06B(benchmark::State& state, bool q8)
+{
+    quietLogs();
+    const char* const file = q8 ? "parakeet-0.6b-q8_0-random.bin" : "parakeet-0.6b-random.bin";
+    parakeet_context_params cparams = parakeet_context_default_params();
+    cparams.use_gpu = false;
+    parakeet_context* ctx = parakeet_init_from_file_with_params(benchModel(file).c_str(), cparams);
+    if (!ctx)
+        state.SkipWithError("no full-size Parakeet model: scripts/build --target bench-models");
+    return ctx;
+}
+
 // Args: audio seconds, threads, 1 for the 8-bit (Q8_0) model as published
 // (0 for F16), busy cores.
 void BM_Parakeet06B(benchmark::State& state)
 {
-    quietLogs();
-    const char* const file = state.range(2) ? "parakeet-0.6b-q8_0-random.bin" : "parakeet-0.6b-random.bin";
-    const int seconds = int(state.range(0));
-    parakeet_context_params cparams = parakeet_context_default_params();
-    cparams.use_gpu = false;
-    parakeet_context* ctx = parakeet_init_from_file_with_params(benchModel(file).c_str(), cparams);
-    if (!ctx) {
-        state.SkipWithError("no full-size Parakeet model: scripts/build --target bench-models");
+    parakeet_context* ctx = loadParakeet06B(state, state.range(2) != 0);
+    if (!ctx)
         return;
-    }
+    const int seconds = int(state.range(0));
     const std::vector<float> audio = testAudio(seconds);
     parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
     const BusyCores busy(int(state.range(3)));
@@ -169,15 +177,10 @@ void BM_Parakeet06B(benchmark::State& state)
 // includes what a new length costs. Args: audio seconds, threads.
 void BM_Parakeet06BNewLengths(benchmark::State& state)
 {
-    quietLogs();
-    const int seconds = int(state.range(0));
-    parakeet_context_params cparams = parakeet_context_default_params();
-    cparams.use_gpu = false;
-    parakeet_context* ctx = parakeet_init_from_file_with_params(benchModel("parakeet-0.6b-q8_0-random.bin").c_str(), cparams);
-    if (!ctx) {
-        state.SkipWithError("no full-size Parakeet model: scripts/build --target bench-models");
+    parakeet_context* ctx = loadParakeet06B(state, true);
+    if (!ctx)
         return;
-    }
+    const int seconds = int(state.range(0));
     const std::vector<float> audio = testAudio(seconds);
     parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
     const int threads = threadsFor(state);
