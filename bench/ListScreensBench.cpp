@@ -33,10 +33,10 @@
 #include "storage/History.h"
 #include "text/Snippets.h"
 #include "ui/DictationModelSingleton.h"
-#include "ui/DictionaryScreenModel.h"
-#include "ui/HistoryScreenModel.h"
+#include "ui/screens/dictionary/DictionaryScreenModel.h"
+#include "ui/screens/history/HistoryScreenModel.h"
 #include "ui/QmlModule.h"
-#include "ui/SnippetsScreenModel.h"
+#include "ui/screens/snippets/SnippetsScreenModel.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QApplication>

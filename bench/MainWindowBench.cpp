@@ -8,10 +8,10 @@
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
 #include "storage/History.h"
-#include "ui/BundledFonts.h"
+#include "ui/theme/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
-#include "ui/ThemeManager.h"
+#include "ui/theme/ThemeManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

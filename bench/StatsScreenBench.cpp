@@ -11,7 +11,7 @@
 #include "storage/History.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
-#include "ui/StatsScreenModel.h"
+#include "ui/screens/stats/StatsScreenModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

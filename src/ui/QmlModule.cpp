@@ -1,7 +1,7 @@
 #include "ui/QmlModule.h"
 
 #include "assistant/AssistantWindowFactory.h"
-#include "ui/SymbolImageProvider.h"
+#include "ui/theme/SymbolImageProvider.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

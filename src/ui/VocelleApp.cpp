@@ -17,10 +17,10 @@
 #include "shell/Tray.h"
 #include "shell/UpdateCheck.h"
 #include "shell/Updater.h"
-#include "ui/BundledFonts.h"
+#include "ui/theme/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
-#include "ui/ThemeManager.h"
+#include "ui/theme/ThemeManager.h"
 
 #include <QApplication>
 #include <QDesktopServices>

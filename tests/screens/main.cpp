@@ -8,7 +8,7 @@
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
-#include "ui/CleanupStylesSheetModel.h"
+#include "ui/settings/CleanupStylesSheetModel.h"
 #include "assistant/WindowedAssistant.h"
 #include "fakes/FakeLanguageModel.h"
 #include "fakes/OffscreenHome.h"
@@ -18,13 +18,13 @@
 #include "vocabulary/Training.h"
 #include "vocabulary/TrainingLog.h"
 #include "vocabulary/Vocabulary.h"
-#include "ui/BundledFonts.h"
+#include "ui/theme/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
-#include "ui/Legal.h"
+#include "ui/settings/Legal.h"
 #include "ui/QmlModule.h"
-#include "ui/ThemeManager.h"
-#include "ui/TypingTestModel.h"
-#include "ui/TrainingScreenModel.h"
+#include "ui/theme/ThemeManager.h"
+#include "ui/settings/TypingTestModel.h"
+#include "ui/screens/training/TrainingScreenModel.h"
 
 #include <QApplication>
 #include <QDir>

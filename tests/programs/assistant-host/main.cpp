@@ -13,9 +13,9 @@
 #include "llm/LanguageModel.h"
 #include "llm/OnDeviceLanguageModel.h"
 #include "platform/WorkerThreads.h"
-#include "ui/BundledFonts.h"
+#include "ui/theme/BundledFonts.h"
 #include "ui/QmlModule.h"
-#include "ui/ThemeManager.h"
+#include "ui/theme/ThemeManager.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,0 +1,338 @@
+#include "ui/screens/dictionary/DictionaryScreenModel.h"
+
+#include "app/DictationModel.h"
+#include "storage/JsonFile.h"
+#include "text/TextUtil.h"
+#include "vocabulary/WordPacks.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QString spacesTrimmed(const QString& text)
+{
+    return TextUtil::trimmed(text, TextUtil::isSpaceOrTab);
+}
+
+bool isAuto(const VocabTerm& t)
+{
+    return t.source == QLatin1String("auto");
+}
+
+const QString check = QStringLiteral("\u2713");
+
+} // namespace
+
+DictionaryScreenModel::DictionaryScreenModel(QObject* parent)
+    : QObject(parent)
+    , nowMs_([] { return double(QDateTime::currentMSecsSinceEpoch()); })
+    , zone_(QTimeZone::systemTimeZone())
+    , own_(false, this)
+    , learned_(true, this)
+    , recent_(this)
+    , packs_(this)
+{
+}
+
+void DictionaryScreenModel::setSession(DictationModel* session)
+{
+    if (session_ == session)
+        return;
+    if (session_)
+        disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_) {
+        connect(session_, &DictationModel::sessionChanged, this, &DictionaryScreenModel::addHintChanged);
+        connect(session_, &DictationModel::configChanged, this,
+            [this] { packs_.setEnabled(session_->config().wordPacks); });
+        packs_.setEnabled(session_->config().wordPacks);
+    }
+    Q_EMIT sessionChanged();
+    Q_EMIT addHintChanged();
+}
+
+void DictionaryScreenModel::setClock(std::function<double()> nowMs, const QTimeZone& zone)
+{
+    nowMs_ = std::move(nowMs);
+    zone_ = zone;
+}
+
+int DictionaryScreenModel::autoCount() const
+{
+    return int(std::count_if(terms_.cbegin(), terms_.cend(), isAuto));
+}
+
+QList<VocabTerm> DictionaryScreenModel::filtered(const QList<VocabTerm>& terms, const QString& search)
+{
+    const QString query = TextUtil::toLower(spacesTrimmed(search));
+    if (query.isEmpty())
+        return terms;
+    QList<VocabTerm> out;
+    for (const VocabTerm& t : terms) {
+        bool match = TextUtil::toLower(t.term).contains(query);
+        for (qsizetype i = 0; !match && i < t.variants.size(); ++i)
+            match = TextUtil::toLower(t.variants[i]).contains(query);
+        if (match)
+            out.append(t);
+    }
+    return out;
+}
+
+void DictionaryScreenModel::showTerms()
+{
+    const QList<VocabTerm> shown = filtered(terms_, search_);
+    QList<VocabTerm> own;
+    QList<VocabTerm> learned;
+    for (const VocabTerm& t : shown)
+        (isAuto(t) ? learned : own).append(t);
+    const double now = nowMs_();
+    own_.setTerms(own, now);
+    learned_.setTerms(learned, now);
+    matchCount_ = int(shown.size());
+    Q_EMIT termsChanged();
+}
+
+void DictionaryScreenModel::reload()
+{
+    terms_ = Vocabulary::load();
+    corrections_ = TrainingLog::corrections();
+    showTerms();
+    recent_.setCorrections(corrections_.mid(0, 6), nowMs_());
+    Q_EMIT correctionsChanged();
+}
+
+void DictionaryScreenModel::setSearch(const QString& v)
+{
+    if (v == search_)
+        return;
+    search_ = v;
+    Q_EMIT searchChanged();
+    showTerms();
+}
+
+void DictionaryScreenModel::setNewTerm(const QString& v)
+{
+    if (v == newTerm_)
+        return;
+    newTerm_ = v;
+    Q_EMIT newTermChanged();
+}
+
+void DictionaryScreenModel::setNewVariants(const QString& v)
+{
+    if (v == newVariants_)
+        return;
+    newVariants_ = v;
+    Q_EMIT newVariantsChanged();
+}
+
+bool DictionaryScreenModel::canAdd() const
+{
+    return !spacesTrimmed(newTerm_).isEmpty();
+}
+
+void DictionaryScreenModel::setHeardNote(const QString& v)
+{
+    heardNote_ = v;
+    Q_EMIT heardNoteChanged();
+    Q_EMIT addHintChanged();
+}
+
+void DictionaryScreenModel::setListeningBack(bool v)
+{
+    listeningBack_ = v;
+    Q_EMIT addHintChanged();
+}
+
+bool DictionaryScreenModel::listening() const
+{
+    return session_ && session_->session() == DictationModel::SessionKind::training;
+}
+
+QString DictionaryScreenModel::addHint() const
+{
+    if (!heardNote_.isEmpty())
+        return heardNote_;
+    if (listening())
+        return tr("Listening\u2026 say the word once, then tap to stop.");
+    if (listeningBack_)
+        return tr("Listening back\u2026");
+    return tr("Type a word, or tap the mic, say it, and then type how it should be spelled.");
+}
+
+void DictionaryScreenModel::addTerm()
+{
+    const QString term = spacesTrimmed(newTerm_);
+    if (term.isEmpty())
+        return;
+    QString note;
+    if (heard_ && spacesTrimmed(newVariants_) == *heard_) {
+        const Vocabulary::TeachOutcome outcome = Vocabulary::teach(*heard_, term);
+        switch (outcome.kind) {
+        case Vocabulary::TeachOutcome::Kind::learned:
+            note = tr("Learned \u201c%1\u201d \u2192 \u201c%2\u201d \u2713").arg(outcome.variant, outcome.term);
+            break;
+        case Vocabulary::TeachOutcome::Kind::alreadyAccurate:
+            note = tr("\u201c%1\u201d was heard right \u2014 saved without a mis-hearing \u2713").arg(outcome.term);
+            break;
+        case Vocabulary::TeachOutcome::Kind::nothingHeard:
+        case Vocabulary::TeachOutcome::Kind::needsSpelling:
+            return;
+        }
+    } else {
+        QStringList variants;
+        const QString lowered = TextUtil::toLower(term);
+        for (const QString& piece : newVariants_.split(u',', Qt::SkipEmptyParts)) {
+            const QString v = spacesTrimmed(piece);
+            if (!v.isEmpty() && TextUtil::toLower(v) != lowered)
+                variants.append(v);
+        }
+        Vocabulary::add(term, variants, QStringLiteral("manual"));
+        note = tr("Added \u201c%1\u201d \u2713").arg(term);
+    }
+    setHeardNote(note);
+    heard_.reset();
+    setNewTerm({});
+    setNewVariants({});
+    reload();
+    QTimer::singleShot(4000, this, [this] {
+        if (heardNote_.contains(check))
+            setHeardNote({});
+    });
+}
+
+void DictionaryScreenModel::toggleListening()
+{
+    if (listeningBack_ || !session_)
+        return;
+    if (!listening()) {
+        setHeardNote({});
+        if (!session_->trainStart())
+            setHeardNote(tr("Mic busy \u2014 finish your current dictation first."));
+        Q_EMIT addHintChanged();
+        return;
+    }
+    stopListening();
+}
+
+void DictionaryScreenModel::stopListening()
+{
+    setListeningBack(true);
+    [](QPointer<DictionaryScreenModel> self, QPointer<DictationModel> session) -> QCoro::Task<> {
+        QCoro::Task<QString> stopping = session->trainStop();
+        const QString text = co_await std::move(stopping);
+        if (!self)
+            co_return;
+        const QString spoken = Vocabulary::spokenForm(text);
+        self->setListeningBack(false);
+        if (spoken.isEmpty()) {
+            self->setHeardNote(tr("No speech heard \u2014 tap the mic and try again."));
+            co_return;
+        }
+        self->heard_ = spoken;
+        self->setNewVariants(spoken);
+        self->setHeardNote(
+            tr("Heard \u201c%1\u201d. Now type how it should be spelled and press Return.").arg(spoken));
+        Q_EMIT self->spellingFocusRequested();
+    }(QPointer<DictionaryScreenModel>(this), session_);
+}
+
+void DictionaryScreenModel::remove(const QString& term)
+{
+    Vocabulary::remove(term);
+    reload();
+}
+
+void DictionaryScreenModel::setPack(const QString& id, bool on)
+{
+    if (!session_)
+        return;
+    const QStringList next = WordPacks::toggled(id, on, session_->config().wordPacks);
+    session_->update(QStringLiteral("wordPacks"), QJsonValue(QJsonArray::fromStringList(next)));
+}
+
+void DictionaryScreenModel::setOpenPack(const QString& v)
+{
+    if (v == openPack_)
+        return;
+    openPack_ = v;
+    Q_EMIT openPackChanged();
+}
+
+void DictionaryScreenModel::setImportNote(const QString& note, bool failed)
+{
+    importNote_ = note;
+    importFailed_ = failed;
+    Q_EMIT importNoteChanged();
+}
+
+void DictionaryScreenModel::importDictionary()
+{
+    const QString path = QFileDialog::getOpenFileName(nullptr, tr("Import dictionary"), QDir::homePath(),
+        tr("JSON files (*.json)"));
+    if (path.isEmpty())
+        return;
+    importFile(path);
+}
+
+void DictionaryScreenModel::importFile(const QString& path)
+{
+    QString error;
+    const std::optional<QByteArray> bytes = Vocabulary::readImportFile(path, &error);
+    Vocabulary::ImportResult result;
+    if (bytes)
+        result = Vocabulary::importChecked(*bytes);
+    reload();
+    if (!bytes || (!result.changed && !result.error.isEmpty())) {
+        // What was wrong with the file, rather than silence.
+        setImportNote(bytes ? result.error : error, true);
+    } else {
+        const int n = result.changed.value_or(0);
+        if (n < 1)
+            setImportNote(tr("Nothing new to import."), false);
+        else
+            setImportNote(n == 1 ? tr("Imported 1 word.") : tr("Imported %1 words.").arg(n), false);
+    }
+    QTimer::singleShot(3000, this, [this] { setImportNote({}, false); });
+}
+
+void DictionaryScreenModel::exportDictionary()
+{
+    const std::optional<QByteArray> data = Vocabulary::encode(Vocabulary::load());
+    if (!data)
+        return;
+    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Export dictionary"),
+        QDir::home().filePath(QStringLiteral("vocelle-dictionary.json")), tr("JSON files (*.json)"));
+    if (path.isEmpty())
+        return;
+    exportTo(path);
+}
+
+bool DictionaryScreenModel::exportTo(const QString& path)
+{
+    const std::optional<QByteArray> data = Vocabulary::encode(Vocabulary::load());
+    return data && JsonFile::writeBytes(path, *data);
+}
+
+QList<int> DictionaryScreenModel::correctionsPerDay(int days) const
+{
+    QList<int> counts(qMax(days, 0), 0);
+    if (days <= 0)
+        return counts;
+    const QDate today = QDateTime::fromMSecsSinceEpoch(qint64(nowMs_()), zone_).date();
+    for (const TrainingLog::EditCorrection& c : corrections_) {
+        if (!(c.at > 0))
+            continue;
+        const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(c.at), zone_).date();
+        const qint64 d = day.daysTo(today);
+        if (d >= 0 && d < days)
+            ++counts[days - 1 - int(d)];
+    }
+    return counts;
+}

@@ -1,0 +1,189 @@
+#include "ui/screens/home/HomeScreenModel.h"
+
+#include "platform/PlatformWording.h"
+#include "app/Stats.h"
+#include "insertion/PermissionCheck.h"
+#include "insertion/SecureInput.h"
+#include "llm/CleanupStyles.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+const QString dash = QStringLiteral("\u2014");
+
+PermissionProblem problemNamed(const QString& name)
+{
+    return name == QLatin1String("microphone") ? PermissionProblem::microphone : PermissionProblem::accessibility;
+}
+
+} // namespace
+
+HomeScreenModel::HomeScreenModel(QObject* parent)
+    : QObject(parent)
+{
+    recomputeFigures();
+}
+
+void HomeScreenModel::setModel(DictationModel* model)
+{
+    if (model_ == model)
+        return;
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    if (model_) {
+        connect(model_, &DictationModel::historyChanged, this, &HomeScreenModel::recomputeFigures);
+        connect(model_, &DictationModel::configChanged, this, &HomeScreenModel::recomputeFigures);
+        connect(model_, &DictationModel::derivedChanged, this, &HomeScreenModel::recomputeFigures);
+        connect(model_, &DictationModel::secureInputHolderChanged, this, &HomeScreenModel::recomputeBanners);
+        connect(model_, &DictationModel::configChanged, this, &HomeScreenModel::recomputeBanners);
+        connect(model_, &DictationModel::recleaningChanged, this, &HomeScreenModel::recomputeRestyle);
+        connect(model_, &DictationModel::modelReadyChanged, this, &HomeScreenModel::recomputeRestyle);
+        connect(model_, &DictationModel::statusChanged, this, &HomeScreenModel::recomputeRestyle);
+        connect(model_, &DictationModel::historyChanged, this, &HomeScreenModel::recomputeLatest);
+        connect(model_, &DictationModel::lastFinalChanged, this, &HomeScreenModel::recomputeLatest);
+    }
+    recomputeFigures();
+    recomputeBanners();
+    reloadStyles();
+    recomputeLatest();
+    Q_EMIT modelChanged();
+}
+
+void HomeScreenModel::setTimeZone(const QTimeZone& zone)
+{
+    zone_ = zone;
+    recomputeFigures();
+}
+
+QString HomeScreenModel::timeSavedText(qint64 minutes)
+{
+    return minutes < 1 ? dash : QStringLiteral("%1 min").arg(minutes);
+}
+
+QString HomeScreenModel::multiplierText(double multiplier)
+{
+    return multiplier < 1 ? dash : QString::asprintf("%.1f\u00d7", multiplier);
+}
+
+QString HomeScreenModel::speakingText(qint64 wpm)
+{
+    return wpm < 1 ? dash : QString::number(wpm);
+}
+
+QString HomeScreenModel::endToEndText(qint64 wpm, qint64 typingWpm)
+{
+    return wpm < 1 ? dash : QStringLiteral("%1 / %2").arg(wpm).arg(typingWpm);
+}
+
+void HomeScreenModel::recomputeFigures()
+{
+    static const QList<HistoryEntry> none;
+    const QList<HistoryEntry>& history = model_ ? model_->history() : none;
+    const qint64 typingWpm = model_ ? model_->config().typingWpm : 0;
+    qint64 words = 0;
+    for (const HistoryEntry& e : history)
+        words += e.words;
+    dictations_ = QString::number(history.size());
+    wordsDictated_ = QLocale().toString(words);
+    timeSaved_ = timeSavedText(Stats::timeSavedMinutes(history, typingWpm));
+    fasterThanTyping_ = multiplierText(model_ ? model_->speedMultiplier() : 0);
+    speakingSpeed_ = speakingText(Stats::speakingWPM(history));
+    endToEnd_ = endToEndText(Stats::pipelineWPM(history), typingWpm);
+    hasHistory_ = !history.isEmpty();
+    const std::array<qint64, 24> hours = Stats::hourCounts(history, zone_);
+    hourCounts_ = QList<int>(hours.begin(), hours.end());
+    speakMinutes_ = Stats::speakMinutes(history);
+    procMinutes_ = Stats::procMinutes(history);
+    Q_EMIT figuresChanged();
+}
+
+void HomeScreenModel::recomputeBanners()
+{
+    std::optional<QString> message;
+    if (model_)
+        message = SecureInput::message(model_->secureInputHolder(), model_->secureInputFragileShortcuts());
+    secureInputMessage_ = message.value_or(QString());
+    Q_EMIT bannersChanged();
+}
+
+void HomeScreenModel::reloadStyles()
+{
+    styleNames_.clear();
+    styleModes_.clear();
+    for (const CleanupStyles::Choice& c : CleanupStyles::pickable()) {
+        styleNames_.append(c.name);
+        styleModes_.append(c.mode);
+    }
+    Q_EMIT stylesChanged();
+    recomputeRestyle();
+}
+
+void HomeScreenModel::recomputeRestyle()
+{
+    const bool enabled = model_ && !model_->recleaning() && model_->languageModelAvailable();
+    if (enabled == restyleEnabled_)
+        return;
+    restyleEnabled_ = enabled;
+    Q_EMIT restyleChanged();
+}
+
+void HomeScreenModel::recomputeLatest()
+{
+    QString id;
+    if (model_ && !model_->history().isEmpty() && model_->history().first().text == model_->lastFinal())
+        id = model_->history().first().id;
+    latestEntryId_ = id;
+    Q_EMIT latestChanged();
+}
+
+void HomeScreenModel::restyle(int index)
+{
+    if (!model_ || index < 0 || index >= styleModes_.size())
+        return;
+    model_->recleanLatest(styleModes_[index]);
+}
+
+// Texts reworded for this desktop: there are no per-application privacy
+// switches here, so the banners say what is really missing and what helps.
+QString HomeScreenModel::permissionTitle(const QString& problem) const
+{
+    return problemNamed(problem) == PermissionProblem::microphone ? tr("Vocelle can\u2019t hear you")
+                                                                   : tr("Vocelle can\u2019t paste into other apps");
+}
+
+QString HomeScreenModel::permissionMessage(const QString& problem) const
+{
+    const PermissionProblem p = problemNamed(problem);
+    if (p == PermissionProblem::microphone)
+        return PermissionCheck::advice(p, {});
+    const QString advice = PermissionCheck::advice(p, PermissionCheck::probe());
+    return tr(PlatformWording::homePasteFallback)
+        + (advice.isEmpty() ? QString() : QLatin1Char(' ') + advice);
+}
+
+void HomeScreenModel::openSettings(const QString& problem) const
+{
+    PermissionCheck::openSettings(problemNamed(problem));
+}
+
+void HomeScreenModel::revealCrashReport() const
+{
+    if (!model_ || !model_->crashReport().isLocalFile())
+        return;
+    const QString file = model_->crashReport().toLocalFile();
+    // The file manager's own "show this item"; else open the folder.
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    call << QStringList {QUrl::fromLocalFile(file).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+}

@@ -1,0 +1,169 @@
+#include "ui/screens/snippets/SnippetsScreenModel.h"
+
+#include "text/Snippets.h"
+#include "text/TextUtil.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString spacesTrimmed(const QString& text)
+{
+    return TextUtil::trimmed(text, TextUtil::isSpaceOrTab);
+}
+
+} // namespace
+
+SnippetsScreenModel::SnippetsScreenModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+    show(Snippets::load());
+}
+
+void SnippetsScreenModel::setSearch(const QString& search)
+{
+    if (search == search_)
+        return;
+    search_ = search;
+    Q_EMIT searchChanged();
+    show(all_);
+}
+
+QList<Snippet> SnippetsScreenModel::filtered(const QList<Snippet>& all, const QString& search)
+{
+    const QString query = TextUtil::toLower(spacesTrimmed(search));
+    if (query.isEmpty())
+        return all;
+    QList<Snippet> out;
+    for (const Snippet& s : all) {
+        if (TextUtil::toLower(s.trigger).contains(query) || TextUtil::toLower(s.expansion).contains(query))
+            out.append(s);
+    }
+    return out;
+}
+
+void SnippetsScreenModel::show(const QList<Snippet>& all)
+{
+    const int totalBefore = total();
+    const int countBefore = count();
+    beginResetModel();
+    all_ = all;
+    shown_ = filtered(all_, search_);
+    endResetModel();
+    if (total() != totalBefore)
+        Q_EMIT totalChanged();
+    if (count() != countBefore)
+        Q_EMIT countChanged();
+}
+
+int SnippetsScreenModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant SnippetsScreenModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Snippet& s = shown_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case TriggerRole: return s.trigger;
+    case ExpansionRole: return s.expansion;
+    case SnippetIdRole: return s.id();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> SnippetsScreenModel::roleNames() const
+{
+    return {{TriggerRole, "trigger"}, {ExpansionRole, "expansion"}, {SnippetIdRole, "snippetId"}};
+}
+
+void SnippetsScreenModel::reload()
+{
+    show(Snippets::load());
+}
+
+bool SnippetsScreenModel::canStore(const QString& trigger, const QString& expansion)
+{
+    // The store trims line breaks off the cue as well: a cue of line breaks
+    // alone would store nothing.
+    return !TextUtil::trimmed(trigger).isEmpty() && !spacesTrimmed(expansion).isEmpty();
+}
+
+bool SnippetsScreenModel::add(const QString& trigger, const QString& expansion)
+{
+    if (!canStore(trigger, expansion))
+        return false;
+    const QList<Snippet> list = Snippets::add(trigger, expansion);
+    show(list);
+    const QString id = TextUtil::toLower(TextUtil::trimmed(trigger));
+    return !list.isEmpty() && list.last().id() == id && list.last().expansion == expansion;
+}
+
+void SnippetsScreenModel::remove(const QString& trigger)
+{
+    show(Snippets::remove(trigger));
+}
+
+void SnippetEditor::setOriginal(const QString& v)
+{
+    original_ = v;
+    Q_EMIT originalChanged();
+}
+
+void SnippetEditor::setTrigger(const QString& v)
+{
+    if (v == trigger_)
+        return;
+    trigger_ = v;
+    Q_EMIT triggerChanged();
+    Q_EMIT canSaveChanged();
+    setProblem({});
+}
+
+void SnippetEditor::setExpansion(const QString& v)
+{
+    if (v == expansion_)
+        return;
+    expansion_ = v;
+    Q_EMIT expansionChanged();
+    Q_EMIT canSaveChanged();
+}
+
+void SnippetEditor::setProblem(const QString& v)
+{
+    if (v == problem_)
+        return;
+    problem_ = v;
+    Q_EMIT problemChanged();
+}
+
+bool SnippetEditor::save()
+{
+    if (!canSave())
+        return false;
+    const QString cue = TextUtil::trimmed(trigger_);
+    const QString id = TextUtil::toLower(cue);
+    const bool renamed = id != TextUtil::toLower(TextUtil::trimmed(original_));
+    if (renamed) {
+        // Renaming onto another snippet's cue would drop that snippet.
+        for (const Snippet& s : Snippets::load()) {
+            if (s.id() == id) {
+                setProblem(QCoreApplication::translate("EditSnippetSheet",
+                    "Another snippet already uses the cue \u201c%1\u201d. Pick a different cue, or edit that snippet instead.")
+                               .arg(s.trigger));
+                return false;
+            }
+        }
+        Snippets::remove(original_);
+    }
+    const QList<Snippet> list = Snippets::add(trigger_, expansion_);
+    if (list.isEmpty() || list.last().id() != id || list.last().expansion != expansion_) {
+        setProblem(QCoreApplication::translate("EditSnippetSheet", "Couldn\u2019t save the snippet."));
+        return false;
+    }
+    setProblem({});
+    return true;
+}

@@ -1,0 +1,109 @@
+#include "ui/settings/AboutSettingsModel.h"
+
+#include "app/A11yAnnounce.h"
+#include "app/DictationModel.h"
+#include "platform/PlatformWording.h"
+#include "ui/settings/Legal.h"
+
+#include <QCoreApplication>
+
+void AboutSettingsModel::setSession(DictationModel* session)
+{
+    if (session_ == session)
+        return;
+    if (session_)
+        disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_) {
+        connect(session_, &DictationModel::configChanged, this, [this] {
+            Q_EMIT settingsChanged();
+            Q_EMIT updateChanged(); // the download link follows the beta switch
+        });
+        connect(session_, &DictationModel::updateVersionChanged, this, &AboutSettingsModel::updateChanged);
+        connect(session_, &DictationModel::updateCheckingChanged, this, &AboutSettingsModel::updateChanged);
+    }
+    Q_EMIT sessionChanged();
+    Q_EMIT settingsChanged();
+    Q_EMIT updateChanged();
+}
+
+bool AboutSettingsModel::checkForUpdates() const { return session_ && session_->config().checkForUpdates; }
+bool AboutSettingsModel::betaUpdates() const { return session_ && session_->config().betaUpdates; }
+
+// No update framework runs here, so there is no automatic-check flag of its
+// own to follow; the session's release-feed check reads the stored value.
+void AboutSettingsModel::setCheckForUpdates(bool on)
+{
+    if (session_)
+        session_->update(QStringLiteral("checkForUpdates"), QJsonValue(on));
+}
+
+void AboutSettingsModel::setBetaUpdates(bool on)
+{
+    if (session_)
+        session_->update(QStringLiteral("betaUpdates"), QJsonValue(on));
+}
+
+QString AboutSettingsModel::versionText() const
+{
+    return tr("Version ") + (session_ ? session_->currentVersion() : QStringLiteral("0"));
+}
+
+bool AboutSettingsModel::updateAvailable() const
+{
+    return session_ && session_->updateVersion().has_value();
+}
+
+QString AboutSettingsModel::updateText() const
+{
+    if (!updateAvailable())
+        return {};
+    return tr("Update available: v") + *session_->updateVersion();
+}
+
+QUrl AboutSettingsModel::downloadUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(Legal::websiteHost());
+    url.setPath(betaUpdates() ? QStringLiteral("/download/beta") : QStringLiteral("/download"));
+    return url;
+}
+
+bool AboutSettingsModel::updateChecking() const
+{
+    return session_ && session_->updateChecking();
+}
+
+void AboutSettingsModel::checkNow()
+{
+    if (session_)
+        session_->checkForUpdatesNow();
+}
+
+void AboutSettingsModel::runSetupAgain()
+{
+    if (session_)
+        session_->runSetupAgain();
+}
+
+void AboutSettingsModel::announceCopied()
+{
+    A11yAnnounce::say(tr("Diagnostics copied"), false);
+}
+
+QString AboutSettingsModel::checkCaption() const
+{
+    return tr("About once a day, from") + QLatin1Char(' ') + Legal::websiteHost()
+        + tr(". Nothing you dictate is sent.");
+}
+
+QString AboutSettingsModel::checkExplanation() const
+{
+    return tr(PlatformWording::aboutCheckExplanationStart)
+        + QLatin1Char(' ') + Legal::websiteHost()
+        + tr(PlatformWording::aboutCheckExplanationEnd);
+}
+
+QString AboutSettingsModel::privacyText() const { return Legal::privacy(); }
+QString AboutSettingsModel::termsText() const { return Legal::terms(); }

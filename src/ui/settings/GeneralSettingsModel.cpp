@@ -1,0 +1,456 @@
+#include "ui/settings/GeneralSettingsModel.h"
+
+#include "app/DictationModel.h"
+#include "app/HotKeyFormat.h"
+#include "platform/PlatformWording.h"
+#include "audio/AudioDevices.h"
+#include "insertion/PermissionCheck.h"
+#include "insertion/SecureInput.h"
+#include "platform/LoginItem.h"
+#include "platform/SettingsTool.h"
+#include "speech/ModelCatalog.h"
+#include "speech/STT.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace {
+
+struct CatalogueRow {
+    const char* value;
+    const char* name;
+    const char* note; // while not installed
+};
+
+// No model ships with the application here: every one is downloaded once,
+// base.en included; the sizes are those of the files this build fetches.
+const CatalogueRow catalogue[] = {
+    {"parakeet-v2", QT_TRANSLATE_NOOP("GeneralSettings", "Parakeet — fastest + most accurate (recommended)"),
+     QT_TRANSLATE_NOOP("GeneralSettings", "one-time download")},
+    {"base.en", QT_TRANSLATE_NOOP("GeneralSettings", "base.en — fast"),
+     PlatformWording::generalBaseModelNote},
+    {"small.en", QT_TRANSLATE_NOOP("GeneralSettings", "small.en — better"),
+     QT_TRANSLATE_NOOP("GeneralSettings", "~500 MB download")},
+    {"distil-whisper_distil-large-v3_turbo", QT_TRANSLATE_NOOP("GeneralSettings", "distil-large-v3 — accurate Whisper"),
+     PlatformWording::generalDistilModelNote},
+    {"large-v3", QT_TRANSLATE_NOOP("GeneralSettings", "large-v3 — highest-accuracy Whisper, slower"),
+     QT_TRANSLATE_NOOP("GeneralSettings", "~3 GB download")},
+};
+
+} // namespace
+
+GeneralSettingsModel::GeneralSettingsModel(QObject* parent)
+    : QObject(parent)
+    , startAtLogin_(LoginItem::enabled())
+{
+    micRefresh_.setInterval(4000);
+    connect(&micRefresh_, &QTimer::timeout, this, &GeneralSettingsModel::refreshTick);
+    rebuildMicOptions();
+}
+
+GeneralSettingsModel::~GeneralSettingsModel()
+{
+    recording(false);
+}
+
+void GeneralSettingsModel::componentComplete()
+{
+    appear();
+}
+
+void GeneralSettingsModel::setSession(DictationModel* session)
+{
+    if (session_ == session)
+        return;
+    if (session_)
+        disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_) {
+        connect(session_, &DictationModel::configChanged, this, [this] {
+            Q_EMIT shortcutsChanged();
+            rebuildMicOptions();
+            Q_EMIT micChanged();
+            rebuildModelOptions();
+            Q_EMIT modelChanged();
+        });
+        connect(session_, &DictationModel::hotKeyConflictChanged, this, &GeneralSettingsModel::shortcutsChanged);
+        connect(session_, &DictationModel::secureInputHolderChanged, this, &GeneralSettingsModel::shortcutsChanged);
+        connect(session_, &DictationModel::permissionProblemsChanged, this, &GeneralSettingsModel::rebuildPermissions);
+        for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
+                 &DictationModel::modelReadyChanged, &DictationModel::modelLoadFailedChanged,
+                 &DictationModel::modelDownloadProgressChanged, &DictationModel::parakeetLoadingChanged}) {
+            connect(session_, signal, this, [this] {
+                rebuildModelOptions();
+                Q_EMIT modelChanged();
+            });
+        }
+    }
+    rebuildPermissions();
+    rebuildMicOptions();
+    rebuildModelOptions();
+    Q_EMIT sessionChanged();
+    Q_EMIT shortcutsChanged();
+    Q_EMIT micChanged();
+    Q_EMIT modelChanged();
+}
+
+void GeneralSettingsModel::appear()
+{
+    loadMics();
+    if (session_) {
+        session_->refreshPermissions();
+        session_->refreshSecureInput();
+    }
+    micRefresh_.start();
+}
+
+// ---- needs attention -------------------------------------------------------
+
+void GeneralSettingsModel::rebuildPermissions()
+{
+    QList<ChoiceListModel::Choice> rows;
+    if (session_) {
+        const auto& problems = session_->permissionProblems();
+        const PermissionCheck::DesktopAccess access = PermissionCheck::probe();
+        for (PermissionProblem p : PermissionProblems::allCases()) {
+            if (!problems.contains(p))
+                continue;
+            ChoiceListModel::Choice row;
+            row.value = PermissionProblems::rawValue(p);
+            row.detail = PermissionCheck::advice(p, access);
+            if (p == PermissionProblem::microphone) {
+                row.label = tr("Microphone is off");
+                row.available = SettingsTool::command(SettingsTool::Pane::sound).has_value();
+            } else {
+                row.label = access.xServer && access.xTest
+                    ? tr("Accessibility is off")
+                    : tr(PlatformWording::generalTypingOff);
+                // The accessibility bus can be switched on from here; a
+                // missing X server or XTEST cannot.
+                row.available = access.xServer && access.xTest;
+            }
+            if (row.detail.isEmpty())
+                row.detail = row.label;
+            rows.append(row);
+        }
+    }
+    permissionRows_.setChoices(rows);
+}
+
+void GeneralSettingsModel::fix(const QString& problem)
+{
+    if (problem == PermissionProblems::rawValue(PermissionProblem::accessibility)) {
+        PermissionCheck::openSettings(PermissionProblem::accessibility);
+        SettingsTool::open(SettingsTool::Pane::accessibility);
+    } else if (problem == PermissionProblems::rawValue(PermissionProblem::microphone)) {
+        SettingsTool::open(SettingsTool::Pane::sound);
+    }
+}
+
+// ---- shortcuts -------------------------------------------------------------
+
+std::pair<qint64, qint64> GeneralSettingsModel::combination(Shortcut row) const
+{
+    if (!session_)
+        return {-1, 0};
+    const Config& c = session_->config();
+    switch (row) {
+    case Shortcut::Dictate: return {c.hotKeyCode, c.hotKeyModifiers};
+    case Shortcut::Ask: return {c.askHotKeyCode, c.askHotKeyModifiers};
+    case Shortcut::Translate: return {c.translateHotKeyCode, c.translateHotKeyModifiers};
+    case Shortcut::PasteLast: return {c.pasteLastHotKeyCode, c.pasteLastHotKeyModifiers};
+    case Shortcut::Style: return {c.styleHotKeyCode, c.styleHotKeyModifiers};
+    }
+    return {-1, 0};
+}
+
+QString GeneralSettingsModel::rowName(Shortcut row)
+{
+    switch (row) {
+    case Shortcut::Dictate: return tr("Dictate");
+    case Shortcut::Ask: return tr("Ask AI");
+    case Shortcut::Translate: return tr("Translate");
+    case Shortcut::PasteLast: return tr("Paste last dictation");
+    case Shortcut::Style: return tr("Switch cleanup style");
+    }
+    return {};
+}
+
+QString GeneralSettingsModel::dictateText() const
+{
+    const auto [code, mods] = combination(Shortcut::Dictate);
+    return HotKeyFormat::string(code, mods);
+}
+
+QString GeneralSettingsModel::askText() const
+{
+    const auto [code, mods] = combination(Shortcut::Ask);
+    return HotKeyFormat::string(code, mods);
+}
+
+QString GeneralSettingsModel::translateText() const
+{
+    const auto [code, mods] = combination(Shortcut::Translate);
+    return HotKeyFormat::string(code, mods);
+}
+
+QString GeneralSettingsModel::pasteLastText() const
+{
+    return session_ ? session_->pasteLastHotKeyDisplay() : QString();
+}
+
+QString GeneralSettingsModel::styleText() const
+{
+    return session_ ? session_->styleHotKeyDisplay() : QString();
+}
+
+bool GeneralSettingsModel::pasteLastSet() const
+{
+    return combination(Shortcut::PasteLast).first >= 0;
+}
+
+bool GeneralSettingsModel::styleSet() const
+{
+    return combination(Shortcut::Style).first >= 0;
+}
+
+bool GeneralSettingsModel::hotKeyConflict() const
+{
+    return session_ && session_->hotKeyConflict();
+}
+
+QList<qint64> GeneralSettingsModel::assignedHotKeyModifiers() const
+{
+    QList<qint64> masks;
+    if (!session_)
+        return masks;
+    const Config& c = session_->config();
+    masks << c.hotKeyModifiers << c.askHotKeyModifiers << c.translateHotKeyModifiers;
+    if (c.pasteLastHotKeyCode >= 0)
+        masks << c.pasteLastHotKeyModifiers;
+    if (c.styleHotKeyCode >= 0)
+        masks << c.styleHotKeyModifiers;
+    return masks;
+}
+
+bool GeneralSettingsModel::noModifierWarning() const
+{
+    return assignedHotKeyModifiers().contains(0);
+}
+
+QString GeneralSettingsModel::joinedList(const QStringList& names)
+{
+    return QLocale().createSeparatedList(names);
+}
+
+QString GeneralSettingsModel::secureInputNote() const
+{
+    if (!session_)
+        return {};
+    // Only a holder the desktop names is worth a warning: X11 blocks no
+    // particular kind of shortcut while a password field is open.
+    const std::optional<QString> name = session_->secureInputHolder();
+    return SecureInput::message(name, session_->secureInputFragileShortcuts()).value_or(QString());
+}
+
+void GeneralSettingsModel::setRefusal(const QString& text)
+{
+    if (text == refusal_)
+        return;
+    refusal_ = text;
+    Q_EMIT refusalChanged();
+}
+
+void GeneralSettingsModel::recording(bool on)
+{
+    if (on)
+        setRefusal(QString());
+    if (on == recording_)
+        return;
+    recording_ = on;
+    if (session_)
+        session_->suspendHotKeys(on);
+}
+
+bool GeneralSettingsModel::capture(Shortcut row, int keyCode, int modifiers)
+{
+    recording(false);
+    if (!session_ || keyCode < 0)
+        return false;
+    // One combination, one action: the desktop would hand a shared
+    // combination to one of them only.
+    for (Shortcut other : {Shortcut::Dictate, Shortcut::Ask, Shortcut::Translate, Shortcut::PasteLast, Shortcut::Style}) {
+        if (other == row)
+            continue;
+        const auto [code, mods] = combination(other);
+        if (code >= 0 && code == keyCode && mods == modifiers) {
+            setRefusal(tr("%1 is already the “%2” shortcut. Pick a different one.")
+                           .arg(HotKeyFormat::string(keyCode, modifiers), rowName(other)));
+            return false;
+        }
+    }
+    setRefusal(QString());
+    const quint32 code = quint32(keyCode);
+    const quint32 mods = quint32(modifiers);
+    switch (row) {
+    case Shortcut::Dictate: session_->setHotKey(code, mods); break;
+    case Shortcut::Ask: session_->setAskHotKey(code, mods); break;
+    case Shortcut::Translate: session_->setTranslateHotKey(code, mods); break;
+    case Shortcut::PasteLast: session_->setPasteLastHotKey(code, mods); break;
+    case Shortcut::Style: session_->setStyleHotKey(code, mods); break;
+    }
+    return true;
+}
+
+void GeneralSettingsModel::clear(Shortcut row)
+{
+    if (!session_)
+        return;
+    setRefusal(QString());
+    if (row == Shortcut::PasteLast)
+        session_->clearPasteLastHotKey();
+    else if (row == Shortcut::Style)
+        session_->clearStyleHotKey();
+}
+
+// ---- microphone ------------------------------------------------------------
+
+QString GeneralSettingsModel::inputDeviceUID() const
+{
+    return session_ ? session_->config().inputDeviceUID : QString();
+}
+
+QString GeneralSettingsModel::micCaption() const
+{
+    return inputDeviceUID().isEmpty()
+        ? tr(PlatformWording::generalMicCaption)
+        : tr("Used for the whole recording, even if another device connects.");
+}
+
+void GeneralSettingsModel::loadMics()
+{
+    bool changed = false;
+    std::vector<AudioInputDevice> now = AudioDevices::inputs();
+    if (now != mics_) {
+        mics_ = std::move(now);
+        changed = true;
+    }
+    const QString name = AudioDevices::defaultInputName().value_or(QString());
+    if (name != defaultMicName_) {
+        defaultMicName_ = name;
+        changed = true;
+    }
+    if (changed)
+        rebuildMicOptions();
+}
+
+void GeneralSettingsModel::refreshTick()
+{
+    if (session_ && session_->isRecording())
+        return;
+    loadMics();
+}
+
+void GeneralSettingsModel::rebuildMicOptions()
+{
+    QList<ChoiceListModel::Choice> options;
+    options.append({defaultMicName_.isEmpty()
+                        ? tr("System default")
+                        : tr("System default (%1)").arg(defaultMicName_),
+                    QString()});
+    const QString stored = inputDeviceUID();
+    bool storedPresent = false;
+    for (const AudioInputDevice& d : mics_) {
+        options.append({d.name, d.uid});
+        storedPresent = storedPresent || d.uid == stored;
+    }
+    if (!stored.isEmpty() && !storedPresent)
+        options.append({tr("Selected device (unavailable)"), stored});
+    micOptions_.setChoices(options);
+}
+
+void GeneralSettingsModel::chooseMic(const QString& uid)
+{
+    if (session_)
+        session_->setInputDevice(uid);
+}
+
+// ---- transcription model ---------------------------------------------------
+
+QString GeneralSettingsModel::whisperModel() const
+{
+    return session_ ? session_->config().whisperModel : QString();
+}
+
+bool GeneralSettingsModel::modelPickerEnabled() const
+{
+    return session_ && !session_->isRecording() && !session_->busy();
+}
+
+GeneralSettingsModel::ModelStatus GeneralSettingsModel::modelStatus() const
+{
+    if (!session_)
+        return ModelStatus::NoStatus;
+    if (session_->modelDownloadProgress())
+        return ModelStatus::Downloading;
+    if (session_->modelLoadFailed())
+        return ModelStatus::Failed;
+    if (session_->parakeetLoading())
+        return ModelStatus::ParakeetLoading;
+    if (!session_->modelReady())
+        return ModelStatus::Loading;
+    return ModelStatus::NoStatus;
+}
+
+double GeneralSettingsModel::downloadFraction() const
+{
+    return session_ ? session_->modelDownloadProgress().value_or(0.0) : 0.0;
+}
+
+QString GeneralSettingsModel::downloadLine(const QString& model, double fraction)
+{
+    const int percent = int(fraction * 100); // truncated: 0.999 reads 99
+    return tr("Downloading %1… %2%. One-time, from Hugging Face.")
+        .arg(model)
+        .arg(percent);
+}
+
+QString GeneralSettingsModel::modelLabel(const QString& value, const QString& name, const QString& note) const
+{
+    const bool installed = STT::installed(value)
+        || (session_ && session_->modelReady() && session_->config().whisperModel == value);
+    return name + QStringLiteral(" · ") + (installed ? tr("installed") : note);
+}
+
+void GeneralSettingsModel::rebuildModelOptions()
+{
+    QList<ChoiceListModel::Choice> options;
+    for (const CatalogueRow& row : catalogue) {
+        const QString value = QString::fromLatin1(row.value);
+        options.append({modelLabel(value, tr(row.name), tr(row.note)), value});
+    }
+    modelOptions_.setChoices(options);
+}
+
+void GeneralSettingsModel::chooseModel(const QString& value)
+{
+    if (session_)
+        session_->setWhisperModel(value);
+}
+
+void GeneralSettingsModel::retryModel()
+{
+    if (session_)
+        session_->setWhisperModel(session_->config().whisperModel);
+}
+
+// ---- startup ---------------------------------------------------------------
+
+void GeneralSettingsModel::setStartAtLogin(bool on)
+{
+    if (on == startAtLogin_)
+        return;
+    startAtLogin_ = on;
+    LoginItem::set(on);
+    Q_EMIT startAtLoginChanged();
+}

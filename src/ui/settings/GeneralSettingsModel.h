@@ -1,0 +1,161 @@
+#pragma once
+
+#include "audio/AudioInputDevice.h"
+#include "ui/kit/ChoiceListModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <vector>
+
+class DictationModel;
+Q_MOC_INCLUDE("app/DictationModel.h")
+
+// The General settings page: missing permissions, the five shortcuts, the
+// microphone, the speech model and how Vocelle starts. Reads everything from
+// the session object and changes it through the session's operations.
+class GeneralSettingsModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(DictationModel* session READ session WRITE setSession NOTIFY sessionChanged)
+
+    // Needs attention.
+    Q_PROPERTY(ChoiceListModel* permissionRows READ permissionRows CONSTANT)
+
+    // Shortcuts.
+    Q_PROPERTY(QString dictateText READ dictateText NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString askText READ askText NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString translateText READ translateText NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString pasteLastText READ pasteLastText NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString styleText READ styleText NOTIFY shortcutsChanged)
+    Q_PROPERTY(bool pasteLastSet READ pasteLastSet NOTIFY shortcutsChanged)
+    Q_PROPERTY(bool styleSet READ styleSet NOTIFY shortcutsChanged)
+    Q_PROPERTY(bool hotKeyConflict READ hotKeyConflict NOTIFY shortcutsChanged)
+    Q_PROPERTY(bool noModifierWarning READ noModifierWarning NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString secureInputNote READ secureInputNote NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
+
+    // Microphone.
+    Q_PROPERTY(ChoiceListModel* micOptions READ micOptions CONSTANT)
+    Q_PROPERTY(QString inputDeviceUID READ inputDeviceUID NOTIFY micChanged)
+    Q_PROPERTY(QString micCaption READ micCaption NOTIFY micChanged)
+
+    // Transcription model.
+    Q_PROPERTY(ChoiceListModel* modelOptions READ modelOptions CONSTANT)
+    Q_PROPERTY(QString whisperModel READ whisperModel NOTIFY modelChanged)
+    Q_PROPERTY(bool modelPickerEnabled READ modelPickerEnabled NOTIFY modelChanged)
+    Q_PROPERTY(ModelStatus modelStatus READ modelStatus NOTIFY modelChanged)
+    Q_PROPERTY(double downloadFraction READ downloadFraction NOTIFY modelChanged)
+    Q_PROPERTY(QString downloadText READ downloadText NOTIFY modelChanged)
+
+    // Startup.
+    Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
+
+public:
+    enum Shortcut { Dictate, Ask, Translate, PasteLast, Style };
+    Q_ENUM(Shortcut)
+    enum ModelStatus { NoStatus, Downloading, Failed, ParakeetLoading, Loading };
+    Q_ENUM(ModelStatus)
+
+    explicit GeneralSettingsModel(QObject* parent = nullptr);
+    // A recording cut short by closing the page gives the shortcuts back.
+    ~GeneralSettingsModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    DictationModel* session() const { return session_; }
+    void setSession(DictationModel* session);
+
+    ChoiceListModel* permissionRows() { return &permissionRows_; }
+    // What the page shows as shown: loads the devices and refreshes the
+    // permissions and the Secure Input state.
+    Q_INVOKABLE void appear();
+    // "Fix…" for a permission row (by its value).
+    Q_INVOKABLE void fix(const QString& problem);
+
+    QString dictateText() const;
+    QString askText() const;
+    QString translateText() const;
+    QString pasteLastText() const;
+    QString styleText() const;
+    bool pasteLastSet() const;
+    bool styleSet() const;
+    bool hotKeyConflict() const;
+    bool noModifierWarning() const;
+    QString secureInputNote() const;
+    QString refusal() const { return refusal_; }
+    // The masks of the assigned shortcuts, in row order.
+    QList<qint64> assignedHotKeyModifiers() const;
+
+    // A recorder starts or stops: the session's shortcuts step aside
+    // meanwhile, so pressing one is recorded instead of acted on.
+    Q_INVOKABLE void recording(bool on);
+    // A recorded combination for a row. Refused, with a message, when
+    // another row already has it; otherwise stored and registered.
+    Q_INVOKABLE bool capture(Shortcut row, int keyCode, int modifiers);
+    Q_INVOKABLE void clear(Shortcut row);
+
+    ChoiceListModel* micOptions() { return &micOptions_; }
+    QString inputDeviceUID() const;
+    QString micCaption() const;
+    QString defaultMicName() const { return defaultMicName_; }
+    // Reads the device list and the default device; changes only what differs.
+    Q_INVOKABLE void loadMics();
+    Q_INVOKABLE void chooseMic(const QString& uid);
+    // One tick of the 4 s refresh; skipped while recording.
+    void refreshTick();
+
+    ChoiceListModel* modelOptions() { return &modelOptions_; }
+    QString whisperModel() const;
+    bool modelPickerEnabled() const;
+    ModelStatus modelStatus() const;
+    double downloadFraction() const;
+    QString downloadText() const { return downloadLine(whisperModel(), downloadFraction()); }
+    // The line under the download bar; the percentage is truncated.
+    static QString downloadLine(const QString& model, double fraction);
+    Q_INVOKABLE void chooseModel(const QString& value);
+    Q_INVOKABLE void retryModel();
+    // The picker's label for a model.
+    QString modelLabel(const QString& value, const QString& name, const QString& note) const;
+
+    bool startAtLogin() const { return startAtLogin_; }
+    void setStartAtLogin(bool on);
+
+    // Texts of the warnings, for the list of blocked shortcuts.
+    static QString joinedList(const QStringList& names);
+
+Q_SIGNALS:
+    void sessionChanged();
+    void shortcutsChanged();
+    void refusalChanged();
+    void micChanged();
+    void modelChanged();
+    void startAtLoginChanged();
+
+private:
+    void rebuildPermissions();
+    void rebuildMicOptions();
+    void rebuildModelOptions();
+    void setRefusal(const QString& text);
+    // Code and mask of a row; the code is below 0 when unset.
+    std::pair<qint64, qint64> combination(Shortcut row) const;
+    static QString rowName(Shortcut row);
+
+    QPointer<DictationModel> session_;
+    ChoiceListModel permissionRows_;
+    ChoiceListModel micOptions_;
+    ChoiceListModel modelOptions_;
+    std::vector<AudioInputDevice> mics_;
+    QString defaultMicName_;
+    QTimer micRefresh_;
+    bool startAtLogin_ = false;
+    bool recording_ = false;
+    QString refusal_;
+};

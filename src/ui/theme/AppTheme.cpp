@@ -1,0 +1,128 @@
+#include "ui/theme/AppTheme.h"
+
+#include <QCoreApplication>
+
+namespace AppThemes {
+
+namespace {
+
+QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+
+} // namespace
+
+QList<AppTheme> allCases()
+{
+    return {AppTheme::ebonLight, AppTheme::ebonDark, AppTheme::ebonLightHC, AppTheme::ebonDarkHC};
+}
+
+QString rawValue(AppTheme theme)
+{
+    switch (theme) {
+    case AppTheme::ebonLight: return QStringLiteral("ebonLight");
+    case AppTheme::ebonDark: return QStringLiteral("ebonDark");
+    case AppTheme::ebonLightHC: return QStringLiteral("ebonLightHC");
+    case AppTheme::ebonDarkHC: return QStringLiteral("ebonDarkHC");
+    }
+    return {};
+}
+
+std::optional<AppTheme> fromRawValue(const QString& raw)
+{
+    for (AppTheme t : allCases())
+        if (rawValue(t) == raw)
+            return t;
+    return std::nullopt;
+}
+
+QString displayName(AppTheme theme)
+{
+    switch (theme) {
+    case AppTheme::ebonLight: return QCoreApplication::translate("AppTheme", "Ebon Light");
+    case AppTheme::ebonDark: return QCoreApplication::translate("AppTheme", "Ebon Dark");
+    case AppTheme::ebonLightHC: return QCoreApplication::translate("AppTheme", "Ebon Light · High Contrast");
+    case AppTheme::ebonDarkHC: return QCoreApplication::translate("AppTheme", "Ebon Dark · High Contrast");
+    }
+    return {};
+}
+
+AppTheme highContrastVariant(AppTheme theme)
+{
+    switch (theme) {
+    case AppTheme::ebonLight:
+    case AppTheme::ebonLightHC: return AppTheme::ebonLightHC;
+    case AppTheme::ebonDark:
+    case AppTheme::ebonDarkHC: return AppTheme::ebonDarkHC;
+    }
+    return theme;
+}
+
+Palette palette(AppTheme theme)
+{
+    Palette p;
+    const bool light = theme == AppTheme::ebonLight || theme == AppTheme::ebonLightHC;
+    // Grounds, lines and the inks on fills are shared by a theme and its
+    // high-contrast variant.
+    if (light) {
+        p.bg = rgb(245, 239, 228);
+        p.side = rgb(234, 225, 208);
+        p.card = rgb(234, 225, 208);
+        p.cardHi = rgb(225, 214, 194);
+        p.line = rgb(216, 205, 186);
+        p.lineHi = rgb(201, 188, 162);
+        p.ink = rgb(18, 35, 63);
+        p.accentInk = rgb(245, 239, 228);
+        p.plum = rgb(91, 58, 120);
+        p.plumInk = rgb(245, 239, 228);
+        p.scheme = Palette::Scheme::light;
+    } else {
+        p.bg = rgb(13, 27, 49);
+        p.side = rgb(9, 20, 38);
+        p.card = rgb(26, 44, 72);
+        p.cardHi = rgb(34, 58, 92);
+        p.line = rgb(36, 53, 79);
+        p.lineHi = rgb(50, 71, 106);
+        p.ink = rgb(245, 239, 228);
+        p.accentInk = rgb(13, 27, 49);
+        p.plumInk = rgb(13, 27, 49);
+        p.scheme = Palette::Scheme::dark;
+    }
+    switch (theme) {
+    case AppTheme::ebonLight:
+        p.ink2 = rgb(74, 84, 104);
+        p.ink3 = rgb(135, 121, 95);
+        p.accent = rgb(210, 96, 31);
+        p.live = rgb(192, 57, 43);
+        p.green = rgb(63, 122, 84);
+        p.warn = rgb(156, 107, 21);
+        break;
+    case AppTheme::ebonLightHC:
+        p.ink2 = rgb(61, 71, 89);
+        p.ink3 = rgb(110, 99, 80);
+        p.accent = rgb(168, 67, 15);
+        p.live = rgb(168, 40, 27);
+        p.green = rgb(47, 107, 69);
+        p.warn = rgb(122, 83, 16);
+        break;
+    case AppTheme::ebonDark:
+        p.ink2 = rgb(169, 182, 201);
+        p.ink3 = rgb(126, 140, 163);
+        p.accent = rgb(240, 138, 72);
+        p.plum = rgb(154, 115, 187);
+        p.live = rgb(245, 81, 78);
+        p.green = rgb(79, 201, 138);
+        p.warn = rgb(240, 194, 90);
+        break;
+    case AppTheme::ebonDarkHC:
+        p.ink2 = rgb(185, 196, 212);
+        p.ink3 = rgb(147, 162, 184);
+        p.accent = rgb(245, 164, 105);
+        p.plum = rgb(166, 129, 198);
+        p.live = rgb(255, 107, 102);
+        p.green = rgb(95, 209, 153);
+        p.warn = rgb(240, 194, 90);
+        break;
+    }
+    return p;
+}
+
+} // namespace AppThemes

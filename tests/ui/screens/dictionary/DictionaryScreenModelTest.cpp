@@ -1,0 +1,300 @@
+// The Dictionary screen: adding typed and taught words, search over terms and
+// variants, the corrections per day, import and export, and the term editor,
+// which says so when the store does not take a change.
+#include "app/DictationModel.h"
+#include "app/SessionFakes.h"
+#include "storage/Config.h"
+#include "ui/screens/dictionary/DictionaryScreenModel.h"
+#include "ui/screens/dictionary/TermEditor.h"
+#include "vocabulary/TrainingLog.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/WordPacks.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QTimeZone zone(QByteArrayLiteral("America/New_York"));
+// Friday 2026-03-13, 10:00 in New York.
+const double nowMs = double(QDateTime(QDate(2026, 3, 13), QTime(10, 0), zone).toMSecsSinceEpoch());
+
+QStringList termsOf(const QAbstractListModel& list)
+{
+    QStringList out;
+    for (int r = 0; r < list.rowCount(); ++r)
+        out.append(list.data(list.index(r), VocabTermList::TermRole).toString());
+    return out;
+}
+
+std::optional<VocabTerm> find(const QList<VocabTerm>& list, const QString& term)
+{
+    for (const VocabTerm& t : list) {
+        if (t.term == term)
+            return t;
+    }
+    return std::nullopt;
+}
+
+class DictionaryScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearDataFolder();
+        Vocabulary::save({
+            {"Kubernetes", {"cooper netties"}, "manual", nowMs - 3 * 86400000.0, 4},
+            {"Anika", {"an ika", "annika"}, "auto", nowMs - 3600000.0, 0},
+            {"Terraform", {}, "manual", 0, 0},
+        });
+        model = std::make_unique<DictationModel>(fakes.services());
+        drainEvents();
+        screen.setClock([] { return nowMs; }, zone);
+        screen.setSession(model.get());
+        screen.reload();
+    }
+
+    FakeSession fakes;
+    std::unique_ptr<DictationModel> model;
+    DictionaryScreenModel screen;
+};
+
+} // namespace
+
+TEST_F(DictionaryScreen, GroupsCountsAndSearch)
+{
+    QAbstractItemModelTester own(screen.ownWords(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester learned(screen.learnedWords(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(screen.wordCount(), 3);
+    EXPECT_EQ(screen.autoCount(), 1);
+    EXPECT_EQ(screen.manualCount(), 2);
+    EXPECT_EQ(termsOf(*screen.ownWords()), QStringList({"Kubernetes", "Terraform"}));
+    EXPECT_EQ(termsOf(*screen.learnedWords()), QStringList({"Anika"}));
+
+    const QAbstractListModel& ownList = *screen.ownWords();
+    EXPECT_EQ(ownList.data(ownList.index(0), VocabTermList::ProvenanceRole).toString(), "Added 3 days ago \u00b7 used 4\u00d7");
+    EXPECT_EQ(ownList.data(ownList.index(1), VocabTermList::ProvenanceRole).toString(), "");
+    const QAbstractListModel& autoList = *screen.learnedWords();
+    EXPECT_EQ(autoList.data(autoList.index(0), VocabTermList::ProvenanceRole).toString(), "Learned 1 hr. ago");
+    EXPECT_EQ(autoList.data(autoList.index(0), VocabTermList::VariantsRole).toString(), "an ika, annika");
+
+    const struct {
+        QString search;
+        QStringList own;
+        QStringList learned;
+    } cases[] = {
+        {" Kub ", {"Kubernetes"}, {}},
+        {"NETT", {"Kubernetes"}, {}},   // a variant matches
+        {"annika", {}, {"Anika"}},
+        {"zzz", {}, {}},
+        {"", {"Kubernetes", "Terraform"}, {"Anika"}},
+    };
+    for (const auto& c : cases) {
+        screen.setSearch(c.search);
+        EXPECT_EQ(termsOf(*screen.ownWords()), c.own) << c.search.toStdString();
+        EXPECT_EQ(termsOf(*screen.learnedWords()), c.learned) << c.search.toStdString();
+        EXPECT_EQ(screen.matchCount(), c.own.size() + c.learned.size());
+        EXPECT_EQ(screen.wordCount(), 3);
+    }
+}
+
+TEST_F(DictionaryScreen, AddsTypedWordsWithCleanVariants)
+{
+    screen.setNewTerm("  Foo\t");
+    screen.setNewVariants(" foo, ,  Fu ,,");
+    ASSERT_TRUE(screen.canAdd());
+    screen.addTerm();
+    const auto foo = find(Vocabulary::load(), "Foo");
+    ASSERT_TRUE(foo);
+    EXPECT_EQ(foo->variants, QStringList({"Fu"}));
+    EXPECT_EQ(foo->source, "manual");
+    EXPECT_EQ(screen.heardNote(), "Added \u201cFoo\u201d \u2713");
+    EXPECT_TRUE(screen.newTerm().isEmpty());
+    EXPECT_TRUE(screen.newVariants().isEmpty());
+    EXPECT_EQ(screen.wordCount(), 4);
+
+    screen.setNewTerm("  \t");
+    EXPECT_FALSE(screen.canAdd());
+    screen.addTerm();
+    EXPECT_EQ(Vocabulary::load().size(), 4);
+
+    screen.remove("foo");
+    EXPECT_EQ(screen.wordCount(), 3);
+}
+
+TEST_F(DictionaryScreen, TeachesAWordHeardByVoice)
+{
+    fakes.engine->text = QStringLiteral("Sequel light.");
+    screen.toggleListening();
+    EXPECT_TRUE(screen.listening());
+    EXPECT_EQ(screen.addHint(), "Listening\u2026 say the word once, then tap to stop.");
+    fakes.engine->gate.closed = true; // the transcription waits
+    screen.toggleListening();
+    EXPECT_TRUE(screen.listeningBack());
+    EXPECT_EQ(screen.addHint(), "Listening back\u2026");
+    fakes.engine->gate.open();
+    drainEvents();
+    EXPECT_FALSE(screen.listeningBack());
+    ASSERT_TRUE(screen.heard());
+    const QString heard = *screen.heard();
+    EXPECT_EQ(screen.newVariants(), heard);
+    EXPECT_TRUE(screen.heardNote().startsWith("Heard \u201c")) << screen.heardNote().toStdString();
+
+    screen.setNewTerm("SQLite");
+    screen.addTerm();
+    EXPECT_EQ(screen.heardNote(), QStringLiteral("Learned \u201c%1\u201d \u2192 \u201cSQLite\u201d \u2713").arg(heard));
+    const auto taught = find(Vocabulary::load(), "SQLite");
+    ASSERT_TRUE(taught);
+    EXPECT_EQ(taught->variants, QStringList({heard}));
+    EXPECT_FALSE(screen.heard());
+}
+
+TEST_F(DictionaryScreen, SaysWhenTheMicIsBusyOrNothingWasHeard)
+{
+    fakes.recorder->startSucceeds = false;
+    screen.toggleListening();
+    EXPECT_EQ(screen.heardNote(), "Mic busy \u2014 finish your current dictation first.");
+
+    fakes.recorder->startSucceeds = true;
+    fakes.engine->text = QStringLiteral("...");
+    screen.toggleListening();
+    screen.toggleListening();
+    drainEvents();
+    EXPECT_EQ(screen.heardNote(), "No speech heard \u2014 tap the mic and try again.");
+    EXPECT_FALSE(screen.heard());
+}
+
+TEST_F(DictionaryScreen, CountsCorrectionsPerDay)
+{
+    const double day = 86400000.0;
+    const double midnight = double(QDateTime(QDate(2026, 3, 13), QTime(0, 0), zone).toMSecsSinceEpoch());
+    // Calendar days, across the change to summer time on March 8.
+    const double firstDay = double(QDateTime(QDate(2026, 2, 28), QTime(0, 0, 1), zone).toMSecsSinceEpoch());
+    const double dayBefore = double(QDateTime(QDate(2026, 2, 27), QTime(23, 59), zone).toMSecsSinceEpoch());
+    TrainingLog::writeCorrection("1", nowMs - 60000, "", "a", "b", false);         // today
+    TrainingLog::writeCorrection("2", midnight - 1000, "", "a", "b", false);       // yesterday, 23:59:59
+    TrainingLog::writeCorrection("3", midnight - 1000, "", "c", "d", false);
+    TrainingLog::writeCorrection("4", firstDay, "", "e", "f", false);            // 13 days ago
+    TrainingLog::writeCorrection("5", dayBefore, "", "g", "h", false);           // too old
+    TrainingLog::writeCorrection("6", nowMs + day, "", "i", "j", false);          // tomorrow
+    TrainingLog::writeCorrection("7", 0, "", "k", "l", false);                    // no date
+    screen.reload();
+    QList<int> expected(14, 0);
+    expected[13] = 1;
+    expected[12] = 2;
+    expected[0] = 1;
+    EXPECT_EQ(screen.correctionsPerDay(14), expected);
+    EXPECT_EQ(screen.correctionCount(), 7);
+    EXPECT_EQ(screen.recentCorrections()->count(), 6);
+}
+
+TEST_F(DictionaryScreen, ExportThenImportRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("vocelle-dictionary.json");
+    ASSERT_TRUE(screen.exportTo(file));
+    const QList<VocabTerm> before = Vocabulary::load();
+
+    Vocabulary::save({});
+    screen.importFile(file);
+    EXPECT_EQ(screen.importNote(), "Imported 3 words.");
+    EXPECT_FALSE(screen.importFailed());
+    const QList<VocabTerm> after = Vocabulary::load();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].term, before[i].term);
+        EXPECT_EQ(after[i].variants, before[i].variants);
+        EXPECT_EQ(after[i].source, before[i].source);
+    }
+    screen.importFile(file);
+    EXPECT_EQ(screen.importNote(), "Nothing new to import.");
+
+    Vocabulary::remove("Anika");
+    screen.importFile(file);
+    EXPECT_EQ(screen.importNote(), "Imported 1 word.");
+}
+
+TEST_F(DictionaryScreen, ImportRefusesWhatIsNoDictionary)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.json");
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(Vocabulary::maxImportBytes + 10, ' '));
+    f.close();
+    screen.importFile(big);
+    EXPECT_TRUE(screen.importFailed());
+    EXPECT_EQ(screen.importNote(), "That file is too large to be a dictionary export (over 4 MB).");
+
+    const QString notes = dir.filePath("notes.json");
+    QFile n(notes);
+    ASSERT_TRUE(n.open(QIODevice::WriteOnly));
+    n.write("{\"not\": \"a list\"}");
+    n.close();
+    screen.importFile(notes);
+    EXPECT_TRUE(screen.importFailed());
+    EXPECT_EQ(screen.importNote(), "Nothing to import: the file is not a dictionary export.");
+    EXPECT_EQ(Vocabulary::load().size(), 3);
+}
+
+TEST_F(DictionaryScreen, PackSwitchWritesTheSetting)
+{
+    ASSERT_FALSE(WordPacks::all().isEmpty());
+    const QString id = WordPacks::all().first().id;
+    QAbstractItemModelTester packs(screen.packs(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    screen.setPack(id, true);
+    EXPECT_TRUE(model->config().wordPacks.contains(id));
+    EXPECT_TRUE(screen.packs()->data(screen.packs()->index(0), WordPackList::OnRole).toBool());
+    screen.setPack(id, false);
+    EXPECT_FALSE(model->config().wordPacks.contains(id));
+    EXPECT_EQ(Vocabulary::load().size(), 3) << "a pack never adds to the user's list";
+}
+
+TEST(TermEditor, SplitsTheVariantsLine)
+{
+    EXPECT_EQ(TermEditor::pieces("a,, b , ,c"), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(TermEditor::pieces(""), QStringList());
+    EXPECT_EQ(TermEditor::pieces("x, x"), QStringList({"x", "x"}));
+}
+
+TEST_F(DictionaryScreen, TermEditorSavesOrSaysWhyNot)
+{
+    TermEditor editor;
+    editor.setOriginal("Terraform");
+    editor.setTerm("terraform");
+    editor.setVariants("terra form, terraform");
+    ASSERT_TRUE(editor.save());
+    const auto t = find(Vocabulary::load(), "terraform");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->variants, QStringList({"terra form", "terraform"}));
+    EXPECT_GT(t->addedAt, 0) << "an entry without a date is stamped";
+    EXPECT_EQ(t->source, "manual");
+
+    TermEditor clash;
+    clash.setOriginal("terraform");
+    clash.setTerm("KUBERNETES");
+    EXPECT_FALSE(clash.save());
+    EXPECT_TRUE(clash.problem().contains("Kubernetes")) << clash.problem().toStdString();
+    EXPECT_TRUE(find(Vocabulary::load(), "terraform"));
+
+    TermEditor gone;
+    gone.setOriginal("Anika");
+    gone.setTerm("Annika");
+    Vocabulary::remove("Anika");
+    EXPECT_FALSE(gone.save());
+    EXPECT_FALSE(gone.problem().isEmpty());
+    EXPECT_FALSE(find(Vocabulary::load(), "Annika"));
+
+    TermEditor blank;
+    blank.setOriginal("Kubernetes");
+    blank.setTerm(" \t ");
+    EXPECT_FALSE(blank.canSave());
+    EXPECT_FALSE(blank.save());
+}

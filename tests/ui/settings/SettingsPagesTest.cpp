@@ -1,0 +1,572 @@
+// The settings pages' view models over a session of fakes: what each page
+// shows from the stored settings, and what each control stores.
+#include "app/DictationModel.h"
+#include "app/SessionFakes.h"
+#include "fakes/FakeAudioDevices.h"
+#include "platform/AudioPlatform.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/LoginItem.h"
+#include "platform/X11HotKeyService.h"
+#include "storage/Config.h"
+#include "ui/settings/AboutSettingsModel.h"
+#include "ui/settings/AppearanceSettingsModel.h"
+#include "ui/settings/DictatingSettingsModel.h"
+#include "ui/settings/GeneralSettingsModel.h"
+#include "ui/settings/HotKeyCapture.h"
+#include "ui/settings/Legal.h"
+#include "ui/settings/PrivacySettingsModel.h"
+#include "ui/theme/ThemeManager.h"
+#include "vocabulary/TrainingLog.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearDataFolder();
+        AudioPlatform::setDevices(&devices);
+    }
+    void TearDown() override
+    {
+        AudioPlatform::setDevices(nullptr);
+        clearDataFolder();
+    }
+    void onboard() { writeDataFile("config.json", R"({"onboarded": true})"); }
+
+    FakeAudioDevices devices;
+    FakeSession fakes;
+};
+
+// ---- General ---------------------------------------------------------------
+
+TEST_F(SettingsPages, PermissionRowsFollowTheProblemsInTableOrder)
+{
+    onboard();
+    fakes.insertion->trusted = false;
+    DictationModel model(fakes.services());
+    GeneralSettingsModel page;
+    QAbstractItemModelTester tester(page.permissionRows());
+    page.setSession(&model);
+    page.appear();
+    ASSERT_EQ(page.permissionRows()->count(), 1);
+    EXPECT_EQ(page.permissionRows()->valueAt(0), "accessibility");
+    EXPECT_FALSE(page.permissionRows()->choices().at(0).detail.isEmpty());
+
+    fakes.insertion->trusted = true;
+    model.refreshPermissions();
+    EXPECT_EQ(page.permissionRows()->count(), 0); // no "Needs attention" section
+}
+
+TEST_F(SettingsPages, ShortcutsAreStoredWarnedAboutAndCleared)
+{
+    DictationModel model(fakes.services());
+    GeneralSettingsModel page;
+    page.setSession(&model);
+    EXPECT_EQ(page.dictateText(), "Shift+Super+Space");
+    EXPECT_EQ(page.styleText(), "Not set");
+    EXPECT_FALSE(page.noModifierWarning()); // the defaults warn about nothing
+    EXPECT_TRUE(page.secureInputNote().isEmpty());
+
+    // F5 alone for the style row: stored, registered, and warned about.
+    EXPECT_TRUE(page.capture(GeneralSettingsModel::Style, 96, 0));
+    const Config stored = Config::decode(Config::raw());
+    EXPECT_EQ(stored.styleHotKeyCode, 96);
+    EXPECT_EQ(stored.styleHotKeyModifiers, 0);
+    EXPECT_TRUE(page.styleSet());
+    EXPECT_EQ(page.styleText(), "F5");
+    EXPECT_TRUE(page.noModifierWarning());
+
+    // A cleared shortcut is not counted any more.
+    page.clear(GeneralSettingsModel::Style);
+    EXPECT_FALSE(page.styleSet());
+    EXPECT_EQ(page.styleText(), "Not set");
+    EXPECT_FALSE(page.noModifierWarning());
+    EXPECT_EQ(Config::decode(Config::raw()).styleHotKeyCode, -1);
+
+    // An assigned Ask AI shortcut without a modifier warns too.
+    EXPECT_TRUE(page.capture(GeneralSettingsModel::Ask, 0, 0));
+    EXPECT_TRUE(page.noModifierWarning());
+}
+
+TEST_F(SettingsPages, SecureInputNoteNamesTheHolderOnly)
+{
+    fakes.insertion->holder = QStringLiteral("another app");
+    DictationModel model(fakes.services());
+    GeneralSettingsModel page;
+    page.setSession(&model);
+    page.capture(GeneralSettingsModel::Dictate, 49, 0x800); // Alt+Space: blockable
+    EXPECT_TRUE(page.secureInputNote().isEmpty()); // nobody known to hold it yet
+    page.appear();                                  // refreshes the holder
+    EXPECT_TRUE(page.secureInputNote().startsWith("Another app has secure keyboard input switched on, so the Dictate "
+                                                  "shortcut is blocked right now."))
+        << qPrintable(page.secureInputNote());
+    fakes.insertion->holder.reset();
+    model.refreshSecureInput();
+    EXPECT_TRUE(page.secureInputNote().isEmpty());
+}
+
+TEST_F(SettingsPages, OneCombinationBelongsToOneShortcut)
+{
+    DictationModel model(fakes.services());
+    GeneralSettingsModel page;
+    page.setSession(&model);
+    QSignalSpy refusals(&page, &GeneralSettingsModel::refusalChanged);
+
+    // ⇧⌘Space is Dictate's: the paste-last row may not have it too.
+    EXPECT_FALSE(page.capture(GeneralSettingsModel::PasteLast, 49, 0x300));
+    EXPECT_EQ(Config::decode(Config::raw()).pasteLastHotKeyCode, -1);
+    EXPECT_TRUE(page.refusal().contains("Dictate")) << qPrintable(page.refusal());
+    EXPECT_EQ(refusals.count(), 1);
+
+    // Recording again clears the message; the row's own combination is fine.
+    page.recording(true);
+    EXPECT_TRUE(page.refusal().isEmpty());
+    EXPECT_TRUE(page.capture(GeneralSettingsModel::Dictate, 49, 0x300));
+    EXPECT_TRUE(page.capture(GeneralSettingsModel::PasteLast, 9, 0x1100));
+    EXPECT_EQ(Config::decode(Config::raw()).pasteLastHotKeyCode, 9);
+    EXPECT_TRUE(page.refusal().isEmpty());
+}
+
+TEST_F(SettingsPages, RecordingLetsTheShortcutsThroughUntilItEnds)
+{
+    DictationModel model(fakes.services());
+    GeneralSettingsModel page;
+    page.setSession(&model);
+    page.recording(true);
+    EXPECT_TRUE(fakes.hotKeys->suspended);
+    // A capture ends the recording before the new key is registered.
+    page.capture(GeneralSettingsModel::Translate, 17, 0x1800);
+    EXPECT_FALSE(fakes.hotKeys->suspended);
+    page.recording(true);
+    page.recording(false); // Escape
+    EXPECT_FALSE(fakes.hotKeys->suspended);
+    EXPECT_EQ(Config::decode(Config::raw()).translateHotKeyModifiers, 0x1800);
+}
+
+TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
+{
+    writeDataFile("config.json", R"({"inputDeviceUID": "usb-1", "inputDeviceName": "USB Mic"})");
+    DictationModel model(fakes.services());
+    GeneralSettingsModel page;
+    QAbstractItemModelTester tester(page.micOptions());
+    page.setSession(&model);
+    ChoiceListModel& mics = *page.micOptions();
+
+    // No device at all: the default and the stored, missing one.
+    devices.list = std::vector<AudioDeviceService::Device> {};
+    devices.defaultIn = 0;
+    page.loadMics();
+    ASSERT_EQ(mics.count(), 2);
+    EXPECT_EQ(mics.labelAt(0), "System default");
+    EXPECT_EQ(mics.labelAt(1), "Selected device (unavailable)");
+    EXPECT_EQ(mics.valueAt(1), "usb-1");
+    EXPECT_EQ(page.micCaption(), "Used for the whole recording, even if another device connects.");
+
+    // Plugged in: listed by name, with the default named.
+    devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(3, "Built-in", "builtin"),
+                                                             FakeAudioDevices::input(4, "USB Mic", "usb-1")};
+    devices.defaultIn = 3;
+    page.loadMics();
+    ASSERT_EQ(mics.count(), 3);
+    EXPECT_EQ(mics.labelAt(0), "System default (Built-in)");
+    EXPECT_EQ(mics.labelAt(2), "USB Mic");
+
+    // An unchanged system changes nothing.
+    QSignalSpy resets(&mics, &QAbstractItemModel::modelReset);
+    page.loadMics();
+    EXPECT_EQ(resets.count(), 0);
+
+    page.chooseMic(QString());
+    const Config c = Config::decode(Config::raw());
+    EXPECT_TRUE(c.inputDeviceUID.isEmpty());
+    EXPECT_TRUE(c.inputDeviceName.isEmpty());
+    EXPECT_EQ(page.micCaption(), "Follows this computer's input, but skips Bluetooth headsets.");
+    EXPECT_EQ(mics.count(), 3);
+}
+
+TEST_F(SettingsPages, ModelPickerLabelsAndStatus)
+{
+    DictationModel model(fakes.services());
+    drainEvents(); // the first model loads
+    GeneralSettingsModel page;
+    page.setSession(&model);
+    ChoiceListModel& options = *page.modelOptions();
+    ASSERT_EQ(options.count(), 5);
+    // The selected model has loaded: installed, wherever its files are.
+    EXPECT_EQ(options.labelAt(0), "Parakeet — fastest + most accurate (recommended) · installed");
+    EXPECT_EQ(options.labelAt(1), "base.en — fast · ~150 MB download");
+    EXPECT_EQ(options.labelAt(2), "small.en — better · ~500 MB download");
+    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::NoStatus);
+    EXPECT_TRUE(page.modelPickerEnabled());
+
+    page.chooseModel("small.en");
+    EXPECT_EQ(Config::raw().value("whisperlineModel").toString(), "small.en");
+    drainEvents();
+    EXPECT_EQ(options.labelAt(0), "Parakeet — fastest + most accurate (recommended) · one-time download");
+    EXPECT_EQ(options.labelAt(2), "small.en — better · installed");
+
+    fakes.engine->loads = false;
+    page.retryModel();
+    drainEvents();
+    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::Failed);
+    fakes.engine->loads = true;
+    page.retryModel();
+    drainEvents();
+    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::NoStatus); // the failure row is gone
+
+    EXPECT_EQ(GeneralSettingsModel::downloadLine("small.en", 0.427),
+              "Downloading small.en… 42%. One-time, from Hugging Face.");
+    EXPECT_EQ(GeneralSettingsModel::downloadLine("small.en", 0.999).left(24), "Downloading small.en… 99");
+    EXPECT_EQ(GeneralSettingsModel::downloadLine("small.en", 1.0).left(25), "Downloading small.en… 100");
+}
+
+// ---- Start at login ----------------------------------------------------------
+
+class LoginItemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", old); }
+    QTemporaryDir config;
+    QByteArray old;
+};
+
+QStringList captured;
+void capture(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    captured.append(message);
+}
+
+TEST_F(LoginItemTest, TheAutostartEntryComesAndGoes)
+{
+    EXPECT_EQ(LoginItem::path(), config.filePath("autostart/vocelle.desktop"));
+    EXPECT_FALSE(LoginItem::enabled());
+    LoginItem::set(true);
+    ASSERT_TRUE(LoginItem::enabled());
+    QFile f(LoginItem::path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(f.readAll());
+    f.close();
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(entry.contains("\nExec=" + LoginItem::execLine(QCoreApplication::applicationFilePath()) + "\n"));
+
+    // Already enabled: left as the user has it.
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("X-Mine=1\n");
+    f.close();
+    LoginItem::set(true);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("X-Mine=1\n"));
+    f.close();
+
+    LoginItem::set(false);
+    EXPECT_FALSE(QFileInfo::exists(LoginItem::path()));
+    EXPECT_FALSE(LoginItem::enabled());
+}
+
+TEST_F(LoginItemTest, TheGeneralPageSwitchReadsOnceAndWrites)
+{
+    LoginItem::set(true);
+    GeneralSettingsModel page;
+    EXPECT_TRUE(page.startAtLogin());
+    LoginItem::set(false); // changed elsewhere: the open page keeps its reading
+    EXPECT_TRUE(page.startAtLogin());
+    page.setStartAtLogin(false);
+    page.setStartAtLogin(true);
+    EXPECT_TRUE(LoginItem::enabled());
+    page.setStartAtLogin(false);
+    EXPECT_FALSE(QFileInfo::exists(LoginItem::path()));
+}
+
+TEST_F(LoginItemTest, SwitchedOffEntriesAndQuotedPaths)
+{
+    QDir().mkpath(config.filePath("autostart"));
+    QFile f(LoginItem::path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nExec=vocelle\nHidden=true\n");
+    f.close();
+    EXPECT_FALSE(LoginItem::enabled());
+    LoginItem::set(true); // not enabled: written anew
+    EXPECT_TRUE(LoginItem::enabled());
+
+    EXPECT_EQ(LoginItem::execLine("/opt/my apps/vocelle"), "\"/opt/my apps/vocelle\"");
+    EXPECT_EQ(LoginItem::execLine("/a/100%/$x"), "\"/a/100%%/\\\\$x\"");
+}
+
+TEST_F(LoginItemTest, AFailureIsOnlyLogged)
+{
+    // A file where the autostart folder should be.
+    QFile blocker(config.filePath("autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    LoginItem::set(true);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(captured.size(), 1);
+    EXPECT_TRUE(captured.at(0).startsWith("[Vocelle] login item update failed: ")) << qPrintable(captured.at(0));
+    EXPECT_FALSE(LoginItem::enabled());
+}
+
+// ---- Shortcut recorder --------------------------------------------------------
+
+TEST(HotKeyCapture, KeysAndModifiersInTheStoredEncoding)
+{
+    struct Case {
+        int qtKey;
+        int code;
+    };
+    const Case keys[] = {{Qt::Key_Space, 49}, {Qt::Key_T, 17}, {Qt::Key_A, 0}, {Qt::Key_F5, 96},
+        {Qt::Key_5, 23}, {Qt::Key_Escape, 53}, {Qt::Key_Left, 123}, {Qt::Key_Comma, 43},
+        {Qt::Key_Shift, -1}, {Qt::Key_Control, -1}, {Qt::Key_Meta, -1}, {Qt::Key_Alt, -1}, {Qt::Key_CapsLock, -1}};
+    for (const Case& c : keys)
+        EXPECT_EQ(HotKeyCapture::keyCode(0, c.qtKey), c.code) << c.qtKey;
+
+    EXPECT_EQ(HotKeyCapture::modifierMask(Qt::MetaModifier | Qt::ShiftModifier), 0x300);
+    EXPECT_EQ(HotKeyCapture::modifierMask(Qt::ControlModifier | Qt::MetaModifier), 0x1100);
+    EXPECT_EQ(HotKeyCapture::modifierMask(Qt::AltModifier), 0x800);
+    EXPECT_EQ(HotKeyCapture::modifierMask(Qt::KeypadModifier | Qt::GroupSwitchModifier), 0);
+
+    // Every key the hot-key layer grabs is recorded back as its own code.
+    for (quint32 code = 0; code < 128; ++code) {
+        if (const unsigned long sym = X11HotKeyService::keysymFor(code)) {
+            EXPECT_EQ(X11HotKeyService::keyCodeFor(sym), std::optional<quint32>(code)) << code;
+        }
+    }
+    EXPECT_EQ(X11HotKeyService::keyCodeFor(0x41 /* A */), std::optional<quint32>(0));
+}
+
+// ---- Dictating ----------------------------------------------------------------
+
+TEST_F(SettingsPages, DictatingSwitchesStoreTheirKeys)
+{
+    DictationModel model(fakes.services());
+    DictatingSettingsModel page;
+    page.setSession(&model);
+    page.setSoundCues(false);
+    page.setHudLivePreview(false);
+    page.setAutoStopOnSilence(true);
+    page.setTranslateEnabled(true);
+    const QJsonObject raw = Config::raw();
+    EXPECT_EQ(raw.value("soundCues"), QJsonValue(false));
+    EXPECT_EQ(raw.value("hudLivePreview"), QJsonValue(false));
+    EXPECT_EQ(raw.value("autoStopOnSilence"), QJsonValue(true));
+    EXPECT_EQ(raw.value("translateEnabled"), QJsonValue(true));
+    EXPECT_FALSE(page.soundCues());
+    EXPECT_TRUE(page.autoStopOnSilence());
+}
+
+TEST_F(SettingsPages, QuietingAudioGoesThroughTheExplainerEveryTime)
+{
+    writeDataFile("config.json", R"({"muteWhileDictating": false})");
+    DictationModel model(fakes.services());
+    DictatingSettingsModel page;
+    page.setSession(&model);
+
+    page.requestMute(true);
+    EXPECT_TRUE(page.showQuietExplainer());
+    EXPECT_FALSE(page.muteWhileDictating()); // still off until "Continue"
+    page.setShowQuietExplainer(false);       // "Not now"
+    EXPECT_FALSE(page.muteWhileDictating());
+
+    page.requestMute(true);
+    page.confirmMute();
+    EXPECT_FALSE(page.showQuietExplainer());
+    EXPECT_TRUE(page.muteWhileDictating());
+
+    page.requestMute(false); // off needs no dialog
+    EXPECT_FALSE(page.showQuietExplainer());
+    EXPECT_FALSE(page.muteWhileDictating());
+    page.requestMute(true);
+    EXPECT_TRUE(page.showQuietExplainer());
+}
+
+TEST_F(SettingsPages, PauseLengthInHalfSeconds)
+{
+    DictationModel model(fakes.services());
+    DictatingSettingsModel page;
+    page.setSession(&model);
+    EXPECT_EQ(page.silenceText(), "3.0s");
+    const std::pair<double, qint64> table[] = {{1.0, 1000}, {2.5, 2500}, {10, 10000}, {4.5, 4500}, {1.25, 1500}, {3.1, 3000}};
+    for (const auto& [seconds, ms] : table)
+        EXPECT_EQ(DictatingSettingsModel::msForSeconds(seconds), ms) << seconds;
+    page.setSilenceSeconds(4.5);
+    EXPECT_EQ(Config::decode(Config::raw()).silenceStopMs, 4500);
+    EXPECT_EQ(page.silenceText(), "4.5s");
+}
+
+TEST_F(SettingsPages, AutoSubmitClashesWithTheDefaultShortcuts)
+{
+    DictationModel model(fakes.services());
+    DictatingSettingsModel page;
+    page.setSession(&model);
+    page.setAutoSubmitModifier("shift");
+    EXPECT_EQ(Config::decode(Config::raw()).autoSubmitModifier, "shift"); // stored even so
+    EXPECT_TRUE(page.autoSubmitClash());
+    page.setAutoSubmitModifier("option");
+    EXPECT_FALSE(page.autoSubmitClash());
+    EXPECT_EQ(page.autoSubmitOptions()->labelAt(page.autoSubmitOptions()->indexOfValue("option")), "Hold Alt");
+}
+
+TEST_F(SettingsPages, TranslationNoteDescribesTheStoredLanguage)
+{
+    DictationModel model(fakes.services());
+    DictatingSettingsModel page;
+    page.setSession(&model);
+    ASSERT_EQ(page.languages()->count(), 16);
+    EXPECT_EQ(page.langStatus(), DictatingSettingsModel::Unknown);
+    EXPECT_TRUE(page.langNote().isEmpty());
+
+    QSignalSpy looked(&page, &DictatingSettingsModel::langStatusChanged);
+    page.setTranslateLang("Klingon"); // not a language the translator knows
+    ASSERT_TRUE(looked.count() > 0 || looked.wait(2000));
+    EXPECT_EQ(page.langStatus(), DictatingSettingsModel::Unsupported);
+    EXPECT_EQ(page.langNote(), "Klingon isn't available on this computer.");
+}
+
+// ---- Privacy & data -----------------------------------------------------------
+
+TEST(PrivacySettings, TrainingSummary)
+{
+    EXPECT_EQ(PrivacySettingsModel::summary(0, 0), "0 samples");
+    EXPECT_EQ(PrivacySettingsModel::summary(1, 0), "1 sample");
+    EXPECT_EQ(PrivacySettingsModel::summary(2, 0), "2 samples");
+    const QString withAudio = PrivacySettingsModel::summary(12, 2'500'000);
+    EXPECT_TRUE(withAudio.startsWith("12 samples \u00B7 ")) << qPrintable(withAudio);
+    EXPECT_TRUE(withAudio.endsWith(" audio"));
+    EXPECT_TRUE(withAudio.contains("2.5")) << qPrintable(withAudio);
+}
+
+TEST_F(SettingsPages, PrivacySwitchesStoreAndRecount)
+{
+    DictationModel model(fakes.services());
+    PrivacySettingsModel page;
+    page.setSession(&model);
+    page.refreshTraining();
+    EXPECT_EQ(page.trainingSummary(), "0 samples");
+
+    writeDataFile("training_log.jsonl", "{\"a\":1}\n{\"b\":2}\n");
+    page.setLogTraining(true); // recounts
+    EXPECT_EQ(page.trainingSummary(), "2 samples");
+    EXPECT_TRUE(page.logTraining());
+
+    page.setSaveHistory(false);
+    page.setAutoLearnEdits(false);
+    const Config c = Config::decode(Config::raw());
+    EXPECT_FALSE(c.saveHistory);
+    EXPECT_FALSE(c.autoLearnEdits);
+    EXPECT_TRUE(QFile::exists(DataFolder::file("training_log.jsonl"))); // nothing deleted
+}
+
+// ---- Appearance ---------------------------------------------------------------
+
+class StillAppearance : public DesktopAppearance {
+public:
+    bool increasedContrast() const override { return false; }
+    bool reduceMotion() const override { return false; }
+};
+
+TEST(AppearanceSettings, ShownValues)
+{
+    const std::pair<double, const char*> sizes[] = {{0.9, "90%"}, {1.0, "100%"}, {1.15, "115%"}, {1.5, "150%"}};
+    for (const auto& [scale, text] : sizes)
+        EXPECT_EQ(AppearanceSettingsModel::percentText(scale), text) << scale;
+    const std::pair<double, const char*> letters[] = {
+        {0, "Normal"}, {0.1, "Roomy"}, {0.5, "Roomy"}, {0.6, "Loose"}, {1.0, "Loose"}, {1.1, "Widest"}, {1.5, "Widest"}};
+    for (const auto& [v, word] : letters)
+        EXPECT_EQ(AppearanceSettingsModel::spacingWord(v / 1.5), word) << v;
+    const std::pair<double, const char*> lines[] = {{2.5, "Roomy"}, {3, "Loose"}, {5, "Loose"}, {5.5, "Widest"}};
+    for (const auto& [v, word] : lines)
+        EXPECT_EQ(AppearanceSettingsModel::spacingWord(v / 8), word) << v;
+}
+
+TEST(AppearanceSettings, ComfortChangesAndReset)
+{
+    clearDataFolder();
+    StillAppearance desktop;
+    ThemeManager theme(&desktop);
+    AppearanceSettingsModel page;
+    page.setManager(&theme);
+    EXPECT_TRUE(page.standardComfort());
+    page.setBolderText(true);
+    EXPECT_FALSE(page.standardComfort());
+    page.setTextScale(1.25);
+    EXPECT_EQ(theme.comfort(), (ReadingComfort {1.25, 0, 0, true}));
+    EXPECT_EQ(Config::raw().value("textScale").toDouble(), 1.25);
+    page.resetComfort();
+    EXPECT_TRUE(page.standardComfort());
+    EXPECT_EQ(Config::raw().value("bolderText"), QJsonValue(false));
+
+    page.setTheme("ebonLight");
+    EXPECT_EQ(page.themeDescription(), "Warm paper ground, navy ink, ember accent.");
+    page.setFont("atkinson");
+    EXPECT_EQ(Config::raw().value("uiFont").toString(), "atkinson");
+    EXPECT_TRUE(page.fontDescription().startsWith("Drawn by the Braille Institute"));
+    clearDataFolder();
+}
+
+// ---- About --------------------------------------------------------------------
+
+TEST_F(SettingsPages, AboutShowsTheVersionAndAnUpdateLink)
+{
+    writeDataFile("config.json", R"({"checkForUpdates": false})"); // no check at start
+    DictationModel model(fakes.services());
+    AboutSettingsModel page;
+    page.setSession(&model);
+    EXPECT_EQ(page.versionText(), "Version " + model.currentVersion());
+    EXPECT_FALSE(page.updateAvailable());
+
+    fakes.shell->latest = QStringLiteral("999.0");
+    fakes.shell->gate.closed = true;
+    page.checkNow();
+    EXPECT_TRUE(page.updateChecking());
+    page.checkNow(); // never a second check while one runs
+    fakes.shell->gate.open();
+    drainEvents();
+    EXPECT_EQ(fakes.shell->feedChecks, 1);
+    EXPECT_FALSE(page.updateChecking());
+    EXPECT_EQ(page.updateText(), "Update available: v999.0");
+    EXPECT_EQ(page.downloadUrl().path(), "/download");
+    page.setBetaUpdates(true);
+    EXPECT_EQ(page.downloadUrl().path(), "/download/beta");
+    EXPECT_EQ(page.downloadUrl().scheme(), "https");
+
+    page.setCheckForUpdates(true);
+    EXPECT_TRUE(Config::decode(Config::raw()).checkForUpdates);
+
+    writeDataFile("config.json", R"({"onboarded": true})");
+    page.runSetupAgain();
+    EXPECT_TRUE(model.showOnboarding());
+}
+
+TEST(Legal, DocumentsAreBuiltOnceAndSayWhenTheAppGoesOnline)
+{
+    EXPECT_EQ(&Legal::privacy(), &Legal::privacy());
+    EXPECT_TRUE(Legal::privacy().startsWith("VOCELLE — PRIVACY POLICY\nEffective: "));
+    EXPECT_TRUE(Legal::terms().startsWith("VOCELLE — TERMS OF USE\nEffective: "));
+    for (const char* section : {"WHAT THE APP COLLECTS", "HOW YOUR DICTATION IS PROCESSED", "MICROPHONE",
+             "ACCESSIBILITY PERMISSION", "OUR WEBSITE", "THIRD PARTIES", "YOUR CONTROL", "CHILDREN", "CHANGES", "CONTACT"})
+        EXPECT_TRUE(Legal::privacy().contains(QString("\n") + section + "\n")) << section;
+    // Both reasons to go online are named: model downloads and the version check.
+    EXPECT_TRUE(Legal::privacy().contains("Hugging Face"));
+    EXPECT_TRUE(Legal::privacy().contains("list of versions"));
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_TRUE(Legal::terms().contains(QString("\n%1. ").arg(n))) << n;
+    EXPECT_TRUE(Legal::privacy().trimmed().endsWith(Legal::supportEmail()));
+    EXPECT_TRUE(Legal::terms().trimmed().endsWith(Legal::supportEmail()));
+}
+
+} // namespace
