@@ -1,7 +1,10 @@
 // The real application's sidebar read over AT-SPI: twelve named screens in
 // three groups, and choosing one through its accessible action moves the
 // screen.
+#include "e2e/AppUi.h"
+#include "e2e/EndToEndRun.h"
 #include "fakes/AtspiTree.h"
+#include "platform/DesktopTarget.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +166,65 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
 
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(20000));
+}
+
+namespace {
+
+// Still running, and not a zombie left by a crash.
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+    return !fields.isEmpty() && fields.first() != "Z";
+}
+
+} // namespace
+
+// Opening a page's drop-downs, even only to close them again with Escape,
+// and then choosing another screen leaves the application running.
+TEST(MainWindowDesktop, LeavingPagesAfterTheirDropDowns)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    if (atspi_init() > 1)
+        GTEST_SKIP() << "no accessibility bus";
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    EndToEndRun::Setup setup;
+    setup.speechFile = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/whisper-tiny.bin");
+    setup.style = QStringLiteral("raw");
+    setup.waitUntilIdle = false;
+    EndToEndRun run(setup);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    AppUi ui(run.pid());
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("General"); }, 30000));
+
+    int opened = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* page : { "General", "Cleanup", "Dictating", "Appearance", "Training" }) {
+            SCOPED_TRACE(page);
+            ASSERT_TRUE(ui.press(ATSPI_ROLE_LIST_ITEM, QString::fromLatin1(page)));
+            QThread::msleep(600);
+            const QList<AtspiAccessible*> boxes = ui.shown(ATSPI_ROLE_COMBO_BOX);
+            for (AtspiAccessible* box : boxes) {
+                if (AppUi::click(box)) {
+                    ++opened;
+                    QThread::msleep(300);
+                    AppUi::tap(round == 0 ? XK_Escape : XK_Down);
+                    if (round == 1)
+                        AppUi::tap(XK_Escape);
+                    QThread::msleep(200);
+                }
+                g_object_unref(box);
+            }
+            const bool left = ui.show(QStringLiteral("History"));
+            QThread::msleep(500);
+            ASSERT_TRUE(alive(run.pid())) << "the application ended after leaving " << page << "\n"
+                                          << run.appOutput().toStdString();
+            ASSERT_TRUE(left);
+        }
+    }
+    EXPECT_GE(opened, 12) << "fewer drop-downs than the pages hold were opened";
 }

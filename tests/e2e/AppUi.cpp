@@ -169,3 +169,61 @@ bool AppUi::show(const QString& screen)
     return press(ATSPI_ROLE_LIST_ITEM, screen)
         && spinUntil([&] { return names(ATSPI_ROLE_HEADING).contains(screen); }, 10000);
 }
+
+QList<AtspiAccessible*> AppUi::shown(AtspiRole role)
+{
+    QList<AtspiAccessible*> out;
+    if (!ready())
+        return out;
+    atspi_accessible_clear_cache(root_);
+    walk(root_, [&](AtspiAccessible* acc) {
+        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        if (states)
+            g_object_unref(states);
+        if (!showing && acc != root_)
+            return false;
+        if (atspi_accessible_get_role(acc, nullptr) == role)
+            out << static_cast<AtspiAccessible*>(g_object_ref(acc));
+        return true;
+    });
+    return out;
+}
+
+bool AppUi::click(AtspiAccessible* acc)
+{
+    AtspiComponent* component = atspi_accessible_get_component_iface(acc);
+    if (!component)
+        return false;
+    AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    g_object_unref(component);
+    if (!r)
+        return false;
+    const int x = r->x + r->width / 2;
+    const int y = r->y + r->height / 2;
+    const bool sized = r->width > 0 && r->height > 0;
+    g_free(r);
+    if (!sized)
+        return false;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return true;
+}
+
+void AppUi::tap(unsigned long keysym)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    const KeyCode code = XKeysymToKeycode(d, KeySym(keysym));
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}

@@ -44,6 +44,17 @@ public:
     // Chooses a screen in the sidebar.
     bool show(const QString& screen);
 
+    // Every element of that role on show, as its accessible objects (each
+    // needs g_object_unref).
+    QList<AtspiAccessible*> shown(AtspiRole role);
+
+    // A click of the left button in the middle of the element, as a mouse
+    // user would.
+    static bool click(AtspiAccessible* acc);
+
+    // Presses and releases one key (an X keysym).
+    static void tap(unsigned long keysym);
+
 private:
     bool grabFocus(const QString& name);
 

@@ -130,7 +130,7 @@ Rectangle {
                                 font: ThemeManager.display(12.5, Font.Normal)
                                 color: ThemeManager.palette.ink2
                             }
-                            ComboBox {
+                            DropDown {
                                 id: field
                                 objectName: "fieldPicker"
                                 anchors.verticalCenter: parent.verticalCenter
@@ -138,7 +138,6 @@ Rectangle {
                                 textRole: "label"
                                 valueRole: "value"
                                 currentIndex: training.fieldIndex
-                                font: ThemeManager.display(12.5, Font.Normal)
                                 implicitContentWidthPolicy: ComboBox.WidestText
                                 hoverEnabled: true
                                 ToolTip.visible: hovered

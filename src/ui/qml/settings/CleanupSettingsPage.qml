@@ -66,11 +66,10 @@ SettingsPage {
         CleanupRow {
             title: qsTr("Spelling")
             more: qsTr("Spelling is applied during cleanup, so it doesn't change anything on the Raw style or on quick dictations that skip cleanup.")
-            ComboBox {
+            DropDown {
                 id: spelling
                 objectName: "spellingPicker"
                 width: 200
-                font: ThemeManager.display(12.5, Font.Normal)
                 textRole: "label"
                 valueRole: "value"
                 model: [

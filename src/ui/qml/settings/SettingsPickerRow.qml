@@ -27,7 +27,7 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         color: root.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
     }
-    ComboBox {
+    DropDown {
         id: combo
         Layout.alignment: Qt.AlignVCenter
         Layout.preferredWidth: root.pickerWidth
@@ -35,19 +35,9 @@ RowLayout {
         model: root.choices
         textRole: "label"
         valueRole: "value"
-        font: ThemeManager.display(12.5, Font.Normal)
         currentIndex: root.choices ? root.choices.indexOfValue(root.value) : -1
         displayText: root.choices ? root.choices.labelAt(currentIndex) : ""
         Accessible.name: root.title
-        contentItem: ZText {
-            leftPadding: 8
-            rightPadding: combo.indicator ? combo.indicator.width + 4 : 8
-            text: combo.displayText
-            font: combo.font
-            color: combo.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-        }
         onActivated: index => {
             const chosen = root.choices.valueAt(index)
             currentIndex = Qt.binding(() => root.choices ? root.choices.indexOfValue(root.value) : -1)

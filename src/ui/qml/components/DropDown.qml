@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import Vocelle
+
+// A drop-down in the app's type and colours. Its list draws its own rows
+// straight from `model`, and only while it is open: the box's own delegate
+// model then never makes items, which on Qt 6.4 outlive the list they sit
+// in when the page holding the box is destroyed, and crash the app.
+ComboBox {
+    id: control
+
+    font: ThemeManager.display(12.5, Font.Normal)
+
+    // The text of one entry, as the box shows it.
+    function entryText(index) {
+        return control.textAt(index)
+    }
+
+    contentItem: ZText {
+        leftPadding: 8
+        rightPadding: control.indicator ? control.indicator.width + 4 : 8
+        text: control.displayText
+        font: control.font
+        color: control.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    popup: Popup {
+        objectName: "dropDownList"
+        y: control.height + 2
+        width: Math.max(control.width, list.widest + leftPadding + rightPadding)
+        height: Math.min(list.contentHeight + topPadding + bottomPadding,
+                         control.Window.height > 0 ? control.Window.height - 24 : list.contentHeight)
+        padding: 4
+        background: Rectangle {
+            color: ThemeManager.palette.cardHi
+            border.color: ThemeManager.palette.line
+            radius: 6
+        }
+        contentItem: ListView {
+            id: list
+            property real widest: 0
+            clip: true
+            implicitHeight: contentHeight
+            // The rows exist only while the list shows.
+            model: control.popup.visible ? control.count : 0
+            currentIndex: control.highlightedIndex
+            highlightMoveDuration: 0
+            ScrollIndicator.vertical: ScrollIndicator { }
+            delegate: ItemDelegate {
+                id: row
+                required property int index
+                width: ListView.view.width
+                text: control.entryText(index)
+                font: control.font
+                highlighted: control.highlightedIndex === index
+                hoverEnabled: true
+                Accessible.role: Accessible.ListItem
+                Accessible.name: text
+                Accessible.selected: control.currentIndex === index
+                contentItem: ZText {
+                    text: row.text
+                    font: row.font
+                    color: row.highlighted ? ThemeManager.palette.accentInk : ThemeManager.palette.ink
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 4
+                    color: row.highlighted ? ThemeManager.palette.accent
+                         : row.hovered ? ThemeManager.palette.line : "transparent"
+                }
+                Component.onCompleted: list.widest = Math.max(list.widest, implicitWidth)
+                onClicked: {
+                    control.popup.close()
+                    control.currentIndex = index
+                    control.activated(index)
+                }
+            }
+        }
+    }
+}
