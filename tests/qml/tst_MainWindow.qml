@@ -107,4 +107,36 @@ TestCase {
         verify(AppDelegate, "no AppDelegate singleton")
         compare(typeof AppDelegate.requestQuit, "function")
     }
+
+    // Text already on show follows the typeface and the reading comfort at
+    // once: the sidebar, the page and the text a screen draws itself.
+    function test_shownTextFollowsTheLook() {
+        mouseClick(rows()[Tab.appearance])
+        const texts = () => findAll(window.contentItem, i => i.hasOwnProperty("font") && i.hasOwnProperty("text")
+                                                             && i.text === "History" && !i.hasOwnProperty("title"), [])
+        const label = texts()[0]
+        verify(label, "no sidebar label")
+        const heading = findAll(window.contentItem, i => i.Accessible && i.Accessible.role === Accessible.Heading
+                                                         && i.hasOwnProperty("font"), [])[0]
+        verify(heading, "no heading on the page")
+        const before = { size: label.font.pointSize, heading: heading.font.pointSize,
+                         weight: label.font.weight, family: label.font.family, height: label.implicitHeight }
+        const font = ThemeManager.font
+        try {
+            ThemeManager.setComfortValues(1.5, 1, 0, true)
+            verify(label.font.pointSize > before.size * 1.4, "the sidebar label kept its size")
+            verify(heading.font.pointSize > before.heading * 1.4, "the page heading kept its size")
+            verify(label.font.weight > before.weight, "bolder text left the weight")
+            compare(label.font.letterSpacing, 1)
+            verify(label.implicitHeight > before.height)
+            const other = ThemeManager.fonts.find(f => ThemeManager.fontFamily(f) !== before.family)
+            ThemeManager.setFontNamed(other)
+            compare(label.font.family, ThemeManager.fontFamily(other))
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+            ThemeManager.setFontNamed(font)
+        }
+        compare(label.font.pointSize, before.size)
+        compare(label.font.family, before.family)
+    }
 }

@@ -48,11 +48,11 @@ Rectangle {
             spacing: 2
             ZText {
                 text: "Vocelle"
-                font: ThemeManager.display(16, Font.DemiBold)
+                font: ThemeManager.typography.display(16, Font.DemiBold)
             }
             ZText {
                 text: qsTr("VOICE → TEXT")
-                font: ThemeManager.tracked(ThemeManager.mono(9, Font.Medium), 1.8)
+                font: ThemeManager.typography.tracked(ThemeManager.typography.mono(9, Font.Medium), 1.8)
                 color: ThemeManager.palette.ink3
             }
         }
@@ -161,7 +161,7 @@ Rectangle {
                 ZText {
                     width: parent.width
                     text: qsTr("Hold to talk, or tap to toggle — in any app.")
-                    font: ThemeManager.display(11, Font.Normal)
+                    font: ThemeManager.typography.display(11, Font.Normal)
                     color: ThemeManager.palette.ink2
                     wrapMode: Text.Wrap
                 }

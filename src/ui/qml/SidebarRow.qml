@@ -28,7 +28,7 @@ Rectangle {
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         symbol: row.symbol
-        size: ThemeManager.scaled(15)
+        size: ThemeManager.typography.scaled(15)
         color: row.selected ? ThemeManager.palette.accent : ThemeManager.palette.ink2
     }
     ZText {
@@ -39,7 +39,7 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: row.title
-        font: ThemeManager.display(14, Font.Medium)
+        font: ThemeManager.typography.display(14, Font.Medium)
         color: ThemeManager.palette.ink
         // Large text wraps rather than losing the end of the name.
         wrapMode: Text.Wrap

@@ -53,6 +53,8 @@ ThemeManager::ThemeManager(DesktopAppearance* appearance, QObject* parent)
         connect(appearance_, &DesktopAppearance::changed, this, &ThemeManager::followAppearance);
     }
     refreshPalette();
+    connect(this, &ThemeManager::fontChanged, this, &ThemeManager::typographyChanged);
+    connect(this, &ThemeManager::comfortChanged, this, &ThemeManager::typographyChanged);
 }
 
 ThemeManager* ThemeManager::shared()

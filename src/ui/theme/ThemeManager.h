@@ -4,6 +4,7 @@
 #include "ui/theme/AppTheme.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ReadingComfort.h"
+#include "ui/theme/Typography.h"
 
 #include <QFont>
 #include <QObject>
@@ -31,6 +32,7 @@ class ThemeManager : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(QStringList themes READ themes CONSTANT)
     Q_PROPERTY(QStringList fonts READ fonts CONSTANT)
+    Q_PROPERTY(Typography* typography READ typography NOTIFY typographyChanged)
 
 public:
     // Reads the look from the settings file and follows `appearance`.
@@ -68,19 +70,23 @@ public:
     Q_INVOKABLE QString fontDisplayName(const QString& raw) const;
     Q_INVOKABLE QString fontFamily(const QString& raw) const;
 
+    // The font functions for QML bindings; notifies on every change of the
+    // typeface or the reading comfort.
+    Typography* typography() { return &typography_; }
+
     // The interface font: `size` points times the text scale, `weight` (one
     // step heavier with bolder text), the comfort's tracking.
-    Q_INVOKABLE QFont display(double size, int weight) const;
+    QFont display(double size, int weight) const;
     // The same in the monospaced family.
-    Q_INVOKABLE QFont mono(double size, int weight) const;
+    QFont mono(double size, int weight) const;
     // `color` at opacity `opacity`.
     Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
     // `font` with its tracking set to `tracking` points, in capitals when asked.
-    Q_INVOKABLE QFont tracked(const QFont& font, double tracking, bool upperCase = false) const;
+    QFont tracked(const QFont& font, double tracking, bool upperCase = false) const;
     // Point size a font builder asks for at this text scale.
-    Q_INVOKABLE double scaled(double size) const { return size * comfort_.textScale; }
+    double scaled(double size) const { return size * comfort_.textScale; }
     // Height of one line of `font` with the comfort's extra line spacing.
-    Q_INVOKABLE double lineHeight(const QFont& font) const;
+    double lineHeight(const QFont& font) const;
 
     // The next heavier weight (QFont::Weight values).
     static int bolder(int weight);
@@ -95,6 +101,7 @@ Q_SIGNALS:
     void fontChanged();
     void comfortChanged();
     void reduceMotionChanged();
+    void typographyChanged();
 
 private:
     QFont build(const QString& family, double size, int weight) const;
@@ -111,4 +118,5 @@ private:
     QString family_;
     ReadingComfort comfort_;
     bool reduceMotion_ = false;
+    Typography typography_ { *this };
 };

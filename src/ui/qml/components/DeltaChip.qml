@@ -27,14 +27,14 @@ Rectangle {
         Symbol {
             anchors.verticalCenter: parent.verticalCenter
             symbol: root.symbol
-            size: ThemeManager.scaled(10)
+            size: ThemeManager.typography.scaled(10)
             color: root.tone
         }
         ZText {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
-            font: ThemeManager.mono(10, Font.DemiBold)
+            font: ThemeManager.typography.mono(10, Font.DemiBold)
             color: root.tone
             Accessible.ignored: true
         }

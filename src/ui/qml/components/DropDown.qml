@@ -9,7 +9,7 @@ import Vocelle
 ComboBox {
     id: control
 
-    font: ThemeManager.display(12.5, Font.Normal)
+    font: ThemeManager.typography.display(12.5, Font.Normal)
 
     // The text of one entry, as the box shows it.
     function entryText(index) {

@@ -26,14 +26,14 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.title
-            font: ThemeManager.display(18, Font.DemiBold)
+            font: ThemeManager.typography.display(18, Font.DemiBold)
             wrapMode: Text.Wrap
         }
         ZText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.message
-            font: ThemeManager.display(13, Font.Normal)
+            font: ThemeManager.typography.display(13, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
         }

@@ -26,7 +26,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 16)
         text: root.text
-        font: ThemeManager.mono(12, Font.DemiBold)
+        font: ThemeManager.typography.mono(12, Font.DemiBold)
         fontSizeMode: Text.HorizontalFit
         minimumPointSize: 6
         color: ThemeManager.palette.accent

@@ -54,7 +54,7 @@ Column {
                 ZText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: parent.modelData.text
-                    font: ThemeManager.mono(10, Font.Medium)
+                    font: ThemeManager.typography.mono(10, Font.Medium)
                     color: ThemeManager.palette.ink3
                 }
             }

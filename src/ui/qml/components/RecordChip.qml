@@ -41,13 +41,13 @@ Rectangle {
             spacing: 1
             ZText {
                 text: root.value
-                font: ThemeManager.mono(14, Font.DemiBold)
+                font: ThemeManager.typography.mono(14, Font.DemiBold)
                 maximumLineCount: 1
                 Accessible.ignored: true
             }
             ZText {
                 text: root.label
-                font: ThemeManager.display(10, Font.Normal)
+                font: ThemeManager.typography.display(10, Font.Normal)
                 color: ThemeManager.palette.ink3
                 maximumLineCount: 1
                 Accessible.ignored: true

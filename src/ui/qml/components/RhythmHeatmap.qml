@@ -47,7 +47,7 @@ Flickable {
                     height: 14
                     verticalAlignment: Text.AlignVCenter
                     text: root.rows[weekday.index]
-                    font: ThemeManager.mono(9, Font.Medium)
+                    font: ThemeManager.typography.mono(9, Font.Medium)
                     color: ThemeManager.palette.ink3
                 }
                 Repeater {

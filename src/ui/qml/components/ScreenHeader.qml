@@ -27,7 +27,7 @@ Rectangle {
         ZText {
             width: parent.width
             text: root.title
-            font: ThemeManager.display(24, Font.DemiBold)
+            font: ThemeManager.typography.display(24, Font.DemiBold)
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
             Accessible.name: text
@@ -35,7 +35,7 @@ Rectangle {
         ZText {
             width: parent.width
             text: root.blurb
-            font: ThemeManager.display(12.5, Font.Normal)
+            font: ThemeManager.typography.display(12.5, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
             visible: text.length > 0

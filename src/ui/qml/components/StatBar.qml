@@ -25,7 +25,7 @@ Item {
         width: 132
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
-        font: ThemeManager.display(12.5, Font.Normal)
+        font: ThemeManager.typography.display(12.5, Font.Normal)
         color: ThemeManager.palette.ink2
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -54,7 +54,7 @@ Item {
         width: 40
         horizontalAlignment: Text.AlignRight
         text: String(root.value)
-        font: ThemeManager.mono(11, Font.DemiBold)
+        font: ThemeManager.typography.mono(11, Font.DemiBold)
         color: ThemeManager.palette.ink3
         Accessible.ignored: true
     }

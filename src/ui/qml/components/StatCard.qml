@@ -32,7 +32,7 @@ Item {
             objectName: "value"
             width: parent.width
             text: root.value
-            font: ThemeManager.mono(21, Font.DemiBold)
+            font: ThemeManager.typography.mono(21, Font.DemiBold)
             color: root.highlight ? root.tint : ThemeManager.palette.ink
             // Shrinks to 60 % of its size before it is cut short.
             fontSizeMode: Text.HorizontalFit
@@ -45,13 +45,13 @@ Item {
             objectName: "label"
             width: parent.width
             text: root.label
-            font: ThemeManager.display(11, Font.Normal)
+            font: ThemeManager.typography.display(11, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
             maximumLineCount: 2
             // Wraps to a second line first, then shrinks to 80 %.
             fontSizeMode: Text.Fit
-            height: Math.min(implicitHeight, 2 * ThemeManager.lineHeight(font) + 1)
+            height: Math.min(implicitHeight, 2 * ThemeManager.typography.lineHeight(font) + 1)
             minimumPointSize: font.pointSize * 0.8
             elide: Text.ElideRight
             Accessible.ignored: true

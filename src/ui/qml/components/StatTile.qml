@@ -38,7 +38,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - (chip.visible ? chip.implicitWidth + 4 : 0)
                 text: root.value
-                font: ThemeManager.mono(21, Font.DemiBold)
+                font: ThemeManager.typography.mono(21, Font.DemiBold)
                 color: root.tint
                 fontSizeMode: Text.HorizontalFit
                 minimumPointSize: font.pointSize * 0.6
@@ -60,12 +60,12 @@ Item {
             objectName: "label"
             width: parent.width
             text: root.label
-            font: ThemeManager.display(11, Font.Normal)
+            font: ThemeManager.typography.display(11, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
             maximumLineCount: 2
             fontSizeMode: Text.Fit
-            height: Math.min(implicitHeight, 2 * ThemeManager.lineHeight(font) + 1)
+            height: Math.min(implicitHeight, 2 * ThemeManager.typography.lineHeight(font) + 1)
             minimumPointSize: font.pointSize * 0.85
             elide: Text.ElideRight
             Accessible.ignored: true

@@ -45,7 +45,7 @@ Item {
         ZText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.word
-            font: ThemeManager.mono(12, Font.DemiBold)
+            font: ThemeManager.typography.mono(12, Font.DemiBold)
             color: root.ink
             Accessible.ignored: true
         }

@@ -61,7 +61,7 @@ Column {
                 ZText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: parent.modelData.caption
-                    font: ThemeManager.display(11.5, Font.Normal)
+                    font: ThemeManager.typography.display(11.5, Font.Normal)
                     color: ThemeManager.palette.ink2
                 }
             }

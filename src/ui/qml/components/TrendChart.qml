@@ -27,7 +27,7 @@ Column {
             Layout.alignment: Qt.AlignBaseline
             Layout.maximumWidth: root.width - headlineText.implicitWidth - chip.implicitWidth - 20
             text: root.title
-            font: ThemeManager.display(12.5, Font.Medium)
+            font: ThemeManager.typography.display(12.5, Font.Medium)
             color: ThemeManager.palette.ink2
             elide: Text.ElideRight
         }
@@ -36,7 +36,7 @@ Column {
             objectName: "headline"
             Layout.alignment: Qt.AlignBaseline
             text: root.headline
-            font: ThemeManager.mono(13, Font.DemiBold)
+            font: ThemeManager.typography.mono(13, Font.DemiBold)
             color: root.tint
         }
         Item { Layout.fillWidth: true; implicitHeight: 1 }
@@ -60,7 +60,7 @@ Column {
         fillTop: 0.14
         fillBottom: 0.14
         lineWidth: 2
-        labelFont: ThemeManager.mono(9, Font.Medium)
+        labelFont: ThemeManager.typography.mono(9, Font.Medium)
         labelColor: ThemeManager.palette.ink3
         gridColor: ThemeManager.palette.line
     }

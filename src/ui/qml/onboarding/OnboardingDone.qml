@@ -14,7 +14,7 @@ Column {
         spacing: 10
         Item {
             width: 16
-            height: ThemeManager.lineHeight(tipText.font)
+            height: ThemeManager.typography.lineHeight(tipText.font)
             Symbol {
                 anchors.centerIn: parent
                 symbol: "checkmark"
@@ -26,7 +26,7 @@ Column {
             id: tipText
             width: tip.width - 26
             text: tip.text
-            font: ThemeManager.display(13.5, Font.Normal)
+            font: ThemeManager.typography.display(13.5, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
         }
@@ -42,7 +42,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("You're all set")
-        font: ThemeManager.display(24, Font.DemiBold)
+        font: ThemeManager.typography.display(24, Font.DemiBold)
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text
@@ -61,7 +61,7 @@ Column {
         width: Math.min(420, parent.width)
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Want to teach it your voice? Read a few lines and it learns how you say your words.")
-        font: ThemeManager.display(12.5, Font.Normal)
+        font: ThemeManager.typography.display(12.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
     }

@@ -12,7 +12,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("What's your field?")
-        font: ThemeManager.display(22, Font.DemiBold)
+        font: ThemeManager.typography.display(22, Font.DemiBold)
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text
@@ -22,7 +22,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Your practice sentences will use the words your field gets mis-transcribed most.")
-        font: ThemeManager.display(13.5, Font.Normal)
+        font: ThemeManager.typography.display(13.5, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
     }
@@ -58,7 +58,7 @@ Column {
                         Symbol {
                             anchors.centerIn: parent
                             symbol: chip.detail
-                            size: ThemeManager.scaled(13)
+                            size: ThemeManager.typography.scaled(13)
                             color: chip.tint
                         }
                     }
@@ -66,7 +66,7 @@ Column {
                         id: chipName
                         width: chip.availableWidth - 27
                         text: chip.label
-                        font: ThemeManager.display(13, Font.Medium)
+                        font: ThemeManager.typography.display(13, Font.Medium)
                         color: chip.tint
                         fontSizeMode: Text.HorizontalFit
                         minimumPointSize: font.pointSize * 0.8
@@ -83,7 +83,7 @@ Column {
         width: Math.min(440, parent.width)
         horizontalAlignment: Text.AlignHCenter
         text: root.vm.packNote
-        font: ThemeManager.display(11.5, Font.Normal)
+        font: ThemeManager.typography.display(11.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
     }

@@ -53,13 +53,13 @@ Column {
                 ZText {
                     width: parent.width
                     text: row.title
-                    font: ThemeManager.display(14, Font.DemiBold)
+                    font: ThemeManager.typography.display(14, Font.DemiBold)
                     wrapMode: Text.Wrap
                 }
                 ZText {
                     width: parent.width
                     text: row.sub
-                    font: ThemeManager.display(12, Font.Normal)
+                    font: ThemeManager.typography.display(12, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
                 }
@@ -73,12 +73,12 @@ Column {
                 Symbol {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "checkmark.circle.fill"
-                    size: ThemeManager.scaled(12)
+                    size: ThemeManager.typography.scaled(12)
                     color: ThemeManager.palette.green
                 }
                 ZText {
                     text: qsTr("Granted")
-                    font: ThemeManager.display(12, Font.Medium)
+                    font: ThemeManager.typography.display(12, Font.Medium)
                     color: ThemeManager.palette.green
                     Accessible.ignored: true
                 }
@@ -95,12 +95,12 @@ Column {
                     Symbol {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "clock.arrow.circlepath"
-                        size: ThemeManager.scaled(12)
+                        size: ThemeManager.typography.scaled(12)
                         color: ThemeManager.palette.ink3
                     }
                     ZText {
                         text: qsTr("Skipped")
-                        font: ThemeManager.display(12, Font.Medium)
+                        font: ThemeManager.typography.display(12, Font.Medium)
                         color: ThemeManager.palette.ink3
                         Accessible.ignored: true
                     }
@@ -138,7 +138,7 @@ Column {
                     Accessible.onPressAction: clicked()
                     contentItem: ZText {
                         text: skipButton.text
-                        font: ThemeManager.display(11, Font.Normal)
+                        font: ThemeManager.typography.display(11, Font.Normal)
                         color: skipButton.hovered ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
                     }
                     background: Rectangle {
@@ -156,7 +156,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Two quick permissions")
-        font: ThemeManager.display(22, Font.DemiBold)
+        font: ThemeManager.typography.display(22, Font.DemiBold)
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text
@@ -166,7 +166,7 @@ Column {
         width: Math.min(440, parent.width)
         horizontalAlignment: Text.AlignHCenter
         text: root.vm.permissionsLead
-        font: ThemeManager.display(13.5, Font.Normal)
+        font: ThemeManager.typography.display(13.5, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
     }
@@ -198,13 +198,13 @@ Column {
         spacing: 8
         Symbol {
             symbol: "doc.on.clipboard"
-            size: ThemeManager.scaled(12)
+            size: ThemeManager.typography.scaled(12)
             color: ThemeManager.palette.ink3
         }
         ZText {
-            width: parent.width - ThemeManager.scaled(12) - 8
+            width: parent.width - ThemeManager.typography.scaled(12) - 8
             text: root.vm.skippedNote
-            font: ThemeManager.display(12, Font.Normal)
+            font: ThemeManager.typography.display(12, Font.Normal)
             color: ThemeManager.palette.ink3
             wrapMode: Text.Wrap
         }
@@ -213,7 +213,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("You can finish setup now and grant these whenever you're ready.")
-        font: ThemeManager.display(11.5, Font.Normal)
+        font: ThemeManager.typography.display(11.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
     }

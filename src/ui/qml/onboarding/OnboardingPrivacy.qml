@@ -16,7 +16,7 @@ Column {
         spacing: 12
         Item {
             width: 22
-            height: ThemeManager.lineHeight(rowText.font) + 2
+            height: ThemeManager.typography.lineHeight(rowText.font) + 2
             Symbol {
                 anchors.centerIn: parent
                 symbol: row.symbol
@@ -28,11 +28,11 @@ Column {
             id: rowText
             width: row.width - 34
             text: row.text
-            font: ThemeManager.display(13.5, Font.Normal)
+            font: ThemeManager.typography.display(13.5, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
             lineHeightMode: Text.FixedHeight
-            lineHeight: ThemeManager.lineHeight(font) + 2
+            lineHeight: ThemeManager.typography.lineHeight(font) + 2
         }
     }
 
@@ -53,7 +53,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: root.vm.privacyTitle
-        font: ThemeManager.display(22, Font.DemiBold)
+        font: ThemeManager.typography.display(22, Font.DemiBold)
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text

@@ -34,7 +34,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: toggle.availableWidth - 49
                 text: toggle.text
-                font: ThemeManager.display(13, Font.Medium)
+                font: ThemeManager.typography.display(13, Font.Medium)
                 color: toggle.tint
                 fontSizeMode: Text.HorizontalFit
                 minimumPointSize: font.pointSize * 0.8
@@ -47,7 +47,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Make it easy to read")
-        font: ThemeManager.display(22, Font.DemiBold)
+        font: ThemeManager.typography.display(22, Font.DemiBold)
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text
@@ -57,7 +57,7 @@ Column {
         width: Math.min(440, parent.width)
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Everything after this screen uses what you pick. Choose whichever is clearest — there's no wrong answer.")
-        font: ThemeManager.display(13.5, Font.Normal)
+        font: ThemeManager.typography.display(13.5, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
     }
@@ -130,7 +130,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Fine-tune the size, spacing and weight any time in Settings → Appearance.")
-        font: ThemeManager.display(11.5, Font.Normal)
+        font: ThemeManager.typography.display(11.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
     }

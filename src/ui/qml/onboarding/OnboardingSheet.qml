@@ -104,7 +104,7 @@ SheetWindow {
                 Accessible.onPressAction: clicked()
                 contentItem: ZText {
                     text: backButton.text
-                    font: ThemeManager.display(13, Font.Normal)
+                    font: ThemeManager.typography.display(13, Font.Normal)
                     color: backButton.hovered ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
                 }
                 background: Rectangle {
@@ -131,7 +131,7 @@ SheetWindow {
                 Accessible.onPressAction: clicked()
                 contentItem: ZText {
                     text: calibrateButton.text
-                    font: ThemeManager.display(13, Font.Medium)
+                    font: ThemeManager.typography.display(13, Font.Medium)
                     color: ThemeManager.palette.ink2
                 }
                 background: Rectangle {

@@ -24,7 +24,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Welcome to Vocelle")
-        font: ThemeManager.display(26, Font.DemiBold)
+        font: ThemeManager.typography.display(26, Font.DemiBold)
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text
@@ -34,7 +34,7 @@ Column {
         width: Math.min(420, parent.width)
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Speak into any app and get clean, polished text. The one thing to know:")
-        font: ThemeManager.display(15, Font.Normal)
+        font: ThemeManager.typography.display(15, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
     }
@@ -54,7 +54,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Tap it anywhere to start dictating — or hold it and talk, walkie-talkie style.")
-        font: ThemeManager.display(13, Font.Normal)
+        font: ThemeManager.typography.display(13, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
     }

@@ -13,7 +13,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Any words of your own?")
-        font: ThemeManager.display(22, Font.DemiBold)
+        font: ThemeManager.typography.display(22, Font.DemiBold)
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text
@@ -23,7 +23,7 @@ Column {
         width: Math.min(440, parent.width)
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Products, clients, brands, or names you say a lot — separate with commas or new lines.")
-        font: ThemeManager.display(13.5, Font.Normal)
+        font: ThemeManager.typography.display(13.5, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
     }
@@ -42,7 +42,7 @@ Column {
                 id: editor
                 objectName: "wordsEditor"
                 text: root.vm.words
-                font: ThemeManager.display(14, Font.Normal)
+                font: ThemeManager.typography.display(14, Font.Normal)
                 color: ThemeManager.palette.ink
                 selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
                 selectedTextColor: ThemeManager.palette.ink
@@ -58,7 +58,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("e.g.  Kubernetes, Salesforce, your client and product names")
-        font: ThemeManager.mono(11, Font.Medium)
+        font: ThemeManager.typography.mono(11, Font.Medium)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
     }

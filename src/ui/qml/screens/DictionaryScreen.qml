@@ -80,7 +80,7 @@ Rectangle {
                     CapsLabel { text: qsTr("Your personalization") }
                     ZText {
                         text: qsTr("Dictionary")
-                        font: ThemeManager.display(26, Font.DemiBold)
+                        font: ThemeManager.typography.display(26, Font.DemiBold)
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
                     }
@@ -121,7 +121,7 @@ Rectangle {
                     id: noteText
                     width: parent.width - 19
                     text: dict.importNote
-                    font: ThemeManager.display(12, Font.Medium)
+                    font: ThemeManager.typography.display(12, Font.Medium)
                     color: dict.importFailed ? ThemeManager.palette.warn : ThemeManager.palette.green
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText
@@ -228,7 +228,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             onTextChanged: dict.newTerm = text
                             placeholderText: qsTr("Kubernetes")
-                            font: ThemeManager.mono(13, Font.Medium)
+                            font: ThemeManager.typography.mono(13, Font.Medium)
                             Accessible.name: qsTr("Correct spelling")
                             onAccepted: dict.addTerm()
                         }
@@ -256,7 +256,7 @@ Rectangle {
                         width: parent.width
                         readonly property bool done: dict.heardNote.indexOf("✓") >= 0
                         text: dict.addHint
-                        font: ThemeManager.display(11.5, done ? Font.Medium : Font.Normal)
+                        font: ThemeManager.typography.display(11.5, done ? Font.Medium : Font.Normal)
                         color: done ? ThemeManager.palette.green
                                     : dict.heardNote.length > 0 ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
                         wrapMode: Text.Wrap
@@ -285,7 +285,7 @@ Rectangle {
                         width: parent.width
                         bottomPadding: 6
                         text: qsTr("Ready-made spellings for a field. Your own words always win, and a pack never adds to your list.")
-                        font: ThemeManager.display(11.5, Font.Normal)
+                        font: ThemeManager.typography.display(11.5, Font.Normal)
                         color: ThemeManager.palette.ink3
                         wrapMode: Text.Wrap
                     }
@@ -399,7 +399,7 @@ Rectangle {
                         ZText {
                             width: parent.width
                             text: qsTr("Each correction you make trains Vocelle to do better next time.")
-                            font: ThemeManager.display(11.5, Font.Normal)
+                            font: ThemeManager.typography.display(11.5, Font.Normal)
                             color: ThemeManager.palette.ink3
                             wrapMode: Text.Wrap
                         }
@@ -425,7 +425,7 @@ Rectangle {
                                             id: fromText
                                             width: Math.min(implicitWidth, (parent.width - 36) / 2)
                                             text: correction.from
-                                            font: ThemeManager.mono(12, Font.Medium)
+                                            font: ThemeManager.typography.mono(12, Font.Medium)
                                             color: ThemeManager.palette.ink3
                                             elide: Text.ElideRight
                                             maximumLineCount: 1
@@ -446,7 +446,7 @@ Rectangle {
                                         ZText {
                                             width: Math.min(implicitWidth, (parent.width - 36) / 2)
                                             text: correction.to
-                                            font: ThemeManager.mono(12, Font.Medium)
+                                            font: ThemeManager.typography.mono(12, Font.Medium)
                                             elide: Text.ElideRight
                                             maximumLineCount: 1
                                         }
@@ -455,7 +455,7 @@ Rectangle {
                                         id: whenText
                                         anchors.right: parent.right
                                         text: correction.when
-                                        font: ThemeManager.mono(10.5, Font.Medium)
+                                        font: ThemeManager.typography.mono(10.5, Font.Medium)
                                         color: ThemeManager.palette.ink3
                                     }
                                 }

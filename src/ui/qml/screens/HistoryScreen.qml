@@ -64,7 +64,7 @@ Rectangle {
     TextMetrics {
         id: widestTime
         readonly property real columnWidth: Math.max(62, Math.ceil(advanceWidth) + 4)
-        font: ThemeManager.mono(11, Font.Medium)
+        font: ThemeManager.typography.mono(11, Font.Medium)
         text: "12:59 PM"
     }
 
@@ -96,7 +96,7 @@ Rectangle {
                     CapsLabel { text: qsTr("Your recent dictations") }
                     ZText {
                         text: qsTr("History")
-                        font: ThemeManager.display(26, Font.DemiBold)
+                        font: ThemeManager.typography.display(26, Font.DemiBold)
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
                     }

@@ -34,7 +34,7 @@ Rectangle {
     // `before`, the shortcut in the monospaced accent, then `after`.
     function withHotKey(before, after, monoSize) {
         return escaped(before) + "<span style=\"font-family:'" + ThemeManager.monoFamily + "'; font-size:"
-            + ThemeManager.scaled(monoSize) + "pt; font-weight:600; color:" + ThemeManager.palette.accent + "\">"
+            + ThemeManager.typography.scaled(monoSize) + "pt; font-weight:600; color:" + ThemeManager.palette.accent + "\">"
             + escaped(hotKeyText) + "</span>" + escaped(after)
     }
 
@@ -67,7 +67,7 @@ Rectangle {
             ZText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: action.text
-                font: ThemeManager.display(12.5, Font.DemiBold)
+                font: ThemeManager.typography.display(12.5, Font.DemiBold)
                 color: action.role
                 Accessible.ignored: true
             }
@@ -115,13 +115,13 @@ Rectangle {
                 ZText {
                     width: parent.width
                     text: banner.title
-                    font: ThemeManager.display(13, Font.DemiBold)
+                    font: ThemeManager.typography.display(13, Font.DemiBold)
                     wrapMode: Text.Wrap
                 }
                 ZText {
                     width: parent.width
                     text: banner.message
-                    font: ThemeManager.display(12, Font.Normal)
+                    font: ThemeManager.typography.display(12, Font.Normal)
                     color: ThemeManager.palette.ink2
                     wrapMode: Text.Wrap
                 }
@@ -131,7 +131,7 @@ Rectangle {
                 Layout.leftMargin: 8
                 visible: banner.buttonText.length > 0
                 text: banner.buttonText
-                font: ThemeManager.display(12, Font.Normal)
+                font: ThemeManager.typography.display(12, Font.Normal)
                 Accessible.onPressAction: clicked()
                 onClicked: banner.buttonClicked()
             }
@@ -178,7 +178,7 @@ Rectangle {
                         id: headerTitle
                         width: parent.width
                         text: qsTr("Speak naturally.") + "\n" + qsTr("Get polished text.")
-                        font: ThemeManager.display(26, Font.DemiBold)
+                        font: ThemeManager.typography.display(26, Font.DemiBold)
                         wrapMode: Text.Wrap
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
@@ -266,7 +266,7 @@ Rectangle {
                     ZText {
                         Layout.fillWidth: true
                         text: qsTr("Vocelle quit unexpectedly last time.")
-                        font: ThemeManager.display(13, Font.Medium)
+                        font: ThemeManager.typography.display(13, Font.Medium)
                         wrapMode: Text.Wrap
                     }
                     AbstractButton {
@@ -278,7 +278,7 @@ Rectangle {
                         focusPolicy: Qt.TabFocus
                         contentItem: ZText {
                             text: parent.text
-                            font: ThemeManager.display(12.5, Font.DemiBold)
+                            font: ThemeManager.typography.display(12.5, Font.DemiBold)
                             color: ThemeManager.palette.accent
                         }
                         background: null
@@ -334,11 +334,11 @@ Rectangle {
                         visible: DictationModel.isRecording
                         readonly property bool listening: DictationModel.partial.length === 0
                         text: listening ? qsTr("Listening…") : DictationModel.partial
-                        font: ThemeManager.display(16, listening ? Font.Medium : Font.Normal)
+                        font: ThemeManager.typography.display(16, listening ? Font.Medium : Font.Normal)
                         color: listening ? ThemeManager.palette.ink2 : ThemeManager.palette.ink
                         wrapMode: Text.Wrap
                         lineHeightMode: Text.FixedHeight
-                        lineHeight: ThemeManager.lineHeight(font) + 3
+                        lineHeight: ThemeManager.typography.lineHeight(font) + 3
                         Behavior on color { ColorAnimation { duration: ThemeManager.reduceMotion ? 0 : 150; easing.type: Easing.OutQuad } }
                     }
                     ZText {
@@ -347,7 +347,7 @@ Rectangle {
                         visible: !DictationModel.isRecording
                         textFormat: Text.RichText
                         text: root.withHotKey(qsTr("Tap to dictate, or press "), qsTr(" anywhere"), 13)
-                        font: ThemeManager.display(16, Font.Medium)
+                        font: ThemeManager.typography.display(16, Font.Medium)
                         wrapMode: Text.Wrap
                         Accessible.name: qsTr("Tap to dictate, or press ") + root.hotKeyText + qsTr(" anywhere")
                     }
@@ -377,7 +377,7 @@ Rectangle {
                             ZText {
                                 objectName: "modelText"
                                 text: parent.parent.modelText
-                                font: ThemeManager.display(13, Font.Normal)
+                                font: ThemeManager.typography.display(13, Font.Normal)
                                 color: ThemeManager.palette.ink2
                             }
                         }
@@ -385,13 +385,13 @@ Rectangle {
                             // Only between the two parts when they share a line.
                             opacity: privacyText.y === modelRow.y ? 1 : 0
                             text: "·"
-                            font: ThemeManager.display(13, Font.Normal)
+                            font: ThemeManager.typography.display(13, Font.Normal)
                             color: ThemeManager.palette.ink3
                         }
                         ZText {
                             id: privacyText
                             text: PlatformWording.homeModelPrivacy
-                            font: ThemeManager.display(13, Font.Normal)
+                            font: ThemeManager.typography.display(13, Font.Normal)
                             color: ThemeManager.palette.ink2
                         }
                     }
@@ -408,7 +408,7 @@ Rectangle {
                         ZText {
                             width: parent.width - 19
                             text: root.hotKeyText + qsTr(" is in use by another app — set a new shortcut in Settings → General.")
-                            font: ThemeManager.display(12, Font.Medium)
+                            font: ThemeManager.typography.display(12, Font.Medium)
                             color: ThemeManager.palette.warn
                             wrapMode: Text.Wrap
                         }
@@ -481,7 +481,7 @@ Rectangle {
                                 required property int index
                                 Layout.fillWidth: index < 4
                                 text: modelData
-                                font: ThemeManager.mono(9, Font.Medium)
+                                font: ThemeManager.typography.mono(9, Font.Medium)
                                 color: ThemeManager.palette.ink3
                             }
                         }
@@ -514,18 +514,18 @@ Rectangle {
                     width: parent.width
                     textFormat: Text.RichText
                     text: root.withHotKey(qsTr("Press "), qsTr(" anywhere and start talking."), 15)
-                    font: ThemeManager.display(17, Font.Medium)
+                    font: ThemeManager.typography.display(17, Font.Medium)
                     wrapMode: Text.Wrap
                     Accessible.name: qsTr("Press ") + root.hotKeyText + qsTr(" anywhere and start talking.")
                 }
                 ZText {
                     width: parent.width
                     text: qsTr("Your speaking speed, time saved, and daily rhythm will chart here once you've dictated a few times.")
-                    font: ThemeManager.display(13, Font.Normal)
+                    font: ThemeManager.typography.display(13, Font.Normal)
                     color: ThemeManager.palette.ink2
                     wrapMode: Text.Wrap
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: ThemeManager.lineHeight(font) + 2
+                    lineHeight: ThemeManager.typography.lineHeight(font) + 2
                 }
             }
 
@@ -554,13 +554,13 @@ Rectangle {
                         ZText {
                             anchors.right: parent.right
                             text: DictationModel.lastSpeakLine
-                            font: ThemeManager.mono(11, Font.DemiBold)
+                            font: ThemeManager.typography.mono(11, Font.DemiBold)
                             color: ThemeManager.palette.accent
                         }
                         ZText {
                             anchors.right: parent.right
                             text: DictationModel.lastTiming
-                            font: ThemeManager.mono(10, Font.Medium)
+                            font: ThemeManager.typography.mono(10, Font.Medium)
                             color: ThemeManager.palette.ink3
                         }
                     }
@@ -572,7 +572,7 @@ Rectangle {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    font: ThemeManager.display(15, Font.Normal)
+                    font: ThemeManager.typography.display(15, Font.Normal)
                     color: ThemeManager.palette.ink
                     selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
                     selectedTextColor: ThemeManager.palette.ink
@@ -599,7 +599,7 @@ Rectangle {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    font: ThemeManager.mono(12, Font.Medium)
+                    font: ThemeManager.typography.mono(12, Font.Medium)
                     color: ThemeManager.palette.ink3
                     selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
                     textFormat: TextEdit.PlainText

@@ -62,14 +62,14 @@ Rectangle {
                 CapsLabel { text: qsTr("Your personalization") }
                 ZText {
                     text: qsTr("Snippets")
-                    font: ThemeManager.display(26, Font.DemiBold)
+                    font: ThemeManager.typography.display(26, Font.DemiBold)
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
                 ZText {
                     width: Math.min(560, parent.width)
                     text: qsTr("Speak a cue and Vocelle pastes the full text in its place — a scheduling link, an intro, a signature, a canned answer. Cues are matched on your cleaned words, so pick something distinctive you wouldn't say by accident.")
-                    font: ThemeManager.display(12.5, Font.Normal)
+                    font: ThemeManager.typography.display(12.5, Font.Normal)
                     color: ThemeManager.palette.ink2
                     wrapMode: Text.Wrap
                 }
@@ -84,12 +84,12 @@ Rectangle {
                     objectName: "newTrigger"
                     width: parent.width
                     placeholderText: qsTr("Cue you'll say — e.g. insert my calendar link")
-                    font: ThemeManager.mono(13, Font.Medium)
+                    font: ThemeManager.typography.mono(13, Font.Medium)
                     Accessible.name: qsTr("Cue")
                 }
                 ZText {
                     text: qsTr("Expands to")
-                    font: ThemeManager.display(11, Font.Normal)
+                    font: ThemeManager.typography.display(11, Font.Normal)
                     color: ThemeManager.palette.ink3
                 }
                 EditorBox {

@@ -79,14 +79,14 @@ Rectangle {
             Layout.maximumWidth: Math.max(implicitWidth, cardHeader.width / 2)
             visible: text.length > 0
             text: cardHeader.note
-            font: ThemeManager.mono(cardHeader.noteSize, Font.Medium)
+            font: ThemeManager.typography.mono(cardHeader.noteSize, Font.Medium)
             color: cardHeader.noteColor
             elide: Text.ElideRight
         }
     }
     // A small text under a block.
     component Caption: ZText {
-        font: ThemeManager.display(10.5, Font.Normal)
+        font: ThemeManager.typography.display(10.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
     }
@@ -99,7 +99,7 @@ Rectangle {
         spacing: 6
         ZText {
             text: dist.title
-            font: ThemeManager.display(12, Font.Medium)
+            font: ThemeManager.typography.display(12, Font.Medium)
             color: ThemeManager.palette.ink2
         }
         Repeater {
@@ -141,7 +141,7 @@ Rectangle {
                 CapsLabel { text: qsTr("The nerd data") }
                 ZText {
                     text: qsTr("Stats")
-                    font: ThemeManager.display(26, Font.DemiBold)
+                    font: ThemeManager.typography.display(26, Font.DemiBold)
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
@@ -174,7 +174,7 @@ Rectangle {
                     objectName: "timeSaved"
                     width: parent.width
                     text: stats.timeSaved
-                    font: ThemeManager.mono(44, Font.DemiBold)
+                    font: ThemeManager.typography.mono(44, Font.DemiBold)
                     color: ThemeManager.palette.green
                     fontSizeMode: Text.HorizontalFit
                     minimumPointSize: font.pointSize * 0.5
@@ -191,7 +191,7 @@ Rectangle {
                     fillTop: 0.3
                     fillBottom: 0.02
                     lineWidth: 2
-                    labelFont: ThemeManager.mono(9, Font.Medium)
+                    labelFont: ThemeManager.typography.mono(9, Font.Medium)
                     labelColor: ThemeManager.palette.ink3
                     gridColor: ThemeManager.palette.line
                     Accessible.role: Accessible.Chart
@@ -201,7 +201,7 @@ Rectangle {
                     objectName: "savedSentence"
                     width: parent.width
                     text: stats.savedSentence
-                    font: ThemeManager.display(12, Font.Normal)
+                    font: ThemeManager.typography.display(12, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
                 }
@@ -220,7 +220,7 @@ Rectangle {
                         ZText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: stats.typingLabel
-                            font: ThemeManager.display(12, Font.Medium)
+                            font: ThemeManager.typography.display(12, Font.Medium)
                             color: ThemeManager.palette.ink2
                             Accessible.ignored: true
                         }
@@ -276,7 +276,7 @@ Rectangle {
                     SettingsButton {
                         objectName: "typingTestButton"
                         text: qsTr("Take a typing test")
-                        font: ThemeManager.display(11.5, Font.Medium)
+                        font: ThemeManager.typography.display(11.5, Font.Medium)
                         topPadding: 3
                         bottomPadding: 3
                         onClicked: root.openTypingTest()
@@ -400,7 +400,7 @@ Rectangle {
                 ZText {
                     width: parent.width
                     text: stats.trendCaption
-                    font: ThemeManager.display(11, Font.Normal)
+                    font: ThemeManager.typography.display(11, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
                 }
@@ -431,7 +431,7 @@ Rectangle {
                 }
                 ZText {
                     text: qsTr("Words per day · last 14 days")
-                    font: ThemeManager.display(12, Font.Medium)
+                    font: ThemeManager.typography.display(12, Font.Medium)
                     color: ThemeManager.palette.ink2
                 }
                 DayBars {
@@ -470,7 +470,7 @@ Rectangle {
                         width: parent.width
                         visible: stats.apps.count === 0
                         text: qsTr("Which app you dictate into is recorded going forward — dictate somewhere and it'll show up here.")
-                        font: ThemeManager.display(11.5, Font.Normal)
+                        font: ThemeManager.typography.display(11.5, Font.Normal)
                         color: ThemeManager.palette.ink3
                         wrapMode: Text.Wrap
                     }
@@ -497,7 +497,7 @@ Rectangle {
                             ZText {
                                 Layout.maximumWidth: (parent.width - 60) / 2
                                 text: parent.label
-                                font: ThemeManager.mono(12.5, Font.Medium)
+                                font: ThemeManager.typography.mono(12.5, Font.Medium)
                                 color: ThemeManager.palette.ink3
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -511,20 +511,20 @@ Rectangle {
                             }
                             Symbol {
                                 symbol: "arrow.right"
-                                size: ThemeManager.scaled(10)
+                                size: ThemeManager.typography.scaled(10)
                                 color: ThemeManager.palette.ink3
                             }
                             ZText {
                                 Layout.maximumWidth: (parent.width - 60) / 2
                                 text: parent.detail
-                                font: ThemeManager.mono(12.5, Font.Medium)
+                                font: ThemeManager.typography.mono(12.5, Font.Medium)
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
                             Item { Layout.fillWidth: true; implicitHeight: 1 }
                             ZText {
                                 text: qsTr("%1×").arg(parent.value)
-                                font: ThemeManager.mono(11, Font.DemiBold)
+                                font: ThemeManager.typography.mono(11, Font.DemiBold)
                                 color: ThemeManager.palette.plum
                             }
                         }
@@ -533,7 +533,7 @@ Rectangle {
                         width: parent.width
                         visible: stats.corrections.count === 0
                         text: qsTr("Fix a word right after dictating (or via Home → Edit & teach) and the words you correct most show up here.")
-                        font: ThemeManager.display(11.5, Font.Normal)
+                        font: ThemeManager.typography.display(11.5, Font.Normal)
                         color: ThemeManager.palette.ink3
                         wrapMode: Text.Wrap
                     }
@@ -589,7 +589,7 @@ Rectangle {
                     visible: root.showInternals && !stats.hasRecords
                     topPadding: 10
                     text: qsTr("Turn on “Log my dictation text” in Settings → Privacy & data to see per-dictation engine and timing breakdowns.")
-                    font: ThemeManager.display(11.5, Font.Normal)
+                    font: ThemeManager.typography.display(11.5, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
                 }
@@ -618,7 +618,7 @@ Rectangle {
                         spacing: 6
                         ZText {
                             text: qsTr("Where the wait goes")
-                            font: ThemeManager.display(12, Font.Medium)
+                            font: ThemeManager.typography.display(12, Font.Medium)
                             color: ThemeManager.palette.ink2
                         }
                         LatencyBar {
@@ -640,7 +640,7 @@ Rectangle {
                         ZText {
                             objectName: "guardedCount"
                             text: String(stats.guardedCount)
-                            font: ThemeManager.mono(15, Font.DemiBold)
+                            font: ThemeManager.typography.mono(15, Font.DemiBold)
                         }
                         Caption {
                             width: parent.width

@@ -65,7 +65,7 @@ Rectangle {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: qsTr("Teach Vocelle your world")
-                            font: ThemeManager.display(22, Font.DemiBold)
+                            font: ThemeManager.typography.display(22, Font.DemiBold)
                             wrapMode: Text.Wrap
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
@@ -75,11 +75,11 @@ Rectangle {
                             width: Math.min(480, parent.width)
                             horizontalAlignment: Text.AlignHCenter
                             text: qsTr("Two quick steps. First, Vocelle interviews you about your work and the names you use — you type them, so it captures the exact spelling. Then it builds a short passage from those words for you to read aloud, so it also learns how you say them.")
-                            font: ThemeManager.display(14, Font.Normal)
+                            font: ThemeManager.typography.display(14, Font.Normal)
                             color: ThemeManager.palette.ink2
                             wrapMode: Text.Wrap
                             lineHeightMode: Text.FixedHeight
-                            lineHeight: ThemeManager.lineHeight(font) + 3
+                            lineHeight: ThemeManager.typography.lineHeight(font) + 3
                         }
                         Row {
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -127,7 +127,7 @@ Rectangle {
                             ZText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: qsTr("Your field")
-                                font: ThemeManager.display(12.5, Font.Normal)
+                                font: ThemeManager.typography.display(12.5, Font.Normal)
                                 color: ThemeManager.palette.ink2
                             }
                             DropDown {
@@ -207,14 +207,14 @@ Rectangle {
                                     ZText {
                                         width: parent.width
                                         text: training.titleAt(index)
-                                        font: ThemeManager.display(12, Font.Normal)
+                                        font: ThemeManager.typography.display(12, Font.Normal)
                                         color: ThemeManager.palette.ink3
                                         wrapMode: Text.Wrap
                                     }
                                     ZText {
                                         width: parent.width
                                         text: training.answerAt(index).length > 0 ? training.answerAt(index) : "—"
-                                        font: ThemeManager.display(13, Font.Medium)
+                                        font: ThemeManager.typography.display(13, Font.Medium)
                                         color: ThemeManager.palette.ink2
                                         wrapMode: Text.Wrap
                                     }
@@ -248,14 +248,14 @@ Rectangle {
                                 ZText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: qsTr("Vocelle asks")
-                                    font: ThemeManager.tracked(ThemeManager.mono(10, Font.DemiBold), 1.375, true)
+                                    font: ThemeManager.typography.tracked(ThemeManager.typography.mono(10, Font.DemiBold), 1.375, true)
                                     color: ThemeManager.palette.plum
                                 }
                             }
                             ZText {
                                 width: parent.width
                                 text: training.questionTitle
-                                font: ThemeManager.display(20, Font.DemiBold)
+                                font: ThemeManager.typography.display(20, Font.DemiBold)
                                 wrapMode: Text.Wrap
                                 Accessible.role: Accessible.Heading
                                 Accessible.name: text
@@ -264,7 +264,7 @@ Rectangle {
                                 id: answerBox
                                 width: parent.width
                                 // Two to five lines of text, then it scrolls.
-                                readonly property real lineStep: ThemeManager.lineHeight(answerField.font)
+                                readonly property real lineStep: ThemeManager.typography.lineHeight(answerField.font)
                                 height: Math.max(2 * lineStep, Math.min(5 * lineStep, answerField.contentHeight))
                                         + answerField.topPadding + answerField.bottomPadding
                                 clip: true
@@ -279,7 +279,7 @@ Rectangle {
                                     id: answerField
                                     objectName: "answerField"
                                     padding: 10
-                                    font: ThemeManager.display(15, Font.Normal)
+                                    font: ThemeManager.typography.display(15, Font.Normal)
                                     color: ThemeManager.palette.ink
                                     placeholderText: training.questionPlaceholder
                                     placeholderTextColor: ThemeManager.palette.ink3
@@ -296,7 +296,7 @@ Rectangle {
                                 visible: training.questionExtracts
                                 width: parent.width
                                 text: qsTr("List a few, separated by commas. Vocelle will pull out the names to remember.")
-                                font: ThemeManager.display(11.5, Font.Normal)
+                                font: ThemeManager.typography.display(11.5, Font.Normal)
                                 color: ThemeManager.palette.ink3
                                 wrapMode: Text.Wrap
                             }
@@ -309,7 +309,7 @@ Rectangle {
                         spacing: 8
                         ZText {
                             text: training.learningLine
-                            font: ThemeManager.display(12.5, Font.Medium)
+                            font: ThemeManager.typography.display(12.5, Font.Medium)
                             color: ThemeManager.palette.ink2
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
@@ -358,7 +358,7 @@ Rectangle {
                         ZText {
                             width: parent.width
                             text: qsTr("Here's what I've got")
-                            font: ThemeManager.display(21, Font.DemiBold)
+                            font: ThemeManager.typography.display(21, Font.DemiBold)
                             wrapMode: Text.Wrap
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
@@ -366,18 +366,18 @@ Rectangle {
                         ZText {
                             width: parent.width
                             text: training.reviewLine
-                            font: ThemeManager.display(14, Font.Normal)
+                            font: ThemeManager.typography.display(14, Font.Normal)
                             color: ThemeManager.palette.ink2
                             wrapMode: Text.Wrap
                             lineHeightMode: Text.FixedHeight
-                            lineHeight: ThemeManager.lineHeight(font) + 2
+                            lineHeight: ThemeManager.typography.lineHeight(font) + 2
                         }
                     }
                     ZText {
                         visible: training.terms.count === 0
                         width: parent.width
                         text: qsTr("No terms yet — add the names and words Vocelle should spell right.")
-                        font: ThemeManager.display(13, Font.Normal)
+                        font: ThemeManager.typography.display(13, Font.Normal)
                         color: ThemeManager.palette.ink3
                         wrapMode: Text.Wrap
                     }
@@ -396,7 +396,7 @@ Rectangle {
                             width: parent.width - addButton.width - 10
                             anchors.verticalCenter: parent.verticalCenter
                             placeholderText: qsTr("Add a term…")
-                            font: ThemeManager.display(14, Font.Normal)
+                            font: ThemeManager.typography.display(14, Font.Normal)
                             Accessible.name: qsTr("Add a term")
                             onTextChanged: training.newTerm = text
                             onAccepted: training.addTerm()
@@ -465,7 +465,7 @@ Rectangle {
                     ZText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: training.counter
-                        font: ThemeManager.display(13, Font.Normal)
+                        font: ThemeManager.typography.display(13, Font.Normal)
                         color: ThemeManager.palette.ink2
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -485,10 +485,10 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             horizontalAlignment: Text.AlignHCenter
                             text: training.currentLine
-                            font: ThemeManager.display(24, Font.Medium)
+                            font: ThemeManager.typography.display(24, Font.Medium)
                             wrapMode: Text.Wrap
                             lineHeightMode: Text.FixedHeight
-                            lineHeight: ThemeManager.lineHeight(font) + 3
+                            lineHeight: ThemeManager.typography.lineHeight(font) + 3
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -505,7 +505,7 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: training.feedbackLine
-                        font: ThemeManager.display(14, training.feedbackDone ? Font.DemiBold : Font.Normal)
+                        font: ThemeManager.typography.display(14, training.feedbackDone ? Font.DemiBold : Font.Normal)
                         color: training.feedbackDone ? ThemeManager.palette.accent : ThemeManager.palette.ink2
                         wrapMode: Text.Wrap
                         Accessible.role: Accessible.StaticText
@@ -548,7 +548,7 @@ Rectangle {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: training.summaryTitle
-                            font: ThemeManager.display(21, Font.DemiBold)
+                            font: ThemeManager.typography.display(21, Font.DemiBold)
                             wrapMode: Text.Wrap
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
@@ -557,7 +557,7 @@ Rectangle {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: training.summaryLine
-                            font: ThemeManager.display(14, Font.Normal)
+                            font: ThemeManager.typography.display(14, Font.Normal)
                             color: ThemeManager.palette.ink2
                             wrapMode: Text.Wrap
                             Accessible.role: Accessible.StaticText

@@ -62,7 +62,7 @@ SettingsPage {
                 Layout.fillWidth: true
                 visible: vm.updateAvailable
                 text: vm.updateText
-                font: ThemeManager.display(13, Font.DemiBold)
+                font: ThemeManager.typography.display(13, Font.DemiBold)
                 color: ThemeManager.palette.accent
                 Accessible.role: Accessible.Link
                 Accessible.name: text

@@ -27,7 +27,7 @@ SettingsPage {
         ZText {
             Layout.preferredWidth: 96 * ThemeManager.comfort.textScale
             text: row.label
-            font: ThemeManager.display(12.5, Font.Normal)
+            font: ThemeManager.typography.display(12.5, Font.Normal)
             elide: Text.ElideRight
         }
         Slider {
@@ -49,7 +49,7 @@ SettingsPage {
             Layout.preferredWidth: 62 * ThemeManager.comfort.textScale
             horizontalAlignment: Text.AlignRight
             text: row.display
-            font: ThemeManager.mono(11.5, Font.DemiBold)
+            font: ThemeManager.typography.mono(11.5, Font.DemiBold)
             color: ThemeManager.palette.accent
         }
     }
@@ -118,11 +118,11 @@ SettingsPage {
                     spacing: 2
                     ZText {
                         text: modelData[0]
-                        font: ThemeManager.display(19, Font.Normal)
+                        font: ThemeManager.typography.display(19, Font.Normal)
                     }
                     ZText {
                         text: modelData[1]
-                        font: ThemeManager.tracked(ThemeManager.mono(9, Font.Medium), 1)
+                        font: ThemeManager.typography.tracked(ThemeManager.typography.mono(9, Font.Medium), 1)
                         color: ThemeManager.palette.ink3
                     }
                 }
@@ -177,7 +177,7 @@ SettingsPage {
                 ZText {
                     width: parent.width
                     text: PlatformWording.appearanceSampleText
-                    font: ThemeManager.display(13, Font.Normal)
+                    font: ThemeManager.typography.display(13, Font.Normal)
                     wrapMode: Text.Wrap
                 }
             }

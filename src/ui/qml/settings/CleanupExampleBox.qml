@@ -27,7 +27,7 @@ Rectangle {
             objectName: "say"
             width: parent.width
             text: box.say
-            font: ThemeManager.mono(11, Font.Medium)
+            font: ThemeManager.typography.mono(11, Font.Medium)
             color: ThemeManager.palette.ink3
             wrapMode: Text.Wrap
             Accessible.ignored: true
@@ -38,14 +38,14 @@ Rectangle {
             Symbol {
                 y: 1
                 symbol: "arrow.turn.down.right"
-                size: ThemeManager.scaled(11)
+                size: ThemeManager.typography.scaled(11)
                 color: ThemeManager.palette.accent
             }
             ZText {
                 objectName: "get"
-                width: parent.width - ThemeManager.scaled(11) - 6
+                width: parent.width - ThemeManager.typography.scaled(11) - 6
                 text: box.get === box.say ? box.get + "  " + qsTr("(unchanged)") : box.get
-                font: ThemeManager.mono(11, Font.DemiBold)
+                font: ThemeManager.typography.mono(11, Font.DemiBold)
                 color: ThemeManager.palette.accent
                 wrapMode: Text.Wrap
                 Accessible.ignored: true

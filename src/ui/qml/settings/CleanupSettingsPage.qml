@@ -59,7 +59,7 @@ SettingsPage {
             Button {
                 objectName: "manageStyles"
                 text: qsTr("Manage\u2026")
-                font: ThemeManager.display(12.5, Font.Normal)
+                font: ThemeManager.typography.display(12.5, Font.Normal)
                 onClicked: page.showStyles = true
             }
         }
@@ -182,7 +182,7 @@ SettingsPage {
             objectName: "addApp"
             visible: page.config.perAppStyles
             text: qsTr("Add an app\u2026")
-            font: ThemeManager.display(12.5, Font.Normal)
+            font: ThemeManager.typography.display(12.5, Font.Normal)
             onClicked: appMenu.open()
 
             Menu {
@@ -199,7 +199,7 @@ SettingsPage {
             property string bundleID
             property string appName
             text: appName
-            font: ThemeManager.display(12.5, Font.Normal)
+            font: ThemeManager.typography.display(12.5, Font.Normal)
             onTriggered: vm.addRule(bundleID, appName)
         }
     }
@@ -208,7 +208,7 @@ SettingsPage {
         MenuItem {
             text: qsTr("No other apps are open")
             enabled: false
-            font: ThemeManager.display(12.5, Font.Normal)
+            font: ThemeManager.typography.display(12.5, Font.Normal)
         }
     }
     // The running applications without a rule, looked up as the menu opens.
@@ -252,7 +252,7 @@ SettingsPage {
                 ZText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Skip under")
-                    font: ThemeManager.display(12, Font.Normal)
+                    font: ThemeManager.typography.display(12, Font.Normal)
                     color: ThemeManager.palette.ink2
                 }
                 Slider {
@@ -278,7 +278,7 @@ SettingsPage {
                     width: 30
                     horizontalAlignment: Text.AlignRight
                     text: Math.floor(page.config.shortDictationMs / 1000) + "s"
-                    font: ThemeManager.mono(12, Font.DemiBold)
+                    font: ThemeManager.typography.mono(12, Font.DemiBold)
                     color: ThemeManager.palette.accent
                 }
             }
@@ -286,7 +286,7 @@ SettingsPage {
                 objectName: "cutoffHint"
                 width: parent.width
                 text: vm.shortDictationHint(page.config.shortDictationMs)
-                font: ThemeManager.display(11, Font.Normal)
+                font: ThemeManager.typography.display(11, Font.Normal)
                 color: ThemeManager.palette.ink3
                 wrapMode: Text.Wrap
             }

@@ -15,7 +15,7 @@ Button {
 
     text: label.length > 0 ? label : " "
     implicitWidth: Math.min(Math.max(implicitContentWidth + leftPadding + rightPadding + 18, 200), 300)
-    font: ThemeManager.display(12.5, Font.Normal)
+    font: ThemeManager.typography.display(12.5, Font.Normal)
     Accessible.role: Accessible.ComboBox
     Accessible.description: label
 
@@ -52,7 +52,7 @@ Button {
         MenuItem {
             property string mode
             checkable: true
-            font: ThemeManager.display(12.5, Font.Normal)
+            font: ThemeManager.typography.display(12.5, Font.Normal)
             onTriggered: picker.chosen(mode)
         }
     }

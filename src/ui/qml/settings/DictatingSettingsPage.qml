@@ -61,7 +61,7 @@ SettingsPage {
             spacing: 10
             ZText {
                 text: qsTr("Stop after")
-                font: ThemeManager.display(12, Font.Normal)
+                font: ThemeManager.typography.display(12, Font.Normal)
                 color: ThemeManager.palette.ink2
             }
             Slider {
@@ -84,7 +84,7 @@ SettingsPage {
                 Layout.preferredWidth: 40 * ThemeManager.comfort.textScale
                 horizontalAlignment: Text.AlignRight
                 text: vm.silenceText
-                font: ThemeManager.mono(12, Font.DemiBold)
+                font: ThemeManager.typography.mono(12, Font.DemiBold)
                 color: ThemeManager.palette.accent
             }
         }
@@ -157,7 +157,7 @@ SettingsPage {
                 ZText {
                     width: parent.width
                     text: qsTr("Let Vocelle quiet other audio?")
-                    font: ThemeManager.display(15, Font.DemiBold)
+                    font: ThemeManager.typography.display(15, Font.DemiBold)
                     wrapMode: Text.Wrap
                 }
                 ZText {
@@ -165,7 +165,7 @@ SettingsPage {
                     text: PlatformWording.dictatingMuteMore
                           + "\n\n" + qsTr("Some outputs — HDMI and other digital connections — can't be turned down by software at all. On those, Vocelle temporarily silences other apps' audio instead, and unsilences them the instant your dictation ends.")
                           + "\n\n" + qsTr("Vocelle never listens to, records, or stores any of that audio, and nothing you're playing is paused or skipped — it's muted, exactly like turning the volume down.")
-                    font: ThemeManager.display(12.5, Font.Normal)
+                    font: ThemeManager.typography.display(12.5, Font.Normal)
                     color: ThemeManager.palette.ink2
                     wrapMode: Text.Wrap
                 }

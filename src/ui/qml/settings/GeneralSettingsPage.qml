@@ -52,7 +52,7 @@ SettingsPage {
                         Symbol {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "xmark.octagon.fill"
-                            size: ThemeManager.scaled(12)
+                            size: ThemeManager.typography.scaled(12)
                             color: ThemeManager.palette.warn
                         }
                         ZText {
@@ -63,7 +63,7 @@ SettingsPage {
                     ZText {
                         width: parent.width
                         text: detail
-                        font: ThemeManager.display(11.5, Font.Normal)
+                        font: ThemeManager.typography.display(11.5, Font.Normal)
                         color: ThemeManager.palette.ink3
                         wrapMode: Text.Wrap
                     }
@@ -175,7 +175,7 @@ SettingsPage {
         ZText {
             width: parent.width
             text: qsTr("Click a shortcut, then press the new keys. Esc cancels.")
-            font: ThemeManager.display(11.5, Font.Normal)
+            font: ThemeManager.typography.display(11.5, Font.Normal)
             color: ThemeManager.palette.ink3
             wrapMode: Text.Wrap
         }
@@ -229,7 +229,7 @@ SettingsPage {
             ZText {
                 width: parent.width
                 text: vm.downloadText
-                font: ThemeManager.display(12, Font.Normal)
+                font: ThemeManager.typography.display(12, Font.Normal)
                 color: ThemeManager.palette.ink2
                 wrapMode: Text.Wrap
             }
@@ -241,13 +241,13 @@ SettingsPage {
             Symbol {
                 Layout.alignment: Qt.AlignVCenter
                 symbol: "exclamationmark.triangle.fill"
-                size: ThemeManager.scaled(12)
+                size: ThemeManager.typography.scaled(12)
                 color: ThemeManager.palette.live
             }
             ZText {
                 Layout.fillWidth: true
                 text: qsTr("Failed to load. Check your connection.")
-                font: ThemeManager.display(12, Font.Medium)
+                font: ThemeManager.typography.display(12, Font.Medium)
                 color: ThemeManager.palette.live
                 wrapMode: Text.Wrap
             }
@@ -264,7 +264,7 @@ SettingsPage {
         ZText {
             visible: vm.modelStatus === GeneralSettingsModel.Loading
             text: qsTr("Loading…")
-            font: ThemeManager.display(12, Font.Normal)
+            font: ThemeManager.typography.display(12, Font.Normal)
             color: ThemeManager.palette.ink2
         }
         SettingNote {

@@ -13,7 +13,7 @@ SettingsButton {
     signal captured(int keyCode, int modifiers)
 
     text: capturing ? qsTr("Press shortcut…") : displayText
-    font: ThemeManager.mono(12, Font.DemiBold)
+    font: ThemeManager.typography.mono(12, Font.DemiBold)
     implicitWidth: Math.max(110, implicitContentWidth + leftPadding + rightPadding)
     focusPolicy: Qt.StrongFocus
     Accessible.description: qsTr("Click, then press the new shortcut")

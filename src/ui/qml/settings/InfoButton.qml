@@ -23,7 +23,7 @@ AbstractButton {
     contentItem: Symbol {
         id: face
         symbol: "questionmark.circle"
-        size: ThemeManager.scaled(12) + 2
+        size: ThemeManager.typography.scaled(12) + 2
         color: ThemeManager.palette.ink3
     }
     background: null
@@ -45,7 +45,7 @@ AbstractButton {
         contentItem: ZText {
             objectName: "explanation"
             text: root.text
-            font: ThemeManager.display(12.5, Font.Normal)
+            font: ThemeManager.typography.display(12.5, Font.Normal)
             wrapMode: Text.Wrap
         }
     }

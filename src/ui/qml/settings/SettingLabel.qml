@@ -8,7 +8,7 @@ Column {
     property string title
     property string caption
     property string more
-    property font font: ThemeManager.display(13, Font.Normal)
+    property font font: ThemeManager.typography.display(13, Font.Normal)
     property color color: ThemeManager.palette.ink
 
     spacing: 3
@@ -37,7 +37,7 @@ Column {
         width: root.width
         visible: root.caption.length > 0
         text: root.caption
-        font: ThemeManager.display(11.5, Font.Normal)
+        font: ThemeManager.typography.display(11.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
     }

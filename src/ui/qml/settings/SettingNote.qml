@@ -17,13 +17,13 @@ Row {
     Symbol {
         y: 2
         symbol: root.symbol
-        size: ThemeManager.scaled(12)
+        size: ThemeManager.typography.scaled(12)
         color: root.tint
     }
     ZText {
-        width: root.width - ThemeManager.scaled(12) - root.spacing
+        width: root.width - ThemeManager.typography.scaled(12) - root.spacing
         text: root.text
-        font: ThemeManager.display(12, Font.Medium)
+        font: ThemeManager.typography.display(12, Font.Medium)
         color: root.tint
         wrapMode: Text.Wrap
         Accessible.ignored: true

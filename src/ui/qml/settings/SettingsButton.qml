@@ -6,7 +6,7 @@ import Vocelle
 // text size, drawn in the theme's colours.
 Button {
     id: root
-    font: ThemeManager.display(12.5, Font.Medium)
+    font: ThemeManager.typography.display(12.5, Font.Medium)
     leftPadding: 12
     rightPadding: 12
     topPadding: 5

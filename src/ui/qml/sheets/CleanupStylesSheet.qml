@@ -85,13 +85,13 @@ SheetWindow {
                 visible: link.symbol.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: link.symbol
-                size: ThemeManager.scaled(link.size)
+                size: ThemeManager.typography.scaled(link.size)
                 color: ThemeManager.palette.accent
             }
             ZText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: link.text
-                font: ThemeManager.display(link.size, link.weight)
+                font: ThemeManager.typography.display(link.size, link.weight)
                 color: ThemeManager.palette.accent
             }
         }
@@ -113,12 +113,12 @@ SheetWindow {
                 spacing: 2
                 ZText {
                     text: qsTr("Custom styles")
-                    font: ThemeManager.display(16, Font.DemiBold)
+                    font: ThemeManager.typography.display(16, Font.DemiBold)
                 }
                 ZText {
                     width: parent.width
                     text: qsTr("Your own cleanup instructions, saved and named. Pick one in Settings \u2192 Cleanup.")
-                    font: ThemeManager.display(11.5, Font.Normal)
+                    font: ThemeManager.typography.display(11.5, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
                 }
@@ -130,7 +130,7 @@ SheetWindow {
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Done")
-                font: ThemeManager.display(12.5, Font.Normal)
+                font: ThemeManager.typography.display(12.5, Font.Normal)
                 onClicked: sheet.close()
             }
         }
@@ -190,7 +190,7 @@ SheetWindow {
                             ZText {
                                 width: styleRow.width - 22
                                 text: styleRow.name
-                                font: ThemeManager.display(13, Font.Medium)
+                                font: ThemeManager.typography.display(13, Font.Medium)
                                 color: styleRow.chosen ? ThemeManager.palette.accent : ThemeManager.palette.ink
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -198,7 +198,7 @@ SheetWindow {
                             ZText {
                                 width: styleRow.width - 22
                                 text: styleRow.preview
-                                font: ThemeManager.display(11, Font.Normal)
+                                font: ThemeManager.typography.display(11, Font.Normal)
                                 color: styleRow.chosen ? ThemeManager.alpha(ThemeManager.palette.accent, 0.8)
                                                        : ThemeManager.palette.ink3
                                 wrapMode: Text.Wrap
@@ -215,7 +215,7 @@ SheetWindow {
                     y: 16
                     width: parent.width - 38
                     text: qsTr("No custom styles yet. Create one to teach Vocelle how you want a particular kind of writing to come out.")
-                    font: ThemeManager.display(11.5, Font.Normal)
+                    font: ThemeManager.typography.display(11.5, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
                 }
@@ -285,7 +285,7 @@ SheetWindow {
                     }
                     ZText {
                         text: qsTr("Pick a style, or create one")
-                        font: ThemeManager.display(14, Font.Medium)
+                        font: ThemeManager.typography.display(14, Font.Medium)
                         color: ThemeManager.palette.ink2
                     }
                 }
@@ -315,7 +315,7 @@ SheetWindow {
                                 objectName: "nameField"
                                 width: parent.width
                                 placeholderText: qsTr("Client email")
-                                font: ThemeManager.display(13, Font.Normal)
+                                font: ThemeManager.typography.display(13, Font.Normal)
                                 text: vm.name
                                 Accessible.name: qsTr("Name")
                                 onTextEdited: vm.name = text
@@ -341,7 +341,7 @@ SheetWindow {
                                         objectName: "promptField"
                                         padding: 8
                                         wrapMode: TextEdit.Wrap
-                                        font: ThemeManager.display(13, Font.Normal)
+                                        font: ThemeManager.typography.display(13, Font.Normal)
                                         color: ThemeManager.palette.ink
                                         background: null
                                         text: vm.prompt
@@ -353,7 +353,7 @@ SheetWindow {
                             ZText {
                                 width: parent.width
                                 text: qsTr("These replace Vocelle's built-in cleanup instructions when this style is selected.")
-                                font: ThemeManager.display(11, Font.Normal)
+                                font: ThemeManager.typography.display(11, Font.Normal)
                                 color: ThemeManager.palette.ink3
                                 wrapMode: Text.Wrap
                             }
@@ -383,7 +383,7 @@ SheetWindow {
                                     bottomPadding: 4
                                     contentItem: ZText {
                                         text: exampleLine.text
-                                        font: ThemeManager.display(10.5, Font.Normal)
+                                        font: ThemeManager.typography.display(10.5, Font.Normal)
                                         color: ThemeManager.palette.ink2
                                         maximumLineCount: 1
                                     }
@@ -418,7 +418,7 @@ SheetWindow {
                                     placeholderText: vm.prompt.length === 0
                                         ? qsTr("Describe the writing \u2014 e.g. formal client emails, warm but brief")
                                         : qsTr("What should change? e.g. make it shorter, allow contractions")
-                                    font: ThemeManager.display(12.5, Font.Normal)
+                                    font: ThemeManager.typography.display(12.5, Font.Normal)
                                     enabled: vm.modelAvailable && !vm.drafting
                                     text: vm.aiRequest
                                     Accessible.name: vm.prompt.length === 0 ? qsTr("Write it for me") : qsTr("Tweak it")
@@ -433,7 +433,7 @@ SheetWindow {
                                                       : (vm.prompt.length === 0 ? qsTr("Draft") : qsTr("Revise"))
                                     enabled: vm.canDraft
                                     opacity: enabled ? 1 : 0.45
-                                    font: ThemeManager.display(12.5, Font.Normal)
+                                    font: ThemeManager.typography.display(12.5, Font.Normal)
                                     onClicked: vm.draft()
                                 }
                                 BusyIndicator {
@@ -455,12 +455,12 @@ SheetWindow {
                                     Symbol {
                                         anchors.verticalCenter: parent.verticalCenter
                                         symbol: "starburst"
-                                        size: ThemeManager.scaled(11)
+                                        size: ThemeManager.typography.scaled(11)
                                         color: ThemeManager.palette.plum
                                     }
                                     ZText {
                                         text: qsTr("Instructions rewritten")
-                                        font: ThemeManager.display(11, Font.Normal)
+                                        font: ThemeManager.typography.display(11, Font.Normal)
                                         color: ThemeManager.palette.ink2
                                     }
                                 }
@@ -516,7 +516,7 @@ SheetWindow {
                                         objectName: "sampleField"
                                         padding: 7
                                         wrapMode: TextEdit.Wrap
-                                        font: ThemeManager.display(12.5, Font.Normal)
+                                        font: ThemeManager.typography.display(12.5, Font.Normal)
                                         color: ThemeManager.palette.ink
                                         background: null
                                         text: vm.sample
@@ -537,7 +537,7 @@ SheetWindow {
                                         text: vm.testing ? qsTr("Running\u2026") : qsTr("Test this style")
                                         enabled: vm.canTest
                                         opacity: enabled ? 1 : 0.45
-                                        font: ThemeManager.display(12.5, Font.Normal)
+                                        font: ThemeManager.typography.display(12.5, Font.Normal)
                                         onClicked: vm.runTest()
                                     }
                                     BusyIndicator {
@@ -552,7 +552,7 @@ SheetWindow {
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: qsTr("Raw, as if dictated")
-                                    font: ThemeManager.display(10.5, Font.Normal)
+                                    font: ThemeManager.typography.display(10.5, Font.Normal)
                                     color: ThemeManager.palette.ink3
                                 }
                             }
@@ -595,7 +595,7 @@ SheetWindow {
                                         wrapMode: TextEdit.Wrap
                                         textFormat: TextEdit.PlainText
                                         text: vm.resultText
-                                        font: ThemeManager.display(12.5, Font.Normal)
+                                        font: ThemeManager.typography.display(12.5, Font.Normal)
                                         color: ThemeManager.palette.ink
                                         selectionColor: ThemeManager.palette.accent
                                         Accessible.role: Accessible.StaticText
@@ -632,7 +632,7 @@ SheetWindow {
                         x: 16
                         anchors.verticalCenter: parent.verticalCenter
                         text: vm.dirty ? qsTr("Unsaved changes") : qsTr("Saved")
-                        font: ThemeManager.display(11.5, Font.Normal)
+                        font: ThemeManager.typography.display(11.5, Font.Normal)
                         color: vm.dirty ? ThemeManager.palette.warn : ThemeManager.palette.ink3
                     }
                     Row {
@@ -645,7 +645,7 @@ SheetWindow {
                             text: qsTr("Revert")
                             enabled: vm.dirty
                             opacity: enabled ? 1 : 0.45
-                            font: ThemeManager.display(12.5, Font.Normal)
+                            font: ThemeManager.typography.display(12.5, Font.Normal)
                             onClicked: vm.revert()
                         }
                         Button {
@@ -655,7 +655,7 @@ SheetWindow {
                             highlighted: true
                             enabled: vm.canSave
                             opacity: enabled ? 1 : 0.45
-                            font: ThemeManager.display(12.5, Font.Normal)
+                            font: ThemeManager.typography.display(12.5, Font.Normal)
                             onClicked: vm.saveEdits()
                         }
                     }

@@ -24,7 +24,7 @@ SheetWindow {
         ZText {
             width: parent.width
             text: qsTr("Clear all dictation history?")
-            font: ThemeManager.display(17, Font.DemiBold)
+            font: ThemeManager.typography.display(17, Font.DemiBold)
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
             Accessible.name: text

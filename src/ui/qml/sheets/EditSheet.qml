@@ -68,7 +68,7 @@ SheetWindow {
         ZText {
             Layout.fillWidth: true
             text: qsTr("Edit & teach")
-            font: ThemeManager.display(17, Font.DemiBold)
+            font: ThemeManager.typography.display(17, Font.DemiBold)
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
             Accessible.name: text
@@ -76,7 +76,7 @@ SheetWindow {
         ZText {
             Layout.fillWidth: true
             text: qsTr("Fix any mistakes — Vocelle learns from your corrections to transcribe better next time.")
-            font: ThemeManager.display(12, Font.Normal)
+            font: ThemeManager.typography.display(12, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
         }
@@ -97,7 +97,7 @@ SheetWindow {
                 onTextChanged: edit.text = text
                 padding: 8
                 wrapMode: TextEdit.Wrap
-                font: ThemeManager.display(14, Font.Normal)
+                font: ThemeManager.typography.display(14, Font.Normal)
                 color: ThemeManager.palette.ink
                 selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
                 selectedTextColor: ThemeManager.palette.ink
@@ -111,7 +111,7 @@ SheetWindow {
             Layout.fillWidth: true
             visible: edit.raw.length > 0
             text: qsTr("Heard: ") + edit.raw
-            font: ThemeManager.mono(11, Font.Medium)
+            font: ThemeManager.typography.mono(11, Font.Medium)
             color: ThemeManager.palette.ink3
             wrapMode: Text.Wrap
             maximumLineCount: 3
@@ -122,7 +122,7 @@ SheetWindow {
             Layout.fillWidth: true
             visible: edit.error.length > 0
             text: edit.error
-            font: ThemeManager.display(12, Font.Medium)
+            font: ThemeManager.typography.display(12, Font.Medium)
             color: ThemeManager.palette.warn
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
@@ -142,7 +142,7 @@ SheetWindow {
                 objectName: "learnedText"
                 Layout.fillWidth: true
                 text: qsTr("Learned: “") + edit.learnedVariant + qsTr("” → “") + edit.learnedTerm + qsTr("”")
-                font: ThemeManager.display(12, Font.DemiBold)
+                font: ThemeManager.typography.display(12, Font.DemiBold)
                 color: ThemeManager.palette.plum
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText
@@ -156,7 +156,7 @@ SheetWindow {
                 Accessible.name: text
                 contentItem: ZText {
                     text: parent.text
-                    font: ThemeManager.display(12, Font.DemiBold)
+                    font: ThemeManager.typography.display(12, Font.DemiBold)
                     color: ThemeManager.palette.ink2
                     Rectangle {
                         anchors.bottom: parent.bottom
@@ -179,14 +179,14 @@ SheetWindow {
             Button {
                 objectName: "cancelButton"
                 text: qsTr("Cancel")
-                font: ThemeManager.display(13, Font.Normal)
+                font: ThemeManager.typography.display(13, Font.Normal)
                 Accessible.onPressAction: clicked()
                 onClicked: sheet.finish()
             }
             Button {
                 objectName: "saveButton"
                 text: qsTr("Save")
-                font: ThemeManager.display(13, Font.DemiBold)
+                font: ThemeManager.typography.display(13, Font.DemiBold)
                 highlighted: true
                 enabled: edit.canSave
                 palette.button: ThemeManager.palette.accent

@@ -47,7 +47,7 @@ SheetWindow {
         spacing: 12
         ZText {
             text: qsTr("Edit snippet")
-            font: ThemeManager.display(17, Font.DemiBold)
+            font: ThemeManager.typography.display(17, Font.DemiBold)
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -62,7 +62,7 @@ SheetWindow {
                 fieldRadius: 6
                 text: sheet.initialTrigger
                 placeholderText: qsTr("insert my calendar link")
-                font: ThemeManager.mono(13, Font.Medium)
+                font: ThemeManager.typography.mono(13, Font.Medium)
                 focus: true
                 Accessible.name: qsTr("Cue you'll say")
             }

@@ -44,7 +44,7 @@ SheetWindow {
         spacing: 12
         ZText {
             text: qsTr("Edit word")
-            font: ThemeManager.display(17, Font.DemiBold)
+            font: ThemeManager.typography.display(17, Font.DemiBold)
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -59,7 +59,7 @@ SheetWindow {
                 fieldRadius: 6
                 text: sheet.initialTerm
                 placeholderText: qsTr("Kubernetes")
-                font: ThemeManager.mono(13, Font.Medium)
+                font: ThemeManager.typography.mono(13, Font.Medium)
                 focus: true
                 Accessible.name: qsTr("Word")
             }

@@ -34,7 +34,7 @@ SheetWindow {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - done.width
                 text: sheet.heading
-                font: ThemeManager.display(16, Font.DemiBold)
+                font: ThemeManager.typography.display(16, Font.DemiBold)
                 elide: Text.ElideRight
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -76,7 +76,7 @@ SheetWindow {
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             text: sheet.text
-            font: ThemeManager.mono(11.5, Font.Medium)
+            font: ThemeManager.typography.mono(11.5, Font.Medium)
             color: ThemeManager.palette.ink2
             selectionColor: ThemeManager.palette.accent
             selectedTextColor: ThemeManager.palette.accentInk

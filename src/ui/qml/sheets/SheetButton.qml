@@ -28,7 +28,7 @@ AbstractButton {
     }
     contentItem: ZText {
         text: root.text
-        font: ThemeManager.display(13, root.prominent ? Font.DemiBold : Font.Medium)
+        font: ThemeManager.typography.display(13, root.prominent ? Font.DemiBold : Font.Medium)
         color: root.prominent ? ThemeManager.palette.accentInk
                               : root.destructive ? ThemeManager.palette.live : ThemeManager.palette.ink
         horizontalAlignment: Text.AlignHCenter

@@ -60,7 +60,7 @@ SheetWindow {
             ZText {
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTr("Typing test")
-                font: ThemeManager.display(22, Font.DemiBold)
+                font: ThemeManager.typography.display(22, Font.DemiBold)
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
@@ -71,7 +71,7 @@ SheetWindow {
                 wrapMode: Text.Wrap
                 text: test.finished ? qsTr("Here's your typing speed — nudge it if you like, then save.")
                                     : qsTr("Type the line below as fast and accurately as you can.")
-                font: ThemeManager.display(13.5, Font.Normal)
+                font: ThemeManager.typography.display(13.5, Font.Normal)
                 color: ThemeManager.palette.ink2
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -92,11 +92,11 @@ SheetWindow {
                 y: 16
                 width: parent.width - 32
                 text: test.passage
-                font: ThemeManager.mono(15, Font.Medium)
+                font: ThemeManager.typography.mono(15, Font.Medium)
                 color: ThemeManager.palette.ink2
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight
-                lineHeight: ThemeManager.lineHeight(font) + 5
+                lineHeight: ThemeManager.typography.lineHeight(font) + 5
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -124,7 +124,7 @@ SheetWindow {
                     padding: 10
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    font: ThemeManager.mono(15, Font.Medium)
+                    font: ThemeManager.typography.mono(15, Font.Medium)
                     color: ThemeManager.palette.ink
                     selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
                     selectedTextColor: ThemeManager.palette.ink
@@ -201,7 +201,7 @@ SheetWindow {
                         anchors.verticalCenter: parent.verticalCenter
                         horizontalAlignment: Text.AlignHCenter
                         text: qsTr("%1 WPM").arg(test.wpm)
-                        font: ThemeManager.mono(17, Font.DemiBold)
+                        font: ThemeManager.typography.mono(17, Font.DemiBold)
                         color: ThemeManager.palette.accent
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -244,7 +244,7 @@ SheetWindow {
         ZText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: parent.value
-            font: ThemeManager.mono(28, Font.DemiBold)
+            font: ThemeManager.typography.mono(28, Font.DemiBold)
             color: ThemeManager.palette.accent
             Accessible.ignored: true
         }
@@ -271,7 +271,7 @@ SheetWindow {
         Accessible.onPressAction: clicked()
         contentItem: ZText {
             text: button.text
-            font: ThemeManager.display(13, Font.Medium)
+            font: ThemeManager.typography.display(13, Font.Medium)
             color: button.hovered ? ThemeManager.palette.ink : button.inkColor
             horizontalAlignment: Text.AlignHCenter
         }

@@ -58,7 +58,7 @@ Rectangle {
             ZText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: pill.text
-                font: ThemeManager.display(13, Font.DemiBold)
+                font: ThemeManager.typography.display(13, Font.DemiBold)
                 color: pill.ink
             }
         }
@@ -109,11 +109,11 @@ Rectangle {
                 spacing: 1
                 ZText {
                     text: qsTr("Brainstorm")
-                    font: ThemeManager.display(15, Font.DemiBold)
+                    font: ThemeManager.typography.display(15, Font.DemiBold)
                 }
                 ZText {
                     text: qsTr("Ramble it out, then polish · on-device")
-                    font: ThemeManager.mono(10, Font.Medium)
+                    font: ThemeManager.typography.mono(10, Font.Medium)
                     color: ThemeManager.palette.ink3
                 }
             }
@@ -121,7 +121,7 @@ Rectangle {
             ZText {
                 objectName: "wordCount"
                 text: qsTr("%1 words").arg(view.session.wordCount)
-                font: ThemeManager.mono(10.5, Font.Medium)
+                font: ThemeManager.typography.mono(10.5, Font.Medium)
                 color: ThemeManager.palette.ink3
             }
         }
@@ -154,7 +154,7 @@ Rectangle {
                     readOnly: view.busy
                     activeFocusOnPress: !view.busy
                     selectByMouse: true
-                    font: ThemeManager.display(15, Font.Normal)
+                    font: ThemeManager.typography.display(15, Font.Normal)
                     color: ThemeManager.palette.ink
                     selectionColor: ThemeManager.palette.accent
                     selectedTextColor: ThemeManager.palette.accentInk
@@ -184,7 +184,7 @@ Rectangle {
                 bottomPadding: 18
                 wrapMode: Text.Wrap
                 text: qsTr("Press the mic and just talk — get every half-formed thought out, out of order is fine. When you're done, hit Polish and Vocelle will organize it into clean text.")
-                font: ThemeManager.display(14, Font.Normal)
+                font: ThemeManager.typography.display(14, Font.Normal)
                 color: ThemeManager.palette.ink3
             }
 
@@ -216,7 +216,7 @@ Rectangle {
                     ZText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: view.session.progress ?? qsTr("Organizing your brainstorm…")
-                        font: ThemeManager.display(12, Font.Medium)
+                        font: ThemeManager.typography.display(12, Font.Medium)
                         color: ThemeManager.palette.ink2
                     }
                 }

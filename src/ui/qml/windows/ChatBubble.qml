@@ -47,7 +47,7 @@ Item {
             selectByMouse: true
             selectByKeyboard: true
             persistentSelection: false
-            font: ThemeManager.display(14, Font.Normal)
+            font: ThemeManager.typography.display(14, Font.Normal)
             color: row.isUser ? ThemeManager.palette.accentInk : ThemeManager.palette.ink
             selectionColor: row.isUser ? ThemeManager.palette.accentInk : ThemeManager.palette.accent
             selectedTextColor: row.isUser ? ThemeManager.palette.accent : ThemeManager.palette.accentInk

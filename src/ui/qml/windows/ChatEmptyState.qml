@@ -26,7 +26,7 @@ Column {
             width: blurb.width - 21
             text: blurb.text
             wrapMode: Text.Wrap
-            font: ThemeManager.display(13, Font.Normal)
+            font: ThemeManager.typography.display(13, Font.Normal)
             color: ThemeManager.palette.ink2
         }
     }
@@ -35,13 +35,13 @@ Column {
         width: root.width
         wrapMode: Text.Wrap
         text: root.available ? qsTr("A private, on-device assistant") : PlatformWording.chatModelMissingTitle
-        font: ThemeManager.display(18, Font.DemiBold)
+        font: ThemeManager.typography.display(18, Font.DemiBold)
     }
     ZText {
         width: root.width
         wrapMode: Text.Wrap
         text: root.available ? PlatformWording.chatRunsOnDevice : PlatformWording.chatModelMissingBody
-        font: ThemeManager.display(13, Font.Normal)
+        font: ThemeManager.typography.display(13, Font.Normal)
         color: ThemeManager.palette.ink2
     }
     Column {
@@ -92,7 +92,7 @@ Column {
         topPadding: 2
         wrapMode: Text.Wrap
         text: qsTr("Tip: press the mic to talk your message instead of typing.")
-        font: ThemeManager.display(12, Font.Normal)
+        font: ThemeManager.typography.display(12, Font.Normal)
         color: ThemeManager.palette.ink3
     }
 }

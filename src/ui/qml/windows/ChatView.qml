@@ -42,11 +42,11 @@ Rectangle {
                 spacing: 1
                 ZText {
                     text: qsTr("Ask AI")
-                    font: ThemeManager.display(15, Font.DemiBold)
+                    font: ThemeManager.typography.display(15, Font.DemiBold)
                 }
                 ZText {
                     text: qsTr("On-device · private")
-                    font: ThemeManager.mono(10, Font.Medium)
+                    font: ThemeManager.typography.mono(10, Font.Medium)
                     color: ThemeManager.palette.ink3
                 }
             }
@@ -72,7 +72,7 @@ Rectangle {
                     ZText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("New chat")
-                        font: ThemeManager.display(12.5, Font.Medium)
+                        font: ThemeManager.typography.display(12.5, Font.Medium)
                         color: ThemeManager.palette.accent
                     }
                 }
@@ -222,7 +222,7 @@ Rectangle {
                     color: ThemeManager.palette.ink
                     selectionColor: ThemeManager.palette.accent
                     selectedTextColor: ThemeManager.palette.accentInk
-                    font: ThemeManager.display(14, Font.Normal)
+                    font: ThemeManager.typography.display(14, Font.Normal)
                     leftPadding: 13
                     rightPadding: 13
                     topPadding: 10

@@ -77,7 +77,7 @@ Item {
                 ZText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.model ? root.model.status : ""
-                    font: ThemeManager.display(13, Font.Medium)
+                    font: ThemeManager.typography.display(13, Font.Medium)
                     color: ThemeManager.palette.ink2
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -135,7 +135,7 @@ Item {
                     width: 232 * root.s
                     readonly property string partial: root.model ? root.model.partial : ""
                     text: viewModel.previewLine(partial)
-                    font: ThemeManager.display(11.5, Font.Normal)
+                    font: ThemeManager.typography.display(11.5, Font.Normal)
                     color: partial.trim().length > 0 ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
                     maximumLineCount: 1
                     elide: Text.ElideLeft
@@ -176,7 +176,7 @@ Item {
                             id: thinkingLabel
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Thinking…")
-                            font: ThemeManager.display(13, Font.Medium)
+                            font: ThemeManager.typography.display(13, Font.Medium)
                             color: ThemeManager.palette.ink2
                         }
                     }

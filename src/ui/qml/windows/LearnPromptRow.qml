@@ -35,7 +35,7 @@ Item {
             objectName: "learnTitle"
             width: parent.width
             text: root.confirmed ? qsTr("Learned “%1”").arg(root.term) : qsTr("Learn “%1”?").arg(root.term)
-            font: ThemeManager.display(13, Font.DemiBold)
+            font: ThemeManager.typography.display(13, Font.DemiBold)
             color: ThemeManager.palette.ink
             maximumLineCount: 1
             elide: Text.ElideMiddle
@@ -44,7 +44,7 @@ Item {
             objectName: "learnSubtitle"
             width: parent.width
             text: root.confirmed ? qsTr("heard “%1”").arg(root.variant) : qsTr("you fixed “%1”").arg(root.variant)
-            font: ThemeManager.display(11, Font.Normal)
+            font: ThemeManager.typography.display(11, Font.Normal)
             color: ThemeManager.palette.ink3
             maximumLineCount: 1
             elide: Text.ElideMiddle
@@ -66,7 +66,7 @@ Item {
         Accessible.name: root.confirmed ? qsTr("Undo learning %1").arg(root.term) : qsTr("Learn %1").arg(root.term)
         contentItem: ZText {
             text: button.text
-            font: ThemeManager.display(12.5, Font.DemiBold)
+            font: ThemeManager.typography.display(12.5, Font.DemiBold)
             color: root.confirmed ? ThemeManager.palette.ink2 : ThemeManager.palette.accentInk
         }
         background: Rectangle {

@@ -30,7 +30,7 @@ Item {
         ZText {
             width: parent.width
             text: root.copied ? qsTr("Copied ✓") : qsTr("Couldn’t insert")
-            font: ThemeManager.display(13, Font.DemiBold)
+            font: ThemeManager.typography.display(13, Font.DemiBold)
             color: ThemeManager.palette.ink
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -38,7 +38,7 @@ Item {
         ZText {
             width: parent.width
             text: root.text
-            font: ThemeManager.display(11, Font.Normal)
+            font: ThemeManager.typography.display(11, Font.Normal)
             color: ThemeManager.palette.ink3
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -61,7 +61,7 @@ Item {
         Accessible.name: text
         contentItem: ZText {
             text: copyButton.text
-            font: ThemeManager.display(12.5, Font.DemiBold)
+            font: ThemeManager.typography.display(12.5, Font.DemiBold)
             color: ThemeManager.palette.accentInk
         }
         background: Rectangle {

@@ -22,7 +22,7 @@ ScrollView {
     TextArea {
         id: area
         padding: 6
-        font: ThemeManager.display(13, Font.Normal)
+        font: ThemeManager.typography.display(13, Font.Normal)
         color: ThemeManager.palette.ink
         placeholderTextColor: ThemeManager.palette.ink3
         wrapMode: TextEdit.Wrap

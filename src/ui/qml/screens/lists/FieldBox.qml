@@ -7,7 +7,7 @@ TextField {
     id: root
     property real fieldRadius: 8
     padding: 10
-    font: ThemeManager.display(13, Font.Normal)
+    font: ThemeManager.typography.display(13, Font.Normal)
     color: ThemeManager.palette.ink
     placeholderTextColor: ThemeManager.palette.ink3
     selectByMouse: true

@@ -19,7 +19,7 @@ AbstractButton {
     }
     contentItem: ZText {
         text: root.text
-        font: ThemeManager.display(13, Font.DemiBold)
+        font: ThemeManager.typography.display(13, Font.DemiBold)
         color: ThemeManager.palette.accentInk
         horizontalAlignment: Text.AlignHCenter
     }

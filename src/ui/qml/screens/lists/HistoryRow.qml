@@ -88,7 +88,7 @@ Item {
                 width: row.timeWidth
                 y: 1
                 text: row.time
-                font: ThemeManager.mono(11, Font.Medium)
+                font: ThemeManager.typography.mono(11, Font.Medium)
                 color: ThemeManager.palette.ink3
                 Accessible.ignored: true
             }
@@ -98,9 +98,9 @@ Item {
                 x: timeText.width + 16
                 width: parent.width - x - (actions.visible ? actions.width + 16 : 0)
                 text: row.text
-                font: ThemeManager.display(14, Font.Normal)
+                font: ThemeManager.typography.display(14, Font.Normal)
                 lineHeightMode: Text.FixedHeight
-                lineHeight: ThemeManager.lineHeight(font) + 2
+                lineHeight: ThemeManager.typography.lineHeight(font) + 2
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight

@@ -30,7 +30,7 @@ Rectangle {
             id: field
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 20 - (clear.visible ? clear.width + 8 : 0)
-            font: ThemeManager.display(13, Font.Normal)
+            font: ThemeManager.typography.display(13, Font.Normal)
             color: ThemeManager.palette.ink
             placeholderTextColor: ThemeManager.palette.ink3
             background: null

@@ -33,7 +33,7 @@ AbstractButton {
         ZText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
-            font: ThemeManager.display(12.5, Font.Medium)
+            font: ThemeManager.typography.display(12.5, Font.Medium)
             color: root.tint
         }
     }

@@ -28,7 +28,7 @@ Rectangle {
         ZText {
             width: parent.width
             text: "“" + row.trigger + "”"
-            font: ThemeManager.mono(12.5, Font.DemiBold)
+            font: ThemeManager.typography.mono(12.5, Font.DemiBold)
             color: ThemeManager.palette.accent
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -37,7 +37,7 @@ Rectangle {
         ZText {
             width: parent.width
             text: row.expansion
-            font: ThemeManager.display(12.5, Font.Normal)
+            font: ThemeManager.typography.display(12.5, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
             maximumLineCount: 3

@@ -33,7 +33,7 @@ Rectangle {
                 id: termText
                 width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
                 text: row.term
-                font: ThemeManager.display(14, Font.DemiBold)
+                font: ThemeManager.typography.display(14, Font.DemiBold)
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Accessible.ignored: true
@@ -50,7 +50,7 @@ Rectangle {
                     id: badgeText
                     anchors.centerIn: parent
                     text: qsTr("AUTO")
-                    font: ThemeManager.tracked(ThemeManager.mono(9, Font.DemiBold), 1)
+                    font: ThemeManager.typography.tracked(ThemeManager.typography.mono(9, Font.DemiBold), 1)
                     color: ThemeManager.palette.plum
                 }
             }
@@ -59,7 +59,7 @@ Rectangle {
             visible: row.variants.length > 0
             width: parent.width
             text: qsTr("sounds like: ") + row.variants
-            font: ThemeManager.display(11.5, Font.Normal)
+            font: ThemeManager.typography.display(11.5, Font.Normal)
             color: ThemeManager.palette.ink3
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -70,7 +70,7 @@ Rectangle {
             visible: row.provenance.length > 0
             width: parent.width
             text: row.provenance
-            font: ThemeManager.mono(10, Font.Medium)
+            font: ThemeManager.typography.mono(10, Font.Medium)
             color: ThemeManager.palette.ink3
             wrapMode: Text.Wrap
             Accessible.ignored: true

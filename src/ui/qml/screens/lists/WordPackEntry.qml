@@ -68,7 +68,7 @@ Column {
             contentItem: ZText {
                 leftPadding: toggle.indicator.width + toggle.spacing
                 text: toggle.text
-                font: ThemeManager.display(13.5, Font.Medium)
+                font: ThemeManager.typography.display(13.5, Font.Medium)
                 verticalAlignment: Text.AlignVCenter
             }
             onToggled: entry.switched(entry.packId, checked)
@@ -78,7 +78,7 @@ Column {
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("%1 words").arg(entry.wordCount)
-            font: ThemeManager.mono(10.5, Font.Medium)
+            font: ThemeManager.typography.mono(10.5, Font.Medium)
             color: ThemeManager.palette.ink3
         }
         AbstractButton {
@@ -92,7 +92,7 @@ Column {
             Accessible.onPressAction: clicked()
             contentItem: ZText {
                 text: showWords.text
-                font: ThemeManager.display(11.5, Font.Medium)
+                font: ThemeManager.typography.display(11.5, Font.Medium)
                 color: ThemeManager.palette.ink2
             }
             background: null
@@ -117,7 +117,7 @@ Column {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                font: ThemeManager.mono(11.5, Font.Medium)
+                font: ThemeManager.typography.mono(11.5, Font.Medium)
                 color: ThemeManager.palette.ink2
                 selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
                 textFormat: TextEdit.PlainText

@@ -28,7 +28,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, (row.width - 30) / 2)
             text: "\u201c" + root.variant + "\u201d"
-            font: ThemeManager.mono(12.5, Font.Medium)
+            font: ThemeManager.typography.mono(12.5, Font.Medium)
             color: ThemeManager.palette.ink3
             elide: Text.ElideRight
         }
@@ -45,7 +45,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, row.width - heard.width - 30)
             text: "\u201c" + root.term + "\u201d"
-            font: ThemeManager.mono(12.5, Font.DemiBold)
+            font: ThemeManager.typography.mono(12.5, Font.DemiBold)
             color: ThemeManager.palette.plum
             elide: Text.ElideRight
         }

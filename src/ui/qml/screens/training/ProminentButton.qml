@@ -37,13 +37,13 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             symbol: root.symbol
             color: ThemeManager.palette.accentInk
-            size: ThemeManager.scaled(15)
+            size: ThemeManager.typography.scaled(15)
         }
         ZText {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
-            font: ThemeManager.display(14, Font.DemiBold)
+            font: ThemeManager.typography.display(14, Font.DemiBold)
             color: ThemeManager.palette.accentInk
         }
     }

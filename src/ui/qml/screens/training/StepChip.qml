@@ -26,7 +26,7 @@ Column {
     ZText {
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.label
-        font: ThemeManager.display(12, Font.Medium)
+        font: ThemeManager.typography.display(12, Font.Medium)
         color: ThemeManager.palette.ink2
     }
 }

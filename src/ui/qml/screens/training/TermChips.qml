@@ -33,12 +33,12 @@ FlexWrap {
                 ZText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: chip.term
-                    font: ThemeManager.mono(12.5, Font.Medium)
+                    font: ThemeManager.typography.mono(12.5, Font.Medium)
                 }
                 AbstractButton {
                     anchors.verticalCenter: parent.verticalCenter
-                    implicitWidth: ThemeManager.scaled(14)
-                    implicitHeight: ThemeManager.scaled(14)
+                    implicitWidth: ThemeManager.typography.scaled(14)
+                    implicitHeight: ThemeManager.typography.scaled(14)
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Remove %1").arg(chip.term)
@@ -54,7 +54,7 @@ FlexWrap {
                             anchors.centerIn: parent
                             symbol: "xmark"
                             color: ThemeManager.palette.ink3
-                            size: ThemeManager.scaled(9)
+                            size: ThemeManager.typography.scaled(9)
                         }
                     }
                     onClicked: root.remove(chip.term)

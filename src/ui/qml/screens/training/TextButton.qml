@@ -42,13 +42,13 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             symbol: root.symbol
             color: root.tint
-            size: ThemeManager.scaled(root.size)
+            size: ThemeManager.typography.scaled(root.size)
         }
         ZText {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
-            font: ThemeManager.display(root.size, root.weight)
+            font: ThemeManager.typography.display(root.size, root.weight)
             color: root.tint
         }
     }
