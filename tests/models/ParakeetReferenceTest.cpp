@@ -122,7 +122,10 @@ void expectMatches(const Outcome& run, const Reference& ref)
         EXPECT_EQ(run.tokens[i].t1, ref.tokens[i].t1) << i;
         EXPECT_NEAR(run.tokens[i].plog, ref.tokens[i].plog, 1e-3) << i;
     }
-    EXPECT_NEAR(run.lastJoint, ref.lastJoint, 0.05) << asSource(run);
+    // A weighted sum of some 260 logits: processors whose natively built
+    // kernels take other 16-bit paths move it by up to ~0.06 (1e-5 of its
+    // size) while every token and score above still matches.
+    EXPECT_NEAR(run.lastJoint, ref.lastJoint, 2e-5 * std::abs(ref.lastJoint)) << asSource(run);
 }
 
 void PrintTo(const Reference& ref, std::ostream* os)
