@@ -123,4 +123,35 @@ TestCase {
         compare(DictationModel.lastFinal, "hello there")
         window.destroy()
     }
+
+    // The shortcut inside the invitation is drawn in the sentence's units:
+    // never taller than the sentence, and heavier with bolder text.
+    function test_hotKeyInTheInvitationKeepsTheSentencesSize_data() {
+        return [{ tag: "plain", scale: 1, bolder: false }, { tag: "large, bolder", scale: 1.5, bolder: true }]
+    }
+    function test_hotKeyInTheInvitationKeepsTheSentencesSize(data) {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        const window = component.createObject(null, { showOnboard: false })
+        tryVerify(() => window.visible)
+        ThemeManager.setComfortValues(data.scale, 0, 0, data.bolder)
+        try {
+            const invitation = named(named(window.contentItem, "home"), "invitation")
+            // Both on one line: the invitation's own text, and the sentence alone.
+            const rich = Qt.createQmlObject("import QtQuick; import Vocelle; ZText { textFormat: Text.RichText }", invitation.parent)
+            rich.font = invitation.font
+            rich.text = invitation.text
+            const plain = Qt.createQmlObject("import QtQuick; import Vocelle; ZText { }", invitation.parent)
+            plain.font = invitation.font
+            plain.text = invitation.Accessible.name
+            verify(rich.implicitHeight <= plain.implicitHeight + 0.5,
+                   "the shortcut makes the line " + rich.implicitHeight + " tall, the sentence " + plain.implicitHeight)
+            rich.destroy()
+            const weight = ThemeManager.typography.mono(13, Font.DemiBold).weight
+            verify(invitation.text.indexOf("font-weight:" + weight + ";") >= 0, invitation.text)
+            plain.destroy()
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+            window.destroy()
+        }
+    }
 }

@@ -31,10 +31,13 @@ Rectangle {
     function escaped(text) {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
-    // `before`, the shortcut in the monospaced accent, then `after`.
+    // `before`, the shortcut in the monospaced accent, then `after`. The
+    // span takes its size and weight from the look's own mono font, so it
+    // matches the sentence's units and follows bolder text.
     function withHotKey(before, after, monoSize) {
-        return escaped(before) + "<span style=\"font-family:'" + ThemeManager.monoFamily + "'; font-size:"
-            + ThemeManager.typography.scaled(monoSize) + "pt; font-weight:600; color:" + ThemeManager.palette.accent + "\">"
+        const mono = ThemeManager.typography.mono(monoSize, Font.DemiBold)
+        return escaped(before) + "<span style=\"font-family:'" + mono.family + "'; font-size:"
+            + mono.pointSize + "pt; font-weight:" + mono.weight + "; color:" + ThemeManager.palette.accent + "\">"
             + escaped(hotKeyText) + "</span>" + escaped(after)
     }
 
