@@ -154,4 +154,25 @@ TestCase {
             window.destroy()
         }
     }
+
+    // The live text's changes cross-fade in a short ease-out instead of
+    // jumping.
+    function test_liveTextChangesFadeIn() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        const window = component.createObject(null, { showOnboard: false })
+        tryVerify(() => window.visible)
+        const live = named(named(window.contentItem, "home"), "liveText")
+        let lowest = 1
+        const watch = () => { lowest = Math.min(lowest, live.opacity) }
+        live.opacityChanged.connect(watch)
+        DictationModel.beginRecording()
+        compare(live.text, "Listening…")
+        live.text = "hello there" // as a new partial transcript would
+        tryCompare(live, "opacity", 1)
+        verify(lowest < 0.5, "the new words showed at once")
+        live.opacityChanged.disconnect(watch)
+        DictationModel.endAndProcess()
+        tryVerify(() => !DictationModel.isRecording && !DictationModel.busy)
+        window.destroy()
+    }
 }

@@ -20,6 +20,7 @@ Item {
         Component { id: copyC; CopyButton {} }
         Component { id: labelC; SettingLabel { width: 300 } }
         Component { id: noteC; SettingNote { width: 300 } }
+        Component { id: editC; TextEdit { width: 300; property alias spacing: spacing; LineSpacing { id: spacing } } }
 
         function cleanup() {
             ThemeManager.setComfortValues(1, 0, 0, false)
@@ -113,5 +114,22 @@ Item {
             compare(note.tint, ThemeManager.palette.warn)
             compare(note.Accessible.name, "No microphone")
         }
-    }
+    
+        // Extra space under every line of an editor's text, kept when the
+        // text is replaced.
+        function test_lineSpacingOpensEveryLineOfAnEditor() {
+            const edit = createTemporaryObject(editC, stage)
+            const lines = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten"
+            edit.text = lines
+            const tight = edit.contentHeight
+            edit.spacing.document = edit.textDocument
+            edit.spacing.extra = 3
+            tryVerify(() => edit.contentHeight >= tight + 27, 1000, "height " + edit.contentHeight + " from " + tight)
+            verify(edit.contentHeight <= tight + 31)
+            edit.text = lines.toUpperCase()
+            tryVerify(() => edit.contentHeight >= tight + 27, 1000, "the new text lost the spacing")
+            edit.spacing.extra = 0
+            tryCompare(edit, "contentHeight", tight)
+        }
+}
 }

@@ -322,6 +322,26 @@ Rectangle {
                     x: 26
                     anchors.verticalCenter: parent.verticalCenter
                 }
+                // The live text's previous words, fading out over the new ones.
+                ZText {
+                    id: liveGhost
+                    property font beforeFont
+                    property color beforeColor
+                    x: heroText.x + liveText.x
+                    y: heroText.y + liveText.y
+                    width: liveText.width
+                    visible: opacity > 0
+                    opacity: 0
+                    wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: ThemeManager.typography.lineHeight(font) + 3
+                    Accessible.ignored: true
+                }
+                ParallelAnimation {
+                    id: liveChange
+                    NumberAnimation { target: liveText; property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutQuad }
+                    NumberAnimation { target: liveGhost; property: "opacity"; from: 1; to: 0; duration: 150; easing.type: Easing.OutQuad }
+                }
                 Column {
                     id: heroText
                     anchors.left: recordButton.right
@@ -332,6 +352,7 @@ Rectangle {
                     spacing: 8
 
                     ZText {
+                        id: liveText
                         objectName: "liveText"
                         width: parent.width
                         visible: DictationModel.isRecording
@@ -343,6 +364,21 @@ Rectangle {
                         lineHeightMode: Text.FixedHeight
                         lineHeight: ThemeManager.typography.lineHeight(font) + 3
                         Behavior on color { ColorAnimation { duration: ThemeManager.reduceMotion ? 0 : 150; easing.type: Easing.OutQuad } }
+
+                        // Each change cross-fades from the text shown before.
+                        property string before
+                        onTextChanged: {
+                            if (visible && before.length > 0 && !ThemeManager.reduceMotion) {
+                                liveGhost.text = before
+                                liveGhost.font = liveGhost.beforeFont
+                                liveGhost.color = liveGhost.beforeColor
+                                liveChange.restart()
+                            }
+                            before = text
+                            liveGhost.beforeFont = font
+                            liveGhost.beforeColor = color
+                        }
+                        onVisibleChanged: if (!visible) { liveChange.complete(); before = "" }
                     }
                     ZText {
                         objectName: "invitation"

@@ -65,6 +65,7 @@ SheetWindow {
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
         TextEdit {
+            id: documentText
             objectName: "documentText"
             x: 18
             y: 18
@@ -82,6 +83,11 @@ SheetWindow {
             selectedTextColor: ThemeManager.palette.accentInk
             Accessible.role: Accessible.EditableText
             Accessible.name: sheet.heading
+        }
+        // Three points between the lines, and the reader's own extra.
+        LineSpacing {
+            document: documentText.textDocument
+            extra: 3 + ThemeManager.comfort.lineSpacing
         }
     }
     Rectangle {
