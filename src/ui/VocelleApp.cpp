@@ -23,6 +23,7 @@
 #include "ui/theme/ThemeManager.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -77,6 +78,9 @@ int run(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("vocelle"));
+    // Every window, sheet and panel carries the mark for the window manager
+    // and the task switcher.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vocelle.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
 
     if (const QString problem = DataFolder::problem(); !problem.isEmpty()) {

@@ -9,11 +9,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,11 @@
 
 #include <csignal>
 #include <functional>
+
+// Last: Xlib's macros (None, Bool) clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -48,6 +52,63 @@ bool waitFor(const std::function<bool()>& done, int ms)
         QThread::msleep(200);
     }
     return done();
+}
+
+// The top-level windows of process `pid` and the width of the largest icon
+// each hands the window manager (0: none).
+QMap<QString, int> windowIcons(qint64 pid)
+{
+    QMap<QString, int> out;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return out;
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    const Atom iconAtom = XInternAtom(d, "_NET_WM_ICON", False);
+    std::function<void(Window)> visit = [&](Window w) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+            && data && count == 1 && qint64(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            XFree(data);
+            data = nullptr;
+            XWindowAttributes attributes;
+            XGetWindowAttributes(d, w, &attributes);
+            char* name = nullptr;
+            XFetchName(d, w, &name);
+            const QString title = QString::fromUtf8(name ? name : "") + QStringLiteral("#%1").arg(w);
+            if (name)
+                XFree(name);
+            if (attributes.map_state != IsViewable)
+                return;
+            int widest = 0;
+            if (XGetWindowProperty(d, w, iconAtom, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                    == Success && data) {
+                // Width, height, then the pixels, for each size in turn.
+                const unsigned long* v = reinterpret_cast<unsigned long*>(data);
+                for (unsigned long i = 0; i + 1 < count; i += 2 + v[i] * v[i + 1])
+                    widest = std::max(widest, int(v[i]));
+                XFree(data);
+            }
+            out.insert(title, widest);
+            return;
+        }
+        if (data)
+            XFree(data);
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i)
+                visit(children[i]);
+            if (children)
+                XFree(children);
+        }
+    };
+    visit(DefaultRootWindow(d));
+    XCloseDisplay(d);
+    return out;
 }
 
 } // namespace
@@ -163,6 +224,12 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
     }
     if (root)
         g_object_unref(root);
+
+    // The main window carries the application's icon.
+    const QMap<QString, int> icons = windowIcons(pid);
+    ASSERT_FALSE(icons.isEmpty()) << "no window of the application is mapped";
+    for (auto it = icons.begin(); it != icons.end(); ++it)
+        EXPECT_GE(it.value(), 32) << it.key().toStdString() << " has no icon of its own";
 
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(20000));

@@ -30,8 +30,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QIcon>
 #include <QImage>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QQuickItem>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -823,6 +825,11 @@ int main(int argc, char** argv)
     BundledFonts::registerAll();
     ThemeManager* theme = ThemeManager::shared();
     bool ok = true;
+    // The application's icon at the sizes menus and title bars ask for.
+    for (int size : {16, 32, 64, 256}) {
+        const QPixmap icon = QIcon(QStringLiteral(":/icons/vocelle.svg")).pixmap(size, size);
+        ok = !icon.isNull() && icon.save(out.filePath(QStringLiteral("icon-%1.png").arg(size))) && ok;
+    }
     // Every theme at the standard and the largest text scale, with and
     // without the desktop's increased contrast.
     for (AppTheme t : AppThemes::allCases()) {
