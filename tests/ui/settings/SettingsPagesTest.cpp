@@ -7,6 +7,8 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/LoginItem.h"
 #include "platform/X11HotKeyService.h"
+#include "shell/Diagnostics.h"
+#include "shell/UpdateCheck.h"
 #include "storage/Config.h"
 #include "app/Tab.h"
 #include "ui/DictationModelSingleton.h"
@@ -652,6 +654,32 @@ TEST_F(SettingsPages, AboutShowsTheVersionAndAnUpdateLink)
     writeDataFile("config.json", R"({"onboarded": true})");
     page.runSetupAgain();
     EXPECT_TRUE(model.showOnboarding());
+}
+
+// The page, the legal documents, the update check and the mail draft name
+// the one web host and support address the build was configured with.
+TEST_F(SettingsPages, AboutNamesTheBuildsHostAndAddress)
+{
+    const QString host = QUrl(QStringLiteral(VOCELLE_WEB_HOST)).host();
+    const QString address = QStringLiteral(VOCELLE_SUPPORT_ADDRESS);
+    ASSERT_FALSE(host.isEmpty());
+    writeDataFile("config.json", R"({"checkForUpdates": false})");
+    DictationModel model(fakes.services());
+    AboutSettingsModel page;
+    page.setSession(&model);
+    EXPECT_EQ(page.downloadUrl(), UpdateCheck::downloadPage(false));
+    EXPECT_EQ(page.downloadUrl().host(), host);
+    page.setBetaUpdates(true);
+    EXPECT_EQ(page.downloadUrl(), UpdateCheck::downloadPage(true));
+    EXPECT_EQ(UpdateCheck::feedAddress().host(), host);
+    EXPECT_EQ(page.checkCaption(), "About once a day, from " + host + ". Nothing you dictate is sent.");
+    EXPECT_TRUE(page.checkExplanation().contains(" " + host + " ")) << page.checkExplanation().toStdString();
+    EXPECT_TRUE(Legal::privacy().contains("list of versions from " + host + " "));
+    EXPECT_TRUE(Legal::privacy().contains("The website " + host + " serves"));
+
+    EXPECT_EQ(Diagnostics::mailURL(QStringLiteral("report")).value_or(QUrl()).path(), address);
+    EXPECT_TRUE(Legal::privacy().trimmed().endsWith(address));
+    EXPECT_TRUE(Legal::terms().trimmed().endsWith(address));
 }
 
 TEST(Legal, DocumentsAreBuiltOnceAndSayWhenTheAppGoesOnline)
