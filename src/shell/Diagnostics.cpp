@@ -302,9 +302,14 @@ QString report(const Snapshot& snapshot)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString supportAddress()
+{
+    return QStringLiteral(VOCELLE_SUPPORT_ADDRESS);
+}
+
 std::optional<QUrl> mailURL(const QString& body)
 {
-    const QString address = QStringLiteral(VOCELLE_SUPPORT_ADDRESS);
+    const QString address = supportAddress();
     if (address.isEmpty())
         return std::nullopt;
     QUrl url;

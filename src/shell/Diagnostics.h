@@ -30,6 +30,9 @@ struct Snapshot {
 QString report(const DictationModel& model);
 QString report(const Snapshot& snapshot);
 
+// The support address the build names; empty when it names none.
+QString supportAddress();
+
 // A "mailto:" draft to the support address carrying `body`; none when the
 // build names no support address or no URL can be formed.
 std::optional<QUrl> mailURL(const QString& body);

@@ -21,6 +21,14 @@ QString problemText(PermissionProblem problem)
                                                     : QStringLiteral("Vocelle can\u2019t paste into other apps");
 }
 
+// Names from elsewhere (devices, styles, languages, applications) shown as
+// they are: a menu takes a lone "&" as the mark of a mnemonic and hides it.
+QString literal(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QIcon choiceIcon(bool chosen)
 {
     return SymbolIcons::icon(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
@@ -100,7 +108,7 @@ void MenuBarView::build(QMenu& menu)
                            HotKeyFormat::string(config.askHotKeyCode, config.askHotKeyModifiers) + QLatin1Char(')')),
             &QAction::triggered, this, call(actions_.openAskAI));
     connect(menu.addAction(QStringLiteral("Brainstorm\u2026")), &QAction::triggered, this, call(actions_.openBrainstorm));
-    QAction* translate = menu.addAction(QStringLiteral("Translate \u2192 ") + config.translateLang);
+    QAction* translate = menu.addAction(QStringLiteral("Translate \u2192 ") + literal(config.translateLang));
     translate->setCheckable(true);
     translate->setChecked(config.translateEnabled);
     connect(translate, &QAction::triggered, this, [weak](bool on) {
@@ -122,12 +130,12 @@ void MenuBarView::build(QMenu& menu)
     connect(paste, &QAction::triggered, this, onModel([](DictationModel& m) { m.pasteLastDictation(); }));
     QMenu* mic = menu.addMenu(QStringLiteral("Microphone"));
     micOptions(*mic);
-    QMenu* style = menu.addMenu(QStringLiteral("Cleanup style: ") + styleName());
+    QMenu* style = menu.addMenu(QStringLiteral("Cleanup style: ") + literal(styleName()));
     styleOptions(*style);
     menu.addSeparator();
 
     // 11-15: status, warnings, the main window, an update.
-    menu.addAction(model->status())->setEnabled(false);
+    menu.addAction(literal(model->status()))->setEnabled(false);
     for (const PermissionProblem problem : model->permissionProblems()) {
         connect(menu.addAction(warning + problemText(problem) + QStringLiteral(" \u2014 fix\u2026")),
                 &QAction::triggered, this, [fix = actions_.fixPermission, problem] {
@@ -136,7 +144,7 @@ void MenuBarView::build(QMenu& menu)
                 });
     }
     if (const auto holder = model->secureInputHolder()) {
-        connect(menu.addAction(warning + QStringLiteral("Shortcuts blocked by ") + *holder +
+        connect(menu.addAction(warning + QStringLiteral("Shortcuts blocked by ") + literal(*holder) +
                                QStringLiteral(" \u2014 details\u2026")),
                 &QAction::triggered, this, call(actions_.openMain));
     }
@@ -157,7 +165,7 @@ void MenuBarView::micOptions(QMenu& menu)
     group->setExclusive(true);
     QPointer<DictationModel> weak(model_);
     auto row = [&](const QString& name, const QString& uid) {
-        QAction* action = menu.addAction(choiceIcon(uid == chosen), name);
+        QAction* action = menu.addAction(choiceIcon(uid == chosen), literal(name));
         action->setCheckable(true);
         action->setChecked(uid == chosen);
         group->addAction(action);
@@ -184,7 +192,7 @@ void MenuBarView::styleOptions(QMenu& menu)
     QPointer<DictationModel> weak(model_);
     for (const CleanupStyles::Choice& choice : cachedStyles()) {
         const bool chosen = choice.mode == config.cleanupMode;
-        QAction* action = menu.addAction(choiceIcon(chosen), choice.name);
+        QAction* action = menu.addAction(choiceIcon(chosen), literal(choice.name));
         action->setCheckable(true);
         action->setChecked(chosen);
         group->addAction(action);

@@ -51,6 +51,18 @@ void Tray::keepReachable(QWindow* mainWindow)
     });
 }
 
+void Tray::bringForward(QWindow* window)
+{
+    if (!window)
+        return;
+    // Not show(): on X11 it is showNormal(), which would bring a maximized
+    // window back at its normal size.
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->setVisible(true);
+    window->raise();
+    window->requestActivate();
+}
+
 void Tray::showWhenHosted()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -24,6 +24,9 @@ public:
     MenuBarView& view() { return view_; }
     bool hosted() const { return icon_.isVisible(); }
     void keepReachable(QWindow* mainWindow);
+    // Shows the main window in front, as it was before it was minimized,
+    // and gives it the keyboard.
+    static void bringForward(QWindow* window);
 
 private:
     void showWhenHosted();

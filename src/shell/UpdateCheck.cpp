@@ -208,6 +208,11 @@ QUrl downloadPage(bool beta)
     return onHost(beta ? QStringLiteral("/download/beta") : QStringLiteral("/download"));
 }
 
+QString webHost()
+{
+    return onHost(QString()).host();
+}
+
 void setFeedAddressForTesting(const QUrl& address)
 {
     testFeed() = address;

@@ -33,6 +33,9 @@ QString currentVersion();
 // download page (+ "/download", "/beta" for test releases).
 QUrl feedAddress();
 QUrl downloadPage(bool beta);
+// The host name of the build's web host, as texts name the website
+// ("vocelle.app"); empty when the build names no usable host.
+QString webHost();
 
 // For tests: another feed address and a shorter time-out; an empty URL and
 // 0 restore the built-in ones.

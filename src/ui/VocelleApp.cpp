@@ -136,13 +136,7 @@ int run(int argc, char** argv)
     actions.monotonicSeconds = [clock] { return double(clock.nsecsElapsed()) / 1e9; };
     actions.openAskAI = [assistant] { assistant->openEmptyChat(); };
     actions.openBrainstorm = [assistant] { assistant->openBrainstorm(); };
-    actions.openMain = [mainWindow] {
-        if (!mainWindow)
-            return;
-        mainWindow->show();
-        mainWindow->raise();
-        mainWindow->requestActivate();
-    };
+    actions.openMain = [mainWindow] { Tray::bringForward(mainWindow); };
     actions.fixPermission = [](PermissionProblem problem) { PermissionCheck::openSettings(problem); };
     actions.openUpdate = [&model] {
         if (Updater::shared()->hasController()) {

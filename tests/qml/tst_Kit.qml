@@ -107,6 +107,22 @@ Item {
             verify(!info.shown)
         }
 
+        function test_infoButtonClickedAgainCloses() {
+            const label = createTemporaryObject(labelC, stage, { title: "Sound cues", more: "Longer words." })
+            const info = find(label, "infoButton")
+            verify(info)
+            mouseClick(info)
+            tryVerify(() => info.shown)
+            mouseClick(info)
+            wait(50)
+            verify(!info.shown, "a second click opens the explanation again")
+            // A click elsewhere closes it too.
+            mouseClick(info)
+            tryVerify(() => info.shown)
+            mouseClick(stage, stage.width - 5, stage.height - 5)
+            tryVerify(() => !info.shown)
+        }
+
         function test_settingNoteWarnsInTheWarningColour() {
             const note = createTemporaryObject(noteC, stage, { text: "No microphone", symbol: "exclamationmark.triangle.fill" })
             compare(note.tint, ThemeManager.palette.ink3)

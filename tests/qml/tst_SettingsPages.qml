@@ -11,6 +11,13 @@ TestCase {
 
     property var window: null
 
+    // Another window of the app, to take the activation.
+    Window {
+        id: elsewhere
+        width: 120
+        height: 80
+    }
+
     function init() {
         const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
@@ -72,6 +79,29 @@ TestCase {
         mouseClick(field) // a second click leaves without a capture
         verify(!field.capturing)
         compare(field.text, before)
+    }
+
+    function test_recordingEndsWhenTheKeyboardGoesElsewhere() {
+        window.tab = Tab.general
+        const dictate = named("dictateField")
+        const before = dictate.text
+        // Another control takes the keyboard.
+        mouseClick(dictate)
+        verify(dictate.capturing)
+        named("askField").forceActiveFocus()
+        verify(!dictate.capturing)
+        compare(dictate.text, before)
+        compare(page().activeRecorder, null)
+
+        // The window goes inactive.
+        mouseClick(dictate)
+        verify(dictate.capturing)
+        elsewhere.show()
+        elsewhere.requestActivate()
+        tryVerify(() => !window.active)
+        verify(!dictate.capturing)
+        compare(page().activeRecorder, null)
+        elsewhere.close()
     }
 
     function test_oneFieldRecordsAtATime() {

@@ -107,13 +107,23 @@ TestCase {
         compare(DictationModel.config.typingWpm, 11)
     }
 
-    function test_returnUsesTheResult() {
+    function test_keysAfterThePassageStoreNothing() {
+        DictationModel.update("typingWpm", 40)
         open()
-        named("typingBox").text = sheet.test.passage
+        const box = named("typingBox")
+        tryVerify(() => box.activeFocus)
+        const passage = sheet.test.passage
+        box.text = passage.slice(0, -1)
+        keyClick(passage[passage.length - 1])
         verify(sheet.test.finished)
-        keyClick(Qt.Key_Return)
-        verify(closed, "Return is the default action")
-        compare(DictationModel.config.typingWpm, 10)
+        // The Return that follows the last character, plain or with Ctrl.
+        for (const mods of [Qt.NoModifier, Qt.ControlModifier]) {
+            keyClick(Qt.Key_Return, mods)
+            keyClick(Qt.Key_Enter, mods)
+        }
+        verify(!closed, "a key press took the result")
+        compare(DictationModel.config.typingWpm, 40)
+        compare(named("result").text, "10 WPM")
     }
 
     function test_cancelStoresNothing() {

@@ -92,6 +92,28 @@ struct MenuFixture {
     }
 };
 
+// A row's label as the menu draws it: "&&" shows one "&", a lone "&" marks
+// the next letter as the mnemonic and is not drawn.
+QString shown(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            out += text[i];
+        else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+            out += text[++i];
+    }
+    return out;
+}
+
+QStringList shown(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& t : texts)
+        out << shown(t);
+    return out;
+}
+
 } // namespace
 
 TEST(MenuBarView, IdleMenuRowsInOrder)
@@ -234,6 +256,28 @@ TEST(MenuBarView, WarningsAndUpdateRow)
     EXPECT_EQ(f.opened.value(1), QStringLiteral("update"));
 }
 
+TEST(MenuBarView, AmpersandsInNamesAreShownAsTyped)
+{
+    // Alt alone on the Dictate key makes the Secure Input holder count.
+    MenuFixture f(QJsonObject {{"checkForUpdates", false}, {"translateLang", "Q&A"}, {"cleanupMode", "custom:rd"},
+                               {"inputDeviceUID", "rd"}, {"macHotKeyModifiers", 0x800}});
+    f.devices = {{1, QStringLiteral("rd"), QStringLiteral("R&D Mic")}};
+    f.styles = {{QStringLiteral("custom:rd"), QStringLiteral("Notes & lists")}};
+    f.fakes.insertion->holder = QStringLiteral("Tom & Co");
+    f.model->refreshSecureInput();
+    ASSERT_TRUE(f.model->secureInputHolder());
+    f.now += 3;
+    f.build();
+    const QStringList rows = shown(MenuFixture::texts(f.menu));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Translate \u2192 Q&A"))) << rows.join(" | ").toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Cleanup style: Notes & lists")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("\u26A0\uFE0E Shortcuts blocked by Tom & Co \u2014 details\u2026")));
+    EXPECT_EQ(shown(MenuFixture::texts(*f.submenu(QStringLiteral("Microphone")))),
+              QStringList({"System default", "R&D Mic"}));
+    EXPECT_EQ(shown(MenuFixture::texts(*f.submenu(QStringLiteral("Cleanup style: "))).first()), "Notes & lists");
+    EXPECT_EQ(MenuFixture::checked(*f.submenu(QStringLiteral("Microphone"))).size(), 1);
+}
+
 TEST(MenuBarView, ListsAreCachedForThreeSeconds)
 {
     MenuFixture f(QJsonObject {{"checkForUpdates", false}});
@@ -271,6 +315,25 @@ TEST(MenuBarView, TrayRebuildsWhenTheSessionChanges)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(tray.menu().findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+}
+
+// "Open Vocelle…" asks for a minimized main window back as it was: show()
+// alone leaves it minimized where a window manager does not restore it on
+// a raise or an activation request.
+TEST(MenuBarView, OpeningTheMainWindowLeavesMinimized)
+{
+    for (const Qt::WindowStates before : {Qt::WindowStates(Qt::WindowMinimized),
+                                          Qt::WindowStates(Qt::WindowMinimized | Qt::WindowMaximized)}) {
+        QWindow window;
+        window.resize(200, 100);
+        window.show();
+        drainEvents();
+        window.setWindowStates(before);
+        Tray::bringForward(&window);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.windowStates(), before & ~Qt::WindowMinimized);
+    }
+    Tray::bringForward(nullptr); // the window is gone: nothing happens
 }
 
 TEST(MenuBarView, WithoutATrayHostClosingMinimizes)

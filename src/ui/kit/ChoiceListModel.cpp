@@ -33,8 +33,10 @@ void ChoiceListModel::setChoices(const QList<Choice>& choices)
     beginResetModel();
     choices_ = choices;
     endResetModel();
+    ++revision_;
     if (!sameCount)
         Q_EMIT countChanged();
+    Q_EMIT choicesChanged();
 }
 
 int ChoiceListModel::indexOfValue(const QString& value) const

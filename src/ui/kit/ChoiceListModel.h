@@ -14,6 +14,9 @@ class ChoiceListModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Settings pages hand these out.")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Goes up with every change of the list: bindings that look rows up
+    // (indexOfValue, labelAt) read it to be evaluated again.
+    Q_PROPERTY(int revision READ revision NOTIFY choicesChanged)
 
 public:
     enum Role { LabelRole = Qt::UserRole + 1, ValueRole, DetailRole, AvailableRole };
@@ -32,6 +35,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(choices_.size()); }
+    int revision() const { return revision_; }
     const QList<Choice>& choices() const { return choices_; }
     // Replaces the list; an equal list changes nothing and notifies nothing.
     void setChoices(const QList<Choice>& choices);
@@ -42,7 +46,9 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    void choicesChanged();
 
 private:
     QList<Choice> choices_;
+    int revision_ = 0;
 };

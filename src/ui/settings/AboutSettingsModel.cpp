@@ -3,6 +3,7 @@
 #include "app/A11yAnnounce.h"
 #include "app/DictationModel.h"
 #include "platform/PlatformWording.h"
+#include "shell/UpdateCheck.h"
 #include "ui/settings/Legal.h"
 
 #include <QCoreApplication>
@@ -63,11 +64,7 @@ QString AboutSettingsModel::updateText() const
 
 QUrl AboutSettingsModel::downloadUrl() const
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(Legal::websiteHost());
-    url.setPath(betaUpdates() ? QStringLiteral("/download/beta") : QStringLiteral("/download"));
-    return url;
+    return UpdateCheck::downloadPage(betaUpdates());
 }
 
 bool AboutSettingsModel::updateChecking() const
@@ -94,14 +91,14 @@ void AboutSettingsModel::announceCopied()
 
 QString AboutSettingsModel::checkCaption() const
 {
-    return tr("About once a day, from") + QLatin1Char(' ') + Legal::websiteHost()
+    return tr("About once a day, from") + QLatin1Char(' ') + UpdateCheck::webHost()
         + tr(". Nothing you dictate is sent.");
 }
 
 QString AboutSettingsModel::checkExplanation() const
 {
     return tr(PlatformWording::aboutCheckExplanationStart)
-        + QLatin1Char(' ') + Legal::websiteHost()
+        + QLatin1Char(' ') + UpdateCheck::webHost()
         + tr(PlatformWording::aboutCheckExplanationEnd);
 }
 

@@ -1,23 +1,19 @@
 #include "ui/settings/Legal.h"
 
-// Deployment settings: a build can set its own.
-#ifndef VOCELLE_SUPPORT_EMAIL
-#define VOCELLE_SUPPORT_EMAIL "support@vocelle.app"
-#endif
-#ifndef VOCELLE_WEBSITE_HOST
-#define VOCELLE_WEBSITE_HOST "vocelle.app"
-#endif
+#include "shell/Diagnostics.h"
+#include "shell/UpdateCheck.h"
 
 namespace Legal {
 
+// The build's own settings, the ones the update check and the mail draft use.
 QString supportEmail()
 {
-    return QStringLiteral(VOCELLE_SUPPORT_EMAIL);
+    return Diagnostics::supportAddress();
 }
 
 QString websiteHost()
 {
-    return QStringLiteral(VOCELLE_WEBSITE_HOST);
+    return UpdateCheck::webHost();
 }
 
 const QString& privacy()
@@ -52,12 +48,12 @@ const QString& privacy()
         "WHEN THE APP GOES ONLINE\n"
         "Vocelle connects to the internet for two things only. It downloads the speech and language models it "
         "needs from Hugging Face (huggingface.co), once each, when you first use or choose them. And, while "
-        "automatic checks are on, it reads a list of versions from " VOCELLE_WEBSITE_HOST " about once a day to "
+        "automatic checks are on, it reads a list of versions from %1 about once a day to "
         "tell you when a new version exists. These requests carry no dictation, no settings and no identifier "
         "beyond what every web request carries, such as your IP address.\n"
         "\n"
         "OUR WEBSITE\n"
-        "The website " VOCELLE_WEBSITE_HOST " serves downloads and the version list. Its server keeps ordinary "
+        "The website %1 serves downloads and the version list. Its server keeps ordinary "
         "access logs for a short time to keep the service running, and uses no tracking cookies.\n"
         "\n"
         "THIRD PARTIES\n"
@@ -77,7 +73,7 @@ const QString& privacy()
         "date.\n"
         "\n"
         "CONTACT\n"
-        "Questions about privacy: " VOCELLE_SUPPORT_EMAIL "\n");
+        "Questions about privacy: %2\n").arg(websiteHost(), supportEmail());
     return text;
 }
 
@@ -123,7 +119,7 @@ const QString& terms()
         "regard to its conflict-of-law rules.\n"
         "\n"
         "10. CONTACT\n"
-        "Questions about these terms: " VOCELLE_SUPPORT_EMAIL "\n");
+        "Questions about these terms: %1\n").arg(supportEmail());
     return text;
 }
 

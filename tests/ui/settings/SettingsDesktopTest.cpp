@@ -1,5 +1,6 @@
 // The settings pages in a real X session: the shortcut recorder hears keys
-// typed through XTest while the session's own grabs step aside, the
+// typed through XTest while the session's own grabs step aside and gives
+// them back when another window takes the keyboard, the
 // microphone picker sees a new PulseAudio source, "Copy diagnostics" fills
 // the clipboard, and the legal sheet closes on Escape and before quitting.
 #include "app/AppDelegate.h"
@@ -215,6 +216,29 @@ TEST_F(SettingsDesktop, CurrentShortcutIsRecordedNotActedOnAndDuplicatesAreRefus
     EXPECT_FALSE(hotKeys->suspended());
 
     // And the grabs are back: the Dictate chord starts a dictation again.
+    keys.chord({XK_Shift_L, XK_Super_L}, XK_space);
+    EXPECT_TRUE(pumpUntil([this] { return model->session() == DictationModel::SessionKind::dictation; }));
+    model->cancel();
+}
+
+// Another window taking the keyboard ends the recording: the shortcuts work
+// again everywhere.
+TEST_F(SettingsDesktop, AnotherWindowTakingTheKeyboardEndsRecording)
+{
+    QQuickWindow* w = open(int(Tab::general));
+    ASSERT_TRUE(w);
+    QObject* dictate = field(w, "dictateField");
+    ASSERT_TRUE(dictate);
+    startRecording(dictate);
+    ASSERT_TRUE(hotKeys->suspended());
+    QWindow other;
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(pumpUntil([&] { return other.isActive(); }));
+    EXPECT_TRUE(pumpUntil([dictate] { return !dictate->property("capturing").toBool(); }));
+    EXPECT_FALSE(hotKeys->suspended());
+    pump(100);
     keys.chord({XK_Shift_L, XK_Super_L}, XK_space);
     EXPECT_TRUE(pumpUntil([this] { return model->session() == DictationModel::SessionKind::dictation; }));
     model->cancel();

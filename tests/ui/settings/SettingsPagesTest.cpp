@@ -7,7 +7,12 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/LoginItem.h"
 #include "platform/X11HotKeyService.h"
+#include "shell/Diagnostics.h"
+#include "shell/UpdateCheck.h"
 #include "storage/Config.h"
+#include "app/Tab.h"
+#include "ui/DictationModelSingleton.h"
+#include "ui/QmlModule.h"
 #include "ui/settings/AboutSettingsModel.h"
 #include "ui/settings/AppearanceSettingsModel.h"
 #include "ui/settings/DictatingSettingsModel.h"
@@ -21,11 +26,18 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VocellePlugin)
 
 namespace {
 
@@ -45,6 +57,45 @@ protected:
 
     FakeAudioDevices devices;
     FakeSession fakes;
+};
+
+// The main window over a session, opened on one tab.
+class MainWindow {
+public:
+    MainWindow(DictationModel& model, Tab tab)
+    {
+        DictationModelSingleton::provide(&model);
+        QmlModule::prepare(engine_);
+        engine_.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), int(tab)}});
+        engine_.load(QmlModule::mainWindow());
+        if (!engine_.rootObjects().isEmpty())
+            window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
+        drainEvents();
+    }
+    ~MainWindow() { DictationModelSingleton::provide(nullptr); }
+    QQuickWindow* window() const { return window_; }
+    QQuickItem* item(const QString& name) const { return window_ ? find(window_->contentItem(), name) : nullptr; }
+    // The drop-down of a picker row.
+    QQuickItem* picker(const QString& row) const
+    {
+        QQuickItem* r = item(row);
+        return r ? find(r, QStringLiteral("control")) : nullptr;
+    }
+
+private:
+    static QQuickItem* find(QQuickItem* item, const QString& name)
+    {
+        if (!item || item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQmlApplicationEngine engine_;
+    QQuickWindow* window_ = nullptr;
 };
 
 // ---- General ---------------------------------------------------------------
@@ -153,6 +204,21 @@ TEST_F(SettingsPages, RecordingLetsTheShortcutsThroughUntilItEnds)
     EXPECT_EQ(Config::decode(Config::raw()).translateHotKeyModifiers, 0x1800);
 }
 
+// Leaving the page while a field records gives the shortcuts back at once.
+TEST_F(SettingsPages, LeavingThePageWhileRecordingGivesTheShortcutsBack)
+{
+    writeDataFile("config.json", R"({"onboarded": true, "checkForUpdates": false})");
+    DictationModel model(fakes.services());
+    MainWindow main(model, Tab::general);
+    QQuickItem* field = main.item(QStringLiteral("dictateField"));
+    ASSERT_TRUE(field);
+    QMetaObject::invokeMethod(field, "start");
+    ASSERT_TRUE(field->property("capturing").toBool());
+    EXPECT_TRUE(fakes.hotKeys->suspended);
+    main.window()->setProperty("tab", int(Tab::about));
+    EXPECT_FALSE(fakes.hotKeys->suspended);
+}
+
 TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
 {
     writeDataFile("config.json", R"({"inputDeviceUID": "usb-1", "inputDeviceName": "USB Mic"})");
@@ -192,6 +258,44 @@ TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
     EXPECT_TRUE(c.inputDeviceName.isEmpty());
     EXPECT_EQ(page.micCaption(), "Follows this computer's input, but skips Bluetooth headsets.");
     EXPECT_EQ(mics.count(), 3);
+}
+
+// What the picker on the page shows when the device list is read anew: the
+// pinned device by its name once it is listed, the default by its name.
+TEST_F(SettingsPages, MicrophonePickerShowsTheStoredChoiceAsListed)
+{
+    writeDataFile("config.json", R"({"onboarded": true, "checkForUpdates": false, "inputDeviceUID": "usb-1"})");
+    DictationModel model(fakes.services());
+    MainWindow main(model, Tab::general);
+    QQuickItem* picker = main.picker(QStringLiteral("micPicker"));
+    ASSERT_TRUE(picker);
+    auto* page = main.window()->findChild<GeneralSettingsModel*>();
+    ASSERT_TRUE(page);
+    const auto shown = [picker] { return picker->property("displayText").toString(); };
+    EXPECT_EQ(shown(), "Selected device (unavailable)");
+
+    // The pinned device appears, as the list loads or on a later refresh.
+    devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(3, "Built-in", "builtin"),
+                                                             FakeAudioDevices::input(4, "USB Mic", "usb-1")};
+    devices.defaultIn = 3;
+    page->refreshTick();
+    EXPECT_EQ(shown(), "USB Mic");
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
+
+    // Following the default: its name, and its new name when it changes.
+    model.setInputDevice(QString());
+    EXPECT_EQ(shown(), "System default (Built-in)");
+    devices.defaultIn = 4;
+    page->refreshTick();
+    EXPECT_EQ(shown(), "System default (USB Mic)");
+
+    // Pinned again and unplugged: the stored choice stays shown.
+    model.setInputDevice(QStringLiteral("usb-1"));
+    devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(3, "Built-in", "builtin")};
+    devices.defaultIn = 3;
+    page->refreshTick();
+    EXPECT_EQ(shown(), "Selected device (unavailable)");
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
 }
 
 TEST_F(SettingsPages, ModelPickerLabelsAndStatus)
@@ -550,6 +654,32 @@ TEST_F(SettingsPages, AboutShowsTheVersionAndAnUpdateLink)
     writeDataFile("config.json", R"({"onboarded": true})");
     page.runSetupAgain();
     EXPECT_TRUE(model.showOnboarding());
+}
+
+// The page, the legal documents, the update check and the mail draft name
+// the one web host and support address the build was configured with.
+TEST_F(SettingsPages, AboutNamesTheBuildsHostAndAddress)
+{
+    const QString host = QUrl(QStringLiteral(VOCELLE_WEB_HOST)).host();
+    const QString address = QStringLiteral(VOCELLE_SUPPORT_ADDRESS);
+    ASSERT_FALSE(host.isEmpty());
+    writeDataFile("config.json", R"({"checkForUpdates": false})");
+    DictationModel model(fakes.services());
+    AboutSettingsModel page;
+    page.setSession(&model);
+    EXPECT_EQ(page.downloadUrl(), UpdateCheck::downloadPage(false));
+    EXPECT_EQ(page.downloadUrl().host(), host);
+    page.setBetaUpdates(true);
+    EXPECT_EQ(page.downloadUrl(), UpdateCheck::downloadPage(true));
+    EXPECT_EQ(UpdateCheck::feedAddress().host(), host);
+    EXPECT_EQ(page.checkCaption(), "About once a day, from " + host + ". Nothing you dictate is sent.");
+    EXPECT_TRUE(page.checkExplanation().contains(" " + host + " ")) << page.checkExplanation().toStdString();
+    EXPECT_TRUE(Legal::privacy().contains("list of versions from " + host + " "));
+    EXPECT_TRUE(Legal::privacy().contains("The website " + host + " serves"));
+
+    EXPECT_EQ(Diagnostics::mailURL(QStringLiteral("report")).value_or(QUrl()).path(), address);
+    EXPECT_TRUE(Legal::privacy().trimmed().endsWith(address));
+    EXPECT_TRUE(Legal::terms().trimmed().endsWith(address));
 }
 
 TEST(Legal, DocumentsAreBuiltOnceAndSayWhenTheAppGoesOnline)

@@ -5,7 +5,9 @@ import Vocelle
 // The shortcut recorder: shows `displayText`; a click starts recording, and the
 // next key press with the modifiers held becomes the shortcut (`captured`).
 // Escape or a second click cancels; bare modifier presses are ignored. The
-// press that ends recording reaches nothing else.
+// press that ends recording reaches nothing else. Recording also ends when
+// the keyboard goes elsewhere (another control, another window, another
+// page), since the next key press would then never reach the field.
 SettingsButton {
     id: root
     property string displayText // the shortcut as shown ("display" is taken by Button)
@@ -29,6 +31,14 @@ SettingsButton {
     onClicked: capturing ? stop() : start()
     // Leaving the page ends recording, so the shortcuts come back.
     Component.onDestruction: if (capturing) stop()
+    onActiveFocusChanged: if (!activeFocus && capturing) stop()
+    Connections {
+        target: root.Window.window
+        function onActiveChanged() {
+            if (root.capturing && !root.Window.window.active)
+                root.stop()
+        }
+    }
 
     // No other shortcut of the window fires while recording.
     Keys.onShortcutOverride: event => { if (capturing) event.accepted = true }

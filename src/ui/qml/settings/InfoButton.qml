@@ -31,6 +31,9 @@ AbstractButton {
 
     Popup {
         id: popover
+        // A press on the button itself leaves the explanation to the
+        // button's click, which closes it; a press anywhere else closes it.
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         y: root.height + 4
         x: Math.min(0, (root.Window.window ? root.Window.window.width : 10000) - root.mapToItem(null, 0, 0).x
                         - width - 8)

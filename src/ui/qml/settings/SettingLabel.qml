@@ -26,6 +26,7 @@ Column {
         }
         InfoButton {
             id: info
+            objectName: "infoButton"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.more.length > 0
             topic: root.title

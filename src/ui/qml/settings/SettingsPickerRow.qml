@@ -17,6 +17,12 @@ RowLayout {
     property real pickerShare: 0.65
     signal picked(string value)
 
+    // Look-ups in the list. The list's revision is passed in so that the
+    // bindings using them run again whenever the list changes: a refresh
+    // adds, renames or drops rows while the stored value stays the same.
+    function rowOf(value, revision) { return choices ? choices.indexOfValue(value) : -1 }
+    function labelOf(row, revision) { return choices ? choices.labelAt(row) : "" }
+
     width: parent ? parent.width : implicitWidth
     spacing: 12
 
@@ -29,18 +35,19 @@ RowLayout {
     }
     DropDown {
         id: combo
+        objectName: "control"
         Layout.alignment: Qt.AlignVCenter
         Layout.preferredWidth: root.pickerWidth
         Layout.maximumWidth: root.width * root.pickerShare
         model: root.choices
         textRole: "label"
         valueRole: "value"
-        currentIndex: root.choices ? root.choices.indexOfValue(root.value) : -1
-        displayText: root.choices ? root.choices.labelAt(currentIndex) : ""
+        currentIndex: root.rowOf(root.value, root.choices ? root.choices.revision : 0)
+        displayText: root.labelOf(currentIndex, root.choices ? root.choices.revision : 0)
         Accessible.name: root.title
         onActivated: index => {
             const chosen = root.choices.valueAt(index)
-            currentIndex = Qt.binding(() => root.choices ? root.choices.indexOfValue(root.value) : -1)
+            currentIndex = Qt.binding(() => root.rowOf(root.value, root.choices ? root.choices.revision : 0))
             root.picked(chosen)
         }
     }

@@ -41,11 +41,15 @@ SheetWindow {
     // The user can type at once.
     Component.onCompleted: editor.forceActiveFocus()
     onRejected: sheet.close()
-    onAccepted: test.finished ? use() : finish()
-    returnAccepts: !editor.activeFocus
+    // Return finishes early from outside the box (Ctrl+Return from inside).
+    // No key takes the result: the Return typed after the passage's last
+    // character would store it un-nudged and close the sheet.
+    onAccepted: finish()
+    returnAccepts: !editor.activeFocus && !test.finished
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
-        onActivated: test.finished ? sheet.use() : sheet.finish()
+        enabled: !test.finished
+        onActivated: sheet.finish()
     }
 
     ColumnLayout {
