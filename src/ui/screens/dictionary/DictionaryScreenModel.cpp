@@ -272,6 +272,32 @@ void DictionaryScreenModel::setImportNote(const QString& note, bool failed)
     Q_EMIT importNoteChanged();
 }
 
+QString DictionaryScreenModel::skippedNote(const Vocabulary::ImportSkipped& skipped)
+{
+    const int total = skipped.total();
+    if (total == 0)
+        return {};
+    const std::pair<int, QString> reasons[] = {
+        {skipped.emptyTerm, tr("with an empty word")},
+        {skipped.longTerm, tr("with a word longer than %1 characters").arg(Vocabulary::maxTermLength)},
+        {skipped.longVariant, tr("with a sounds-like spelling longer than %1 characters").arg(Vocabulary::maxTermLength)},
+        {skipped.manyVariants, tr("with more than %1 sounds-like spellings").arg(Vocabulary::maxVariantsPerTerm)},
+        {skipped.noTerm, tr("without a word")},
+    };
+    QStringList parts;
+    QString only;
+    for (const auto& [count, why] : reasons) {
+        if (count > 0) {
+            parts.append(QStringLiteral("%1 %2").arg(count).arg(why));
+            only = why;
+        }
+    }
+    const QString entries = total == 1 ? tr("Skipped 1 entry") : tr("Skipped %1 entries").arg(total);
+    if (parts.size() == 1)
+        return entries + u' ' + only + u'.';
+    return entries + QStringLiteral(": ") + parts.join(QStringLiteral(", ")) + u'.';
+}
+
 void DictionaryScreenModel::importDictionary()
 {
     const QString path = QFileDialog::getOpenFileName(nullptr, tr("Import dictionary"), QDir::homePath(),
@@ -289,15 +315,19 @@ void DictionaryScreenModel::importFile(const QString& path)
     if (bytes)
         result = Vocabulary::importChecked(*bytes);
     reload();
-    if (!bytes || (!result.changed && !result.error.isEmpty())) {
+    if (!bytes || !result.changed) {
         // What was wrong with the file, rather than silence.
         setImportNote(bytes ? result.error : error, true);
     } else {
-        const int n = result.changed.value_or(0);
-        if (n < 1)
-            setImportNote(tr("Nothing new to import."), false);
-        else
-            setImportNote(n == 1 ? tr("Imported 1 word.") : tr("Imported %1 words.").arg(n), false);
+        const int n = *result.changed;
+        QString note = n < 1 ? tr("Nothing new to import.")
+            : n == 1         ? tr("Imported 1 word.")
+                             : tr("Imported %1 words.").arg(n);
+        const QString skipped = skippedNote(result.skipped);
+        if (!skipped.isEmpty())
+            note += u' ' + skipped;
+        // A file of which nothing could be used warns.
+        setImportNote(note, n < 1 && !skipped.isEmpty());
     }
     QTimer::singleShot(3000, this, [this] { setImportNote({}, false); });
 }

@@ -99,6 +99,9 @@ public:
     // Writes the stored dictionary to `path`, atomically; false on failure.
     bool exportTo(const QString& path);
 
+    // What an import left out and why; empty when it left out nothing.
+    static QString skippedNote(const Vocabulary::ImportSkipped& skipped);
+
     // Corrections per calendar day, oldest first, the last value today.
     QList<int> correctionsPerDay(int days) const;
 

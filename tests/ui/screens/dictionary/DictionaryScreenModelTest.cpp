@@ -221,6 +221,44 @@ TEST_F(DictionaryScreen, ExportThenImportRoundTrips)
     EXPECT_EQ(screen.importNote(), "Imported 1 word.");
 }
 
+// An export holding an entry the import cannot take (a long learned phrase)
+// still comes back: the rest is imported and the note says what was left out.
+TEST_F(DictionaryScreen, ImportTakesTheUsableEntriesAndSaysWhatItSkipped)
+{
+    Vocabulary::add(QString(240, u'w'), {QStringLiteral("long")}, QStringLiteral("auto"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("vocelle-dictionary.json");
+    ASSERT_TRUE(screen.exportTo(file));
+    Vocabulary::save({});
+    screen.importFile(file);
+    EXPECT_EQ(screen.importNote(), "Imported 3 words. Skipped 1 entry with a word longer than 200 characters.");
+    EXPECT_FALSE(screen.importFailed());
+    EXPECT_EQ(screen.wordCount(), 3);
+    screen.importFile(file);
+    EXPECT_EQ(screen.importNote(), "Nothing new to import. Skipped 1 entry with a word longer than 200 characters.");
+
+    const struct {
+        Vocabulary::ImportSkipped skipped;
+        QString note;
+    } notes[] = {
+        {{}, ""},
+        {{0, 2, 0, 0, 0}, "Skipped 2 entries with an empty word."},
+        {{1, 1, 0, 1, 1}, "Skipped 4 entries: 1 with an empty word, 1 with a sounds-like spelling longer than 200 "
+                          "characters, 1 with more than 100 sounds-like spellings, 1 without a word."},
+    };
+    for (const auto& c : notes)
+        EXPECT_EQ(DictionaryScreenModel::skippedNote(c.skipped), c.note);
+
+    const QString blank = dir.filePath("blank.json");
+    QFile f(blank);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"([{"term": " "}])");
+    f.close();
+    screen.importFile(blank);
+    EXPECT_EQ(screen.importNote(), "Nothing new to import. Skipped 1 entry with an empty word.");
+    EXPECT_TRUE(screen.importFailed());
+}
+
 TEST_F(DictionaryScreen, ImportRefusesWhatIsNoDictionary)
 {
     QTemporaryDir dir;
