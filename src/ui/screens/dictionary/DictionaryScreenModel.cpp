@@ -84,7 +84,7 @@ QList<VocabTerm> DictionaryScreenModel::filtered(const QList<VocabTerm>& terms, 
     return out;
 }
 
-void DictionaryScreenModel::showTerms()
+void DictionaryScreenModel::showTerms(bool inPlace)
 {
     const QList<VocabTerm> shown = filtered(terms_, search_);
     QList<VocabTerm> own;
@@ -92,8 +92,8 @@ void DictionaryScreenModel::showTerms()
     for (const VocabTerm& t : shown)
         (isAuto(t) ? learned : own).append(t);
     const double now = nowMs_();
-    own_.setTerms(own, now);
-    learned_.setTerms(learned, now);
+    own_.setTerms(own, now, inPlace);
+    learned_.setTerms(learned, now, inPlace);
     matchCount_ = int(shown.size());
     Q_EMIT termsChanged();
 }
@@ -102,7 +102,9 @@ void DictionaryScreenModel::reload()
 {
     terms_ = Vocabulary::load();
     corrections_ = TrainingLog::corrections();
-    showTerms();
+    // A word deleted, added or edited far down a long list leaves the view
+    // where it was.
+    showTerms(true);
     recent_.setCorrections(corrections_.mid(0, 6), nowMs_());
     Q_EMIT correctionsChanged();
 }
@@ -113,7 +115,7 @@ void DictionaryScreenModel::setSearch(const QString& v)
         return;
     search_ = v;
     Q_EMIT searchChanged();
-    showTerms();
+    showTerms(false);
 }
 
 void DictionaryScreenModel::setNewTerm(const QString& v)

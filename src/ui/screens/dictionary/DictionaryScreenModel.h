@@ -124,7 +124,8 @@ Q_SIGNALS:
     void spellingFocusRequested();
 
 private:
-    void showTerms();
+    // The words as the search shows them; `inPlace` keeps the rows that stay.
+    void showTerms(bool inPlace);
     void setHeardNote(const QString& v);
     void setListeningBack(bool v);
     void setImportNote(const QString& note, bool failed);

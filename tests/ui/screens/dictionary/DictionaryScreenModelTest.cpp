@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,56 @@ TEST_F(DictionaryScreen, AddsTypedWordsWithCleanVariants)
 
     screen.remove("foo");
     EXPECT_EQ(screen.wordCount(), 3);
+}
+
+// Deleting, adding or editing a word changes its row and leaves the others
+// (and the views' delegates for them) in place: a long list does not jump.
+TEST_F(DictionaryScreen, StoreChangesKeepTheOtherRows)
+{
+    QList<VocabTerm> many;
+    for (int i = 0; i < 40; ++i)
+        many.append({QStringLiteral("Word%1").arg(i), {}, "manual", nowMs - 60000.0, 0});
+    Vocabulary::save(many);
+    screen.reload();
+    VocabTermList& own = *screen.ownWords();
+    QAbstractItemModelTester tester(&own, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy reset(&own, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&own, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&own, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&own, &QAbstractItemModel::dataChanged);
+    const auto rowsChanged = [&] {
+        QList<int> rows;
+        for (const QList<QVariant>& args : changed) {
+            const QList<int> roles = args[2].value<QList<int>>();
+            if (roles != QList<int> {VocabTermList::ProvenanceRole})
+                rows.append(args[0].toModelIndex().row());
+        }
+        changed.clear();
+        return rows;
+    };
+
+    screen.remove("word30");
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 30);
+    EXPECT_EQ(own.count(), 39);
+
+    TermEditor editor;
+    editor.setOriginal("Word35");
+    editor.setTerm("Word 35");
+    editor.setVariants("word thirty-five");
+    ASSERT_TRUE(editor.save());
+    screen.reload();
+    EXPECT_EQ(rowsChanged(), QList<int> {34});
+    EXPECT_EQ(own.data(own.index(34), VocabTermList::TermRole).toString(), "Word 35");
+    EXPECT_EQ(own.data(own.index(34), VocabTermList::VariantsRole).toString(), "word thirty-five");
+
+    screen.setNewTerm("Word40");
+    screen.addTerm();
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 39);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_TRUE(rowsChanged().isEmpty());
 }
 
 TEST_F(DictionaryScreen, TeachesAWordHeardByVoice)
