@@ -185,18 +185,21 @@ void DictationModel::reclean(std::optional<QString> id, const QString& source, c
             text = layout->apply(text);
         if (mode == QLatin1String("time-entry"))
             text = TimeEntry::layout(text);
-        if (id) {
+        // A cleanup that failed leaves the dictation's text as it was (an
+        // earlier cleanup's result stays); only the copy goes without it.
+        const bool failed = cleanupFailed(outcome);
+        if (id && !failed) {
             const QList<HistoryEntry> next = m.historyUpdated(*id, text, wordCount(text));
             m.changeHistory(next, History::queueUpdate(*id, text, wordCount(text), next));
         }
-        if (updateLatest) {
+        if (updateLatest && !failed) {
             m.setLastFinal(text);
             m.setLastWords(wordCount(text));
         }
         m.services_.desktop->copy(text);
         m.setRecleaning(false);
         const QString name = llm->displayName(mode);
-        if (cleanupFailed(outcome)) {
+        if (failed) {
             A11yAnnounce::say(QStringLiteral("Cleanup failed; copied without it"), false);
             m.flashStatus(QStringLiteral("Cleanup failed \u2014 copied without it"));
         } else {

@@ -36,10 +36,21 @@ void recordUsage(const QStringList& names);
 std::optional<QByteArray> encode(const QList<VocabTerm>& terms);
 QList<VocabTerm> decode(const QByteArray& bytes);
 
-// Import of an export file, merged into the store.
+// Import of an export file, merged into the store. Entries that no store
+// operation could have written are left out and counted; the others are
+// merged.
+struct ImportSkipped {
+    int noTerm = 0;       // no term at all
+    int emptyTerm = 0;    // a term of only spaces
+    int longTerm = 0;     // a term over maxTermLength
+    int longVariant = 0;  // a variant over maxTermLength
+    int manyVariants = 0; // more than maxVariantsPerTerm variants
+    int total() const { return noTerm + emptyTerm + longTerm + longVariant + manyVariants; }
+};
 struct ImportResult {
-    std::optional<int> changed; // entries added or changed; none: nothing usable
+    std::optional<int> changed; // entries added or changed; none: the data was refused
     QString error;              // why the data was refused, for the user
+    ImportSkipped skipped;
 };
 ImportResult importChecked(const QByteArray& bytes);
 std::optional<int> importMerging(const QByteArray& bytes);

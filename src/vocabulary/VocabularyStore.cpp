@@ -289,35 +289,48 @@ ImportResult importChecked(const QByteArray& bytes)
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || !isArrayOfObjects(doc.array()))
         return {std::nullopt, QStringLiteral("Nothing to import: the file is not a dictionary export.")};
-    // Refuse entries no store operation could have written.
-    const QJsonArray array = doc.array();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonObject o = array[i].toObject();
-        const QString where = QStringLiteral(" (entry %1)").arg(i + 1);
+    // Leave out the entries no store operation could have written; a blank
+    // variant is dropped, as the store drops it on every write.
+    ImportResult result;
+    ImportSkipped& skipped = result.skipped;
+    QList<VocabTerm> imported;
+    for (const QJsonValue& value : doc.array()) {
+        const QJsonObject o = value.toObject();
         const QJsonValue term = o.value(QLatin1String("term"));
-        if (term.isString()) {
-            const QString t = trimmedTerm(term.toString());
-            if (t.isEmpty())
-                return {std::nullopt, QStringLiteral("Nothing imported: the file holds an empty term") + where + u'.'};
-            if (TextUtil::graphemeCount(t) > maxTermLength)
-                return {std::nullopt, QStringLiteral("Nothing imported: a term is longer than %1 characters").arg(maxTermLength) + where + u'.'};
+        if (!term.isString()) {
+            ++skipped.noTerm;
+            continue;
+        }
+        const QString t = trimmedTerm(term.toString());
+        if (t.isEmpty()) {
+            ++skipped.emptyTerm;
+            continue;
+        }
+        if (TextUtil::graphemeCount(t) > maxTermLength) {
+            ++skipped.longTerm;
+            continue;
         }
         const QJsonArray variants = o.value(QLatin1String("variants")).toArray();
-        if (variants.size() > maxVariantsPerTerm)
-            return {std::nullopt, QStringLiteral("Nothing imported: a term has more than %1 variants").arg(maxVariantsPerTerm) + where + u'.'};
-        for (const QJsonValue& v : variants) {
-            if (!v.isString())
-                continue;
-            const QString s = v.toString();
-            if (trimmedTerm(s).isEmpty())
-                return {std::nullopt, QStringLiteral("Nothing imported: the file holds an empty variant") + where + u'.'};
-            if (TextUtil::graphemeCount(s) > maxTermLength)
-                return {std::nullopt, QStringLiteral("Nothing imported: a variant is longer than %1 characters").arg(maxTermLength) + where + u'.'};
+        if (variants.size() > maxVariantsPerTerm) {
+            ++skipped.manyVariants;
+            continue;
+        }
+        const bool longVariant = std::any_of(variants.begin(), variants.end(), [](const QJsonValue& v) {
+            return v.isString() && TextUtil::graphemeCount(v.toString()) > maxTermLength;
+        });
+        if (longVariant) {
+            ++skipped.longVariant;
+            continue;
+        }
+        if (std::optional<VocabTerm> entry = termFrom(o)) {
+            entry->variants.removeIf([](const QString& v) { return trimmedTerm(v).isEmpty(); });
+            imported.append(*entry);
         }
     }
-    const QList<VocabTerm> imported = termsFrom(array);
-    if (imported.isEmpty())
-        return {std::nullopt, QStringLiteral("Nothing to import: the file holds no terms.")};
+    if (imported.isEmpty()) {
+        result.changed = 0;
+        return result;
+    }
 
     QList<VocabTerm> list = load();
     int count = 0;
@@ -346,7 +359,8 @@ ImportResult importChecked(const QByteArray& bytes)
         ++count;
     }
     save(list);
-    return {count, {}};
+    result.changed = count;
+    return result;
 }
 
 std::optional<int> importMerging(const QByteArray& bytes)

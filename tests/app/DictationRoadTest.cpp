@@ -447,6 +447,7 @@ TEST(DictationModel, RecleanSaysWhatHappened)
     r.start();
     r.stop();
     ASSERT_EQ(r.model->history().size(), 1);
+    const QString dictated = r.model->history().first().text;
 
     // The stand-in model fails: the status must not claim a cleanup.
     r.fakes.llm->gate.closed = true;
@@ -460,14 +461,36 @@ TEST(DictationModel, RecleanSaysWhatHappened)
     EXPECT_EQ(r.fakes.llm->cleanupInputs.size(), 2); // the dictation's and one re-clean
     EXPECT_EQ(r.model->status(), QString::fromUtf8("Cleanup failed \u2014 copied without it"));
     ASSERT_EQ(r.fakes.desktop->copied.size(), 1);
-    EXPECT_EQ(r.model->history().first().text, r.fakes.desktop->copied.first());
-    EXPECT_EQ(r.model->lastFinal(), r.fakes.desktop->copied.first());
+    EXPECT_EQ(r.model->history().first().text, dictated);
+    EXPECT_EQ(r.model->lastFinal(), dictated);
 
     r.fakes.llm->cleaned = LanguageModelServices::CleanupOutcome {"Polished words.", false, "", std::nullopt};
-    r.model->recleanHistory(r.model->history().first(), "polished-paragraph");
+    r.model->recleanLatest("polished-paragraph");
     drainEvents();
     EXPECT_TRUE(r.model->status().startsWith(QString::fromUtf8("Copied \u2014 ")));
     EXPECT_EQ(r.model->history().first().text, "Polished words.");
+    EXPECT_EQ(r.model->lastFinal(), "Polished words.");
+
+    // A cleanup that fails, or that a guard turns back, copies the text
+    // without it but keeps the cleaned text the dictation had.
+    const LanguageModelServices::CleanupOutcome failures[] = {
+        {"we need three words here", false, "model-failed: busy", std::nullopt},
+        {"we need three words here", true, "guard: answered", QStringLiteral("An answer.")},
+    };
+    for (const auto& failure : failures) {
+        r.fakes.llm->cleaned = failure;
+        if (failure.guarded)
+            r.model->recleanHistory(r.model->history().first(), "polished-paragraph");
+        else
+            r.model->recleanLatest("polished-paragraph");
+        drainEvents();
+        EXPECT_EQ(r.model->status(), QString::fromUtf8("Cleanup failed \u2014 copied without it"));
+        EXPECT_EQ(r.fakes.desktop->copied.last(), "we need three words here");
+        EXPECT_EQ(r.model->history().first().text, "Polished words.");
+        EXPECT_EQ(r.model->lastFinal(), "Polished words.");
+        History::flush();
+        EXPECT_EQ(History::load().first().text, "Polished words.");
+    }
 
     // Refused while a dictation is being processed.
     r.fakes.engine->gate.closed = true;

@@ -11,12 +11,14 @@ TestCase {
 
     property var window: null
 
-    function open(tab, height) {
+    function open(tab, height, width) {
         const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         const properties = { showOnboard: false, tab: tab }
         if (height)
             properties.height = height
+        if (width)
+            properties.width = width
         window = component.createObject(null, properties)
         verify(window)
         tryVerify(() => window.visible)
@@ -128,12 +130,124 @@ TestCase {
         const s = open(Tab.history)
         const m = s.ensureActionsMenu()
         compare(m.count, 3)
-        compare(m.itemAt(0).text, "Edit & teach…")
+        // Shown and read out as written: no "&" taken for a mnemonic mark.
+        verify(!/(^|[^&])&([^&]|$)/.test(m.itemAt(0).text), m.itemAt(0).text)
+        compare(m.itemAt(0).text.replace("&&", "&"), "Edit & teach…")
+        compare(m.itemAt(0).Accessible.name, "Edit & teach…")
         compare(m.itemAt(1).text, "Copy raw transcript")
         compare(m.itemAt(2).text, "Re-run cleanup with")
         // The session's model can re-clean; the submenu follows a re-clean running.
         verify(m.itemAt(2).enabled)
         verify(m.itemAt(2).subMenu.count > 0, "no styles offered")
+    }
+
+    function dictate(times) {
+        for (let i = 0; i < times; ++i) {
+            const before = DictationModel.history.length
+            DictationModel.beginRecording()
+            DictationModel.endAndProcess()
+            tryVerify(() => DictationModel.history.length === before + 1)
+            tryVerify(() => !DictationModel.busy)
+        }
+    }
+    function rowOf(list, y) {
+        return list.itemAt(40, list.contentY + y)
+    }
+
+    // A dictation, an edit or a re-clean arriving while the list is scrolled
+    // leaves the rows where they were; the row menu stays on its entry, also
+    // while the pointer goes to its submenu; hovering a row keeps its height.
+    function test_historyKeepsItsPlaceAndTheMenuItsEntry() {
+        const s = open(Tab.history, 600, 1400)
+        s.historyModel.clearHistory(false)
+        dictate(24)
+        const list = named("historyList")[0]
+        tryCompare(list, "count", 24)
+        list.positionViewAtIndex(12, ListView.Beginning)
+        waitForRendering(list)
+        const top = rowOf(list, 40)
+        verify(top)
+        const topId = top.entryId
+
+        dictate(1)
+        tryCompare(list, "count", 25)
+        waitForRendering(list)
+        const nowTop = rowOf(list, 40)
+        verify(nowTop && nowTop.entryId === topId, "the list moved")
+
+        // A row's height does not change under the pointer.
+        const row = rowOf(list, 200)
+        const rowId = row.entryId
+        const height = row.height
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => row.hovering)
+        compare(row.height, height)
+
+        // The menu, and a dictation while it is open.
+        const more = findAll(row, i => i.objectName === "moreButton", [])[0]
+        verify(more)
+        mouseClick(more)
+        const m = s.actionsMenu
+        tryVerify(() => m.opened)
+        dictate(1)
+        tryCompare(list, "count", 26)
+        verify(m.opened, "a dictation closed the menu")
+        verify(findAll(row, i => i.objectName === "moreButton", []).length === 1, "the row's buttons went")
+
+        // The pointer on its way to the submenu leaves the row.
+        const reclean = m.itemAt(2)
+        reclean.hoverEnabled = true // off where the platform has no hover effects
+        mouseMove(reclean, reclean.width / 2, reclean.height / 2)
+        wait(400)
+        verify(m.opened, "leaving the row closed the menu")
+        const sub = reclean.subMenu
+        tryVerify(() => sub.opened)
+        // It cascades to the right, where its arrow points: on the pointer
+        // resting on it, and when chosen (the keyboard's way).
+        const right = () => sub.contentItem.mapToItem(null, 0, 0).x > m.contentItem.mapToItem(null, m.width / 2, 0).x
+        verify(right(), "the submenu opened to the left")
+        sub.close()
+        tryVerify(() => !sub.visible)
+        mouseClick(reclean)
+        tryVerify(() => sub.opened)
+        verify(right(), "the submenu opened to the left when chosen")
+        sub.close()
+        tryVerify(() => !sub.visible)
+
+        // The menu's actions go to the row's entry.
+        mouseClick(m.itemAt(0))
+        tryVerify(() => s.editing !== null)
+        compare(s.editing.id, rowId)
+        s.editing = null
+    }
+
+    // Deleting a word far down a long dictionary leaves the words above it
+    // where they stand on screen.
+    function test_dictionaryKeepsItsPlace() {
+        open(Tab.dictionary, 700)
+        const spelling = named("spelling")[0]
+        for (let i = 0; i < 40; ++i) {
+            spelling.text = "Place" + (i < 10 ? "0" : "") + i
+            spelling.accepted()
+        }
+        const flick = named("dictionaryScroll")[0].contentItem
+        const button = (kind, term) => named(kind).filter(b => b.accessibleName.indexOf("“" + term + "”") >= 0)[0]
+        tryVerify(() => button("deleteButton", "Place39") !== undefined)
+        const above = button("editButton", "Place29")
+        flick.contentY = above.mapToItem(flick.contentItem, 0, 0).y - 300
+        waitForRendering(flick)
+        const y = above.mapToItem(null, 0, 0).y
+        mouseClick(button("deleteButton", "Place30"))
+        tryVerify(() => button("deleteButton", "Place30") === undefined)
+        wait(200) // rows made over the next frames
+        verify(button("editButton", "Place29") === above, "the rows were made anew")
+        compare(above.mapToItem(null, 0, 0).y, y, "the list jumped")
+        verify(button("deleteButton", "Place39") !== undefined)
+        for (let i = 0; i < 40; ++i) {
+            if (i !== 30)
+                button("deleteButton", "Place" + (i < 10 ? "0" : "") + i).clicked()
+        }
+        tryVerify(() => named("emptyState")[0].visible)
     }
 
     Component {

@@ -168,8 +168,6 @@ TEST_F(VocabularyStore, ImportRefusesBadFiles)
 {
     Vocabulary::add(QStringLiteral("Kubernetes"), {}, manual);
     const QByteArray before = readFile();
-    const QByteArray longTerm = QByteArray("[{\"term\": \"") + QByteArray(201, 'x') + "\"}]";
-    const QByteArray longVariant = QByteArray("[{\"term\": \"x\", \"variants\": [\"") + QByteArray(201, 'v') + "\"]}]";
     const QByteArray huge = QByteArray("[{\"term\": \"x\"}") + QByteArray(Vocabulary::maxImportBytes, ' ') + "]";
     const struct {
         QByteArray bytes;
@@ -177,12 +175,7 @@ TEST_F(VocabularyStore, ImportRefusesBadFiles)
     } cases[] = {
         {"not json", "not a dictionary export"},
         {R"({"term": "x"})", "not a dictionary export"},
-        {"[]", "holds no terms"},
-        {R"([{"variants": ["x"]}])", "holds no terms"},
-        {R"([{"term": "  "}])", "empty term (entry 1)"},
-        {R"([{"term": "ok"}, {"term": "x", "variants": ["a", " "]}])", "empty variant (entry 2)"},
-        {longTerm, "longer than 200 characters"},
-        {longVariant, "longer than 200 characters"},
+        {R"([{"term": "x"}, "x"])", "not a dictionary export"},
         {huge, "too large"},
     };
     for (const auto& c : cases) {
@@ -203,4 +196,48 @@ TEST_F(VocabularyStore, ImportRefusesBadFiles)
     EXPECT_FALSE(Vocabulary::readImportFile(big, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("too large")));
     EXPECT_FALSE(Vocabulary::readImportFile(dir.filePath(QStringLiteral("missing")), &error));
+}
+
+// Entries no store operation could have written are left out, counted by
+// why; the rest of the file is imported.
+TEST_F(VocabularyStore, ImportSkipsUnusableEntries)
+{
+    const QString longText(201, u'x');
+    const QString fine(200, u'y'); // at the limit
+    QJsonArray manyVariants;
+    for (int i = 0; i <= Vocabulary::maxVariantsPerTerm; ++i)
+        manyVariants.append(QStringLiteral("v%1").arg(i));
+    const QJsonArray file {
+        QJsonObject {{"term", "Kubernetes"}, {"variants", QJsonArray {"cooper netties", " "}}, {"source", "manual"}},
+        QJsonObject {{"term", "  "}},
+        QJsonObject {{"variants", QJsonArray {"x"}}},
+        QJsonObject {{"term", longText}, {"source", "auto"}},
+        QJsonObject {{"term", "Anika"}, {"variants", QJsonArray {longText}}},
+        QJsonObject {{"term", "Many"}, {"variants", manyVariants}},
+        QJsonObject {{"term", fine}, {"source", "auto"}},
+        QJsonObject {{"term", "\t"}},
+    };
+    const Vocabulary::ImportResult result = Vocabulary::importChecked(QJsonDocument(file).toJson());
+    EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_EQ(result.changed, 2);
+    EXPECT_EQ(result.skipped.noTerm, 1);
+    EXPECT_EQ(result.skipped.emptyTerm, 2);
+    EXPECT_EQ(result.skipped.longTerm, 1);
+    EXPECT_EQ(result.skipped.longVariant, 1);
+    EXPECT_EQ(result.skipped.manyVariants, 1);
+    EXPECT_EQ(result.skipped.total(), 6);
+    const QList<VocabTerm> list = Vocabulary::load();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].term, "Kubernetes");
+    EXPECT_EQ(list[0].variants, QStringList {"cooper netties"}); // the blank one dropped
+    EXPECT_EQ(list[1].term, fine);
+
+    // Nothing usable: nothing changes, and it is no refusal.
+    const QByteArray before = readFile();
+    for (const QByteArray& bytes : {QByteArray("[]"), QByteArray(R"([{"term": " "}, {"term": 3}])")}) {
+        const Vocabulary::ImportResult none = Vocabulary::importChecked(bytes);
+        EXPECT_EQ(none.changed, 0) << bytes.constData();
+        EXPECT_TRUE(none.error.isEmpty());
+    }
+    EXPECT_EQ(readFile(), before);
 }

@@ -57,6 +57,7 @@ Rectangle {
 
     ScrollView {
         id: scroll
+        objectName: "dictionaryScroll"
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true

@@ -18,8 +18,10 @@ Rectangle {
     property var editing: null
     property bool confirmClear: false
     property var sheetWindow: null
-    // The row whose "More actions" menu is open.
-    property int menuRow: -1
+    // The entry whose "More actions" menu is open (or was last): the menu
+    // names the entry, not its row, as rows come and go while it is open.
+    property string menuEntry: ""
+    property bool menuOpen: false
     // The rows' actions menu, made the first time a row asks for it.
     readonly property var actionsMenu: menuLoader.item
     function ensureActionsMenu() {
@@ -33,8 +35,11 @@ Rectangle {
         session: DictationModel
     }
 
-    function openEditor(row) {
-        editing = history.entry(row)
+    function openEditor(entryId) {
+        const entry = history.entry(entryId)
+        if (entry.id === undefined)
+            return
+        editing = entry
         if (!editSheet)
             return
         sheetWindow = editSheet.createObject(root, { entryId: editing.id, transientParent: root.Window.window })
@@ -136,12 +141,32 @@ Rectangle {
             width: list.width
             screen: history
             timeWidth: widestTime.columnWidth
-            onEdit: row => root.openEditor(row)
-            onMoreActions: (row, anchor) => {
-                root.menuRow = row
-                root.ensureActionsMenu().popup(anchor, 0, anchor.height)
+            menuOpen: root.menuOpen && root.menuEntry === entryId
+            onEdit: id => root.openEditor(id)
+            onMoreActions: (id, anchor) => {
+                root.menuEntry = id
+                // Held by the screen, not the row: the row's buttons come
+                // and go with the pointer, and the menu stays open. It
+                // leaves room on its right for the styles, so they open the
+                // way their arrow points, by pointer and by keyboard alike.
+                const menu = root.ensureActionsMenu()
+                const at = anchor.mapToItem(root, 0, anchor.height)
+                const x = Math.max(0, Math.min(at.x, root.width - menu.width - menu.stylesMenu.width - 8))
+                menu.popup(root, x, at.y)
             }
         }
+    }
+
+    // The entry of an open menu went (deleted, cleared): so does the menu.
+    Connections {
+        target: history
+        enabled: root.menuOpen
+        function onRowsRemoved() { root.closeMenuOfGoneEntry() }
+        function onModelReset() { root.closeMenuOfGoneEntry() }
+    }
+    function closeMenuOfGoneEntry() {
+        if (menuOpen && !history.holds(menuEntry))
+            actionsMenu.close()
     }
 
     // One menu for every row, opened at the row's button.
@@ -154,13 +179,18 @@ Rectangle {
         id: actionsMenuComponent
     Menu {
         id: menu
+        readonly property Menu stylesMenu: recleanMenu
+        onOpened: root.menuOpen = true
+        onClosed: root.menuOpen = false
         MenuItem {
-            text: qsTr("Edit & teach…")
-            onTriggered: root.openEditor(root.menuRow)
+            // "&&": a lone "&" would mark the next letter as the mnemonic.
+            text: qsTr("Edit & teach…").replace(/&/g, "&&")
+            Accessible.name: qsTr("Edit & teach…")
+            onTriggered: root.openEditor(root.menuEntry)
         }
         MenuItem {
             text: qsTr("Copy raw transcript")
-            onTriggered: history.copyRaw(root.menuRow)
+            onTriggered: history.copyRaw(root.menuEntry)
         }
         Menu {
             id: recleanMenu
@@ -172,7 +202,7 @@ Rectangle {
                     required property string mode
                     required property string name
                     text: name
-                    onTriggered: history.reclean(root.menuRow, mode)
+                    onTriggered: history.reclean(root.menuEntry, mode)
                 }
                 onObjectAdded: (index, object) => recleanMenu.insertItem(index, object)
                 onObjectRemoved: (index, object) => recleanMenu.removeItem(object)

@@ -1,9 +1,13 @@
 #include "ui/screens/dictionary/DictionaryLists.h"
 
 #include "ui/kit/RelativeDate.h"
+#include "ui/kit/RowChanges.h"
 #include "vocabulary/WordPacks.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <optional>
 
 VocabTermList::VocabTermList(bool automatic, QObject* parent)
     : QAbstractListModel(parent)
@@ -11,13 +15,71 @@ VocabTermList::VocabTermList(bool automatic, QObject* parent)
 {
 }
 
-void VocabTermList::setTerms(const QList<VocabTerm>& terms, double nowMs)
+void VocabTermList::setTerms(const QList<VocabTerm>& terms, double nowMs, bool inPlace)
 {
     const int before = count();
-    beginResetModel();
-    terms_ = terms;
-    nowMs_ = nowMs;
-    endResetModel();
+    const int after = int(terms.size());
+    // Past this many separate changes the list starts afresh.
+    constexpr qsizetype maxHunks = 64;
+    std::optional<QList<RowChanges::Hunk>> hunks;
+    if (inPlace && before > 0 && after > 0) {
+        hunks = RowChanges::between(before, after, [&](int row) -> const QString& { return terms_[row].term; },
+            [&](int row) -> const QString& { return terms[row].term; });
+    }
+    if (!hunks || hunks->size() > maxHunks) {
+        beginResetModel();
+        terms_ = terms;
+        nowMs_ = nowMs;
+        endResetModel();
+    } else {
+        const QList<VocabTerm> old = terms_;
+        // An entry spelt anew keeps its row.
+        const RowChanges::Plan plan = RowChanges::plan(*hunks, true);
+        for (const RowChanges::Run& run : plan.removals) {
+            beginRemoveRows({}, run.first, run.last());
+            terms_.remove(run.first, run.count);
+            endRemoveRows();
+        }
+        QList<VocabTerm> standing;
+        standing.reserve(after);
+        int next = 0;
+        for (const RowChanges::Run& run : plan.insertions) {
+            standing.append(terms.mid(next, run.first - next));
+            next = run.first + run.count;
+        }
+        standing.append(terms.mid(next));
+        terms_ = std::move(standing);
+        const bool clockMoved = nowMs != nowMs_;
+        nowMs_ = nowMs;
+        for (const RowChanges::Run& run : plan.insertions) {
+            beginInsertRows({}, run.first, run.last());
+            terms_.insert(run.first, run.count, VocabTerm {});
+            std::copy(terms.cbegin() + run.first, terms.cbegin() + run.first + run.count, terms_.begin() + run.first);
+            endInsertRows();
+        }
+        QList<int> changed;
+        for (const RowChanges::Run& run : plan.replaced) {
+            for (int row = run.first; row <= run.last(); ++row)
+                changed.append(row);
+        }
+        RowChanges::forEachKept(*hunks, before, [&](int oldRow, int newRow) {
+            const VocabTerm& a = old[oldRow];
+            const VocabTerm& b = terms_[newRow];
+            if (a.variants != b.variants || a.addedAt != b.addedAt || a.uses != b.uses)
+                changed.append(newRow);
+        });
+        std::sort(changed.begin(), changed.end());
+        const QList<RowChanges::Run> runs = RowChanges::runs(changed);
+        if (runs.size() > maxHunks) {
+            Q_EMIT dataChanged(index(runs.first().first), index(runs.last().last()));
+        } else {
+            for (const RowChanges::Run& run : runs)
+                Q_EMIT dataChanged(index(run.first), index(run.last()));
+        }
+        // "Added 3 min ago" of every row moves on with the clock.
+        if (clockMoved && !terms_.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(terms_.size()) - 1), {ProvenanceRole});
+    }
     if (count() != before)
         Q_EMIT countChanged();
 }

@@ -24,7 +24,9 @@ public:
 
     VocabTermList(bool automatic, QObject* parent = nullptr);
 
-    void setTerms(const QList<VocabTerm>& terms, double nowMs);
+    // Starts the list afresh; with `inPlace`, changes it row by row instead
+    // (a word gone, come or edited) so the views keep the other rows.
+    void setTerms(const QList<VocabTerm>& terms, double nowMs, bool inPlace = false);
     int count() const { return int(terms_.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -84,7 +84,7 @@ QList<VocabTerm> DictionaryScreenModel::filtered(const QList<VocabTerm>& terms, 
     return out;
 }
 
-void DictionaryScreenModel::showTerms()
+void DictionaryScreenModel::showTerms(bool inPlace)
 {
     const QList<VocabTerm> shown = filtered(terms_, search_);
     QList<VocabTerm> own;
@@ -92,8 +92,8 @@ void DictionaryScreenModel::showTerms()
     for (const VocabTerm& t : shown)
         (isAuto(t) ? learned : own).append(t);
     const double now = nowMs_();
-    own_.setTerms(own, now);
-    learned_.setTerms(learned, now);
+    own_.setTerms(own, now, inPlace);
+    learned_.setTerms(learned, now, inPlace);
     matchCount_ = int(shown.size());
     Q_EMIT termsChanged();
 }
@@ -102,7 +102,9 @@ void DictionaryScreenModel::reload()
 {
     terms_ = Vocabulary::load();
     corrections_ = TrainingLog::corrections();
-    showTerms();
+    // A word deleted, added or edited far down a long list leaves the view
+    // where it was.
+    showTerms(true);
     recent_.setCorrections(corrections_.mid(0, 6), nowMs_());
     Q_EMIT correctionsChanged();
 }
@@ -113,7 +115,7 @@ void DictionaryScreenModel::setSearch(const QString& v)
         return;
     search_ = v;
     Q_EMIT searchChanged();
-    showTerms();
+    showTerms(false);
 }
 
 void DictionaryScreenModel::setNewTerm(const QString& v)
@@ -272,6 +274,32 @@ void DictionaryScreenModel::setImportNote(const QString& note, bool failed)
     Q_EMIT importNoteChanged();
 }
 
+QString DictionaryScreenModel::skippedNote(const Vocabulary::ImportSkipped& skipped)
+{
+    const int total = skipped.total();
+    if (total == 0)
+        return {};
+    const std::pair<int, QString> reasons[] = {
+        {skipped.emptyTerm, tr("with an empty word")},
+        {skipped.longTerm, tr("with a word longer than %1 characters").arg(Vocabulary::maxTermLength)},
+        {skipped.longVariant, tr("with a sounds-like spelling longer than %1 characters").arg(Vocabulary::maxTermLength)},
+        {skipped.manyVariants, tr("with more than %1 sounds-like spellings").arg(Vocabulary::maxVariantsPerTerm)},
+        {skipped.noTerm, tr("without a word")},
+    };
+    QStringList parts;
+    QString only;
+    for (const auto& [count, why] : reasons) {
+        if (count > 0) {
+            parts.append(QStringLiteral("%1 %2").arg(count).arg(why));
+            only = why;
+        }
+    }
+    const QString entries = total == 1 ? tr("Skipped 1 entry") : tr("Skipped %1 entries").arg(total);
+    if (parts.size() == 1)
+        return entries + u' ' + only + u'.';
+    return entries + QStringLiteral(": ") + parts.join(QStringLiteral(", ")) + u'.';
+}
+
 void DictionaryScreenModel::importDictionary()
 {
     const QString path = QFileDialog::getOpenFileName(nullptr, tr("Import dictionary"), QDir::homePath(),
@@ -289,15 +317,19 @@ void DictionaryScreenModel::importFile(const QString& path)
     if (bytes)
         result = Vocabulary::importChecked(*bytes);
     reload();
-    if (!bytes || (!result.changed && !result.error.isEmpty())) {
+    if (!bytes || !result.changed) {
         // What was wrong with the file, rather than silence.
         setImportNote(bytes ? result.error : error, true);
     } else {
-        const int n = result.changed.value_or(0);
-        if (n < 1)
-            setImportNote(tr("Nothing new to import."), false);
-        else
-            setImportNote(n == 1 ? tr("Imported 1 word.") : tr("Imported %1 words.").arg(n), false);
+        const int n = *result.changed;
+        QString note = n < 1 ? tr("Nothing new to import.")
+            : n == 1         ? tr("Imported 1 word.")
+                             : tr("Imported %1 words.").arg(n);
+        const QString skipped = skippedNote(result.skipped);
+        if (!skipped.isEmpty())
+            note += u' ' + skipped;
+        // A file of which nothing could be used warns.
+        setImportNote(note, n < 1 && !skipped.isEmpty());
     }
     QTimer::singleShot(3000, this, [this] { setImportNote({}, false); });
 }

@@ -99,6 +99,9 @@ public:
     // Writes the stored dictionary to `path`, atomically; false on failure.
     bool exportTo(const QString& path);
 
+    // What an import left out and why; empty when it left out nothing.
+    static QString skippedNote(const Vocabulary::ImportSkipped& skipped);
+
     // Corrections per calendar day, oldest first, the last value today.
     QList<int> correctionsPerDay(int days) const;
 
@@ -121,7 +124,8 @@ Q_SIGNALS:
     void spellingFocusRequested();
 
 private:
-    void showTerms();
+    // The words as the search shows them; `inPlace` keeps the rows that stay.
+    void showTerms(bool inPlace);
     void setHeardNote(const QString& v);
     void setListeningBack(bool v);
     void setImportNote(const QString& note, bool failed);

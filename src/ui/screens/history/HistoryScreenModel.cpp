@@ -3,12 +3,14 @@
 #include "app/DictationModel.h"
 #include "llm/CleanupStyles.h"
 #include "storage/History.h"
+#include "ui/kit/RowChanges.h"
 #include "vocabulary/TrainingLog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -64,28 +66,6 @@ void HistoryScreenModel::refresh()
     }
     rebuild();
 }
-
-namespace {
-
-// Where `after` is `before` with one run of rows taken out, by the ids they
-// show: the first row of the run and its length; nothing otherwise.
-template<typename BeforeId, typename AfterId>
-std::optional<std::pair<int, int>> removedRun(int before, int after, BeforeId beforeId, AfterId afterId)
-{
-    const int removed = before - after;
-    if (removed <= 0 || after == 0)
-        return std::nullopt;
-    int first = 0;
-    while (first < after && beforeId(first) == afterId(first))
-        ++first;
-    for (int row = first; row < after; ++row) {
-        if (beforeId(row + removed) != afterId(row))
-            return std::nullopt;
-    }
-    return std::make_pair(first, removed);
-}
-
-} // namespace
 
 bool HistoryScreenModel::Layout::fits(const QList<HistoryEntry>& history, const QDateTime& now,
                                       const QString& localeName) const
@@ -145,27 +125,70 @@ void HistoryScreenModel::rebuild()
     QList<HistoryEntry> entries = std::move(layout.entries);
     QList<HistoryDays::Section> sections = std::move(layout.sections);
     QList<Row> rows = std::move(layout.rows);
-    // A delete takes its rows out and leaves the others (and the views'
-    // delegates for them) in place; anything else starts the list afresh.
-    const auto run = removedRun(before, int(rows.size()),
-        [&](int row) -> const QString& { return entries_[rows_[row].entry].id; },
-        [&](int row) -> const QString& { return entries[rows[row].entry].id; });
-    if (run && zone_ == now.timeZone()) {
-        beginRemoveRows({}, run->first, run->first + run->second - 1);
-        entries_ = std::move(entries);
-        sections_ = std::move(sections);
-        rows_ = std::move(rows);
-        endRemoveRows();
-        // Neighbours may now open or close their day, or have lost it.
-        if (!rows_.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(rows_.size()) - 1), {DayLabelRole, FirstOfDayRole, LastOfDayRole});
-    } else {
+    const int after = int(rows.size());
+    // A change to a list the views show goes row by row (a dictation comes,
+    // an entry goes, a text changes) so they keep their place and the other
+    // rows; a new list, a cleared one or another time zone starts afresh.
+    std::optional<QList<RowChanges::Hunk>> hunks;
+    if (before > 0 && after > 0 && zone_ == now.timeZone()) {
+        hunks = RowChanges::between(before, after,
+            [&](int row) -> const QString& { return entries_[rows_[row].entry].id; },
+            [&](int row) -> const QString& { return entries[rows[row].entry].id; });
+    }
+    if (!hunks || hunks->size() > maxHunks) {
         beginResetModel();
         entries_ = std::move(entries);
         zone_ = now.timeZone();
         sections_ = std::move(sections);
         rows_ = std::move(rows);
         endResetModel();
+    } else {
+        const QList<HistoryEntry> oldEntries = entries_;
+        const QList<HistoryDays::Section> oldSections = sections_;
+        const QList<Row> oldRows = rows_;
+        const RowChanges::Plan plan = RowChanges::plan(*hunks, false);
+        for (const RowChanges::Run& run : plan.removals) {
+            beginRemoveRows({}, run.first, run.last());
+            rows_.remove(run.first, run.count);
+            endRemoveRows();
+        }
+        // The rows that stay, now read from the new history; then the new ones.
+        QList<Row> standing;
+        standing.reserve(after);
+        int next = 0;
+        for (const RowChanges::Run& run : plan.insertions) {
+            standing.append(rows.mid(next, run.first - next));
+            next = run.first + run.count;
+        }
+        standing.append(rows.mid(next));
+        entries_ = std::move(entries);
+        sections_ = std::move(sections);
+        rows_ = std::move(standing);
+        for (const RowChanges::Run& run : plan.insertions) {
+            beginInsertRows({}, run.first, run.last());
+            rows_.insert(run.first, run.count, Row {});
+            std::copy(rows.cbegin() + run.first, rows.cbegin() + run.first + run.count, rows_.begin() + run.first);
+            endInsertRows();
+        }
+        // Rows that stayed but show something else: their text, or where
+        // they stand in their day's card.
+        QList<int> changed;
+        RowChanges::forEachKept(*hunks, before, [&](int oldRow, int newRow) {
+            const Row& a = oldRows[oldRow];
+            const Row& b = rows_[newRow];
+            const HistoryEntry& x = oldEntries[a.entry];
+            const HistoryEntry& y = entries_[b.entry];
+            if (x.text != y.text || x.raw != y.raw || x.at != y.at || a.first != b.first || a.last != b.last
+                || oldSections[a.section].label != sections_[b.section].label)
+                changed.append(newRow);
+        });
+        const QList<RowChanges::Run> runs = RowChanges::runs(changed);
+        if (runs.size() > maxHunks) {
+            Q_EMIT dataChanged(index(runs.first().first), index(runs.last().last()));
+        } else {
+            for (const RowChanges::Run& run : runs)
+                Q_EMIT dataChanged(index(run.first), index(run.last()));
+        }
     }
     if (count() != before)
         Q_EMIT countChanged();
@@ -217,9 +240,15 @@ QHash<int, QByteArray> HistoryScreenModel::roleNames() const
     };
 }
 
-QVariantMap HistoryScreenModel::entry(int row) const
+const HistoryEntry* HistoryScreenModel::entryWithId(const QString& id) const
 {
-    const HistoryEntry* e = entryAt(row);
+    const auto found = std::find_if(entries_.cbegin(), entries_.cend(), [&](const HistoryEntry& e) { return e.id == id; });
+    return found == entries_.cend() ? nullptr : &*found;
+}
+
+QVariantMap HistoryScreenModel::entry(const QString& id) const
+{
+    const HistoryEntry* e = entryWithId(id);
     if (!e)
         return {};
     return History::encode(*e).toVariantMap();
@@ -231,9 +260,9 @@ void HistoryScreenModel::copy(int row) const
         putOnClipboard(e->text);
 }
 
-void HistoryScreenModel::copyRaw(int row) const
+void HistoryScreenModel::copyRaw(const QString& id) const
 {
-    if (const HistoryEntry* e = entryAt(row))
+    if (const HistoryEntry* e = entryWithId(id))
         putOnClipboard(e->raw.isEmpty() ? e->text : e->raw);
 }
 
@@ -259,9 +288,9 @@ void HistoryScreenModel::clearHistory(bool alsoTrainingLog)
         TrainingLog::clear();
 }
 
-void HistoryScreenModel::reclean(int row, const QString& mode)
+void HistoryScreenModel::reclean(const QString& id, const QString& mode)
 {
-    const HistoryEntry* e = entryAt(row);
+    const HistoryEntry* e = entryWithId(id);
     if (!e || !session_ || !recleanAvailable_ || session_->recleaning())
         return;
     const HistoryEntry entry = *e; // the history may be republished meanwhile

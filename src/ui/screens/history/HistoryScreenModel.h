@@ -52,17 +52,20 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The entry shown in a row, for the edit sheet; empty map when none.
-    Q_INVOKABLE QVariantMap entry(int row) const;
+    // The entry with an id, for the edit sheet; empty map when it is gone.
+    Q_INVOKABLE QVariantMap entry(const QString& id) const;
+    // Whether the history still holds the entry.
+    Q_INVOKABLE bool holds(const QString& id) const { return entryWithId(id) != nullptr; }
 
     // Each time the screen shows: the style menu afresh, the model's state.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void copy(int row) const;
-    // The raw transcript, or the final text when there is none.
-    Q_INVOKABLE void copyRaw(int row) const;
+    // The raw transcript, or the final text when there is none. The row
+    // menu's actions name the entry: the rows may change while it is open.
+    Q_INVOKABLE void copyRaw(const QString& id) const;
     Q_INVOKABLE void remove(int row);
     Q_INVOKABLE void clearHistory(bool alsoTrainingLog);
-    Q_INVOKABLE void reclean(int row, const QString& mode);
+    Q_INVOKABLE void reclean(const QString& id, const QString& mode);
 
 Q_SIGNALS:
     void sessionChanged();
@@ -89,9 +92,13 @@ private:
     };
     class LayoutCache;
 
+    // Past this many separate changes the list starts afresh.
+    static constexpr qsizetype maxHunks = 64;
+
     void rebuild();
     Layout layoutFor(const QList<HistoryEntry>& history, const QDateTime& now);
     const HistoryEntry* entryAt(int row) const;
+    const HistoryEntry* entryWithId(const QString& id) const;
 
     QPointer<DictationModel> session_;
     std::function<QDateTime()> clock_;

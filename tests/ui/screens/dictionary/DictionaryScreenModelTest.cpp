@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,56 @@ TEST_F(DictionaryScreen, AddsTypedWordsWithCleanVariants)
     EXPECT_EQ(screen.wordCount(), 3);
 }
 
+// Deleting, adding or editing a word changes its row and leaves the others
+// (and the views' delegates for them) in place: a long list does not jump.
+TEST_F(DictionaryScreen, StoreChangesKeepTheOtherRows)
+{
+    QList<VocabTerm> many;
+    for (int i = 0; i < 40; ++i)
+        many.append({QStringLiteral("Word%1").arg(i), {}, "manual", nowMs - 60000.0, 0});
+    Vocabulary::save(many);
+    screen.reload();
+    VocabTermList& own = *screen.ownWords();
+    QAbstractItemModelTester tester(&own, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy reset(&own, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&own, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&own, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&own, &QAbstractItemModel::dataChanged);
+    const auto rowsChanged = [&] {
+        QList<int> rows;
+        for (const QList<QVariant>& args : changed) {
+            const QList<int> roles = args[2].value<QList<int>>();
+            if (roles != QList<int> {VocabTermList::ProvenanceRole})
+                rows.append(args[0].toModelIndex().row());
+        }
+        changed.clear();
+        return rows;
+    };
+
+    screen.remove("word30");
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 30);
+    EXPECT_EQ(own.count(), 39);
+
+    TermEditor editor;
+    editor.setOriginal("Word35");
+    editor.setTerm("Word 35");
+    editor.setVariants("word thirty-five");
+    ASSERT_TRUE(editor.save());
+    screen.reload();
+    EXPECT_EQ(rowsChanged(), QList<int> {34});
+    EXPECT_EQ(own.data(own.index(34), VocabTermList::TermRole).toString(), "Word 35");
+    EXPECT_EQ(own.data(own.index(34), VocabTermList::VariantsRole).toString(), "word thirty-five");
+
+    screen.setNewTerm("Word40");
+    screen.addTerm();
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 39);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_TRUE(rowsChanged().isEmpty());
+}
+
 TEST_F(DictionaryScreen, TeachesAWordHeardByVoice)
 {
     fakes.engine->text = QStringLiteral("Sequel light.");
@@ -219,6 +270,44 @@ TEST_F(DictionaryScreen, ExportThenImportRoundTrips)
     Vocabulary::remove("Anika");
     screen.importFile(file);
     EXPECT_EQ(screen.importNote(), "Imported 1 word.");
+}
+
+// An export holding an entry the import cannot take (a long learned phrase)
+// still comes back: the rest is imported and the note says what was left out.
+TEST_F(DictionaryScreen, ImportTakesTheUsableEntriesAndSaysWhatItSkipped)
+{
+    Vocabulary::add(QString(240, u'w'), {QStringLiteral("long")}, QStringLiteral("auto"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("vocelle-dictionary.json");
+    ASSERT_TRUE(screen.exportTo(file));
+    Vocabulary::save({});
+    screen.importFile(file);
+    EXPECT_EQ(screen.importNote(), "Imported 3 words. Skipped 1 entry with a word longer than 200 characters.");
+    EXPECT_FALSE(screen.importFailed());
+    EXPECT_EQ(screen.wordCount(), 3);
+    screen.importFile(file);
+    EXPECT_EQ(screen.importNote(), "Nothing new to import. Skipped 1 entry with a word longer than 200 characters.");
+
+    const struct {
+        Vocabulary::ImportSkipped skipped;
+        QString note;
+    } notes[] = {
+        {{}, ""},
+        {{0, 2, 0, 0, 0}, "Skipped 2 entries with an empty word."},
+        {{1, 1, 0, 1, 1}, "Skipped 4 entries: 1 with an empty word, 1 with a sounds-like spelling longer than 200 "
+                          "characters, 1 with more than 100 sounds-like spellings, 1 without a word."},
+    };
+    for (const auto& c : notes)
+        EXPECT_EQ(DictionaryScreenModel::skippedNote(c.skipped), c.note);
+
+    const QString blank = dir.filePath("blank.json");
+    QFile f(blank);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"([{"term": " "}])");
+    f.close();
+    screen.importFile(blank);
+    EXPECT_EQ(screen.importNote(), "Nothing new to import. Skipped 1 entry with an empty word.");
+    EXPECT_TRUE(screen.importFailed());
 }
 
 TEST_F(DictionaryScreen, ImportRefusesWhatIsNoDictionary)

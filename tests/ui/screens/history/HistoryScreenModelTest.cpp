@@ -181,6 +181,61 @@ TEST_F(HistoryScreen, AScreenOpenedAgainShowsTheHistoryAndDayOfNow)
     EXPECT_EQ(open(now), QStringList({"n Today", "a Today", "b Yesterday"}));
 }
 
+// What the session republishes reaches the views row by row, so a list keeps
+// its place and the delegates of the rows that stay: a new dictation is one
+// row put in, an edited or re-cleaned entry one row changed.
+TEST_F(HistoryScreen, ChangesReachTheRowsInPlace)
+{
+    QAbstractItemModelTester tester(&screen, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy reset(&screen, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&screen, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&screen, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&screen, &QAbstractItemModel::dataChanged);
+    const auto changedRows = [&] {
+        QList<std::pair<int, int>> out;
+        for (const QList<QVariant>& args : changed)
+            out.append({args[0].toModelIndex().row(), args[1].toModelIndex().row()});
+        changed.clear();
+        return out;
+    };
+
+    // A new dictation: one row on top; the row below no longer opens the day.
+    History::append(entry("n", at(2026, 6, 17, 9, 20), "Brand new."));
+    model->reloadHistory();
+    EXPECT_EQ(column(HistoryScreenModel::IdRole), QStringList({"n", "a", "c", "b"}));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 0);
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>> {{1, 1}}));
+    EXPECT_EQ(column(HistoryScreenModel::FirstOfDayRole), QStringList({"true", "false", "false", "true"}));
+
+    // An edit changes its row and nothing else.
+    ASSERT_EQ(model->editEntry("c", "Earlier today, edited.").kind, DictationModel::EditOutcome::Kind::saved);
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>> {{2, 2}}));
+    EXPECT_EQ(column(HistoryScreenModel::TextRole)[2], "Earlier today, edited.");
+
+    // So does a re-clean.
+    fakes.llm->cleaned = LanguageModelServices::CleanupOutcome {"Yesterday, polished.", false, "edited", std::nullopt};
+    screen.reclean("b", QStringLiteral("polished-paragraph"));
+    drainEvents();
+    EXPECT_EQ(changedRows(), (QList<std::pair<int, int>> {{3, 3}}));
+    EXPECT_EQ(column(HistoryScreenModel::TextRole)[3], "Yesterday, polished.");
+
+    // Another program's file: entries gone and come at once, in their places.
+    History::flush();
+    History::save({
+        entry("n", at(2026, 6, 17, 9, 20), "Brand new."),
+        entry("m", at(2026, 6, 17, 8), "In between."),
+        entry("c", at(2026, 6, 17, 7), "Earlier today, edited."),
+        entry("b", at(2026, 6, 16, 8), "Yesterday, polished."),
+    });
+    model->reloadHistory();
+    EXPECT_EQ(column(HistoryScreenModel::IdRole), QStringList({"n", "m", "c", "b"}));
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(inserted.size(), 2);
+    EXPECT_EQ(reset.size(), 0);
+}
+
 TEST_F(HistoryScreen, DeleteAndClearGoToTheStoreAndTheSession)
 {
     QAbstractItemModelTester tester(&screen, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -251,9 +306,11 @@ TEST_F(HistoryScreen, CopiesTextOrRawTranscript)
     QClipboard* board = QGuiApplication::clipboard();
     screen.copy(0);
     EXPECT_EQ(board->text(), "Newest.");
-    screen.copyRaw(0);
+    screen.copyRaw("a");
     EXPECT_EQ(board->text(), "newest raw");
-    screen.copyRaw(1); // no raw transcript: the final text
+    screen.copyRaw("c"); // no raw transcript: the final text
+    EXPECT_EQ(board->text(), "Earlier today.");
+    screen.copyRaw("gone");
     EXPECT_EQ(board->text(), "Earlier today.");
 }
 
@@ -262,14 +319,14 @@ TEST_F(HistoryScreen, RecleanWaitsForTheModel)
     fakes.llm->available = false;
     screen.refresh();
     EXPECT_FALSE(screen.recleanAvailable());
-    screen.reclean(0, QStringLiteral("polished-paragraph"));
+    screen.reclean("a", QStringLiteral("polished-paragraph"));
     EXPECT_TRUE(fakes.llm->cleanupInputs.isEmpty());
 
     fakes.llm->available = true;
     screen.refresh();
     EXPECT_TRUE(screen.recleanAvailable());
     EXPECT_GT(screen.styleChoices()->rowCount(), 0);
-    screen.reclean(0, QStringLiteral("polished-paragraph"));
+    screen.reclean("a", QStringLiteral("polished-paragraph"));
     drainEvents();
     EXPECT_EQ(fakes.llm->cleanupInputs, QStringList({"newest raw"}));
 }

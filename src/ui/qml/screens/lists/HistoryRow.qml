@@ -18,9 +18,11 @@ Item {
     // The time column's width, worked out once for the whole list.
     property real timeWidth: 62
     property bool copied: false
-    signal edit(int row)
+    // The row's "More actions" menu is open: its buttons stay.
+    property bool menuOpen: false
+    signal edit(string entryId)
     // The row's "More actions" button was pressed; `anchor` is the button.
-    signal moreActions(int row, Item anchor)
+    signal moreActions(string entryId, Item anchor)
 
     readonly property bool hovering: hover.hovered
     // A row taken back into the list's pool forgets its copy check.
@@ -72,7 +74,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: row.edit(row.index)
+            onClicked: row.edit(row.entryId)
         }
         HoverHandler { id: hover }
 
@@ -81,7 +83,9 @@ Item {
             x: 16
             y: 12
             width: parent.width - 32
-            height: Math.max(textItem.height, actions.visible ? 22 : 0)
+            // The same with the buttons shown or not: hovering a row does not
+            // move the list under the pointer.
+            height: Math.max(textItem.height, 22)
 
             ZText {
                 id: timeText
@@ -96,7 +100,9 @@ Item {
                 id: textItem
                 objectName: "rowText"
                 x: timeText.width + 16
-                width: parent.width - x - (actions.visible ? actions.width + 16 : 0)
+                // Clear of the buttons whether they show or not, so the text
+                // keeps its lines when the pointer comes.
+                width: parent.width - x - actions.width - 16
                 text: row.text
                 font: ThemeManager.typography.display(14, Font.Normal)
                 lineHeightMode: Text.FixedHeight
@@ -116,7 +122,7 @@ Item {
                 width: 74
                 height: 22
                 visible: active
-                active: row.hovering || row.copied
+                active: row.hovering || row.copied || row.menuOpen
                 sourceComponent: Row {
                     spacing: 4
                     RowIconButton {
@@ -147,7 +153,7 @@ Item {
                                 size: 13
                             }
                         }
-                        onClicked: row.moreActions(row.index, more)
+                        onClicked: row.moreActions(row.entryId, more)
                     }
                     RowIconButton {
                         objectName: "deleteButton"
