@@ -42,6 +42,7 @@ BrainstormSession::BrainstormSession(QObject* parent)
 {
     connect(this, &BrainstormSession::textChanged, this, &BrainstormSession::canPolishChanged);
     connect(this, &BrainstormSession::dictatingChanged, this, &BrainstormSession::canPolishChanged);
+    connect(this, &BrainstormSession::transcribingChanged, this, &BrainstormSession::canPolishChanged);
     connect(this, &BrainstormSession::polishingChanged, this, &BrainstormSession::canPolishChanged);
     connect(this, &BrainstormSession::availableChanged, this, &BrainstormSession::canPolishChanged);
 }
@@ -56,6 +57,12 @@ void BrainstormSession::setDictating(bool dictating)
 {
     dictating_ = dictating;
     Q_EMIT dictatingChanged();
+}
+
+void BrainstormSession::setTranscribing(bool transcribing)
+{
+    transcribing_ = transcribing;
+    Q_EMIT transcribingChanged();
 }
 
 void BrainstormSession::setPolishing(bool polishing)
@@ -83,7 +90,7 @@ int BrainstormSession::wordCount() const
 
 bool BrainstormSession::canPolish() const
 {
-    return available_ && !polishing_ && !dictating_ && !trimmedText(text_).isEmpty();
+    return available_ && !polishing_ && !dictating_ && !transcribing_ && !trimmedText(text_).isEmpty();
 }
 
 QCoro::Task<> BrainstormSession::polish()

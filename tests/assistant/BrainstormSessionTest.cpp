@@ -208,4 +208,10 @@ TEST_F(BrainstormPolish, WordCountAndPolishButton)
     session->setText(QStringLiteral("words"));
     session->setDictating(true);
     EXPECT_FALSE(session->canPolish());
+    // The recording is over but its final words are still to come.
+    session->setDictating(false);
+    session->setTranscribing(true);
+    EXPECT_FALSE(session->canPolish());
+    session->setTranscribing(false);
+    EXPECT_TRUE(session->canPolish());
 }

@@ -177,6 +177,17 @@ TestCase {
         verify(!named(view, "placeholder").visible)
         s.dictating = false
         verify(named(view, "placeholder").visible)
+
+        // Between the end of a dictation and its final words.
+        s.text = "hello"
+        s.transcribing = true
+        verify(named(view, "editor").readOnly)
+        verify(!named(view, "clear").enabled)
+        verify(named(view, "copyAll").enabled)
+        compare(named(view, "dictate").text, "Dictate")
+        s.transcribing = false
+        verify(!named(view, "editor").readOnly)
+        verify(named(view, "clear").enabled)
     }
 
     // Typed into the test's own window, where the keys go.
