@@ -1,6 +1,7 @@
 #include "assistant/BrainstormSession.h"
 
 #include "llm/LanguageModel.h"
+#include "llm/ModelAvailability.h"
 #include "llm/ModelCleanup.h"
 #include "text/TextUtil.h"
 
@@ -45,6 +46,12 @@ BrainstormSession::BrainstormSession(QObject* parent)
     connect(this, &BrainstormSession::transcribingChanged, this, &BrainstormSession::canPolishChanged);
     connect(this, &BrainstormSession::polishingChanged, this, &BrainstormSession::canPolishChanged);
     connect(this, &BrainstormSession::availableChanged, this, &BrainstormSession::canPolishChanged);
+    // A model downloaded after start makes Polish possible without a restart.
+    connect(ModelAvailability::shared(), &ModelAvailability::changed, this, [this] {
+        const bool now = modelAvailable(false);
+        if (now != available_)
+            setAvailable(now);
+    });
 }
 
 void BrainstormSession::setText(const QString& text)
