@@ -30,8 +30,11 @@ Rectangle {
 
     HistoryScreenModel {
         id: history
+        objectName: "historyModel"
         session: DictationModel
     }
+    // The style menu and the model's state, each time the screen shows.
+    ShownAgain { onShown: history.refresh() }
 
     function openEditor(row) {
         editing = history.entry(row)

@@ -90,6 +90,8 @@ private:
     class LayoutCache;
 
     void rebuild();
+    // Whether the on-device model can re-clean now.
+    void recheckModel();
     Layout layoutFor(const QList<HistoryEntry>& history, const QDateTime& now);
     const HistoryEntry* entryAt(int row) const;
 
