@@ -166,6 +166,44 @@ TestCase {
         }
     }
 
+    function onboardingSheet() {
+        return findAll(window.contentItem, i => i.objectName === "onboardingLoader", [])[0].item
+    }
+
+    // The first-run sheet offers no way out but finishing: the title bar
+    // cannot close it, and when the application closes its sheets (before
+    // a restart) it comes back with the main window until it is finished.
+    function test_firstRunSheetStaysUntilFinished() {
+        DictationModel.runSetupAgain()
+        verify(window.showOnboard)
+        let sheet = onboardingSheet()
+        verify(sheet)
+        tryVerify(() => sheet.visible)
+        sheet.close() // what the title bar's close button asks
+        verify(sheet.visible)
+        verify(window.showOnboard)
+
+        AppDelegate.closeSheets()
+        verify(!window.showOnboard)
+        window.hide()
+        wait(20)
+        window.show()
+        tryVerify(() => window.showOnboard, 1000, "the sheet came back with the window")
+        tryVerify(() => onboardingSheet() && onboardingSheet().visible)
+
+        sheet = onboardingSheet()
+        for (let i = 0; i < 6; ++i)
+            sheet.model.next()
+        sheet.model.finish(false)
+        verify(!window.showOnboard)
+        verify(!DictationModel.showOnboarding)
+        window.hide()
+        wait(20)
+        window.show()
+        wait(50)
+        verify(!window.showOnboard)
+    }
+
     function test_themeSwitchRecoloursTheWindow() {
         const before = String(window.color)
         ThemeManager.setThemeNamed(ThemeManager.theme === "ebonDark" ? "ebonLight" : "ebonDark")
