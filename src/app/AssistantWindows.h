@@ -28,6 +28,9 @@ public:
     virtual void setBrainstormText(const QString& text) = 0;
     virtual bool brainstormDictating() const = 0;
     virtual void setBrainstormDictating(bool dictating) = 0;
+    // The recording has ended and its final words are still to come.
+    virtual bool brainstormTranscribing() const = 0;
+    virtual void setBrainstormTranscribing(bool transcribing) = 0;
     virtual void setOnBrainstormDictate(std::function<void()> action) = 0;
     // Shows the Brainstorm window (made on first use) in front; its text stays.
     virtual void openBrainstorm() = 0;

@@ -441,6 +441,7 @@ private:
     bool pasting_ = false; // an insertion is under way; it cannot be cancelled
     std::unique_ptr<InsertionServices::EditWatcher> editWatcher_;
     QString brainstormBase_;
+    int brainstormFinals_ = 0; // final brainstorm transcriptions still to write
     std::optional<double> recStart_;
     QString frozenText_;
     qint64 frozenSamples_ = 0;

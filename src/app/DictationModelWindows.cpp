@@ -106,6 +106,11 @@ void DictationModel::endWindowDictation(SessionKind kind)
     VocabularyServices& vocabulary = *services_.vocabulary;
     take.bias = vocabulary.promptBias(vocabulary.load(), 48);
     const QString base = brainstormBase_;
+    if (kind == SessionKind::brainstorm) {
+        // Polish and Clear wait for the final words.
+        ++brainstormFinals_;
+        services_.assistant->setBrainstormTranscribing(true);
+    }
 
     auto cancelled = std::make_shared<bool>(false);
     processingCancelled_ = cancelled;
@@ -115,16 +120,20 @@ void DictationModel::endWindowDictation(SessionKind kind)
         QCoro::Task<QString> heard = TakeTranscription::transcribe(engine, std::move(take));
         const QString raw = co_await std::move(heard);
         QFile::remove(file);
-        if (!self || *cancelled)
+        if (!self)
             co_return;
-        VocabularyServices& vocabulary = *self->services_.vocabulary;
-        const QString text
-            = vocabulary.applyCorrectionsTracking(raw, vocabulary.mergedWithPacks(vocabulary.load(), self->config_.wordPacks))
-                  .result;
-        if (kind == SessionKind::chat)
-            self->services_.assistant->setChatDraft(text);
-        else
-            self->services_.assistant->setBrainstormText(base + text);
+        if (!*cancelled) {
+            VocabularyServices& vocabulary = *self->services_.vocabulary;
+            const QString text = vocabulary
+                .applyCorrectionsTracking(raw, vocabulary.mergedWithPacks(vocabulary.load(), self->config_.wordPacks))
+                .result;
+            if (kind == SessionKind::chat)
+                self->services_.assistant->setChatDraft(text);
+            else
+                self->services_.assistant->setBrainstormText(base + text);
+        }
+        if (kind == SessionKind::brainstorm && --self->brainstormFinals_ == 0)
+            self->services_.assistant->setBrainstormTranscribing(false);
         if (self->processingCancelled_ == cancelled)
             self->processingCancelled_.reset();
     }(QPointer<DictationModel>(this), kind, std::move(take), base, cancelled, engine_);

@@ -18,6 +18,8 @@ public:
     void setBrainstormText(const QString& text) override { brainstormText_ = text; }
     bool brainstormDictating() const override { return brainstormDictating_; }
     void setBrainstormDictating(bool dictating) override { brainstormDictating_ = dictating; }
+    bool brainstormTranscribing() const override { return brainstormTranscribing_; }
+    void setBrainstormTranscribing(bool transcribing) override { brainstormTranscribing_ = transcribing; }
     void setOnBrainstormDictate(std::function<void()> action) override { onBrainstormDictate_ = std::move(action); }
     void openBrainstorm() override { }
 
@@ -27,5 +29,6 @@ private:
     std::function<void()> onChatDictate_;
     QString brainstormText_;
     bool brainstormDictating_ = false;
+    bool brainstormTranscribing_ = false;
     std::function<void()> onBrainstormDictate_;
 };

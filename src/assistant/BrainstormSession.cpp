@@ -1,6 +1,7 @@
 #include "assistant/BrainstormSession.h"
 
 #include "llm/LanguageModel.h"
+#include "llm/ModelAvailability.h"
 #include "llm/ModelCleanup.h"
 #include "text/TextUtil.h"
 
@@ -42,8 +43,15 @@ BrainstormSession::BrainstormSession(QObject* parent)
 {
     connect(this, &BrainstormSession::textChanged, this, &BrainstormSession::canPolishChanged);
     connect(this, &BrainstormSession::dictatingChanged, this, &BrainstormSession::canPolishChanged);
+    connect(this, &BrainstormSession::transcribingChanged, this, &BrainstormSession::canPolishChanged);
     connect(this, &BrainstormSession::polishingChanged, this, &BrainstormSession::canPolishChanged);
     connect(this, &BrainstormSession::availableChanged, this, &BrainstormSession::canPolishChanged);
+    // A model downloaded after start makes Polish possible without a restart.
+    connect(ModelAvailability::shared(), &ModelAvailability::changed, this, [this] {
+        const bool now = modelAvailable(false);
+        if (now != available_)
+            setAvailable(now);
+    });
 }
 
 void BrainstormSession::setText(const QString& text)
@@ -56,6 +64,12 @@ void BrainstormSession::setDictating(bool dictating)
 {
     dictating_ = dictating;
     Q_EMIT dictatingChanged();
+}
+
+void BrainstormSession::setTranscribing(bool transcribing)
+{
+    transcribing_ = transcribing;
+    Q_EMIT transcribingChanged();
 }
 
 void BrainstormSession::setPolishing(bool polishing)
@@ -83,7 +97,7 @@ int BrainstormSession::wordCount() const
 
 bool BrainstormSession::canPolish() const
 {
-    return available_ && !polishing_ && !dictating_ && !trimmedText(text_).isEmpty();
+    return available_ && !polishing_ && !dictating_ && !transcribing_ && !trimmedText(text_).isEmpty();
 }
 
 QCoro::Task<> BrainstormSession::polish()

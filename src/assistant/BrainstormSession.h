@@ -16,6 +16,8 @@ class BrainstormSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(bool dictating READ dictating WRITE setDictating NOTIFY dictatingChanged)
+    // From the end of a dictation until its final words are in the text.
+    Q_PROPERTY(bool transcribing READ transcribing WRITE setTranscribing NOTIFY transcribingChanged)
     Q_PROPERTY(bool polishing READ polishing NOTIFY polishingChanged)
     // The chunk progress text of a chunked polish; undefined otherwise.
     Q_PROPERTY(QVariant progress READ progressValue NOTIFY progressChanged)
@@ -35,13 +37,16 @@ public:
     void setText(const QString& text);
     bool dictating() const { return dictating_; }
     void setDictating(bool dictating);
+    bool transcribing() const { return transcribing_; }
+    void setTranscribing(bool transcribing);
     bool polishing() const { return polishing_; }
     std::optional<QString> progress() const { return progress_; }
     bool available() const { return available_; }
 
     // Runs of characters that are not white space.
     int wordCount() const;
-    // The model is there, nothing else is running and there is something to polish.
+    // The model is there, nothing else is running or still to come from a
+    // dictation, and there is something to polish.
     bool canPolish() const;
 
     // Reorganises the text with the model. Does nothing for blank text,
@@ -57,6 +62,7 @@ public:
 Q_SIGNALS:
     void textChanged();
     void dictatingChanged();
+    void transcribingChanged();
     void polishingChanged();
     void progressChanged();
     void availableChanged();
@@ -71,6 +77,7 @@ private:
 
     QString text_;
     bool dictating_ = false;
+    bool transcribing_ = false;
     bool polishing_ = false;
     std::optional<QString> progress_;
     bool available_ = false;

@@ -28,6 +28,11 @@ public:
     void setBrainstormText(const QString& text) override { brainstormWindow_.session()->setText(text); }
     bool brainstormDictating() const override { return brainstormWindow_.session()->dictating(); }
     void setBrainstormDictating(bool dictating) override { brainstormWindow_.session()->setDictating(dictating); }
+    bool brainstormTranscribing() const override { return brainstormWindow_.session()->transcribing(); }
+    void setBrainstormTranscribing(bool transcribing) override
+    {
+        brainstormWindow_.session()->setTranscribing(transcribing);
+    }
     void setOnBrainstormDictate(std::function<void()> action) override
     {
         brainstormWindow_.onDictate = std::move(action);

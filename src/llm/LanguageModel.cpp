@@ -1,5 +1,7 @@
 #include "llm/LanguageModel.h"
 
+#include "llm/ModelAvailability.h"
+
 #include <mutex>
 
 namespace {
@@ -32,6 +34,9 @@ std::shared_ptr<LanguageModel> LanguageModel::systemDefault()
 
 void LanguageModel::setSystemDefault(std::shared_ptr<LanguageModel> model)
 {
-    std::lock_guard lock(defaultLock);
-    defaultModel = std::move(model);
+    {
+        std::lock_guard lock(defaultLock);
+        defaultModel = std::move(model);
+    }
+    ModelAvailability::announce();
 }

@@ -34,7 +34,8 @@ public:
         return makeSession(ModelTranscript{instructions, {}});
     }
 
-    // The model every feature uses; unavailable until the application installs one.
+    // The model every feature uses; unavailable until the application installs
+    // one. Installing one announces a change of availability (ModelAvailability).
     static std::shared_ptr<LanguageModel> systemDefault();
     static void setSystemDefault(std::shared_ptr<LanguageModel> model);
 };

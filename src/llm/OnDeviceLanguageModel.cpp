@@ -3,6 +3,7 @@
 #include "storage/DataFolder.h"
 #include "llm/LanguageModelFile.h"
 #include "llm/LlamaLanguageModel.h"
+#include "llm/ModelAvailability.h"
 #include "storage/ModelDownload.h"
 
 #include <QFile>
@@ -45,6 +46,7 @@ OnDeviceLanguageModel::OnDeviceLanguageModel(QObject* parent) : OnDeviceLanguage
 OnDeviceLanguageModel::OnDeviceLanguageModel(Settings settings, QObject* parent)
     : QObject(parent), m_settings(std::move(settings))
 {
+    connect(this, &OnDeviceLanguageModel::availabilityChanged, this, [] { ModelAvailability::announce(); });
     if (m_settings.folder.isEmpty())
         m_settings.folder = DataFolder::file(QStringLiteral("models"));
     // Checked here, not at the first request: a damaged file is never loaded

@@ -43,7 +43,8 @@ public:
 
 Q_SIGNALS:
     void downloadProgress(qint64 received, qint64 total);
-    // The model became usable or stopped being so (download finished or failed).
+    // The model became usable or stopped being so (download finished or
+    // failed); announced to the whole application as well (ModelAvailability).
     void availabilityChanged();
 
 private:

@@ -1,10 +1,12 @@
 // One dictation from the stop to the inserted text, over fakes and a test clock.
 #include "storage/Config.h"
 #include "app/DictationModel.h"
+#include "assistant/WindowedAssistant.h"
 #include "storage/History.h"
 #include "text/RestartRepair.h"
 
 #include "SessionFakes.h"
+#include "fakes/FakeLanguageModel.h"
 
 #include <gtest/gtest.h>
 
@@ -561,6 +563,61 @@ TEST(DictationModel, BrainstormAndChatDictation)
     drainEvents();
     EXPECT_EQ(windows.chatDraft(), "");
     EXPECT_EQ(r.fakes.engine->sampleCalls, 2); // no speech shortcut here
+}
+
+// The final words of a brainstorm dictation come in after the recording has
+// ended: until they are in, the window offers neither Polish nor Clear.
+TEST(DictationModel, BrainstormWaitsForTheFinalWords)
+{
+    auto llm = std::make_shared<FakeLanguageModel>();
+    LanguageModel::setSystemDefault(llm);
+    clearDataFolder();
+    FakeSession fakes;
+    DictationServices services = fakes.services();
+    auto windows = std::make_shared<WindowedAssistant>();
+    services.assistant = windows;
+    auto model = std::make_unique<DictationModel>(std::move(services));
+    drainEvents();
+    BrainstormWindowController& brainstorm = windows->brainstormWindow();
+    BrainstormSession& board = *brainstorm.session();
+    const auto dictateAndHold = [&] {
+        brainstorm.dictate();
+        fakes.clock += 0.85;
+        drainEvents();
+        drainEvents();
+        fakes.engine->gate.closed = true;
+        brainstorm.dictate();
+        drainEvents();
+    };
+
+    board.setText(QStringLiteral("Hello"));
+    dictateAndHold();
+    EXPECT_EQ(board.text(), "Hello hello");
+    EXPECT_FALSE(board.dictating());
+    EXPECT_TRUE(board.transcribing());
+    EXPECT_FALSE(board.canPolish());
+    fakes.engine->gate.open();
+    drainEvents();
+    EXPECT_EQ(board.text(), "Hello hello world");
+    EXPECT_FALSE(board.transcribing());
+    EXPECT_TRUE(board.canPolish());
+
+    // Cancelled by Escape on a chat dictation started meanwhile: the words
+    // never come, and the window lets go all the same.
+    dictateAndHold();
+    EXPECT_TRUE(board.transcribing());
+    windows->chatWindow().dictate();
+    ASSERT_EQ(model->session(), DictationModel::SessionKind::chat);
+    fakes.hotKeys->press(2);
+    fakes.engine->gate.open();
+    drainEvents();
+    drainEvents();
+    EXPECT_EQ(board.text(), "Hello hello world hello");
+    EXPECT_FALSE(board.transcribing());
+    EXPECT_TRUE(board.canPolish());
+
+    model.reset();
+    LanguageModel::setSystemDefault(nullptr);
 }
 
 // ---- training recordings, history edits, input device -----------------------

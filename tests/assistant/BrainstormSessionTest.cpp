@@ -1,11 +1,15 @@
 // The Brainstorm text: how a long text is cut for the model, and what a
 // polish does to the text, its progress and its flags.
 #include "assistant/BrainstormSession.h"
+#include "llm/OnDeviceLanguageModel.h"
 #include "llm/ScriptedModel.h"
 #include "platform/DesktopTarget.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -208,4 +212,55 @@ TEST_F(BrainstormPolish, WordCountAndPolishButton)
     session->setText(QStringLiteral("words"));
     session->setDictating(true);
     EXPECT_FALSE(session->canPolish());
+    // The recording is over but its final words are still to come.
+    session->setDictating(false);
+    session->setTranscribing(true);
+    EXPECT_FALSE(session->canPolish());
+    session->setTranscribing(false);
+    EXPECT_TRUE(session->canPolish());
+}
+
+TEST_F(BrainstormPolish, PolishFollowsTheModelComingAndGoing)
+{
+    model->setUnavailable(QStringLiteral("not downloaded"));
+    BrainstormSession later;
+    later.setText(QStringLiteral("words"));
+    EXPECT_FALSE(later.canPolish());
+    QSignalSpy can(&later, &BrainstormSession::canPolishChanged);
+    model->setAvailable();
+    EXPECT_TRUE(later.available());
+    EXPECT_TRUE(later.canPolish());
+    EXPECT_EQ(can.count(), 1);
+    model->setUnavailable(QStringLiteral("the file is damaged"));
+    EXPECT_FALSE(later.canPolish());
+}
+
+// The model is not there when the window's session is made (it is still to
+// be downloaded) and arrives later: Polish becomes possible as it does.
+TEST(BrainstormSession, PolishFollowsTheModelArriving)
+{
+    const QString tiny = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf");
+    if (!QFile::exists(tiny))
+        GTEST_SKIP() << "no tiny test model";
+    QTemporaryDir folder;
+    OnDeviceLanguageModel::Settings settings;
+    settings.model.fileName = QStringLiteral("tiny.gguf");
+    settings.model.path = QStringLiteral("llama-tiny.gguf");
+    settings.baseUrl = QUrl::fromLocalFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/")).toString();
+    settings.folder = folder.path();
+    settings.threads = 2;
+    auto model = std::make_shared<OnDeviceLanguageModel>(settings);
+    LanguageModel::setSystemDefault(model);
+
+    BrainstormSession session;
+    session.setText(QStringLiteral("a few loose thoughts"));
+    EXPECT_FALSE(session.available());
+    EXPECT_FALSE(session.canPolish());
+    model->download();
+    EXPECT_TRUE(spinUntil([&] { return session.canPolish(); }, 10000));
+    EXPECT_TRUE(session.available());
+
+    LanguageModel::setSystemDefault(nullptr);
+    spinUntil([&] { return !session.available(); }, 1000);
+    EXPECT_FALSE(session.available());
 }

@@ -1,5 +1,7 @@
 #include "fakes/FakeLanguageModel.h"
 
+#include "llm/ModelAvailability.h"
+
 class FakeLanguageModelSession final : public LanguageModelSession {
 public:
     FakeLanguageModelSession(FakeLanguageModel* model, int id) : m_model(model), m_id(id) {}
@@ -31,14 +33,20 @@ QFuture<LanguageModelSession::Response> finished(const LanguageModelSession::Res
 
 void FakeLanguageModel::setUnavailable(const QString& reason)
 {
-    std::lock_guard lock(m_lock);
-    m_availability = {false, reason};
+    {
+        std::lock_guard lock(m_lock);
+        m_availability = {false, reason};
+    }
+    ModelAvailability::announce();
 }
 
 void FakeLanguageModel::setAvailable()
 {
-    std::lock_guard lock(m_lock);
-    m_availability = {true, {}};
+    {
+        std::lock_guard lock(m_lock);
+        m_availability = {true, {}};
+    }
+    ModelAvailability::announce();
 }
 
 void FakeLanguageModel::queueAnswer(const QString& text)

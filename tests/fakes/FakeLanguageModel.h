@@ -39,7 +39,7 @@ public:
 
     using Responder = std::function<Response(const Request&)>;
 
-    // Availability
+    // Availability; a change is announced (ModelAvailability)
     void setUnavailable(const QString& reason);
     void setAvailable();
 

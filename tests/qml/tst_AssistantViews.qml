@@ -95,6 +95,52 @@ TestCase {
         verify(answer.selectedText.length > 10, "selected: '" + answer.selectedText + "'")
     }
 
+    // A conversation longer than the window scrolls by the wheel over the
+    // bubbles and by Page Up / Page Down, also once a bubble holds the focus.
+    function longChat(parent) {
+        const view = createTemporaryObject(chatView, parent, { height: 420 })
+        const answer = new Array(50).fill("A line of a long answer.").join("\n")
+        view.chat.startSeeded("a question", "a question", answer, false)
+        const list = named(view, "transcript")
+        tryCompare(list, "count", 2)
+        wait(400) // the scroll to the newest bubble
+        list.positionViewAtBeginning()
+        verify(list.contentHeight > 2 * list.height)
+        return view
+    }
+    function firstBubbleTop(list) {
+        return list.itemAtIndex(0).mapToItem(list, 0, 0).y
+    }
+    function test_longConversationScrollsByWheel() {
+        const list = named(longChat(stage.contentItem), "transcript")
+        const top = list.contentY
+        mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+        verify(list.contentY > top + 20, "the wheel did not scroll: " + list.contentY)
+        mouseWheel(list, list.width / 2, list.height / 2, 0, -12000)
+        const last = list.itemAtIndex(1)
+        fuzzyCompare(last.mapToItem(list, 0, last.height).y, list.height - list.bottomMargin, 1,
+                     "the wheel scrolls down no further than the end")
+        mouseWheel(list, list.width / 2, list.height / 2, 0, 12000)
+        compare(firstBubbleTop(list), list.topMargin, "the wheel scrolls back no further than the top")
+    }
+    // Typed into the test's own window, where the keys go.
+    function test_longConversationScrollsByPageKeys() {
+        const view = longChat(test)
+        const list = named(view, "transcript")
+        const top = list.contentY
+        const bubble = findAll(view, i => i.selectByMouse === true && i.text.startsWith("A line"), [])[0]
+        bubble.forceActiveFocus()
+        keyClick(Qt.Key_PageDown)
+        const paged = list.contentY
+        verify(paged > top + list.height / 2, "Page Down did not scroll: " + paged)
+        keyClick(Qt.Key_PageDown)
+        verify(list.contentY > paged)
+        keyClick(Qt.Key_PageUp)
+        keyClick(Qt.Key_PageUp)
+        keyClick(Qt.Key_PageUp)
+        compare(firstBubbleTop(list), list.topMargin)
+    }
+
     function test_thinkingDotsStayStillWithReducedMotion() {
         const still = createTemporaryObject(dots, stage.contentItem, { reduceMotion: true })
         const moving = createTemporaryObject(dots, stage.contentItem, { reduceMotion: false })
@@ -131,6 +177,17 @@ TestCase {
         verify(!named(view, "placeholder").visible)
         s.dictating = false
         verify(named(view, "placeholder").visible)
+
+        // Between the end of a dictation and its final words.
+        s.text = "hello"
+        s.transcribing = true
+        verify(named(view, "editor").readOnly)
+        verify(!named(view, "clear").enabled)
+        verify(named(view, "copyAll").enabled)
+        compare(named(view, "dictate").text, "Dictate")
+        s.transcribing = false
+        verify(!named(view, "editor").readOnly)
+        verify(named(view, "clear").enabled)
     }
 
     // Typed into the test's own window, where the keys go.

@@ -31,6 +31,26 @@ TestCase {
         return out
     }
 
+    // A screen's non-visual object (its view model) by object name.
+    function findObject(item, name) {
+        if (item.objectName === name)
+            return item
+        const kids = []
+        for (let i = 0; i < (item.resources || []).length; ++i)
+            kids.push(item.resources[i])
+        for (let i = 0; i < (item.children || []).length; ++i)
+            kids.push(item.children[i])
+        for (const kid of kids) {
+            const found = findObject(kid, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function shownScreen() {
+        return findAll(window.contentItem, i => i.objectName === "detail", [])[0].item
+    }
+
     function rows() {
         return findAll(window.contentItem, i => i.Accessible && i.Accessible.role === Accessible.ListItem
                                                && i.hasOwnProperty("selected"), [])
@@ -91,6 +111,97 @@ TestCase {
             DictationModel.pendingTab = t
             compare(detailName(), expected[t][1])
         }
+    }
+
+    Component {
+        id: styleEditor
+        CleanupStylesSheetModel { }
+    }
+    SignalSpy {
+        id: logSpy
+        signalName: "logChanged"
+    }
+
+    // What a screen reads each time it is shown is read again when the window
+    // comes back on screen (hidden to the tray and opened, or restored), not
+    // while it stays there.
+    function test_screensReadAgainWhenTheWindowComesBack() {
+        if (DictationModel.showOnboarding)
+            DictationModel.finishOnboarding()
+        const editor = createTemporaryObject(styleEditor, test)
+        const made = []
+        const newStyle = () => { editor.newStyle(); made.push(editor.selection) }
+        const hideAndShow = () => { window.hide(); wait(20); window.show() }
+        const minimiseAndRestore = () => { window.showMinimized(); wait(20); window.showNormal() }
+        try {
+            window.tab = Tab.home
+            const home = findObject(shownScreen(), "homeModel")
+            verify(home)
+            const homeStyles = home.styleNames.length
+            newStyle()
+            compare(home.styleNames.length, homeStyles)
+            hideAndShow()
+            tryVerify(() => home.styleNames.length === homeStyles + 1, 1000, "the home screen's styles")
+
+            window.tab = Tab.history
+            const history = findObject(shownScreen(), "historyModel")
+            verify(history)
+            const historyStyles = history.styleChoices.rowCount()
+            newStyle()
+            minimiseAndRestore()
+            tryVerify(() => history.styleChoices.rowCount() === historyStyles + 1, 1000, "the history's re-run styles")
+
+            window.tab = Tab.stats
+            logSpy.target = findObject(shownScreen(), "statsModel")
+            verify(logSpy.target)
+            logSpy.clear()
+            hideAndShow()
+            tryCompare(logSpy, "count", 1, 1000, "the statistics' training log")
+        } finally {
+            for (const id of made) {
+                editor.selectStyle(id)
+                editor.askDelete()
+                editor.confirmDeletion()
+            }
+        }
+    }
+
+    function onboardingSheet() {
+        return findAll(window.contentItem, i => i.objectName === "onboardingLoader", [])[0].item
+    }
+
+    // The first-run sheet offers no way out but finishing: the title bar
+    // cannot close it, and when the application closes its sheets (before
+    // a restart) it comes back with the main window until it is finished.
+    function test_firstRunSheetStaysUntilFinished() {
+        DictationModel.runSetupAgain()
+        verify(window.showOnboard)
+        let sheet = onboardingSheet()
+        verify(sheet)
+        tryVerify(() => sheet.visible)
+        sheet.close() // what the title bar's close button asks
+        verify(sheet.visible)
+        verify(window.showOnboard)
+
+        AppDelegate.closeSheets()
+        verify(!window.showOnboard)
+        window.hide()
+        wait(20)
+        window.show()
+        tryVerify(() => window.showOnboard, 1000, "the sheet came back with the window")
+        tryVerify(() => onboardingSheet() && onboardingSheet().visible)
+
+        sheet = onboardingSheet()
+        for (let i = 0; i < 6; ++i)
+            sheet.model.next()
+        sheet.model.finish(false)
+        verify(!window.showOnboard)
+        verify(!DictationModel.showOnboarding)
+        window.hide()
+        wait(20)
+        window.show()
+        wait(50)
+        verify(!window.showOnboard)
     }
 
     function test_themeSwitchRecoloursTheWindow() {

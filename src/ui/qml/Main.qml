@@ -78,9 +78,13 @@ ApplicationWindow {
         target: AppDelegate
         function onCloseSheets() { window.showOnboard = false }
     }
+    // The first-run sheet shows whenever the window comes on screen until the
+    // flow is finished, also after the application closed its sheets.
     Component.onCompleted: showOnboard = DictationModel.showOnboarding
+    ShownAgain { onShown: window.showOnboard = DictationModel.showOnboarding }
 
     Loader {
+        objectName: "onboardingLoader"
         active: window.showOnboard
         sourceComponent: OnboardingSheet {
             transientParent: window
@@ -91,7 +95,11 @@ ApplicationWindow {
                 if (calibrate)
                     window.tab = Tab.training
             }
-            onClosing: window.showOnboard = false
+            // Only finishing ends the flow: the title bar cannot close it.
+            onClosing: close => {
+                if (window.showOnboard)
+                    close.accepted = false
+            }
         }
     }
 }

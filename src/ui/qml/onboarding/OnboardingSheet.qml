@@ -20,6 +20,8 @@ SheetWindow {
     maximumHeight: 600
     // No button of the flow has a keyboard shortcut.
     returnAccepts: false
+    // The flow has no dismiss: no close button in the title bar.
+    flags: Qt.Dialog | Qt.CustomizeWindowHint | Qt.WindowTitleHint
 
     readonly property alias model: flow
     readonly property bool onDone: flow.step === flow.stepCount - 1

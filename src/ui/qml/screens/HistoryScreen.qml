@@ -32,8 +32,11 @@ Rectangle {
 
     HistoryScreenModel {
         id: history
+        objectName: "historyModel"
         session: DictationModel
     }
+    // The style menu and the model's state, each time the screen shows.
+    ShownAgain { onShown: history.refresh() }
 
     function openEditor(entryId) {
         const entry = history.entry(entryId)

@@ -18,10 +18,12 @@ Rectangle {
 
     HomeScreenModel {
         id: home
+        objectName: "homeModel"
         model: DictationModel
     }
     // Styles made or removed elsewhere show the next time the screen shows.
     Component.onCompleted: home.reloadStyles()
+    ShownAgain { onShown: home.reloadStyles() }
 
     Connections {
         target: AppDelegate

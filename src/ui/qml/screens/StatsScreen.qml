@@ -16,10 +16,12 @@ Rectangle {
 
     StatsScreenModel {
         id: stats
+        objectName: "statsModel"
         model: DictationModel
     }
     // The training log is read each time the screen shows.
     Component.onCompleted: stats.reload()
+    ShownAgain { onShown: stats.reload() }
 
     function openTypingTest() {
         if (typingTestWindow)

@@ -12,7 +12,7 @@ Rectangle {
     required property BrainstormSession session
     signal dictate()
 
-    readonly property bool busy: session.dictating || session.polishing
+    readonly property bool busy: session.dictating || session.transcribing || session.polishing
 
     color: ThemeManager.palette.bg
 

@@ -20,6 +20,26 @@ Rectangle {
     function focusMessage() { field.forceActiveFocus() }
     Component.onCompleted: focusMessage()
 
+    // Page Up / Page Down scroll the conversation from the message field or
+    // from a bubble, neither of which uses them.
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_PageUp && event.key !== Qt.Key_PageDown)
+            return
+        const page = Math.max(20, transcript.height - 40)
+        transcript.scrollBy(event.key === Qt.Key_PageUp ? -page : page)
+        event.accepted = true
+    }
+    // A list that does not take drags takes no wheel either: scroll here.
+    WheelHandler {
+        parent: transcript
+        onWheel: event => {
+            const lines = Qt.styleHints.wheelScrollLines
+            const dy = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * lines * 20
+            transcript.scrollBy(-dy)
+            event.accepted = true
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -100,7 +120,8 @@ Rectangle {
             topMargin: 18
             bottomMargin: 18
             boundsBehavior: Flickable.StopAtBounds
-            // Mouse drags select text in the bubbles; the wheel and the bar scroll.
+            // Mouse drags select text in the bubbles; the wheel, the bar and
+            // Page Up / Page Down scroll.
             interactive: false
             model: view.chat.messageList
             ScrollBar.vertical: ScrollBar { }
@@ -136,6 +157,13 @@ Rectangle {
                 }
             }
 
+            // Moves the view by `dy` pixels, no further than the ends.
+            function scrollBy(dy) {
+                scroll.stop()
+                const first = originY - topMargin
+                const last = Math.max(first, originY + contentHeight + bottomMargin - height)
+                contentY = Math.max(first, Math.min(last, contentY + dy))
+            }
             // Brings the newest bubble or the thinking dots into view.
             function scrollToBottom() {
                 const from = contentY

@@ -2,6 +2,7 @@
 
 #include "app/DictationModel.h"
 #include "llm/CleanupStyles.h"
+#include "llm/ModelAvailability.h"
 #include "storage/History.h"
 #include "ui/kit/RowChanges.h"
 #include "vocabulary/TrainingLog.h"
@@ -30,6 +31,8 @@ HistoryScreenModel::HistoryScreenModel(QObject* parent)
     , clock_([] { return QDateTime::currentDateTime(); })
     , styleChoices_(this)
 {
+    // The on-device model finished downloading (or went away) meanwhile.
+    connect(ModelAvailability::shared(), &ModelAvailability::changed, this, &HistoryScreenModel::recheckModel);
 }
 
 void HistoryScreenModel::setSession(DictationModel* session)
@@ -59,12 +62,17 @@ void HistoryScreenModel::refresh()
     for (const CleanupStyles::Choice& c : CleanupStyles::pickable())
         choices.append({c.mode, c.name});
     styleChoices_.setChoices(choices);
+    recheckModel();
+    rebuild();
+}
+
+void HistoryScreenModel::recheckModel()
+{
     const bool available = session_ && session_->cleanupModelAvailable();
     if (available != recleanAvailable_) {
         recleanAvailable_ = available;
         Q_EMIT recleanAvailableChanged();
     }
-    rebuild();
 }
 
 bool HistoryScreenModel::Layout::fits(const QList<HistoryEntry>& history, const QDateTime& now,

@@ -96,6 +96,8 @@ private:
     static constexpr qsizetype maxHunks = 64;
 
     void rebuild();
+    // Whether the on-device model can re-clean now.
+    void recheckModel();
     Layout layoutFor(const QList<HistoryEntry>& history, const QDateTime& now);
     const HistoryEntry* entryAt(int row) const;
     const HistoryEntry* entryWithId(const QString& id) const;

@@ -5,6 +5,7 @@
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"
 #include "llm/CleanupStyles.h"
+#include "llm/ModelAvailability.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -26,6 +27,8 @@ PermissionProblem problemNamed(const QString& name)
 HomeScreenModel::HomeScreenModel(QObject* parent)
     : QObject(parent)
 {
+    // The on-device model finished downloading (or went away) meanwhile.
+    connect(ModelAvailability::shared(), &ModelAvailability::changed, this, &HomeScreenModel::recomputeRestyle);
     recomputeFigures();
 }
 

@@ -2,6 +2,7 @@
 // slices of each row, and the actions on entries.
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
+#include "llm/ModelAvailability.h"
 #include "storage/History.h"
 #include "ui/screens/history/HistoryDays.h"
 #include "ui/screens/history/HistoryScreenModel.h"
@@ -322,9 +323,12 @@ TEST_F(HistoryScreen, RecleanWaitsForTheModel)
     screen.reclean("a", QStringLiteral("polished-paragraph"));
     EXPECT_TRUE(fakes.llm->cleanupInputs.isEmpty());
 
+    // The model's download finishes while the screen is shown.
+    QSignalSpy availability(&screen, &HistoryScreenModel::recleanAvailableChanged);
     fakes.llm->available = true;
-    screen.refresh();
+    ModelAvailability::announce();
     EXPECT_TRUE(screen.recleanAvailable());
+    EXPECT_EQ(availability.count(), 1);
     EXPECT_GT(screen.styleChoices()->rowCount(), 0);
     screen.reclean("a", QStringLiteral("polished-paragraph"));
     drainEvents();

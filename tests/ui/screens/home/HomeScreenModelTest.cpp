@@ -3,6 +3,7 @@
 #include "app/DictationModel.h"
 #include "app/HistoryStats.h"
 #include "app/SessionFakes.h"
+#include "llm/ModelAvailability.h"
 #include "storage/History.h"
 #include "ui/screens/history/EditSheetModel.h"
 #include "ui/screens/home/HomeScreenModel.h"
@@ -118,8 +119,9 @@ TEST(HomeScreenModel, followsDictationsRecleaningAndTheLanguageModel)
     EXPECT_EQ(home.dictations(), "1");
     EXPECT_EQ(home.latestEntryId(), h.model->history().first().id);
 
+    // The model's download finishes while the screen is shown.
     h.fakes.llm->available = true;
-    home.reloadStyles();
+    ModelAvailability::announce();
     EXPECT_TRUE(home.restyleEnabled());
 
     // The header's buttons reach the assistant windows.
