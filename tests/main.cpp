@@ -1,5 +1,9 @@
 // Test entry: every test process gets its own temporary HOME, so no test ever
-// touches a real ~/.vocelle, and a QApplication for code that needs one.
+// touches a real ~/.vocelle, and a QApplication for code that needs one. No
+// test starts the desktop's settings programs: a test that opens one sees
+// the command through an opener of its own.
+#include "platform/SettingsTool.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -17,6 +21,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    SettingsTool::setOpener([](const QStringList&) { return false; });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,10 +4,8 @@
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/KeyEvents.h"
+#include "platform/SettingsTool.h"
 #include "platform/X11Connection.h"
-
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace PermissionCheck {
 
@@ -58,15 +56,7 @@ void openSettings(PermissionProblem problem)
         return;
     }
     // The desktop's own sound settings, where inputs are chosen and unmuted.
-    const std::pair<const char*, QStringList> tools[] = {
-        {"gnome-control-center", {QStringLiteral("sound")}},
-        {"pavucontrol", {QStringLiteral("--tab=4")}},
-    };
-    for (const auto& [tool, arguments] : tools) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-        if (!program.isEmpty() && QProcess::startDetached(program, arguments))
-            return;
-    }
+    SettingsTool::open(SettingsTool::Pane::sound);
 }
 
 } // namespace PermissionCheck

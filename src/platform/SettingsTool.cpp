@@ -5,11 +5,23 @@
 
 namespace SettingsTool {
 
+namespace {
+
+Opener& currentOpener()
+{
+    static Opener opener = startDetached;
+    return opener;
+}
+
+} // namespace
+
 std::optional<QStringList> command(Pane pane)
 {
+    // The sound pane is opened for the microphone: pavucontrol's fourth tab
+    // lists the inputs.
     static const QList<QStringList> sound {
         {QStringLiteral("gnome-control-center"), QStringLiteral("sound")},
-        {QStringLiteral("pavucontrol")},
+        {QStringLiteral("pavucontrol"), QStringLiteral("--tab=4")},
         {QStringLiteral("systemsettings"), QStringLiteral("kcm_pulseaudio")},
         {QStringLiteral("systemsettings5"), QStringLiteral("kcm_pulseaudio")},
     };
@@ -29,7 +41,27 @@ std::optional<QStringList> command(Pane pane)
 bool open(Pane pane)
 {
     const auto cmd = command(pane);
-    return cmd && QProcess::startDetached(cmd->first(), cmd->mid(1));
+    return cmd && currentOpener()(*cmd);
+}
+
+bool startDetached(const QStringList& command)
+{
+    if (command.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+Opener setOpener(Opener opener)
+{
+    Opener previous = std::move(currentOpener());
+    currentOpener() = opener ? std::move(opener) : Opener(startDetached);
+    return previous;
 }
 
 } // namespace SettingsTool

@@ -20,9 +20,10 @@ namespace CrashCheck {
 namespace {
 
 // Everything the handler needs, prepared before any crash.
-char folder[4096];
+constexpr std::size_t pathCapacity = 4096;
+char folder[pathCapacity];
 char version[64];
-char executable[4096];
+char executable[pathCapacity];
 std::size_t folderLength = 0;
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
@@ -32,9 +33,11 @@ QStringList& testFolders()
     return folders;
 }
 
-// Async-signal-safe text helpers: fixed buffers, no allocation.
+// Async-signal-safe text helpers: fixed buffers, no allocation. A line holds
+// a whole path (the report's, or the executable's in its head) and the words
+// around it.
 struct Line {
-    char text[512];
+    char text[pathCapacity + 256];
     std::size_t length = 0;
 
     void add(const char* s)

@@ -2,6 +2,7 @@
 
 #include "app/DictationModel.h"
 #include "platform/X11Compositor.h"
+#include "platform/X11InputShape.h"
 #include "text/TextUtil.h"
 
 #include <QCursor>
@@ -93,30 +94,39 @@ void HUDController::ensurePanel()
     window->resize(panelSize(scale(), model_->config().hudLivePreview));
     if (QQuickItem* item = root()) {
         item->setProperty("translucent", translucent_);
-        if (!translucent_) {
-            connect(item, SIGNAL(pillChanged()), this, SLOT(updateShape()));
-            connect(item, SIGNAL(pillRadiusChanged()), this, SLOT(updateShape()));
-        }
+        connect(item, SIGNAL(pillChanged()), this, SLOT(updateShape()));
+        connect(item, SIGNAL(pillRadiusChanged()), this, SLOT(updateShape()));
     }
     updateShape();
 }
 
 void HUDController::updateShape()
 {
-    if (!panel_ || translucent_)
+    if (!panel_)
         return;
     QQuickItem* item = root();
     if (!item)
         return;
     const QRectF pill = item->property("pill").toRectF();
     const qreal radius = item->property("pillRadius").toReal();
-    if (pill.isEmpty()) {
-        panel_->setMask(QRegion());
+    // The pill's rounded shape, in the given pixels per point.
+    const auto shape = [&](qreal ratio) {
+        if (pill.isEmpty())
+            return QRegion();
+        QPainterPath path;
+        path.addRoundedRect(QRectF(pill.topLeft() * ratio, pill.size() * ratio), radius * ratio, radius * ratio);
+        return QRegion(path.toFillPolygon().toPolygon());
+    };
+    if (!translucent_) {
+        // Cut to the pill: the cut also bounds where clicks land. No pill
+        // leaves the whole window.
+        panel_->setMask(shape(1));
         return;
     }
-    QPainterPath path;
-    path.addRoundedRect(pill, radius, radius);
-    panel_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    // Drawn over the whole window (the margin is clear), but only the pill
+    // takes clicks.
+    if (clickable_)
+        X11InputShape::set(panel_, shape(panel_->devicePixelRatio()));
 }
 
 void HUDController::show()
@@ -150,6 +160,7 @@ void HUDController::setClickable(bool clickable)
         return;
     clickable_ = clickable;
     panel_->setFlag(Qt::WindowTransparentForInput, !clickable);
+    updateShape();
 }
 
 QString HUDController::previewLine(const QString& partial)

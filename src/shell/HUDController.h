@@ -52,7 +52,8 @@ public:
     static QPoint placement(const QRect& available, const QSize& size);
 
 private Q_SLOTS:
-    // The window's shape follows the pill when no compositor blends.
+    // The window's shape follows the pill: its outline when no compositor
+    // blends, else the part that takes clicks while it is clickable.
     void updateShape();
 
 private:

@@ -1,9 +1,11 @@
 // Runs the tst_*.qml files of this folder against the Vocelle module, with a
 // session object over fakes as the DictationModel singleton and a temporary
-// HOME. Any QML warning fails the run, also one no test function caught.
+// HOME. Any QML warning fails the run, also one no test function caught. A
+// button that opens the desktop's settings starts nothing here.
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
 #include "fakes/OffscreenHome.h"
+#include "platform/SettingsTool.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
 
@@ -29,6 +31,7 @@ class Setup : public QObject {
 public Q_SLOTS:
     void applicationAvailable()
     {
+        SettingsTool::setOpener([](const QStringList&) { return false; });
         session_ = std::make_unique<FakeSession>();
         model_ = std::make_unique<DictationModel>(session_->services());
         DictationModelSingleton::provide(model_.get());

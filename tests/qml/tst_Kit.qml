@@ -16,6 +16,20 @@ Item {
 
         Component { id: keycapC; Keycap {} }
         Component { id: waveC; WaveMark {} }
+        Component {
+            id: waveWindowC
+            Window {
+                property alias mark: windowMark
+                width: 120
+                height: 60
+                WaveMark {
+                    id: windowMark
+                    heights: [10, 20, 14]
+                    reduceMotion: false
+                    active: true
+                }
+            }
+        }
         Component { id: statC; StatCard {} }
         Component { id: copyC; CopyButton {} }
         Component { id: labelC; SettingLabel { width: 300 } }
@@ -51,7 +65,7 @@ Item {
         }
 
         function test_waveMarkMovesUnlessMotionIsReduced() {
-            const mark = createTemporaryObject(waveC, stage, { heights: [10, 20, 14], reduceMotion: false })
+            const mark = createTemporaryObject(waveC, stage, { heights: [10, 20, 14], reduceMotion: false, active: true })
             // A quarter period apart: at t = 0 the first bar sits at its middle
             // swing, the second at its full height.
             fuzzyCompare(mark.barHeight(0, 0), 10 * 0.725, 1e-9)
@@ -63,6 +77,37 @@ Item {
             const t = mark.t
             wait(120)
             compare(mark.t, t, "a still mark keeps redrawing")
+        }
+
+        // The mark moves only while something happens and its window is on
+        // screen: an idle or hidden window is not redrawn 30 times a second.
+        function test_waveMarkRestsWhileIdleOrOffScreen() {
+            const win = createTemporaryObject(waveWindowC, stage)
+            win.show()
+            tryVerify(() => win.visibility !== Window.Hidden && win.visibility !== Window.Minimized)
+            const mark = win.mark
+            tryVerify(() => mark.t > 0, 500, "the mark's clock does not run")
+
+            const still = t => {
+                const before = mark.t
+                wait(120)
+                compare(mark.t, before, t)
+            }
+            mark.active = false
+            still("an idle mark keeps redrawing")
+            compare(mark.barHeight(1, 3.7), 20, "an idle mark does not rest at its full heights")
+
+            mark.active = true
+            let before = mark.t
+            tryVerify(() => mark.t !== before, 500, "the mark does not move again")
+            win.hide()
+            still("the mark keeps redrawing in a hidden window")
+            win.showMinimized()
+            tryCompare(win, "visibility", Window.Minimized)
+            still("the mark keeps redrawing in a minimized window")
+            win.showNormal()
+            before = mark.t
+            tryVerify(() => mark.t !== before, 500, "the mark does not move again once shown")
         }
 
         function test_statCardShrinksALongFigureToFit() {

@@ -46,6 +46,18 @@ TestCase {
     function page() {
         return named("detail").item
     }
+    // Also finds objects that are not items (models, timers).
+    function objectNamed(object, name) {
+        if (object.objectName === name)
+            return object
+        const kids = object.data || []
+        for (let i = 0; i < kids.length; ++i) {
+            const hit = objectNamed(kids[i], name)
+            if (hit)
+                return hit
+        }
+        return null
+    }
 
     function test_everyPageLoads_data() {
         return [
@@ -61,6 +73,27 @@ TestCase {
         compare(page().objectName, data.tag)
         for (const s of data.sections)
             verify(named(s) && named(s).visible, s)
+    }
+
+    // A page that looks again at something now and then stops while its
+    // window is minimized or hidden, and resumes when it is back.
+    function test_pagesPollOnlyWhileTheirWindowIsOnScreen_data() {
+        return [
+            { tag: "general", tab: Tab.general, poll: "generalModel", flag: "refreshing" },
+            { tag: "cleanup", tab: Tab.cleanup, poll: "availabilityPoll", flag: "running" },
+        ]
+    }
+    function test_pagesPollOnlyWhileTheirWindowIsOnScreen(data) {
+        window.tab = data.tab
+        const poll = objectNamed(page(), data.poll)
+        verify(poll, data.poll)
+        verify(poll[data.flag], "the page does not poll while shown")
+        window.showMinimized()
+        tryVerify(() => !poll[data.flag], 1000, "the page polls while its window is minimized")
+        window.showNormal()
+        tryVerify(() => poll[data.flag], 1000, "the page does not poll again once shown")
+        window.hide()
+        tryVerify(() => !poll[data.flag], 1000, "the page polls while its window is hidden")
     }
 
     function test_recorderShowsThePromptAndEscapeCancels() {

@@ -54,36 +54,52 @@ TEST(CrashCheck, FindsTheNewestRecordAfterTheLaunch)
 
 TEST(CrashCheck, FatalSignalLeavesAReportTheNextStartFinds)
 {
-    // The child (a fresh run of this test) crashes in the same data folder.
+    // The child (a fresh run of this test) crashes in the same data folders.
     if (qEnvironmentVariableIsEmpty("VOCELLE_CRASH_TEST_HOME")) {
-        static QTemporaryDir home;
-        qputenv("VOCELLE_CRASH_TEST_HOME", home.path().toLocal8Bit());
+        static QTemporaryDir base;
+        qputenv("VOCELLE_CRASH_TEST_HOME", base.path().toLocal8Bit());
     }
-    const QByteArray home = qgetenv("VOCELLE_CRASH_TEST_HOME");
+    const QString base = qEnvironmentVariable("VOCELLE_CRASH_TEST_HOME");
+    // A home folder whose path runs to about a thousand characters.
+    QString longHome = base + QStringLiteral("/long");
+    for (int i = 0; i < 5; ++i)
+        longHome += QLatin1Char('/') + QString(200, QLatin1Char('a' + i));
+    struct Case {
+        const char* name;
+        QString home;
+    };
+    const Case cases[] = {
+        {"ordinary home", base + QStringLiteral("/home")},
+        {"long home path", longHome},
+    };
     const QByteArray ownHome = qgetenv("HOME");
-    qputenv("HOME", home);
     CrashCheck::setSystemFoldersForTesting({QStringLiteral("/nonexistent-crash-folder")});
-    const double launchMs = double(QDateTime::currentMSecsSinceEpoch() - 1000);
-
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            CrashCheck::installHandler();
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
-        },
-        testing::KilledBySignal(SIGSEGV), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(c.home));
+        qputenv("HOME", QFile::encodeName(c.home));
+        const double launchMs = double(QDateTime::currentMSecsSinceEpoch() - 1000);
 
-    DesktopShell shell;
-    const std::optional<QString> found = shell.recentCrashReport(launchMs);
-    ASSERT_TRUE(found);
-    EXPECT_TRUE(QFileInfo(*found).fileName().startsWith(QStringLiteral("Vocelle-")));
-    QFile report(*found);
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    const QByteArray text = report.readAll();
-    EXPECT_TRUE(text.startsWith("Vocelle " VOCELLE_VERSION " ended by SIGSEGV (11)\n")) << text.constData();
-    EXPECT_TRUE(text.contains("\nstack:\n"));
-    EXPECT_EQ(QFileInfo(*found).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        EXPECT_EXIT(
+            {
+                CrashCheck::installHandler();
+                volatile int* nowhere = nullptr;
+                *nowhere = 1;
+            },
+            testing::KilledBySignal(SIGSEGV), "");
+
+        DesktopShell shell;
+        const std::optional<QString> found = shell.recentCrashReport(launchMs);
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(found->startsWith(c.home + QStringLiteral("/.vocelle/crashes/Vocelle-"))) << found->toStdString();
+        QFile report(*found);
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QByteArray text = report.readAll();
+        EXPECT_TRUE(text.startsWith("Vocelle " VOCELLE_VERSION " ended by SIGSEGV (11)\n")) << text.constData();
+        EXPECT_TRUE(text.contains("\nstack:\n"));
+        EXPECT_EQ(QFileInfo(*found).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    }
     CrashCheck::setSystemFoldersForTesting({});
     qputenv("HOME", ownHome);
 }

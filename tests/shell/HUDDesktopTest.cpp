@@ -177,11 +177,23 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     QQuickItem* cancel = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (cancel = findItem(panel->contentItem(), QStringLiteral("cancelButton"))); }, 2000));
     spinFor(200);
+    // Only the pill takes clicks: its clear margin, and the window's corner
+    // outside the pill's rounded one, let them through.
+    const QRect pill = panel->contentItem()->childItems().first()->property("pill").toRect();
+    ASSERT_FALSE(pill.isEmpty());
+    const QPoint margin(2, 2);
+    const QPoint pillCorner = pill.topLeft() + QPoint(1, 1);
+    ASSERT_FALSE(pill.contains(margin));
+    click(placed.topLeft() + margin);
+    EXPECT_TRUE(spinUntil([&] { return catcher.presses == 2; }, 2000)) << "the pill's clear margin took a click";
+    click(placed.topLeft() + pillCorner);
+    EXPECT_TRUE(spinUntil([&] { return catcher.presses == 3; }, 2000)) << "the pill's rounded corner took a click";
+    EXPECT_TRUE(model.isRecording());
     const QPoint button = placed.topLeft() + cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint();
     const quint64 activeBefore = activeWindow();
     click(button);
     EXPECT_TRUE(spinUntil([&] { return !model.isRecording(); }, 2000));
-    EXPECT_EQ(catcher.presses, 1);
+    EXPECT_EQ(catcher.presses, 3);
     spinFor(100);
     EXPECT_EQ(activeWindow(), activeBefore) << "pressing a pill button moved the active window";
 

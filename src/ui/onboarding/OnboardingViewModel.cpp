@@ -39,7 +39,6 @@ OnboardingViewModel::OnboardingViewModel(QObject* parent)
     tick_.setInterval(1500);
     tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, &OnboardingViewModel::tick);
-    tick_.start();
 }
 
 void OnboardingViewModel::setSession(DictationModel* session)
@@ -85,6 +84,11 @@ QString OnboardingViewModel::nextTitle() const
 void OnboardingViewModel::setStep(Step step)
 {
     step_ = step;
+    // The grants are polled only while their step shows.
+    if (step_ == Step::permissions)
+        tick_.start();
+    else
+        tick_.stop();
     Q_EMIT stepChanged();
 }
 

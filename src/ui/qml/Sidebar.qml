@@ -40,6 +40,8 @@ Rectangle {
         WaveMark {
             anchors.verticalCenter: parent.verticalCenter
             heights: [9, 18, 13, 22]
+            // It moves while a dictation is heard or worked on.
+            active: DictationModel.isRecording || DictationModel.busy
             colors: [ThemeManager.palette.accent, ThemeManager.palette.plum,
                      ThemeManager.palette.accent, ThemeManager.palette.plum]
         }

@@ -101,7 +101,22 @@ void GeneralSettingsModel::appear()
         session_->refreshPermissions();
         session_->refreshSecureInput();
     }
-    micRefresh_.start();
+    if (onScreen_)
+        micRefresh_.start();
+}
+
+void GeneralSettingsModel::setOnScreen(bool on)
+{
+    if (onScreen_ == on)
+        return;
+    onScreen_ = on;
+    if (on) {
+        loadMics();
+        micRefresh_.start();
+    } else {
+        micRefresh_.stop();
+    }
+    Q_EMIT onScreenChanged();
 }
 
 // ---- needs attention -------------------------------------------------------

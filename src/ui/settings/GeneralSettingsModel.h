@@ -57,6 +57,11 @@ class GeneralSettingsModel : public QObject, public QQmlParserStatus {
     // Startup.
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
 
+    // Whether the page's window is on screen (not hidden or minimized): the
+    // microphone refresh runs only then.
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY onScreenChanged)
+
 public:
     enum Shortcut { Dictate, Ask, Translate, PasteLast, Style };
     Q_ENUM(Shortcut)
@@ -111,6 +116,10 @@ public:
     Q_INVOKABLE void chooseMic(const QString& uid);
     // One tick of the 4 s refresh; skipped while recording.
     void refreshTick();
+    bool onScreen() const { return onScreen_; }
+    // Back on screen, the devices are read at once and the refresh resumes.
+    void setOnScreen(bool on);
+    bool refreshing() const { return micRefresh_.isActive(); }
 
     ChoiceListModel* modelOptions() { return &modelOptions_; }
     QString whisperModel() const;
@@ -138,6 +147,7 @@ Q_SIGNALS:
     void micChanged();
     void modelChanged();
     void startAtLoginChanged();
+    void onScreenChanged();
 
 private:
     void rebuildPermissions();
@@ -155,6 +165,7 @@ private:
     std::vector<AudioInputDevice> mics_;
     QString defaultMicName_;
     QTimer micRefresh_;
+    bool onScreen_ = true;
     bool startAtLogin_ = false;
     bool recording_ = false;
     QString refusal_;

@@ -5,16 +5,21 @@
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
 #include "platform/DesktopAppearance.h"
+#include "platform/SettingsTool.h"
 #include "storage/Config.h"
 #include "ui/onboarding/OnboardingViewModel.h"
 #include "ui/theme/ThemeManager.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/WordPacks.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,32 @@ class StillDesktop : public DesktopAppearance {
 public:
     bool increasedContrast() const override { return false; }
     bool reduceMotion() const override { return false; }
+};
+
+// Stand-ins for the desktop's settings programs, alone on PATH while it
+// lives: each leaves a mark beside itself when it runs.
+class FakeSettingsTools {
+public:
+    FakeSettingsTools()
+        : path_(qgetenv("PATH"))
+    {
+        for (const char* name : {"gnome-control-center", "pavucontrol", "systemsettings", "systemsettings5"}) {
+            QFile tool(dir_.filePath(QString::fromLatin1(name)));
+            if (tool.open(QIODevice::WriteOnly)) {
+                tool.write("#!/bin/sh\necho run > \"$0.ran\"\n");
+                tool.close();
+                tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        }
+        qputenv("PATH", QFile::encodeName(dir_.path()));
+    }
+    ~FakeSettingsTools() { qputenv("PATH", path_); }
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QStringList ran() const { return QDir(dir_.path()).entryList({QStringLiteral("*.ran")}); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray path_;
 };
 
 class OnboardingFlow : public ::testing::Test {
@@ -199,9 +230,24 @@ TEST_F(OnboardingFlow, GrantsAreReadOnShowingAndPolledOnlyOnThePermissionsStep)
     EXPECT_FALSE(flow->axGranted());
     EXPECT_FALSE(flow->micGranted());
 
-    // The microphone's Grant answers no: the row stays.
-    flow->grantMic();
-    EXPECT_FALSE(flow->micGranted());
+    // The microphone's Grant answers no: the row stays, and the sound
+    // settings are asked for (through the opener: a test starts none).
+    {
+        FakeSettingsTools tools;
+        flow->grantMic();
+        EXPECT_FALSE(flow->micGranted());
+        QList<QStringList> opened;
+        const SettingsTool::Opener own = SettingsTool::setOpener([&](const QStringList& command) {
+            opened << command;
+            return true;
+        });
+        flow->grantMic();
+        SettingsTool::setOpener(own);
+        EXPECT_FALSE(flow->micGranted());
+        EXPECT_EQ(opened, QList<QStringList>({{tools.path("gnome-control-center"), QStringLiteral("sound")}}));
+        QThread::msleep(300);
+        EXPECT_TRUE(tools.ran().isEmpty()) << "a test started " << tools.ran().join(QStringLiteral(", ")).toStdString();
+    }
 
     // Turn On asks the desktop and leaves the answer to the poll.
     const int asked = fakes->insertion->trustRequests;

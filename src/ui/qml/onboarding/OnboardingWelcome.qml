@@ -16,6 +16,8 @@ Column {
             anchors.centerIn: parent
             scale: 1.7
             heights: [9, 18, 13, 22]
+            // It moves while a dictation is heard or worked on.
+            active: DictationModel.isRecording || DictationModel.busy
             colors: [ThemeManager.palette.accent, ThemeManager.palette.plum,
                      ThemeManager.palette.accent, ThemeManager.palette.plum]
         }

@@ -18,11 +18,13 @@ SettingsPage {
         id: vm
         session: DictationModel
     }
-    // The model's readiness is looked at again while the page shows.
+    // The model's readiness is looked at again while the page shows (and its
+    // window is neither hidden nor minimized).
     Timer {
+        objectName: "availabilityPoll"
         interval: 2000
         repeat: true
-        running: true
+        running: page.Window.visibility !== Window.Hidden && page.Window.visibility !== Window.Minimized
         onTriggered: vm.refreshAvailability()
     }
 

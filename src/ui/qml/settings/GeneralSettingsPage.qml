@@ -11,7 +11,9 @@ SettingsPage {
 
     GeneralSettingsModel {
         id: vm
+        objectName: "generalModel"
         session: DictationModel
+        onScreen: page.Window.visibility !== Window.Hidden && page.Window.visibility !== Window.Minimized
     }
 
     // One shortcut field records at a time; the session's shortcuts step
