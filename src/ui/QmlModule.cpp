@@ -1,5 +1,8 @@
 #include "ui/QmlModule.h"
 
+#include "ui/kit/KeyboardFocus.h"
+#include "ui/kit/QuickAccessibility.h"
+
 #include "assistant/AssistantWindowFactory.h"
 #include "ui/theme/SymbolImageProvider.h"
 
@@ -16,6 +19,8 @@ void prepare(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    QuickAccessibility::install();
+    KeyboardFocus::install();
 }
 
 QUrl mainWindow()

@@ -227,3 +227,18 @@ void AppUi::tap(unsigned long keysym)
     XSync(d, False);
     XCloseDisplay(d);
 }
+
+void AppUi::chord(unsigned long modifier, unsigned long keysym)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    const KeyCode held = XKeysymToKeycode(d, KeySym(modifier));
+    const KeyCode code = XKeysymToKeycode(d, KeySym(keysym));
+    XTestFakeKeyEvent(d, held, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XTestFakeKeyEvent(d, held, False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}

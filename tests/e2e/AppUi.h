@@ -54,6 +54,8 @@ public:
 
     // Presses and releases one key (an X keysym).
     static void tap(unsigned long keysym);
+    // The same with a modifier held.
+    static void chord(unsigned long modifier, unsigned long keysym);
 
 private:
     bool grabFocus(const QString& name);

@@ -1,0 +1,115 @@
+#include "ui/kit/KeyboardFocus.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kRoom = 12; // shown above and below the focused control
+
+// Scrolls the view `flickable` (a Flickable or a view built on one) so the
+// part `area` (in the flickable's own coordinates) is inside it.
+void reveal(QQuickItem* flickable, const QRectF& area)
+{
+    const double height = flickable->height();
+    const double contentHeight = flickable->property("contentHeight").toDouble();
+    const double originY = flickable->property("originY").toDouble();
+    const double topMargin = flickable->property("topMargin").toDouble();
+    const double bottomMargin = flickable->property("bottomMargin").toDouble();
+    const double y = flickable->property("contentY").toDouble();
+    double wanted = y;
+    if (area.top() - kRoom < 0)
+        wanted = y + area.top() - kRoom;
+    else if (area.bottom() + kRoom > height)
+        wanted = y + std::min(area.bottom() + kRoom - height, area.top() - kRoom);
+    const double lowest = originY - topMargin;
+    const double highest = std::max(lowest, originY + contentHeight + bottomMargin - height);
+    wanted = std::clamp(wanted, lowest, highest);
+    if (wanted != y)
+        flickable->setProperty("contentY", wanted);
+}
+
+void follow(QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return;
+    QRectF area(0, 0, item->width(), item->height());
+    QQuickItem* inner = item;
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        // The area as the view shows it now, scrolled into sight.
+        reveal(p, inner->mapRectToItem(p, area));
+        area = inner->mapRectToItem(p, area);
+        inner = p;
+    }
+}
+
+// Set while a Tab or Shift+Tab is handled: the focus changes then are the
+// keyboard's, not a click's or the program's own.
+bool tabbing = false;
+
+void watch(QWindow* window)
+{
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick || quick->property("vocelleKeyboardFocus").toBool())
+        return;
+    quick->setProperty("vocelleKeyboardFocus", true);
+    QObject::connect(quick, &QQuickWindow::activeFocusItemChanged, quick, [quick] {
+        if (tabbing)
+            follow(quick->activeFocusItem());
+    });
+}
+
+// Tab out of multi-line text fields.
+class TabOut : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || (key->modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier)
+            return false;
+        if (!tabbing) {
+            tabbing = true;
+            QMetaObject::invokeMethod(qGuiApp, [] { tabbing = false; }, Qt::QueuedConnection);
+        }
+        if (!target->inherits("QQuickTextEdit"))
+            return false;
+        auto* field = static_cast<QQuickItem*>(target);
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        QQuickItem* next = field->nextItemInFocusChain(forward);
+        if (!next || next == field)
+            return false;
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
+} // namespace
+
+namespace KeyboardFocus {
+
+void install()
+{
+    static bool installed = false;
+    if (installed || !qGuiApp)
+        return;
+    installed = true;
+    qGuiApp->installEventFilter(new TabOut(qGuiApp));
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* window) { watch(window); });
+    for (QWindow* window : QGuiApplication::allWindows())
+        watch(window);
+}
+
+} // namespace KeyboardFocus

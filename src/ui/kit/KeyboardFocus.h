@@ -1,0 +1,16 @@
+#pragma once
+
+// Keyboard users must see where the focus is and get everywhere with Tab:
+//   - each time the focus moves to another control of a window, the
+//     scrolling views around it scroll just far enough to show it whole
+//     (with a little room around it), the innermost view first;
+//   - Tab and Shift+Tab leave a multi-line text field for the next or the
+//     previous control instead of typing a tab into it, so no field holds
+//     the keyboard.
+// install() does this for every window of the application, also those made
+// later.
+namespace KeyboardFocus {
+
+void install();
+
+} // namespace KeyboardFocus

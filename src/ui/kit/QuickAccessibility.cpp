@@ -1,0 +1,150 @@
+#include "ui/kit/QuickAccessibility.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qaccessiblequickview_p.h>
+#include <QtQuick/private/qquickaccessibleattached_p.h>
+#include <QtQuick/private/qquickitem_p.h>
+
+namespace {
+
+bool onShow(const QQuickItem* item)
+{
+    return item->isVisible() && !qFuzzyIsNull(item->opacity());
+}
+
+QList<QQuickItem*> shownOnly(QList<QQuickItem*> items)
+{
+    items.removeIf([](const QQuickItem* item) { return !onShow(item); });
+    return items;
+}
+
+// The nearest accessible items under `item`, as Qt Quick finds them.
+void accessibleChildren(QQuickItem* item, QList<QQuickItem*>* out)
+{
+    const QList<QQuickItem*> kids = item->childItems();
+    for (QQuickItem* child : kids) {
+        if (QQuickItemPrivate::get(child)->isAccessible)
+            out->append(child);
+        else
+            accessibleChildren(child, out);
+    }
+}
+
+int indexIn(const QList<QQuickItem*>& items, const QAccessibleInterface* iface)
+{
+    if (!iface || !iface->isValid())
+        return -1;
+    return int(items.indexOf(qobject_cast<QQuickItem*>(iface->object())));
+}
+
+class ShownOnlyItem : public QAccessibleQuickItem {
+public:
+    using QAccessibleQuickItem::QAccessibleQuickItem;
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleQuickItem::actionNames();
+        names.removeDuplicates();
+        const qsizetype press = names.indexOf(QAccessibleActionInterface::pressAction());
+        if (press > 0)
+            names.move(press, 0);
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        QQuickItem* button = item();
+        const bool click = name == QAccessibleActionInterface::pressAction()
+            || (name == QAccessibleActionInterface::toggleAction() && button->property("checkable").toBool());
+        if (!click || !button->inherits("QQuickAbstractButton")) {
+            QAccessibleQuickItem::doAction(name);
+            return;
+        }
+        // What QML says the action does comes first.
+        if (QQuickAccessibleAttached* attached = QQuickAccessibleAttached::attachedProperties(button);
+            attached && attached->doAction(name))
+            return;
+        if (!button->isEnabled())
+            return;
+        if (button->property("checkable").toBool()) {
+            QMetaObject::invokeMethod(button, "toggle");
+            QMetaObject::invokeMethod(button, "toggled");
+        }
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QQuickItem*> kids = children();
+        return index >= 0 && index < kids.size() ? QAccessible::queryAccessibleInterface(kids.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* iface) const override { return indexIn(children(), iface); }
+
+private:
+    QList<QQuickItem*> children() const { return shownOnly(childItems()); }
+};
+
+class ShownOnlyWindow : public QAccessibleQuickWindow {
+public:
+    explicit ShownOnlyWindow(QQuickWindow* window)
+        : QAccessibleQuickWindow(window)
+    {
+    }
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QQuickItem*> kids = children();
+        return index >= 0 && index < kids.size() ? QAccessible::queryAccessibleInterface(kids.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* iface) const override { return indexIn(children(), iface); }
+
+private:
+    QList<QQuickItem*> children() const
+    {
+        auto* window = static_cast<QQuickWindow*>(object());
+        if (!window || !window->contentItem())
+            return {};
+        QList<QQuickItem*> kids;
+        accessibleChildren(window->contentItem(), &kids);
+        return shownOnly(kids);
+    }
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
+{
+    Q_UNUSED(className);
+    if (!object)
+        return nullptr;
+    if (auto* window = qobject_cast<QQuickWindow*>(object))
+        return new ShownOnlyWindow(window);
+    // Pages keep the interface the controls library gives them.
+    if (object->inherits("QQuickPage"))
+        return nullptr;
+    if (object->isQuickItemType()) {
+        auto* item = static_cast<QQuickItem*>(object);
+        if (!QQuickItemPrivate::get(item)->isAccessible)
+            return nullptr;
+        return new ShownOnlyItem(item);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace QuickAccessibility {
+
+void install()
+{
+    // The factory asked last is the one installed first: take ours out and
+    // put it back, so it stands in front of any installed since.
+    QAccessible::removeFactory(factory);
+    QAccessible::installFactory(factory);
+}
+
+} // namespace QuickAccessibility

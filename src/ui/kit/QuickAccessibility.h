@@ -1,0 +1,20 @@
+#pragma once
+
+// What the accessibility bus hears of the Qt Quick windows, mended where Qt
+// Quick 6.4 tells a screen reader something untrue:
+//   - hidden items (a banner with nothing to say, a scroll bar with nothing
+//     to scroll, a step of a flow not yet reached) are in every window's and
+//     item's children, so a screen reader announces what is not on show:
+//     items that are not visible, or fully transparent, are left out;
+//   - the "Press" action of a button does nothing unless its QML says what
+//     it does: it now does what a click does (a checkable button toggles,
+//     then it is clicked); "Toggle" does the same for a checkable button;
+//   - an element's first action, the one a screen reader's "activate"
+//     takes, is "Press" whenever it has one.
+// install() puts an accessibility factory in front of Qt Quick's own.
+namespace QuickAccessibility {
+
+// Safe to call more than once.
+void install();
+
+} // namespace QuickAccessibility
