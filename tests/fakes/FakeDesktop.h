@@ -22,6 +22,9 @@ public:
     std::optional<RunningApp> front;
     QList<RunningApp> activated;
     QList<RunningApp> running;
+    // What a ping of any window gives: none, it cannot be asked.
+    std::optional<bool> pingAnswer;
+    int pings = 0;
 
     std::optional<RunningApp> frontmostApp() override { return front; }
     QList<RunningApp> runningApps() override { return running; }
@@ -30,6 +33,11 @@ public:
         activated.append(app);
         front = app;
         return true;
+    }
+    QCoro::Task<std::optional<bool>> answersPing(quint64, int) override
+    {
+        ++pings;
+        co_return pingAnswer;
     }
 };
 
@@ -40,11 +48,22 @@ public:
     QList<QPair<Key, bool>> events;
     // Called on every V press, with whether Control and Shift are down.
     std::function<void(bool control, bool shift)> onV;
+    // What typeText() typed, and how many spare-key releases followed.
+    QString typed;
+    int spareReleases = 0;
 
     bool available() override { return isAvailable; }
     void releaseHeldModifiers() override { ++modifierReleases; }
     bool post(Key key, bool down) override;
     void flush() override {}
+    qsizetype typeText(const QString& text) override
+    {
+        if (!isAvailable)
+            return 0;
+        typed += text;
+        return text.size();
+    }
+    void releaseSpareKeys() override { ++spareReleases; }
 
     // The events as text, e.g. "+Control +V -V -Control".
     QString trace() const;
@@ -65,7 +84,15 @@ public:
     }
     bool unchangedSince(quint64 token) override { return token == m_token; }
     bool fetchedSince(quint64 token) override { return !tellsFetches || token != m_token || m_fetched; }
+    bool offerSelection(const QString& text) override
+    {
+        selection = text;
+        return true;
+    }
     QString text() override;
+
+    // What is offered as the primary selection.
+    QString selection;
 
     // A target asks for the content.
     void fetch() { m_fetched = true; }

@@ -80,6 +80,7 @@ void expectLandsOnce(DesktopTarget& target, const Placement& p, Result result, c
 {
     SCOPED_TRACE(what + ", " + p.name);
     setClipboardText("what the user copied");
+    spinFor(200); // Qt Quick fields ask at once what the new clipboard holds
     const std::optional<RunningApp> front = Desktop::windowSystem().frontmostApp();
     ASSERT_TRUE(front);
     ASSERT_EQ(front->pid, target.app().pid);
@@ -141,6 +142,17 @@ TEST_F(PasteTargets, ChromiumFields)
             expectLandsOnce(target, p, Result::confirmed, std::string("Chromium ") + element);
         }
     }
+}
+
+TEST_F(PasteTargets, QtQuickTextArea)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField({"--quick", "--text", "one "}));
+    target.focus();
+    expectLandsOnce(target, {"caret at the end", "one ", 4, 4, "two", "one two"}, Result::confirmed,
+                    "Qt Quick TextArea");
 }
 
 TEST_F(PasteTargets, TerminalGetsItsOwnPasteChord)
