@@ -373,6 +373,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         clipboard.offerSelection(text);
 
     bool posted = false;
+    bool busy = false;
     const char* why = stillFront ? nullptr : "target no longer in front";
     if (stillFront) {
         if (remote)
@@ -410,23 +411,25 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
             }
             why = clipboard.fetchedSince(token) ? "the field did not change" : "the target never took the text";
 
-            // No chord of ours pastes here: type the text, where nothing on
-            // the accessibility bus could take it in (a terminal, or a
-            // program that is not on it) and the target is not merely busy
-            // (it would paste as well, later).
-            if (into && into->window && !clipboard.fetchedSince(token) && access.available()
-                && (terminal || !element)) {
+            // Not taken: a target too busy to handle the keys would take the
+            // text later, and must then be given it in no other way as well.
+            if (!clipboard.fetchedSince(token) && into && into->window) {
                 QCoro::Task<std::optional<bool>> ping = s.windows->answersPing(into->window, kPingMs);
-                const std::optional<bool> answers = co_await std::move(ping);
+                busy = (co_await std::move(ping)) == false;
                 // A clipboard request sent just before the answer is let in.
                 co_await QCoro::sleepFor(50ms);
-                if (answers != false && !clipboard.fetchedSince(token)
-                    && pidOf(s.windows->frontmostApp()) == pidOf(into)) {
-                    QCoro::Task<bool> typing = typeText(*s.keys, text);
-                    if (co_await std::move(typing)) {
-                        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into,
-                                           clock, "no paste chord works here");
-                    }
+                if (busy)
+                    why = "the target is busy";
+            }
+            // No chord of ours pastes here: type the text, where nothing on
+            // the accessibility bus could take it in (a terminal, or a
+            // program that is not on it).
+            if (!busy && into && into->window && !clipboard.fetchedSince(token) && access.available()
+                && (terminal || !element) && pidOf(s.windows->frontmostApp()) == pidOf(into)) {
+                QCoro::Task<bool> typing = typeText(*s.keys, text);
+                if (co_await std::move(typing)) {
+                    co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
+                                       "no paste chord works here");
                 }
             }
         } else {
@@ -434,8 +437,9 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         }
     }
 
-    // Splice the text in at the caret.
-    if (axAllowed && element) {
+    // Splice the text in at the caret (never into a busy target: the paste
+    // it has yet to handle would land as well).
+    if (axAllowed && element && !busy) {
         const std::optional<QString> spliceBefore = realValue(access, element);
         // A paste that arrived after the last check must not land twice.
         if (posted && spliceBefore && landed(*spliceBefore, before, text)) {

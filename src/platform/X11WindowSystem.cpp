@@ -269,12 +269,13 @@ QCoro::Task<std::optional<bool>> X11WindowSystem::answersPing(quint64 window, in
         co_return std::nullopt;
 
     // A connection of its own, listening on the root window, where the
-    // answer comes back; nothing else reads its events.
+    // answer comes back (toolkits send it for substructure or for structure
+    // notification); nothing else reads its events.
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         co_return std::nullopt;
     const Window root = DefaultRootWindow(dpy);
-    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
     static long stamp = 0;
     const long mine = ++stamp;
     XEvent ev {};

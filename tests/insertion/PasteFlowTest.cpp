@@ -267,18 +267,20 @@ TEST_F(PasteFlow, TextIsTypedWhereNoPasteChordWorks)
 }
 
 // A window too busy to take the paste within the check takes it seconds
-// later: the failed paste is then reported as landed late, once, and the
-// user's clipboard comes back.
+// later: it is not written in as well meanwhile, the failed paste is then
+// reported as landed late, once, and the user's clipboard comes back.
 TEST_F(PasteFlow, BusyTargetThatTakesThePasteLateIsReported)
 {
     d.clipboard.tellsFetches = true;
     d.pasteLands = false;
+    d.windows.pingAnswer = false;
     auto field = d.access.addField(editor.pid, "Dear Bob, ");
-    field->readable = false; // busy: reads time out
     InsertionLog log;
     const auto out = paste("see you", editor);
     EXPECT_EQ(out.result, Paster::Result::failed);
     EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(field->value, "Dear Bob, "); // not spliced
+    EXPECT_TRUE(log.lines().value(0).endsWith("the target is busy)")) << log.lines().value(0).toStdString();
     ASSERT_TRUE(out.late);
     bool told = false;
     out.late->onLanded([&] { told = true; });
@@ -286,7 +288,6 @@ TEST_F(PasteFlow, BusyTargetThatTakesThePasteLateIsReported)
     EXPECT_FALSE(told); // not taken yet
 
     // The window wakes up and pastes.
-    field->readable = true;
     d.clipboard.fetch();
     field->value += "see you";
     QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));

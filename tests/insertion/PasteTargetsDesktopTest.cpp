@@ -1,15 +1,22 @@
 // Whole insertions into the applications people type in: GTK 3 and GTK 4
-// fields, Chromium's input, textarea and contenteditable, a terminal, and a
-// dialog's button that takes no text; under openbox and, where the focused
-// window must be found without a window manager, without one.
+// fields, Chromium's input, textarea and contenteditable, a Qt Quick
+// TextArea, terminals, Emacs, a window too busy to take the paste at once,
+// and a dialog's button that takes no text; under openbox and, where the
+// focused window must be found without a window manager, without one.
 #include "insertion/Paster.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/X11WindowSystem.h"
 
+#include "platform/X11Connection.h"
+
+#include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -105,7 +112,8 @@ protected:
     {
         REQUIRE_DESKTOP();
         QString missing;
-        ASSERT_TRUE(havePrograms({"openbox", "/usr/bin/python3", "chromium", "xfce4-terminal"}, &missing))
+        ASSERT_TRUE(havePrograms({"openbox", "/usr/bin/python3", "chromium", "xfce4-terminal", "xterm", "emacs"},
+                                 &missing))
             << missing.toStdString() << " is missing: run scripts/setup";
     }
 };
@@ -153,6 +161,78 @@ TEST_F(PasteTargets, QtQuickTextArea)
     target.focus();
     expectLandsOnce(target, {"caret at the end", "one ", 4, 4, "two", "one two"}, Result::confirmed,
                     "Qt Quick TextArea");
+}
+
+// Ctrl+V scrolls in Emacs and xterm takes no clipboard chord: Ctrl+Y, and
+// Shift+Insert with the primary selection. Neither can be read back.
+TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget emacs;
+    ASSERT_TRUE(emacs.startEmacs());
+    emacs.focus();
+    spinFor(700); // Emacs draws its first frame
+    expectLandsOnce(emacs, {"Emacs", "", 0, 0, "Hello there.", "Hello there."}, Result::unconfirmed, "Emacs");
+
+    DesktopTarget xterm;
+    ASSERT_TRUE(xterm.startXterm());
+    xterm.focus();
+    ASSERT_EQ(xterm.app().appId, "xterm");
+    expectLandsOnce(xterm, {"xterm", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "xterm");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), "ls -l");
+}
+
+// An xterm whose paste key does nothing: the text is typed, characters the
+// keyboard layout lacks too, and the borrowed keys are given back.
+TEST_F(PasteTargets, TextIsTypedWhereNoPasteKeyWorks)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget xterm;
+    ASSERT_TRUE(xterm.startXterm({"-xrm", "*VT100.translations: #override Shift <Key>Insert: bell()"}));
+    xterm.focus();
+    Display* dpy = X11Connection::display();
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &minCode, &maxCode);
+    const auto keymap = [&] {
+        KeySym* syms = XGetKeyboardMapping(dpy, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+        const QByteArray bytes(reinterpret_cast<const char*>(syms), (maxCode - minCode + 1) * perCode * int(sizeof(KeySym)));
+        XFree(syms);
+        return bytes;
+    };
+    const QByteArray before = keymap();
+    const char* text = "Caf\u00e9 \u2014 na\u00efve, 50% off!";
+    expectLandsOnce(xterm, {"xterm without paste keys", "", 0, 0, text, text}, Result::typed, "xterm");
+    EXPECT_EQ(keymap(), before);
+}
+
+// A window busy for three seconds from the first key: the paste is reported
+// failed at the end of the check, is not written in as well, and is reported
+// as landed late once the window takes it.
+TEST_F(PasteTargets, BusyWindowTakesThePasteLate)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget target;
+    const Placement p = kPlacements[0];
+    ASSERT_TRUE(target.startGtk(gtkArgs("3", "entry", p) + QStringList {"--busy-on-key", "3000"}));
+    target.focus();
+    setClipboardText("what the user copied");
+    spinFor(200);
+    const auto front = Desktop::windowSystem().frontmostApp();
+    ASSERT_TRUE(front);
+    QElapsedTimer clock;
+    clock.start();
+    const auto out = QCoro::waitFor(Paster::paste(p.insert, front));
+    EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
+    EXPECT_LT(clock.elapsed(), 3000);
+    ASSERT_TRUE(out.late);
+    EXPECT_TRUE(spinUntil([&] { return out.late->landed(); }, 6000));
+    EXPECT_TRUE(target.waitForText(p.after)) << target.text().toStdString();
+    spinFor(300);
+    EXPECT_EQ(target.text(), p.after);
+    EXPECT_EQ(Desktop::clipboard().text(), "what the user copied");
 }
 
 TEST_F(PasteTargets, TerminalGetsItsOwnPasteChord)

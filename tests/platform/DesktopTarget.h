@@ -19,17 +19,22 @@ class DesktopTarget {
 public:
     ~DesktopTarget();
 
-    // The text-field program with its options (--text, --placeholder,
-    // --password, --multi, --copy); false when it did not come up.
     bool startTextField(const QStringList& args = {});
+    // The text-field program with its options (--text, --placeholder,
+    // --password, --multi, --copy, --quick for a Qt Quick TextArea); false
+    // when it did not come up.
     // The GTK window of tests/programs/gtk-target with its options (--gtk 3|4,
-    // --widget entry|textview|button, --text, --select FROM TO, --caret AT).
+    // --widget entry|textview|button, --text, --select FROM TO, --caret AT,
+    // --busy-on-key MS: the first key press keeps it from answering for MS).
     bool startGtk(const QStringList& args);
     // A local page in Chromium with accessibility on; the page reports its
     // focused field's text with console.log("text " + JSON).
     bool startChromium(const QString& html);
-    // xterm, whose window has no accessible text.
-    bool startXterm();
+    // xterm (with extra options), whose window has no accessible text,
+    // running a shell that hands what it is given to text().
+    bool startXterm(const QStringList& options = {});
+    // Emacs (GTK) in an empty buffer whose text() follows every change.
+    bool startEmacs();
     // xfce4-terminal running a shell that prints what it is given.
     bool startXfceTerminal();
 
