@@ -25,7 +25,7 @@ public:
     // when it did not come up.
     // The GTK window of tests/programs/gtk-target with its options (--gtk 3|4,
     // --widget entry|textview|button, --text, --select FROM TO, --caret AT,
-    // --busy-on-key MS: the first key press keeps it from answering for MS).
+    // --busy-on-key MS: the first Ctrl press keeps it from answering for MS).
     bool startGtk(const QStringList& args);
     // A local page in Chromium with accessibility on; the page reports its
     // focused field's text with console.log("text " + JSON).

@@ -6,7 +6,7 @@
 #   gtk-target.py --gtk 3|4 [--widget entry|textview|button] [--text TEXT]
 #                 [--select FROM TO] [--caret AT] [--busy-on-key MS]
 #
-# --busy-on-key: the first key press keeps the window busy for MS
+# --busy-on-key: the first press of Ctrl keeps the window busy for MS
 # milliseconds (GTK 3), as a program doing slow work on the main thread.
 import argparse
 import json
@@ -25,8 +25,9 @@ parser.add_argument("--busy-on-key", type=int, default=0)
 args = parser.parse_args()
 
 gi.require_version("Gtk", args.gtk + ".0")
+gi.require_version("Gdk", args.gtk + ".0")
 gi.require_version("GdkX11", args.gtk + ".0")
-from gi.repository import GLib, GdkX11, Gtk  # noqa: E402
+from gi.repository import Gdk, GLib, GdkX11, Gtk  # noqa: E402
 
 
 def say(line):
@@ -76,7 +77,8 @@ else:
         busy = {"done": False}
 
         def stall(w, event):
-            if not busy["done"]:
+            ctrl = event.keyval in (Gdk.KEY_Control_L, Gdk.KEY_Control_R)
+            if ctrl and not busy["done"]:
                 busy["done"] = True
                 time.sleep(args.busy_on_key / 1000.0)
             return False
