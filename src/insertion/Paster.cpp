@@ -421,11 +421,14 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                 if (busy)
                     why = "the target is busy";
             }
-            // No chord of ours pastes here: type the text, where nothing on
-            // the accessibility bus could take it in (a terminal, or a
-            // program that is not on it).
-            if (!busy && into && into->window && !clipboard.fetchedSince(token) && access.available()
-                && (terminal || !element) && pidOf(s.windows->frontmostApp()) == pidOf(into)) {
+            // No chord of ours pastes here: type the text, but only into a
+            // program that is not on the accessibility bus at all (xterm
+            // and other X toolkits): one that is, and neither takes the
+            // paste nor shows a text field, has something else in front,
+            // such as a dialog whose buttons typed keys would press.
+            if (!busy && into && into->window && !element && !clipboard.fetchedSince(token)
+                && access.available() && !access.hasApplication(into->pid)
+                && pidOf(s.windows->frontmostApp()) == pidOf(into)) {
                 QCoro::Task<bool> typing = typeText(*s.keys, text);
                 if (co_await std::move(typing)) {
                     co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,

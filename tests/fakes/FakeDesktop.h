@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -125,6 +126,8 @@ public:
     // Called before every value read with the number of that read.
     std::function<void(int read)> onRead;
     QHash<qint64, std::shared_ptr<FakeField>> focused;
+    // Processes on the bus without a focused field.
+    QSet<qint64> onBus;
 
     std::shared_ptr<FakeField> addField(qint64 pid, const QString& value = {});
 
@@ -143,6 +146,7 @@ public:
     }
     bool switchedOn() override { return isAvailable && isSwitchedOn; }
     AccessibleRef focusedElement(qint64 pid) override { return focused.value(pid); }
+    bool hasApplication(qint64 pid) override { return focused.contains(pid) || onBus.contains(pid); }
     qint64 processId(const AccessibleRef& element) override;
     bool exposesValue(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;

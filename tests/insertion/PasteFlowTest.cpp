@@ -225,31 +225,36 @@ TEST_F(PasteFlow, FieldIsNotReadWhileItsClipboardQuestionIsOpen)
     (void)field;
 }
 
-// No chord pastes and nothing on the accessibility bus could take the text:
-// it is typed, unless the target is only busy (it would paste later too),
-// or has a focused element that takes no text (a button).
+// No chord pastes, and the program is not on the accessibility bus: the
+// text is typed, unless the target is only busy (it would paste later too).
+// A program on the bus that shows no text field has something else in
+// front (a dialog, a button): typed keys would press its buttons.
 TEST_F(PasteFlow, TextIsTypedWhereNoPasteChordWorks)
 {
     using R = Paster::Result;
+    enum class Bus { off, focusless, button };
     struct Case {
         const char* name;
-        bool field;
+        Bus bus;
         std::optional<bool> answersPing;
         R result;
         const char* typed;
     };
     const Case cases[] = {
-        {"not on the bus, cannot be pinged", false, std::nullopt, R::typed, "caf\u00e9 \u2014 ok"},
-        {"not on the bus, answers", false, true, R::typed, "caf\u00e9 \u2014 ok"},
-        {"not on the bus, busy", false, false, R::failed, ""},
-        {"a button has the focus", true, true, R::failed, ""},
+        {"not on the bus, cannot be pinged", Bus::off, std::nullopt, R::typed, "caf\u00e9 \u2014 ok"},
+        {"not on the bus, answers", Bus::off, true, R::typed, "caf\u00e9 \u2014 ok"},
+        {"not on the bus, busy", Bus::off, false, R::failed, ""},
+        {"on the bus, nothing focused (a dialog in front)", Bus::focusless, true, R::failed, ""},
+        {"a button has the focus", Bus::button, true, R::failed, ""},
     };
     for (const Case& c : cases) {
         FakeDesktop desk;
         desk.clipboard.tellsFetches = true;
         desk.windows.front = editor;
         desk.windows.pingAnswer = c.answersPing;
-        if (c.field) {
+        if (c.bus == Bus::focusless)
+            desk.access.onBus.insert(editor.pid);
+        if (c.bus == Bus::button) {
             auto button = desk.access.addField(editor.pid);
             button->hasText = false;
             button->editable = false;

@@ -16,7 +16,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <QProcess>
+
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -233,6 +237,42 @@ TEST_F(PasteTargets, BusyWindowTakesThePasteLate)
     spinFor(300);
     EXPECT_EQ(target.text(), p.after);
     EXPECT_EQ(Desktop::clipboard().text(), "what the user copied");
+}
+
+// Mousepad asks whether to save a closed document; started again, it opens
+// a tab in its running window, behind that question. The paste goes to the
+// question, which takes no text: the text stays on the clipboard, nothing
+// is typed into the question's buttons.
+TEST_F(PasteTargets, EditorWithItsQuestionInFrontGetsTheFallback)
+{
+    QString missing;
+    ASSERT_TRUE(havePrograms({"mousepad"}, &missing)) << "mousepad is missing: run scripts/setup";
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget editor;
+    ASSERT_TRUE(editor.startProgram("mousepad", {}));
+    editor.focus();
+    setClipboardText("what the user copied");
+    spinFor(200);
+    auto out = QCoro::waitFor(Paster::paste("first words", Desktop::windowSystem().frontmostApp()));
+    EXPECT_EQ(out.result, Result::confirmed) << Paster::describe(out.result).toStdString();
+
+    // Ctrl+W closes the changed document: the question comes up.
+    Display* dpy = X11Connection::display();
+    for (const auto& [sym, down] : {std::pair {XK_Control_L, true}, {XK_w, true}, {XK_w, false}, {XK_Control_L, false}})
+        XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down, CurrentTime);
+    XSync(dpy, False);
+    spinFor(1000);
+    QProcess again;
+    again.start("mousepad", {});
+    again.waitForFinished(5000);
+    spinFor(1000);
+    const auto front = Desktop::windowSystem().frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, editor.pid()); // the running process shows it
+    out = QCoro::waitFor(Paster::paste("second words", front));
+    EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
+    EXPECT_EQ(Desktop::clipboard().text(), "second words");
 }
 
 TEST_F(PasteTargets, TerminalGetsItsOwnPasteChord)

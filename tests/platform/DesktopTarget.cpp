@@ -232,6 +232,15 @@ bool DesktopTarget::startXterm(const QStringList& options)
     return waitForWindowOf(m_process.processId(), 10000);
 }
 
+bool DesktopTarget::startProgram(const QString& program, const QStringList& args)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(program, args);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    return waitForWindowOf(m_process.processId(), 15000);
+}
+
 bool DesktopTarget::startEmacs()
 {
     // After every change the buffer is written to a file.

@@ -35,6 +35,8 @@ public:
     bool startXterm(const QStringList& options = {});
     // Emacs (GTK) in an empty buffer whose text() follows every change.
     bool startEmacs();
+    // Any program, once it shows a window (its text() stays empty).
+    bool startProgram(const QString& program, const QStringList& args);
     // xfce4-terminal running a shell that prints what it is given.
     bool startXfceTerminal();
 
