@@ -1,8 +1,8 @@
 #pragma once
 
 // Real applications for the desktop tests: the small text-field program in
-// tests/programs, GTK 3 and GTK 4 windows, Chromium, xterm and
-// xfce4-terminal. Under a window manager focus() asks it to activate the
+// tests/programs (widgets or Qt Quick), GTK 3 and GTK 4 windows, Chromium,
+// xterm, xfce4-terminal, Emacs and any other program. Under a window manager focus() asks it to activate the
 // window; without one (the test X server has none of its own) focus() does
 // its part: it gives the window the keyboard focus and names it in
 // _NET_ACTIVE_WINDOW on the root window.
@@ -19,10 +19,10 @@ class DesktopTarget {
 public:
     ~DesktopTarget();
 
-    bool startTextField(const QStringList& args = {});
     // The text-field program with its options (--text, --placeholder,
     // --password, --multi, --copy, --quick for a Qt Quick TextArea); false
     // when it did not come up.
+    bool startTextField(const QStringList& args = {});
     // The GTK window of tests/programs/gtk-target with its options (--gtk 3|4,
     // --widget entry|textview|button, --text, --select FROM TO, --caret AT,
     // --busy-on-key MS: the first Ctrl press keeps it from answering for MS).
