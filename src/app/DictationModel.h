@@ -368,6 +368,9 @@ private:
     void cancelWindowDictation(SessionKind kind);
     void setWindowDictating(SessionKind kind, bool dictating);
     void presentPasteFallback(const QString& text);
+    // A paste reported as failed that the target may still take: when it
+    // does, the offer to copy the text goes away.
+    void watchLateLanding(std::shared_ptr<LateLanding> late, const QString& text);
     void startEditWatch(const std::optional<InsertionServices::LearnContext>& learn);
     void presentLearnPrompt(const QString& term, const QString& variant, bool confirmed);
 
@@ -440,6 +443,7 @@ private:
     double cueEndsAt_ = 0;
     bool pasting_ = false; // an insertion is under way; it cannot be cancelled
     std::unique_ptr<InsertionServices::EditWatcher> editWatcher_;
+    std::shared_ptr<LateLanding> lateLanding_;
     QString brainstormBase_;
     int brainstormFinals_ = 0; // final brainstorm transcriptions still to write
     std::optional<double> recStart_;

@@ -39,6 +39,21 @@ void DictationModel::presentPasteFallback(const QString& text)
     scheduleReset(pasteFallbackMs, [this] { dismissPasteFallback(); });
 }
 
+void DictationModel::watchLateLanding(std::shared_ptr<LateLanding> late, const QString& text)
+{
+    lateLanding_ = std::move(late);
+    if (!lateLanding_)
+        return;
+    QPointer<DictationModel> self(this);
+    lateLanding_->onLanded([self, text] {
+        // Copying it now would have the user paste it a second time.
+        if (!self || self->pasteFallbackText_ != text)
+            return;
+        self->dismissPasteFallback();
+        A11yAnnounce::say(QStringLiteral("Inserted"), false);
+    });
+}
+
 void DictationModel::copyPasteFallback()
 {
     if (!pasteFallbackText_)

@@ -100,6 +100,7 @@ void DictationModel::pasteLastDictation()
             co_return;
         if (outcome.how == QLatin1String("clipboard-only")) {
             self->presentPasteFallback(text);
+            self->watchLateLanding(outcome.late, text);
             co_return;
         }
         A11yAnnounce::say(QStringLiteral("Inserted"), false);

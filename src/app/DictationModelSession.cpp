@@ -507,6 +507,7 @@ void DictationModel::endAndProcess()
             co_return;
         if (pasted.how == QLatin1String("clipboard-only")) {
             m.presentPasteFallback(finalText);
+            m.watchLateLanding(pasted.late, finalText);
             co_return;
         }
         m.hideAfterInsert();

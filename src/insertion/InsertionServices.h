@@ -1,5 +1,6 @@
 #pragma once
 
+#include "insertion/LateLanding.h"
 #include "platform/RunningApp.h"
 
 #include <QCoroTask>
@@ -28,9 +29,11 @@ public:
     };
 
     // How an insertion landed: "system-events", "ax" or "clipboard-only".
+    // A "clipboard-only" paste the target may still take carries `late`.
     struct PasteOutcome {
         QString how;
         std::optional<LearnContext> learn;
+        std::shared_ptr<LateLanding> late;
     };
 
     // Watches one field after an insertion and reports the user's edit once.

@@ -22,6 +22,13 @@ namespace {
 
 constexpr auto kRemotePause = 100ms;
 constexpr auto kKeyPressPause = 30ms;
+// How long a target gets to answer a ping before it is taken for busy.
+constexpr int kPingMs = 300;
+// Borrowed keys keep their symbols this long after the last press.
+constexpr auto kSpareKeysHold = 150ms;
+// A failed paste is watched this long for a target that takes it late.
+constexpr qint64 kLateWatchMs = 10000;
+constexpr auto kLatePoll = 100ms;
 
 std::optional<qint64> pidOf(const std::optional<RunningApp>& app)
 {
@@ -96,6 +103,19 @@ QString describe(Result result)
     case Result::spliced: return QStringLiteral("spliced");
     case Result::fallback: return QStringLiteral("fallback");
     case Result::failed: return QStringLiteral("failed");
+    case Result::typed: return QStringLiteral("typed, unconfirmed");
+    case Result::landedLate: return QStringLiteral("landed late");
+    }
+    return {};
+}
+
+QString describe(Chord chord)
+{
+    switch (chord) {
+    case Chord::controlV: return QStringLiteral("Ctrl+V");
+    case Chord::controlShiftV: return QStringLiteral("Ctrl+Shift+V");
+    case Chord::shiftInsert: return QStringLiteral("Shift+Insert");
+    case Chord::controlY: return QStringLiteral("Ctrl+Y");
     }
     return {};
 }
@@ -143,6 +163,32 @@ const QSet<QString>& commandKeyPressBundleIDs()
     return ids;
 }
 
+const QSet<QString>& primarySelectionBundleIDs()
+{
+    // Their Shift+Insert pastes the primary selection; no chord pastes the
+    // clipboard.
+    static const QSet<QString> ids {"xterm", "uxterm", "urxvt", "rxvt"};
+    return ids;
+}
+
+const QSet<QString>& yankKeyBundleIDs()
+{
+    // Ctrl+V scrolls; Ctrl+Y yanks, the clipboard first.
+    static const QSet<QString> ids {"emacs", "org.gnu.emacs"};
+    return ids;
+}
+
+Chord pasteChord(const std::optional<RunningApp>& app)
+{
+    if (inSet(yankKeyBundleIDs(), app))
+        return Chord::controlY;
+    if (inSet(primarySelectionBundleIDs(), app))
+        return Chord::shiftInsert;
+    if (inSet(terminalBundleIDs(), app))
+        return Chord::controlShiftV;
+    return Chord::controlV;
+}
+
 QList<Clipboard::Item> snapshot(Clipboard& clipboard)
 {
     return clipboard.snapshot();
@@ -160,45 +206,130 @@ void restore(Clipboard& clipboard, const QList<Clipboard::Item>& items, quint64 
     clipboard.write(copies);
 }
 
-bool postCommandV(KeyEvents& keys, bool withShift)
+namespace {
+
+QList<KeyEvents::Key> modifiersOf(Chord chord)
+{
+    switch (chord) {
+    case Chord::controlV: return {KeyEvents::Key::Control};
+    case Chord::controlShiftV: return {KeyEvents::Key::Control, KeyEvents::Key::Shift};
+    case Chord::shiftInsert: return {KeyEvents::Key::Shift};
+    case Chord::controlY: return {KeyEvents::Key::Control};
+    }
+    return {};
+}
+
+KeyEvents::Key keyOf(Chord chord)
+{
+    switch (chord) {
+    case Chord::shiftInsert: return KeyEvents::Key::Insert;
+    case Chord::controlY: return KeyEvents::Key::Y;
+    default: return KeyEvents::Key::V;
+    }
+}
+
+} // namespace
+
+bool postCommandV(KeyEvents& keys, Chord chord)
 {
     if (!keys.available())
         return false;
+    const QList<KeyEvents::Key> modifiers = modifiersOf(chord);
     keys.releaseHeldModifiers();
-    keys.post(KeyEvents::Key::Control, true);
-    if (withShift)
-        keys.post(KeyEvents::Key::Shift, true);
-    keys.post(KeyEvents::Key::V, true);
-    keys.post(KeyEvents::Key::V, false);
-    if (withShift)
-        keys.post(KeyEvents::Key::Shift, false);
-    keys.post(KeyEvents::Key::Control, false);
+    for (const KeyEvents::Key m : modifiers)
+        keys.post(m, true);
+    keys.post(keyOf(chord), true);
+    keys.post(keyOf(chord), false);
+    for (auto m = modifiers.crbegin(); m != modifiers.crend(); ++m)
+        keys.post(*m, false);
     keys.flush();
     return true;
 }
 
-QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, bool withShift)
+QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, Chord chord)
+{
+    if (!keys.available())
+        co_return false;
+    const QList<KeyEvents::Key> modifiers = modifiersOf(chord);
+    keys.releaseHeldModifiers();
+    for (const KeyEvents::Key m : modifiers)
+        keys.post(m, true);
+    keys.flush();
+    co_await QCoro::sleepFor(kKeyPressPause);
+    keys.post(keyOf(chord), true);
+    keys.flush();
+    co_await QCoro::sleepFor(kKeyPressPause);
+    keys.post(keyOf(chord), false);
+    keys.flush();
+    co_await QCoro::sleepFor(kKeyPressPause);
+    for (auto m = modifiers.crbegin(); m != modifiers.crend(); ++m)
+        keys.post(*m, false);
+    keys.flush();
+    co_return true;
+}
+
+QCoro::Task<bool> typeText(KeyEvents& keys, QString text)
 {
     if (!keys.available())
         co_return false;
     keys.releaseHeldModifiers();
-    keys.post(KeyEvents::Key::Control, true);
-    if (withShift)
-        keys.post(KeyEvents::Key::Shift, true);
-    keys.flush();
-    co_await QCoro::sleepFor(kKeyPressPause);
-    keys.post(KeyEvents::Key::V, true);
-    keys.flush();
-    co_await QCoro::sleepFor(kKeyPressPause);
-    keys.post(KeyEvents::Key::V, false);
-    keys.flush();
-    co_await QCoro::sleepFor(kKeyPressPause);
-    if (withShift)
-        keys.post(KeyEvents::Key::Shift, false);
-    keys.post(KeyEvents::Key::Control, false);
-    keys.flush();
-    co_return true;
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const qsizetype n = keys.typeText(text.mid(done));
+        if (n <= 0)
+            break;
+        done += n;
+        // The target looks a borrowed key's symbol up when it handles the
+        // press: keep it until then.
+        co_await QCoro::sleepFor(kSpareKeysHold);
+        keys.releaseSpareKeys();
+    }
+    co_return done > 0;
 }
+
+namespace {
+
+// Watches a paste the target had not taken by the end of the check: once it
+// takes the text off the clipboard and the field shows it (or there is no
+// field to tell, and the target is still in front), the paste landed after
+// all. The field is read only after the take: a target too busy to take the
+// text would hold every read up to its time-out.
+QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, AccessibleRef element,
+                                  std::optional<QString> before, QString text, quint64 token,
+                                  QList<Clipboard::Item> saved, std::optional<RunningApp> into,
+                                  QElapsedTimer pasteClock)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kLateWatchMs) {
+        co_await QCoro::sleepFor(kLatePoll);
+        if (late.expired() || !s.clipboard->unchangedSince(token))
+            co_return;
+        if (!s.clipboard->fetchedSince(token))
+            continue;
+        const bool readable = element && exposesValue(*s.access, element);
+        bool arrived = false;
+        if (readable) {
+            const std::optional<QString> now = realValue(*s.access, element);
+            arrived = now && landed(*now, before, text);
+        } else {
+            arrived = pidOf(s.windows->frontmostApp()) == pidOf(into);
+        }
+        if (!arrived)
+            continue;
+        // Seen in the field: the user's clipboard comes back, as after any
+        // confirmed paste.
+        if (readable)
+            restore(*s.clipboard, saved, token);
+        finished({QStringLiteral("system-events"), std::nullopt, Result::landedLate}, into, pasteClock,
+                 readable ? "seen in the field" : "taken, not verifiable");
+        if (const std::shared_ptr<LateLanding> handle = late.lock())
+            handle->land();
+        co_return;
+    }
+}
+
+} // namespace
 
 QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Services s)
 {
@@ -206,46 +337,56 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     Accessibility& access = *s.access;
     QElapsedTimer clock;
     clock.start();
+    const auto putOnClipboard = [&clipboard, &text] {
+        return clipboard.write({Clipboard::Item {
+            {QStringLiteral("text/plain"), text.toUtf8()}, {transientType, {}}, {autoGeneratedType, {}}}});
+    };
 
-    // 1. The text goes on the clipboard, marked as not worth recording.
-    const QList<Clipboard::Item> saved = snapshot(clipboard);
-    const quint64 token = clipboard.write({Clipboard::Item {
-        {QStringLiteral("text/plain"), text.toUtf8()}, {transientType, {}}, {autoGeneratedType, {}}}});
-
-    // 2. Without key events the user pastes by hand.
+    // Without key events the user pastes by hand.
     if (!s.keys->available()) {
+        putOnClipboard();
         co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
                            "no key events");
     }
 
-    // 3.-4. The field and what the target allows.
+    // The field, what the target allows and what the field holds, all read
+    // before the clipboard changes: a Qt Quick field asks the clipboard's
+    // owner what it offers as soon as it changes, and while it waits for
+    // that answer it cannot answer a read of ours, nor we its question.
     const std::optional<RunningApp> frontmost = s.windows->frontmostApp();
     const AccessibleRef element = focusedElement(s, into ? into : frontmost);
     const bool remote = inSet(remoteDesktopBundleIDs(), into);
     const bool terminal = inSet(terminalBundleIDs(), into);
     const bool axAllowed = !into || (!remote && !terminal);
+    const Chord chord = pasteChord(into);
 
-    // 5. Keys go only to the application that is still in front.
+    // Keys go only to the application that is still in front.
     const bool stillFront = pidOf(frontmost) == pidOf(into);
-
     std::optional<QString> before;
+    if (stillFront && element)
+        before = realValue(access, element);
+
+    // The text goes on the clipboard, marked as not worth recording.
+    const QList<Clipboard::Item> saved = snapshot(clipboard);
+    const quint64 token = putOnClipboard();
+    if (stillFront && chord == Chord::shiftInsert)
+        clipboard.offerSelection(text);
+
     bool posted = false;
+    bool busy = false;
     const char* why = stillFront ? nullptr : "target no longer in front";
     if (stillFront) {
-        // 6.-7.
-        if (element)
-            before = realValue(access, element);
         if (remote)
             co_await QCoro::sleepFor(kRemotePause);
 
-        // 8. Listening from before the keys, so the field's own reports of
+        // Listening from before the keys, so the field's own reports of
         // the paste are not missed.
         const AccessibleRef checked = axAllowed ? element : AccessibleRef {};
         ChangeWatch changes(access, checked);
         if (inSet(commandKeyPressBundleIDs(), into))
-            posted = co_await postCommandVKeyPress(*s.keys, terminal);
+            posted = co_await postCommandVKeyPress(*s.keys, chord);
         else
-            posted = postCommandV(*s.keys, terminal);
+            posted = postCommandV(*s.keys, chord);
 
         if (posted) {
             // Named first: GCC 12 destroys class temporaries of a co_await twice.
@@ -253,13 +394,13 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                 [&clipboard, token] { return clipboard.fetchedSince(token); }, changes.seen());
             const Evidence evidence = co_await std::move(check);
             if (evidence == Evidence::landed) {
-                restore(clipboard, saved, token);
                 std::optional<LearnContext> learn;
                 if (element) {
                     learn = learnContext(access, element, text);
                     if (!learn)
                         learn = webLearnContext(access, element, text);
                 }
+                restore(clipboard, saved, token);
                 co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock);
             }
             if (evidence == Evidence::unconfirmed) {
@@ -269,20 +410,46 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                 co_return finished({QStringLiteral("system-events"), learn, Result::unconfirmed}, into, clock);
             }
             why = clipboard.fetchedSince(token) ? "the field did not change" : "the target never took the text";
+
+            // Not taken: a target too busy to handle the keys would take the
+            // text later, and must then be given it in no other way as well.
+            if (!clipboard.fetchedSince(token) && into && into->window) {
+                QCoro::Task<std::optional<bool>> ping = s.windows->answersPing(into->window, kPingMs);
+                busy = (co_await std::move(ping)) == false;
+                // A clipboard request sent just before the answer is let in.
+                co_await QCoro::sleepFor(50ms);
+                if (busy)
+                    why = "the target is busy";
+            }
+            // No chord of ours pastes here: type the text, but only into a
+            // program that is not on the accessibility bus at all (xterm
+            // and other X toolkits): one that is, and neither takes the
+            // paste nor shows a text field, has something else in front,
+            // such as a dialog whose buttons typed keys would press.
+            if (!busy && into && into->window && !element && !clipboard.fetchedSince(token)
+                && access.available() && !access.hasApplication(into->pid)
+                && pidOf(s.windows->frontmostApp()) == pidOf(into)) {
+                QCoro::Task<bool> typing = typeText(*s.keys, text);
+                if (co_await std::move(typing)) {
+                    co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
+                                       "no paste chord works here");
+                }
+            }
         } else {
             why = "keys could not be posted";
         }
     }
 
-    // 9. Splice the text in at the caret.
-    if (axAllowed && element) {
+    // Splice the text in at the caret (never into a busy target: the paste
+    // it has yet to handle would land as well).
+    if (axAllowed && element && !busy) {
         const std::optional<QString> spliceBefore = realValue(access, element);
         // A paste that arrived after the last check must not land twice.
         if (posted && spliceBefore && landed(*spliceBefore, before, text)) {
-            restore(clipboard, saved, token);
             std::optional<LearnContext> learn = learnContext(access, element, text);
             if (!learn)
                 learn = webLearnContext(access, element, text);
+            restore(clipboard, saved, token);
             co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock);
         }
         if (const auto splice = axSpliceAtCaret(access, element, text)) {
@@ -296,8 +463,13 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
             }
         }
     }
-    co_return finished({QStringLiteral("clipboard-only"), std::nullopt, posted ? Result::failed : Result::fallback},
-                       into, clock, why);
+    Outcome out {QStringLiteral("clipboard-only"), std::nullopt, posted ? Result::failed : Result::fallback, {}};
+    // The text stays on offer: a target that was only busy takes it later.
+    if (posted && !clipboard.fetchedSince(token)) {
+        out.late = std::make_shared<LateLanding>();
+        watchForLateLanding(out.late, s, element, before, text, token, saved, into, clock);
+    }
+    co_return finished(out, into, clock, why);
 }
 
 } // namespace Paster

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "insertion/LateLanding.h"
 #include "platform/Accessibility.h"
 #include "platform/Clipboard.h"
 #include "platform/RunningApp.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class KeyEvents;
@@ -29,15 +31,20 @@ struct LearnContext {
 
 // What became of an insertion: pasted and seen in the field, pasted but not
 // verifiable, written in at the caret, left on the clipboard without a paste
-// being tried (no key events, target gone), or pasted without arriving and
-// left on the clipboard.
-enum class Result { confirmed, unconfirmed, spliced, fallback, failed };
+// being tried (no key events, target gone), pasted without arriving and
+// left on the clipboard, typed as key presses where no paste chord works
+// (not verifiable), or taken by the target after it had been reported as
+// failed.
+enum class Result { confirmed, unconfirmed, spliced, fallback, failed, typed, landedLate };
 QString describe(Result result);
 
 struct Outcome {
     QString how; // "system-events", "ax" or "clipboard-only"
     std::optional<LearnContext> learn;
     Result result = Result::fallback;
+    // A failed paste that is still on offer: told when the target takes
+    // it after all (watched while held).
+    std::shared_ptr<LateLanding> late;
 };
 
 enum class Evidence { landed, notLanded, unconfirmed };
@@ -63,6 +70,16 @@ const QSet<QString>& terminalBundleIDs();
 const QSet<QString>& remoteDesktopBundleIDs();
 const QSet<QString>& commandKeyPressBundleIDs();
 
+// The key chord that pastes into an application: Ctrl+V, Ctrl+Shift+V in
+// terminals, Shift+Insert with the text also offered as the primary
+// selection where that is the only paste key (xterm), Ctrl+Y where Ctrl+V
+// does something else and Ctrl+Y yanks the clipboard (Emacs).
+enum class Chord { controlV, controlShiftV, shiftInsert, controlY };
+Chord pasteChord(const std::optional<RunningApp>& app);
+QString describe(Chord chord);
+const QSet<QString>& primarySelectionBundleIDs();
+const QSet<QString>& yankKeyBundleIDs();
+
 // Pauses of the post-paste check, in milliseconds.
 inline constexpr int verificationWaitsMs[] = {20, 40, 80, 120, 200, 300, 400, 300};
 
@@ -71,12 +88,15 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
 QList<Clipboard::Item> snapshot(Clipboard& clipboard);
 void restore(Clipboard& clipboard, const QList<Clipboard::Item>& items, quint64 ifUnchangedSince);
 
-// Ctrl+V (Ctrl+Shift+V for terminals) with no pauses; false when no key
-// could be posted.
-bool postCommandV(KeyEvents& keys, bool withShift);
-// The same chord with the modifier pressed and released as keys of their
+// The paste chord with no pauses; false when no key could be posted.
+bool postCommandV(KeyEvents& keys, Chord chord = Chord::controlV);
+// The same chord with the modifiers pressed and released as keys of their
 // own, 30 ms apart.
-QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, bool withShift);
+QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, Chord chord = Chord::controlV);
+
+// Types the text as key presses, in batches as far as the spare keys for
+// characters the layout lacks reach; false when nothing could be typed.
+QCoro::Task<bool> typeText(KeyEvents& keys, QString text);
 
 // Reading the focused field.
 AccessibleRef focusedElement(const Services& s, const std::optional<RunningApp>& app);

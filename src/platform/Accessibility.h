@@ -38,6 +38,15 @@ public:
     // The element with keyboard focus in the application with this process id.
     virtual AccessibleRef focusedElement(qint64 pid) = 0;
 
+    // Whether the application with this process id is on the accessibility
+    // bus at all (asks the bus, not the application); true when that cannot
+    // be told.
+    virtual bool hasApplication(qint64 pid)
+    {
+        Q_UNUSED(pid);
+        return true;
+    }
+
     virtual qint64 processId(const AccessibleRef& element) = 0;
 
     // Whether the element has text at all; true when that cannot be told.

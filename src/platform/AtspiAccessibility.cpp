@@ -352,6 +352,33 @@ AccessibleRef AtspiAccessibility::focusedElement(qint64 pid)
     return result;
 }
 
+bool AtspiAccessibility::hasApplication(qint64 pid)
+{
+    if (!m_ready)
+        return true;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return true;
+    bool found = false;
+    GError* err = nullptr;
+    const gint apps = atspi_accessible_get_child_count(desktop, &err);
+    if (err) {
+        g_error_free(err);
+        g_object_unref(desktop);
+        return true;
+    }
+    for (gint i = 0; i < apps && !found; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        // The process id comes from the bus daemon, whatever the application is doing.
+        found = qint64(atspi_accessible_get_process_id(app, nullptr)) == pid;
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
 qint64 AtspiAccessibility::processId(const AccessibleRef& element)
 {
     AtspiAccessible* acc = accOf(element);

@@ -19,6 +19,7 @@ public:
     bool switchedOn() override;
     void switchOn() override;
     AccessibleRef focusedElement(qint64 pid) override;
+    bool hasApplication(qint64 pid) override;
     qint64 processId(const AccessibleRef& element) override;
     bool exposesValue(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;

@@ -30,5 +30,15 @@ public:
         return true;
     }
 
+    // Offers the text as the primary selection too (what X11 terminals
+    // paste with Shift+Insert), for as long as the content of the last
+    // write stays; a fetch of it counts as a fetch of that content. False
+    // where there is no primary selection.
+    virtual bool offerSelection(const QString& text)
+    {
+        Q_UNUSED(text);
+        return false;
+    }
+
     virtual QString text() = 0;
 };

@@ -78,6 +78,17 @@ bool QtClipboard::unchangedSince(quint64 token)
     return owned && board->mimeData(QClipboard::Clipboard) == m_last.data();
 }
 
+bool QtClipboard::offerSelection(const QString& text)
+{
+    QClipboard* board = QGuiApplication::clipboard();
+    if (!board->supportsSelection() || !m_fetched)
+        return false;
+    auto* data = new NotingMimeData(m_fetched);
+    data->setText(text);
+    board->setMimeData(data, QClipboard::Selection);
+    return true;
+}
+
 bool QtClipboard::fetchedSince(quint64 token)
 {
     if (token != m_token || !m_fetched)

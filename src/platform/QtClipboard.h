@@ -16,6 +16,7 @@ public:
     quint64 write(const QList<Item>& items) override;
     bool unchangedSince(quint64 token) override;
     bool fetchedSince(quint64 token) override;
+    bool offerSelection(const QString& text) override;
     QString text() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/RunningApp.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 
 #include <optional>
@@ -22,4 +23,14 @@ public:
     // the taskbar (docks, panels, desktop backgrounds) are left out. The
     // name comes from the application's desktop file when it has one.
     virtual QList<RunningApp> runningApps() { return {}; }
+
+    // Whether the application of a top-level window handles its events:
+    // true when it answers a ping within `ms`, false when it does not, none
+    // when the window cannot be asked.
+    virtual QCoro::Task<std::optional<bool>> answersPing(quint64 window, int ms)
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(ms);
+        co_return std::nullopt;
+    }
 };

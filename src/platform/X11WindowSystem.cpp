@@ -3,6 +3,9 @@
 #include "platform/DesktopEntryNames.h"
 #include "platform/X11Connection.h"
 
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -245,4 +248,59 @@ bool X11WindowSystem::activate(const RunningApp& app)
                                  SubstructureRedirectMask | SubstructureNotifyMask, &ev) != 0;
     XFlush(dpy);
     return sent;
+}
+
+QCoro::Task<std::optional<bool>> X11WindowSystem::answersPing(quint64 window, int ms)
+{
+    Display* main = X11Connection::display();
+    if (!main || window == 0)
+        co_return std::nullopt;
+    const Atom ping = XInternAtom(main, "_NET_WM_PING", False);
+    const Atom protocolsAtom = XInternAtom(main, "WM_PROTOCOLS", False);
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool supported = false;
+    if (XGetWMProtocols(main, Window(window), &protocols, &count)) {
+        for (int i = 0; i < count; ++i)
+            supported = supported || protocols[i] == ping;
+        XFree(protocols);
+    }
+    if (!supported)
+        co_return std::nullopt;
+
+    // A connection of its own, listening on the root window, where the
+    // answer comes back (toolkits send it for substructure or for structure
+    // notification); nothing else reads its events.
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        co_return std::nullopt;
+    const Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
+    static long stamp = 0;
+    const long mine = ++stamp;
+    XEvent ev {};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = Window(window);
+    ev.xclient.message_type = protocolsAtom;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(ping);
+    ev.xclient.data.l[1] = mine;
+    ev.xclient.data.l[2] = long(window);
+    XSendEvent(dpy, Window(window), False, NoEventMask, &ev);
+    XFlush(dpy);
+
+    QElapsedTimer clock;
+    clock.start();
+    bool answered = false;
+    while (!answered && clock.elapsed() < ms) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        XEvent got;
+        while (XCheckTypedWindowEvent(dpy, root, ClientMessage, &got)) {
+            answered = answered
+                || (got.xclient.message_type == protocolsAtom && Atom(got.xclient.data.l[0]) == ping
+                    && got.xclient.data.l[1] == mine && Window(got.xclient.data.l[2]) == Window(window));
+        }
+    }
+    XCloseDisplay(dpy);
+    co_return answered;
 }

@@ -13,6 +13,8 @@ public:
     // From _NET_CLIENT_LIST; without an EWMH window manager, the mapped
     // top-level windows that carry a WM_CLASS.
     QList<RunningApp> runningApps() override;
+    // _NET_WM_PING, where the window lists it among its protocols.
+    QCoro::Task<std::optional<bool>> answersPing(quint64 window, int ms) override;
 
     // The application owning a top-level window.
     static std::optional<RunningApp> appOfWindow(quint64 window);

@@ -2,9 +2,15 @@
 
 #include "platform/X11Connection.h"
 
+#include <QHash>
+
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <optional>
 
 namespace {
 
@@ -18,11 +24,155 @@ KeySym keysymOf(KeyEvents::Key key)
     case KeyEvents::Key::Shift: return XK_Shift_L;
     case KeyEvents::Key::V: return XK_v;
     case KeyEvents::Key::Return: return XK_Return;
+    case KeyEvents::Key::Insert: return XK_Insert;
+    case KeyEvents::Key::Y: return XK_y;
     }
     return NoSymbol;
 }
 
+// The key symbol that types a character: Latin-1 as itself, the rest of
+// Unicode in the 0x01000000 range.
+KeySym keysymOfChar(char32_t c)
+{
+    if (c == '\n' || c == '\r')
+        return XK_Return;
+    if (c == '\t')
+        return XK_Tab;
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+        return NoSymbol;
+    if (c < 0x100)
+        return KeySym(c);
+    return KeySym(0x01000000 | c);
+}
+
+// The core keyboard mapping, read afresh from the server.
+struct CoreKeymap {
+    int minCode = 0;
+    int maxCode = 0;
+    int perCode = 0;
+    KeySym* syms = nullptr;
+
+    explicit CoreKeymap(Display* dpy)
+    {
+        XDisplayKeycodes(dpy, &minCode, &maxCode);
+        syms = XGetKeyboardMapping(dpy, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+    }
+    ~CoreKeymap()
+    {
+        if (syms)
+            XFree(syms);
+    }
+    CoreKeymap(const CoreKeymap&) = delete;
+    CoreKeymap& operator=(const CoreKeymap&) = delete;
+
+    KeySym at(int code, int index) const
+    {
+        return index < perCode ? syms[(code - minCode) * perCode + index] : NoSymbol;
+    }
+    bool empty(int code) const
+    {
+        for (int i = 0; i < perCode; ++i) {
+            if (at(code, i) != NoSymbol)
+                return false;
+        }
+        return true;
+    }
+};
+
+struct Press {
+    KeyCode code = 0;
+    bool shift = false;
+};
+
 } // namespace
+
+qsizetype XTestKeyEvents::typeText(const QString& text)
+{
+    if (!available() || text.isEmpty())
+        return 0;
+    Display* dpy = X11Connection::display();
+    const CoreKeymap map(dpy);
+    if (!map.syms)
+        return 0;
+    XkbStateRec state {};
+    XkbGetState(dpy, XkbUseCoreKbd, &state);
+    // The core map holds the first two groups: two levels each.
+    const int group = state.group < 2 ? state.group : 0;
+    const bool capsLock = state.locked_mods & LockMask;
+    const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L);
+
+    QList<int> spare;
+    for (int code = map.maxCode; code >= map.minCode; --code) {
+        if (map.empty(code))
+            spare.append(code);
+    }
+    QHash<KeySym, KeyCode> borrowed;
+
+    const auto find = [&](KeySym sym) -> std::optional<Press> {
+        if (const auto it = borrowed.constFind(sym); it != borrowed.cend())
+            return Press {*it, false};
+        for (int code = map.minCode; code <= map.maxCode; ++code) {
+            for (int level = 0; level < 2; ++level) {
+                if (map.at(code, 2 * group + level) == sym) {
+                    bool shift = level == 1;
+                    KeySym lower = NoSymbol, upper = NoSymbol;
+                    XConvertCase(sym, &lower, &upper);
+                    if (capsLock && lower != upper)
+                        shift = !shift;
+                    return Press {KeyCode(code), shift};
+                }
+            }
+        }
+        // Not on the layout: a spare key carries it on both levels.
+        if (spare.isEmpty() || shiftCode == 0)
+            return std::nullopt;
+        const KeyCode code = KeyCode(spare.takeLast());
+        KeySym both[2] = {sym, sym};
+        XChangeKeyboardMapping(dpy, code, 2, both, 1);
+        borrowed.insert(sym, code);
+        if (!m_borrowed.contains(code))
+            m_borrowed.append(code);
+        return Press {code, false};
+    };
+
+    qsizetype done = 0;
+    while (done < text.size()) {
+        char32_t c = text.at(done).unicode();
+        qsizetype units = 1;
+        if (text.at(done).isHighSurrogate() && done + 1 < text.size() && text.at(done + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(done), text.at(done + 1));
+            units = 2;
+        }
+        const KeySym sym = keysymOfChar(c);
+        if (sym != NoSymbol) {
+            const std::optional<Press> press = find(sym);
+            if (!press)
+                break;
+            if (press->shift)
+                XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, press->code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, press->code, False, CurrentTime);
+            if (press->shift)
+                XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+        }
+        done += units;
+    }
+    XSync(dpy, False);
+    return done;
+}
+
+void XTestKeyEvents::releaseSpareKeys()
+{
+    Display* dpy = X11Connection::display();
+    if (!dpy || m_borrowed.isEmpty())
+        return;
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    for (const unsigned char code : std::as_const(m_borrowed))
+        XChangeKeyboardMapping(dpy, code, 2, none, 1);
+    m_borrowed.clear();
+    XSync(dpy, False);
+}
+
 
 bool XTestKeyEvents::available()
 {

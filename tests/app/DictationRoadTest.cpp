@@ -257,6 +257,36 @@ TEST(DictationModel, PasteOutcomesAndAutoSubmit)
     }
 }
 
+// A target too busy to take the paste in time takes it later: the offer to
+// copy the text goes away, and only while it still stands for that text.
+TEST(DictationModel, LatePasteTakesTheCopyOfferAway)
+{
+    Road r;
+    r.fakes.insertion->how = "clipboard-only";
+    r.fakes.insertion->late = std::make_shared<LateLanding>();
+    r.start();
+    r.stop();
+    EXPECT_EQ(r.model->pasteFallbackText(), "hello world");
+    EXPECT_EQ(r.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it"));
+    r.wait(1.0);
+    r.fakes.insertion->late->land();
+    EXPECT_FALSE(r.model->pasteFallbackText());
+    EXPECT_EQ(r.model->status(), "Ready");
+
+    // Copied and dismissed before the text arrived: nothing left to take away.
+    Road copied;
+    copied.fakes.insertion->how = "clipboard-only";
+    copied.fakes.insertion->late = std::make_shared<LateLanding>();
+    copied.start();
+    copied.stop();
+    copied.model->copyPasteFallback();
+    copied.wait(1.0);
+    copied.start(); // the next dictation is recording when the old paste lands
+    copied.fakes.insertion->late->land();
+    EXPECT_TRUE(copied.model->isRecording());
+    EXPECT_EQ(copied.model->status(), QString::fromUtf8("Listening\u2026"));
+}
+
 TEST(DictationModel, TrainingLogRecordAndStyle)
 {
     Road r(QJsonObject {{"logTraining", true}, {"saveHistory", false}, {"cleanupMode", "email"}, {"perAppStyles", true}});

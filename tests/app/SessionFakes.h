@@ -241,6 +241,7 @@ struct FakeInsertion : NoInsertion {
     QList<std::optional<RunningApp>> targets;
     SessionGate gate;
     std::optional<LearnContext> learn;
+    std::shared_ptr<LateLanding> late; // handed out with the next outcome
     FakeEditWatcher* watcher = nullptr; // the newest one made
     int watchersMade = 0;
     bool watcherStopped = false;
@@ -252,7 +253,7 @@ struct FakeInsertion : NoInsertion {
         pasted.append(text);
         targets.append(target);
         co_await passGate(&gate);
-        co_return PasteOutcome {how, learn};
+        co_return PasteOutcome {how, learn, late};
     }
     std::unique_ptr<EditWatcher> makeEditWatcher(const LearnContext&,
         std::function<void(const QString&, const QString&)> onCorrection) override

@@ -9,7 +9,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +209,100 @@ TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
         EXPECT_TRUE(run.terminate(20000, &why)) << why.toStdString() << "\n" << transcript(run);
         run.releaseShortcut();
     }
+}
+
+// The insertion log lines Vocelle wrote so far.
+QStringList insertionLines(const EndToEndRun& run)
+{
+    QStringList lines;
+    for (const QString& line : run.appOutput().split(u'\n')) {
+        const qsizetype at = line.indexOf(QLatin1String("vocelle.insertion: "));
+        if (at >= 0)
+            lines.append(line.mid(at + 19));
+    }
+    return lines;
+}
+
+// Dictations into the programs where a paste needs more than Ctrl+V, or
+// arrives late: Emacs (Ctrl+Y), xterm (Shift+Insert), a Qt Quick TextArea
+// (read back like other Qt fields) and a GTK window busy for three seconds
+// from the paste's first key (taken late: the copy offer goes away). Each
+// gets the text exactly once, and the log says how it landed.
+TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickAndABusyWindow)
+{
+    QString missing;
+    ASSERT_TRUE(havePrograms({"openbox", "emacs", "xterm", "/usr/bin/python3"}, &missing))
+        << missing.toStdString() << " is missing: run scripts/setup";
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    EndToEndRun run(tinySetup(QStringLiteral("raw")));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+
+    struct Target {
+        const char* name;
+        std::function<bool(DesktopTarget&)> start;
+        QStringList outcome; // the log lines of the insertion, by their start
+    };
+    const Target targets[] = {
+        {"Emacs", [](DesktopTarget& t) { return t.startEmacs(); }, {"insertion: pasted, unconfirmed (how=system-events, app=emacs,"}},
+        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }, {"insertion: pasted, unconfirmed (how=system-events, app=xterm,"}},
+        {"Qt Quick TextArea", [](DesktopTarget& t) { return t.startTextField({"--quick"}); },
+         {"insertion: pasted, confirmed (how=system-events, app=vocelle-text-target,"}},
+        {"GTK window busy for 3 s", [](DesktopTarget& t) { return t.startGtk({"--gtk", "3", "--busy-on-key", "3000"}); },
+         {"insertion: failed (how=clipboard-only, app=gtk-target.py,", "insertion: landed late (how=system-events, app=gtk-target.py,"}},
+    };
+    qsizetype dictations = 0;
+    QStringList table {QStringLiteral("target | lands once | outcome | release \u2192 text")};
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        DesktopTarget target;
+        ASSERT_TRUE(t.start(target));
+        target.focus();
+        spinFor(700); // Emacs draws its first frame
+        const qsizetype logFrom = insertionLines(run).size();
+        const qsizetype from = run.statuses().size();
+        run.pressShortcut();
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        EndToEndRun::playAndWait(speech);
+        run.releaseShortcut();
+        const qint64 released = run.nowMs();
+        ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 120000)) << transcript(run);
+        const qint64 landed = run.nowMs();
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+        spinUntil([&] { return insertionLines(run).size() >= logFrom + t.outcome.size(); }, 10000);
+        spinFor(500); // a second copy would show by now
+
+        const QJsonArray history = run.historyWith(++dictations);
+        ASSERT_EQ(history.size(), dictations) << transcript(run);
+        const QString text = history.first().toObject().value("text").toString();
+        const bool once = target.text() == text;
+        EXPECT_TRUE(once) << target.text().toStdString() << " vs " << text.toStdString();
+        const QStringList lines = insertionLines(run).mid(logFrom);
+        EXPECT_EQ(lines.size(), t.outcome.size()) << lines.join('\n').toStdString();
+        for (int i = 0; i < t.outcome.size(); ++i)
+            EXPECT_TRUE(lines.value(i).startsWith(t.outcome.at(i))) << lines.value(i).toStdString();
+        if (t.outcome.size() > 1) {
+            // The copy offer was up, and went away when the text arrived,
+            // well before its own four seconds.
+            const QList<EndToEndRun::Status> seen = run.statuses().mid(from);
+            const auto offer = std::find_if(seen.cbegin(), seen.cend(), [](const EndToEndRun::Status& st) {
+                return st.text == QStringLiteral("Couldn't insert \u2014 copy it");
+            });
+            ASSERT_NE(offer, seen.cend()) << transcript(run);
+            const auto ready = std::find_if(offer, seen.cend(), [](const EndToEndRun::Status& st) {
+                return st.text == QStringLiteral("Ready");
+            });
+            ASSERT_NE(ready, seen.cend()) << transcript(run);
+            EXPECT_LT(ready->atMs - offer->atMs, 3000) << transcript(run);
+        }
+        QString outcome = lines.join(QStringLiteral(" \u2192 "));
+        outcome.replace(QRegularExpression(QStringLiteral(" \\(how=.*?\\)")), QString());
+        table.append(QStringLiteral("%1 | %2 | %3 | %4 ms")
+                         .arg(QLatin1String(t.name), once ? QStringLiteral("yes") : QStringLiteral("no"), outcome)
+                         .arg(landed - released));
+    }
+    std::cout << table.join('\n').toStdString() << std::endl;
 }
 
 TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)

@@ -29,7 +29,7 @@ bool FakeKeyEvents::post(Key key, bool down)
 
 QString FakeKeyEvents::trace() const
 {
-    static const char* names[] = {"Control", "Shift", "V", "Return"};
+    static const char* names[] = {"Control", "Shift", "V", "Return", "Insert", "Y"};
     QStringList out;
     for (const auto& [key, down] : events)
         out.append(QString(down ? "+" : "-") + names[int(key)]);

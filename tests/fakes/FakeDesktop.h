@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,9 @@ public:
     std::optional<RunningApp> front;
     QList<RunningApp> activated;
     QList<RunningApp> running;
+    // What a ping of any window gives: none, it cannot be asked.
+    std::optional<bool> pingAnswer;
+    int pings = 0;
 
     std::optional<RunningApp> frontmostApp() override { return front; }
     QList<RunningApp> runningApps() override { return running; }
@@ -30,6 +34,11 @@ public:
         activated.append(app);
         front = app;
         return true;
+    }
+    QCoro::Task<std::optional<bool>> answersPing(quint64, int) override
+    {
+        ++pings;
+        co_return pingAnswer;
     }
 };
 
@@ -40,11 +49,22 @@ public:
     QList<QPair<Key, bool>> events;
     // Called on every V press, with whether Control and Shift are down.
     std::function<void(bool control, bool shift)> onV;
+    // What typeText() typed, and how many spare-key releases followed.
+    QString typed;
+    int spareReleases = 0;
 
     bool available() override { return isAvailable; }
     void releaseHeldModifiers() override { ++modifierReleases; }
     bool post(Key key, bool down) override;
     void flush() override {}
+    qsizetype typeText(const QString& text) override
+    {
+        if (!isAvailable)
+            return 0;
+        typed += text;
+        return text.size();
+    }
+    void releaseSpareKeys() override { ++spareReleases; }
 
     // The events as text, e.g. "+Control +V -V -Control".
     QString trace() const;
@@ -65,7 +85,15 @@ public:
     }
     bool unchangedSince(quint64 token) override { return token == m_token; }
     bool fetchedSince(quint64 token) override { return !tellsFetches || token != m_token || m_fetched; }
+    bool offerSelection(const QString& text) override
+    {
+        selection = text;
+        return true;
+    }
     QString text() override;
+
+    // What is offered as the primary selection.
+    QString selection;
 
     // A target asks for the content.
     void fetch() { m_fetched = true; }
@@ -98,6 +126,8 @@ public:
     // Called before every value read with the number of that read.
     std::function<void(int read)> onRead;
     QHash<qint64, std::shared_ptr<FakeField>> focused;
+    // Processes on the bus without a focused field.
+    QSet<qint64> onBus;
 
     std::shared_ptr<FakeField> addField(qint64 pid, const QString& value = {});
 
@@ -116,6 +146,7 @@ public:
     }
     bool switchedOn() override { return isAvailable && isSwitchedOn; }
     AccessibleRef focusedElement(qint64 pid) override { return focused.value(pid); }
+    bool hasApplication(qint64 pid) override { return focused.contains(pid) || onBus.contains(pid); }
     qint64 processId(const AccessibleRef& element) override;
     bool exposesValue(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;

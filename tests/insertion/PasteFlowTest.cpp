@@ -4,6 +4,7 @@
 #include "insertion/Paster.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST_F(PasteFlow, RefusedSpliceLeavesTextOnClipboard)
 
 TEST_F(PasteFlow, TerminalGetsShiftChordAndIsNotVerified)
 {
-    const RunningApp term = app(200, "XTerm");
+    const RunningApp term = app(200, "org.kde.konsole");
     d.windows.front = term;
     auto field = d.access.addField(term.pid, "$ echo hi");
     QElapsedTimer clock;
@@ -171,6 +172,148 @@ TEST_F(PasteFlow, TargetRulesMatchLowerCasedIds)
     d.windows.front = term;
     paste("x", term);
     EXPECT_EQ(d.keys.trace(), "+Control +Shift +V -V -Shift -Control");
+}
+
+// Where Ctrl+V does not paste, the chord that does; Shift+Insert pastes
+// the primary selection, which then holds the text too.
+TEST_F(PasteFlow, PasteChordFollowsTheApplication)
+{
+    struct Case {
+        const char* appId;
+        const char* keys;
+        const char* selection;
+    };
+    const Case cases[] = {
+        {"org.example.editor", "+Control +V -V -Control", ""},
+        {"org.kde.konsole", "+Control +Shift +V -V -Shift -Control", ""},
+        {"Emacs", "+Control +Y -Y -Control", ""},
+        {"XTerm", "+Shift +Insert -Insert -Shift", "ls -l"},
+        {"UXTerm", "+Shift +Insert -Insert -Shift", "ls -l"},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        const RunningApp target = app(500, c.appId);
+        desk.windows.front = target;
+        const auto out = QCoro::waitFor(Paster::paste("ls -l", target, desk.services()));
+        EXPECT_EQ(desk.keys.trace(), c.keys) << c.appId;
+        EXPECT_EQ(desk.clipboard.selection, c.selection) << c.appId;
+        EXPECT_EQ(desk.clipboard.text(), "ls -l") << c.appId; // nothing to confirm it by
+        EXPECT_EQ(out.how, "system-events") << c.appId;
+    }
+    // The paste for the separate-modifier clients uses the same chords.
+    FakeDesktop desk;
+    EXPECT_TRUE(QCoro::waitFor(Paster::postCommandVKeyPress(desk.keys, Paster::Chord::shiftInsert)));
+    EXPECT_EQ(desk.keys.trace(), "+Shift +Insert -Insert -Shift");
+}
+
+// The target's field is read before the clipboard changes and never after
+// the user's clipboard is back: a Qt Quick field asks the clipboard's owner
+// about every new content and cannot answer us while it waits.
+TEST_F(PasteFlow, FieldIsNotReadWhileItsClipboardQuestionIsOpen)
+{
+    auto field = d.access.addField(editor.pid, "Dear Bob, ");
+    QStringList clipboardAtRead;
+    d.access.onRead = [&](int) { clipboardAtRead.append(d.clipboard.text()); };
+    const auto out = paste("see you soon", editor);
+    EXPECT_EQ(out.result, Paster::Result::confirmed);
+    ASSERT_GE(clipboardAtRead.size(), 2);
+    EXPECT_EQ(clipboardAtRead.first(), "mine");
+    clipboardAtRead.removeFirst();
+    for (const QString& seen : clipboardAtRead)
+        EXPECT_EQ(seen, "see you soon");
+    EXPECT_EQ(d.clipboard.text(), "mine");
+    (void)field;
+}
+
+// No chord pastes, and the program is not on the accessibility bus: the
+// text is typed, unless the target is only busy (it would paste later too).
+// A program on the bus that shows no text field has something else in
+// front (a dialog, a button): typed keys would press its buttons.
+TEST_F(PasteFlow, TextIsTypedWhereNoPasteChordWorks)
+{
+    using R = Paster::Result;
+    enum class Bus { off, focusless, button };
+    struct Case {
+        const char* name;
+        Bus bus;
+        std::optional<bool> answersPing;
+        R result;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"not on the bus, cannot be pinged", Bus::off, std::nullopt, R::typed, "caf\u00e9 \u2014 ok"},
+        {"not on the bus, answers", Bus::off, true, R::typed, "caf\u00e9 \u2014 ok"},
+        {"not on the bus, busy", Bus::off, false, R::failed, ""},
+        {"on the bus, nothing focused (a dialog in front)", Bus::focusless, true, R::failed, ""},
+        {"a button has the focus", Bus::button, true, R::failed, ""},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        desk.clipboard.tellsFetches = true;
+        desk.windows.front = editor;
+        desk.windows.pingAnswer = c.answersPing;
+        if (c.bus == Bus::focusless)
+            desk.access.onBus.insert(editor.pid);
+        if (c.bus == Bus::button) {
+            auto button = desk.access.addField(editor.pid);
+            button->hasText = false;
+            button->editable = false;
+        }
+        const QString text = QString::fromUtf8("caf\u00e9 \u2014 ok");
+        const auto out = QCoro::waitFor(Paster::paste(text, editor, desk.services()));
+        EXPECT_EQ(out.result, c.result) << c.name << ": " << Paster::describe(out.result).toStdString();
+        EXPECT_EQ(desk.keys.typed, QString::fromUtf8(c.typed)) << c.name;
+        EXPECT_EQ(desk.clipboard.text(), text) << c.name; // nothing confirms it
+        if (c.result == R::typed) {
+            EXPECT_EQ(out.how, "system-events");
+            EXPECT_GE(desk.keys.spareReleases, 1) << "borrowed keys are given back";
+        }
+    }
+}
+
+// A window too busy to take the paste within the check takes it seconds
+// later: it is not written in as well meanwhile, the failed paste is then
+// reported as landed late, once, and the user's clipboard comes back.
+TEST_F(PasteFlow, BusyTargetThatTakesThePasteLateIsReported)
+{
+    d.clipboard.tellsFetches = true;
+    d.pasteLands = false;
+    d.windows.pingAnswer = false;
+    auto field = d.access.addField(editor.pid, "Dear Bob, ");
+    InsertionLog log;
+    const auto out = paste("see you", editor);
+    EXPECT_EQ(out.result, Paster::Result::failed);
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(field->value, "Dear Bob, "); // not spliced
+    EXPECT_TRUE(log.lines().value(0).endsWith("the target is busy)")) << log.lines().value(0).toStdString();
+    ASSERT_TRUE(out.late);
+    bool told = false;
+    out.late->onLanded([&] { told = true; });
+    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
+    EXPECT_FALSE(told); // not taken yet
+
+    // The window wakes up and pastes.
+    d.clipboard.fetch();
+    field->value += "see you";
+    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(d.clipboard.items, QList<Clipboard::Item> {restoredCopy()});
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_TRUE(log.lines().last().startsWith("insertion: landed late (how=system-events, app=org.example.editor"))
+        << log.lines().last().toStdString();
+
+    // Copied by the user in the meantime: the watch ends, nothing is told.
+    FakeDesktop busy;
+    busy.clipboard.tellsFetches = true;
+    busy.pasteLands = false;
+    busy.windows.front = editor;
+    busy.access.addField(editor.pid)->readable = false;
+    const auto second = QCoro::waitFor(Paster::paste("again", editor, busy.services()));
+    ASSERT_TRUE(second.late);
+    busy.clipboard.copyByUser("something else");
+    busy.clipboard.fetch();
+    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
+    EXPECT_FALSE(second.late->landed());
 }
 
 TEST_F(PasteFlow, RemoteDesktopPausesAndKeepsClipboard)

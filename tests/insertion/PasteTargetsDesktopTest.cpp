@@ -1,15 +1,26 @@
 // Whole insertions into the applications people type in: GTK 3 and GTK 4
-// fields, Chromium's input, textarea and contenteditable, a terminal, and a
-// dialog's button that takes no text; under openbox and, where the focused
-// window must be found without a window manager, without one.
+// fields, Chromium's input, textarea and contenteditable, a Qt Quick
+// TextArea, terminals, Emacs, a window too busy to take the paste at once,
+// and a dialog's button that takes no text; under openbox and, where the
+// focused window must be found without a window manager, without one.
 #include "insertion/Paster.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/X11WindowSystem.h"
 
+#include "platform/X11Connection.h"
+
+#include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <QProcess>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -80,6 +91,7 @@ void expectLandsOnce(DesktopTarget& target, const Placement& p, Result result, c
 {
     SCOPED_TRACE(what + ", " + p.name);
     setClipboardText("what the user copied");
+    spinFor(200); // Qt Quick fields ask at once what the new clipboard holds
     const std::optional<RunningApp> front = Desktop::windowSystem().frontmostApp();
     ASSERT_TRUE(front);
     ASSERT_EQ(front->pid, target.app().pid);
@@ -104,7 +116,8 @@ protected:
     {
         REQUIRE_DESKTOP();
         QString missing;
-        ASSERT_TRUE(havePrograms({"openbox", "/usr/bin/python3", "chromium", "xfce4-terminal"}, &missing))
+        ASSERT_TRUE(havePrograms({"openbox", "/usr/bin/python3", "chromium", "xfce4-terminal", "xterm", "emacs"},
+                                 &missing))
             << missing.toStdString() << " is missing: run scripts/setup";
     }
 };
@@ -141,6 +154,125 @@ TEST_F(PasteTargets, ChromiumFields)
             expectLandsOnce(target, p, Result::confirmed, std::string("Chromium ") + element);
         }
     }
+}
+
+TEST_F(PasteTargets, QtQuickTextArea)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField({"--quick", "--text", "one "}));
+    target.focus();
+    expectLandsOnce(target, {"caret at the end", "one ", 4, 4, "two", "one two"}, Result::confirmed,
+                    "Qt Quick TextArea");
+}
+
+// Ctrl+V scrolls in Emacs and xterm takes no clipboard chord: Ctrl+Y, and
+// Shift+Insert with the primary selection. Neither can be read back.
+TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget emacs;
+    ASSERT_TRUE(emacs.startEmacs());
+    emacs.focus();
+    spinFor(700); // Emacs draws its first frame
+    expectLandsOnce(emacs, {"Emacs", "", 0, 0, "Hello there.", "Hello there."}, Result::unconfirmed, "Emacs");
+
+    DesktopTarget xterm;
+    ASSERT_TRUE(xterm.startXterm());
+    xterm.focus();
+    ASSERT_EQ(xterm.app().appId, "xterm");
+    expectLandsOnce(xterm, {"xterm", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "xterm");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), "ls -l");
+}
+
+// An xterm whose paste key does nothing: the text is typed, characters the
+// keyboard layout lacks too, and the borrowed keys are given back.
+TEST_F(PasteTargets, TextIsTypedWhereNoPasteKeyWorks)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget xterm;
+    ASSERT_TRUE(xterm.startXterm({"-xrm", "*VT100.translations: #override Shift <Key>Insert: bell()"}));
+    xterm.focus();
+    Display* dpy = X11Connection::display();
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &minCode, &maxCode);
+    const auto keymap = [&] {
+        KeySym* syms = XGetKeyboardMapping(dpy, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+        const QByteArray bytes(reinterpret_cast<const char*>(syms), (maxCode - minCode + 1) * perCode * int(sizeof(KeySym)));
+        XFree(syms);
+        return bytes;
+    };
+    const QByteArray before = keymap();
+    const char* text = "Caf\u00e9 \u2014 na\u00efve, 50% off!";
+    expectLandsOnce(xterm, {"xterm without paste keys", "", 0, 0, text, text}, Result::typed, "xterm");
+    EXPECT_EQ(keymap(), before);
+}
+
+// A window busy for three seconds from the first key: the paste is reported
+// failed at the end of the check, is not written in as well, and is reported
+// as landed late once the window takes it.
+TEST_F(PasteTargets, BusyWindowTakesThePasteLate)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget target;
+    const Placement p = kPlacements[0];
+    ASSERT_TRUE(target.startGtk(gtkArgs("3", "entry", p) + QStringList {"--busy-on-key", "3000"}));
+    target.focus();
+    setClipboardText("what the user copied");
+    spinFor(200);
+    const auto front = Desktop::windowSystem().frontmostApp();
+    ASSERT_TRUE(front);
+    QElapsedTimer clock;
+    clock.start();
+    const auto out = QCoro::waitFor(Paster::paste(p.insert, front));
+    EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
+    EXPECT_LT(clock.elapsed(), 3000);
+    ASSERT_TRUE(out.late);
+    EXPECT_TRUE(spinUntil([&] { return out.late->landed(); }, 6000));
+    EXPECT_TRUE(target.waitForText(p.after)) << target.text().toStdString();
+    spinFor(300);
+    EXPECT_EQ(target.text(), p.after);
+    EXPECT_EQ(Desktop::clipboard().text(), "what the user copied");
+}
+
+// Mousepad asks whether to save a closed document; started again, it opens
+// a tab in its running window, behind that question. The paste goes to the
+// question, which takes no text: the text stays on the clipboard, nothing
+// is typed into the question's buttons.
+TEST_F(PasteTargets, EditorWithItsQuestionInFrontGetsTheFallback)
+{
+    QString missing;
+    ASSERT_TRUE(havePrograms({"mousepad"}, &missing)) << "mousepad is missing: run scripts/setup";
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    DesktopTarget editor;
+    ASSERT_TRUE(editor.startProgram("mousepad", {}));
+    editor.focus();
+    setClipboardText("what the user copied");
+    spinFor(200);
+    auto out = QCoro::waitFor(Paster::paste("first words", Desktop::windowSystem().frontmostApp()));
+    EXPECT_EQ(out.result, Result::confirmed) << Paster::describe(out.result).toStdString();
+
+    // Ctrl+W closes the changed document: the question comes up.
+    Display* dpy = X11Connection::display();
+    for (const auto& [sym, down] : {std::pair {XK_Control_L, true}, {XK_w, true}, {XK_w, false}, {XK_Control_L, false}})
+        XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down, CurrentTime);
+    XSync(dpy, False);
+    spinFor(1000);
+    QProcess again;
+    again.start("mousepad", {});
+    again.waitForFinished(5000);
+    spinFor(1000);
+    const auto front = Desktop::windowSystem().frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, editor.pid()); // the running process shows it
+    out = QCoro::waitFor(Paster::paste("second words", front));
+    EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
+    EXPECT_EQ(Desktop::clipboard().text(), "second words");
 }
 
 TEST_F(PasteTargets, TerminalGetsItsOwnPasteChord)

@@ -71,22 +71,4 @@ TEST(Paster, SplicesAtCaretWhenPasteDoesNotArrive)
     EXPECT_EQ(Desktop::clipboard().text(), "earlier");
 }
 
-TEST(Paster, TerminalThatIgnoresThePasteChordGetsTheFallback)
-{
-    // xterm has no accessible text and, as installed, no binding for
-    // Ctrl+Shift+V: it never asks for the clipboard, so nothing was pasted.
-    REQUIRE_DESKTOP();
-    DesktopTarget term;
-    ASSERT_TRUE(term.startXterm());
-    term.focus();
-    ASSERT_EQ(term.app().appId, "xterm");
-    setClipboardText("earlier");
-
-    const auto out = QCoro::waitFor(Paster::paste("ls -l", term.app()));
-    EXPECT_EQ(out.how, "clipboard-only");
-    EXPECT_EQ(out.result, Paster::Result::failed);
-    EXPECT_FALSE(out.learn);
-    EXPECT_EQ(Desktop::clipboard().text(), "ls -l"); // to paste by hand
-}
-
 } // namespace

@@ -54,7 +54,7 @@ TEST(Clipboard, TellsWhenAnotherApplicationFetchedOurText)
     const quint64 token = board.write({Clipboard::Item {{"text/plain", "fetched"}}});
     spinFor(200);
     EXPECT_FALSE(board.fetchedSince(token));
-    ASSERT_TRUE(Paster::postCommandV(Desktop::keyEvents(), false));
+    ASSERT_TRUE(Paster::postCommandV(Desktop::keyEvents()));
     ASSERT_TRUE(target.waitForText("fetched"));
     EXPECT_TRUE(board.fetchedSince(token));
     EXPECT_TRUE(board.fetchedSince(token - 1)); // an older write cannot be told about

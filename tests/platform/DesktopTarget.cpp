@@ -212,37 +212,55 @@ bool DesktopTarget::startTextField(const QStringList& args)
     return spinUntil([this] { return m_window != 0; }, 10000);
 }
 
-bool DesktopTarget::startXterm()
+bool DesktopTarget::startXterm(const QStringList& options)
 {
-    // xterm tells its child the id of its terminal window.
-    static QTemporaryDir dir;
-    const QString idFile = dir.filePath(QStringLiteral("xterm-window-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    // The shell hands every byte it is given straight to a file.
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString typed = m_dir->filePath(QStringLiteral("typed"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    m_process.setProcessEnvironment(env);
     m_process.start(QStringLiteral("xterm"),
-                    {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("echo $WINDOWID > '%1'; sleep 120").arg(idFile)});
+                    options + QStringList {QStringLiteral("-u8"), QStringLiteral("-e"), QStringLiteral("sh"),
+                                           QStringLiteral("-c"),
+                                           QStringLiteral("stty raw -echo; touch '%1'; exec cat > '%1'").arg(typed)});
     if (!m_process.waitForStarted(5000))
         return false;
-    QFile file(idFile);
-    if (!spinUntil([&] { return file.exists() && file.size() > 0; }, 10000))
+    if (!spinUntil([&] { return QFile::exists(typed); }, 10000))
         return false;
-    file.open(QIODevice::ReadOnly);
-    Window w = Window(file.readAll().trimmed().toULongLong());
-    // Up to the top-level window, which carries WM_CLASS and _NET_WM_PID.
-    Display* dpy = X11Connection::display();
-    for (;;) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(dpy, w, &root, &parent, &children, &n))
-            return false;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == 0)
-            break;
-        w = parent;
-    }
-    m_window = w;
-    return true;
+    m_textFile = typed;
+    return waitForWindowOf(m_process.processId(), 10000);
+}
+
+bool DesktopTarget::startProgram(const QString& program, const QStringList& args)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(program, args);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    return waitForWindowOf(m_process.processId(), 15000);
+}
+
+bool DesktopTarget::startEmacs()
+{
+    // After every change the buffer is written to a file.
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString file = m_dir->filePath(QStringLiteral("buffer"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_dir->path());
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString setup = QStringLiteral(
+        "(progn (setq inhibit-startup-screen t) (switch-to-buffer \"dictation\")"
+        " (add-hook 'after-change-functions"
+        " (lambda (&rest _) (write-region nil nil \"%1\" nil 'silent)) nil t))")
+                              .arg(file);
+    m_process.start(QStringLiteral("emacs"), {QStringLiteral("-Q"), QStringLiteral("--eval"), setup});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    m_textFile = file;
+    return waitForWindowOf(m_process.processId(), 20000);
 }
 
 bool DesktopTarget::focusWindowOf(qint64 pid)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Real applications for the desktop tests: the small text-field program in
-// tests/programs, GTK 3 and GTK 4 windows, Chromium, xterm and
-// xfce4-terminal. Under a window manager focus() asks it to activate the
+// tests/programs (widgets or Qt Quick), GTK 3 and GTK 4 windows, Chromium,
+// xterm, xfce4-terminal, Emacs and any other program. Under a window manager focus() asks it to activate the
 // window; without one (the test X server has none of its own) focus() does
 // its part: it gives the window the keyboard focus and names it in
 // _NET_ACTIVE_WINDOW on the root window.
@@ -20,16 +20,23 @@ public:
     ~DesktopTarget();
 
     // The text-field program with its options (--text, --placeholder,
-    // --password, --multi, --copy); false when it did not come up.
+    // --password, --multi, --copy, --quick for a Qt Quick TextArea); false
+    // when it did not come up.
     bool startTextField(const QStringList& args = {});
     // The GTK window of tests/programs/gtk-target with its options (--gtk 3|4,
-    // --widget entry|textview|button, --text, --select FROM TO, --caret AT).
+    // --widget entry|textview|button, --text, --select FROM TO, --caret AT,
+    // --busy-on-key MS: the first Ctrl press keeps it from answering for MS).
     bool startGtk(const QStringList& args);
     // A local page in Chromium with accessibility on; the page reports its
     // focused field's text with console.log("text " + JSON).
     bool startChromium(const QString& html);
-    // xterm, whose window has no accessible text.
-    bool startXterm();
+    // xterm (with extra options), whose window has no accessible text,
+    // running a shell that hands what it is given to text().
+    bool startXterm(const QStringList& options = {});
+    // Emacs (GTK) in an empty buffer whose text() follows every change.
+    bool startEmacs();
+    // Any program, once it shows a window (its text() stays empty).
+    bool startProgram(const QString& program, const QStringList& args);
     // xfce4-terminal running a shell that prints what it is given.
     bool startXfceTerminal();
 

@@ -56,10 +56,10 @@ TEST(XKeys, PasteChordReachesFocusedWindowDespiteHeldModifier)
     // The user still holds Shift from the hot key.
     keys.post(KeyEvents::Key::Shift, true);
     keys.flush();
-    ASSERT_TRUE(Paster::postCommandV(keys, false));
+    ASSERT_TRUE(Paster::postCommandV(keys));
     EXPECT_TRUE(target.waitForText("typed by keys"));
 
-    ASSERT_TRUE(QCoro::waitFor(Paster::postCommandVKeyPress(keys, false)));
+    ASSERT_TRUE(QCoro::waitFor(Paster::postCommandVKeyPress(keys)));
     EXPECT_TRUE(target.waitForText("typed by keystyped by keys"));
 }
 

@@ -4,10 +4,14 @@
 # "text <json string>" after every change of its text.
 #
 #   gtk-target.py --gtk 3|4 [--widget entry|textview|button] [--text TEXT]
-#                 [--select FROM TO] [--caret AT]
+#                 [--select FROM TO] [--caret AT] [--busy-on-key MS]
+#
+# --busy-on-key: the first press of Ctrl keeps the window busy for MS
+# milliseconds (GTK 3), as a program doing slow work on the main thread.
 import argparse
 import json
 import sys
+import time
 
 import gi
 
@@ -17,11 +21,13 @@ parser.add_argument("--widget", choices=["entry", "textview", "button"], default
 parser.add_argument("--text", default="")
 parser.add_argument("--select", nargs=2, type=int)
 parser.add_argument("--caret", type=int)
+parser.add_argument("--busy-on-key", type=int, default=0)
 args = parser.parse_args()
 
 gi.require_version("Gtk", args.gtk + ".0")
+gi.require_version("Gdk", args.gtk + ".0")
 gi.require_version("GdkX11", args.gtk + ".0")
-from gi.repository import GLib, GdkX11, Gtk  # noqa: E402
+from gi.repository import Gdk, GLib, GdkX11, Gtk  # noqa: E402
 
 
 def say(line):
@@ -67,6 +73,17 @@ else:
     box.pack_start(widget, True, True, 0)
     window.add(box)
     window.connect("destroy", lambda w: sys.exit(0))
+    if args.busy_on_key:
+        busy = {"done": False}
+
+        def stall(w, event):
+            ctrl = event.keyval in (Gdk.KEY_Control_L, Gdk.KEY_Control_R)
+            if ctrl and not busy["done"]:
+                busy["done"] = True
+                time.sleep(args.busy_on_key / 1000.0)
+            return False
+
+        window.connect("key-press-event", stall)
 
 
 def place_caret():

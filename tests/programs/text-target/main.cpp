@@ -4,11 +4,15 @@
 //
 //   vocelle_text_target [--multi] [--text TEXT] [--placeholder TEXT] [--password]
 //                       [--copy TEXT]   (puts TEXT on the clipboard)
+//                       [--quick]       (a Qt Quick TextArea, caret at the end)
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +32,38 @@ static void report(const QString& text)
     say("text " + QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact));
 }
 
+// The QML window reports its text through console.log.
+static int runQuick(QApplication& app, const QString& text)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
+        if (msg.startsWith(QLatin1String("text ")))
+            say(msg.toUtf8());
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("initialText"), text);
+    engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 400; height: 160; visible: true; title: "Qt Quick target"
+    TextArea {
+        objectName: "field"
+        anchors.fill: parent
+        focus: true
+        text: initialText
+        Component.onCompleted: cursorPosition = length
+        onTextChanged: console.log("text " + JSON.stringify([text]))
+    }
+})");
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QTimer::singleShot(300, window, [window] { say("ready " + QByteArray::number(quint64(window->winId()))); });
+    return app.exec();
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
@@ -39,6 +75,9 @@ int main(int argc, char** argv)
         const int i = args.indexOf(name);
         return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
     };
+
+    if (args.contains(QStringLiteral("--quick")))
+        return runQuick(app, option(QStringLiteral("--text")));
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Text target"));
