@@ -26,6 +26,7 @@
 #undef signals
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -63,6 +64,7 @@ struct Place {
     const char* window;       // the window the place is in, by name
     std::vector<Press> presses;
     std::vector<Step> close;  // back to the main window
+    std::vector<const char*> reaches = {}; // names Tab must come to on its way round
 };
 
 const std::vector<Place>& places()
@@ -365,6 +367,11 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     EXPECT_TRUE(closed) << "Tab never came back to the first control; went through "
                         << [&] { QStringList s; for (const Focused& f : round) s << f.describe(); return s.join(QStringLiteral(", ")).toStdString(); }();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+    for (const char* name : place.reaches) {
+        const bool reached = std::any_of(round.begin(), round.end(),
+                                         [&](const Focused& f) { return f.name == QString::fromUtf8(name); });
+        EXPECT_TRUE(reached) << "Tab never comes to " << name;
+    }
     if (closed && round.size() > 1) {
         QList<Focused> back;
         for (int i = 0; i < round.size(); ++i) {
