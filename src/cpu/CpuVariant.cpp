@@ -4,8 +4,6 @@
 #include "cpu/CpuVariantLoader.h"
 #endif
 
-#include <cstring>
-
 namespace CpuVariant {
 
 namespace {

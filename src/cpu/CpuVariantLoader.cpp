@@ -5,12 +5,10 @@
 #include <ggml-backend.h>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
