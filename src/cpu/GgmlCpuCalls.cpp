@@ -1,6 +1,8 @@
 // ggml's CPU functions that the speech engines, the language model, the
 // tests and the tools call by name, forwarded to the variant loaded at start
-// (the package build links no CPU code of its own).
+// (the package build links no CPU code of its own). Code that calls another
+// of ggml-cpu.h's functions fails to link in that build until it has a line
+// here.
 #include "cpu/CpuVariantLoader.h"
 
 #include <ggml-cpu.h>
