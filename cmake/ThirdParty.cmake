@@ -8,15 +8,33 @@ if(NOT EXISTS "${LLAMA_DIR}/CMakeLists.txt" OR NOT EXISTS "${WHISPER_DIR}/src/wh
   message(FATAL_ERROR "Third-party sources are missing: run scripts/setup first.")
 endif()
 
+# ggml's CPU code is built either for this machine's processor alone (the
+# developers' default) or, with VOCELLE_CPU_VARIANTS, once for each processor
+# level below as a loadable library, of which the program loads the best one
+# the processor runs at start (src/cpu/CpuVariant.cpp; the environment
+# variable VOCELLE_CPU_VARIANT forces one). That build is the one the package
+# ships: nothing else in it is compiled for the build machine.
+option(VOCELLE_CPU_VARIANTS "Build ggml's CPU code for several processor levels, chosen at run time" OFF)
+# ggml's names for them, lowest first: x86-64, x86-64-v2, x86-64-v3,
+# x86-64-v3 with AVX-VNNI, and AVX-512 (x86-64-v4), with VBMI and VNNI, and
+# with BF16 too.
+set(VOCELLE_CPU_VARIANT_LIST x64 sse42 haswell alderlake skylakex icelake zen4)
+
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
-set(GGML_BACKEND_DL OFF CACHE BOOL "" FORCE)
+set(GGML_BACKEND_DL ${VOCELLE_CPU_VARIANTS} CACHE BOOL "" FORCE)
+set(GGML_CPU_ALL_VARIANTS ${VOCELLE_CPU_VARIANTS} CACHE BOOL "" FORCE)
 set(GGML_CPU ON CACHE BOOL "" FORCE)
+set(GGML_LLAMAFILE ON CACHE BOOL "" FORCE)
 set(GGML_CUDA OFF CACHE BOOL "" FORCE)
 set(GGML_VULKAN OFF CACHE BOOL "" FORCE)
 set(GGML_METAL OFF CACHE BOOL "" FORCE)
 set(GGML_OPENMP OFF CACHE BOOL "" FORCE)
 set(GGML_BLAS OFF CACHE BOOL "" FORCE)
-set(GGML_NATIVE ON CACHE BOOL "" FORCE)
+if(VOCELLE_CPU_VARIANTS)
+  set(GGML_NATIVE OFF CACHE BOOL "" FORCE)
+else()
+  set(GGML_NATIVE ON CACHE BOOL "" FORCE)
+endif()
 set(GGML_CCACHE OFF CACHE BOOL "" FORCE)  # the project sets the launcher itself
 set(GGML_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(GGML_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
@@ -32,6 +50,13 @@ set(LLAMA_CURL OFF CACHE BOOL "" FORCE)
 set(LLAMA_ALL_WARNINGS OFF CACHE BOOL "" FORCE)
 set(GGML_ALL_WARNINGS OFF CACHE BOOL "" FORCE)
 
+if(VOCELLE_CPU_VARIANTS)
+  # Loadable backends need ggml itself as shared libraries (one registry, one
+  # CPU buffer type); llama stays static, like everything of ours.
+  set(BUILD_SHARED_LIBS ON)
+  add_subdirectory("${LLAMA_DIR}/ggml" "${CMAKE_BINARY_DIR}/third_party/llama.cpp/ggml" EXCLUDE_FROM_ALL SYSTEM)
+  set(BUILD_SHARED_LIBS OFF)
+endif()
 add_subdirectory("${LLAMA_DIR}" "${CMAKE_BINARY_DIR}/third_party/llama.cpp" EXCLUDE_FROM_ALL SYSTEM)
 
 find_package(Threads REQUIRED)
@@ -292,7 +317,28 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/quants.c" "${_gg
 set(_ggml_tiled_fixed "${CMAKE_BINARY_DIR}/third_party/tiled.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/tiled/tiled.cpp" "${_ggml_tiled_fixed}"
   "${_patches}/ggml-tiled-small-batches.patch")
-target_include_directories(ggml-cpu PRIVATE "${LLAMA_DIR}/ggml/src/ggml-cpu/tiled")
+# The CPU code's targets: ggml-cpu, or one per processor level. ggml builds a
+# variant for every level it knows; those not in the list above are left
+# empty (a stub that loads nothing), so that they cost no build time and are
+# neither loaded nor installed.
+if(VOCELLE_CPU_VARIANTS)
+  set(VOCELLE_CPU_TARGETS)
+  foreach(variant IN LISTS VOCELLE_CPU_VARIANT_LIST)
+    list(APPEND VOCELLE_CPU_TARGETS ggml-cpu-${variant})
+  endforeach()
+  get_directory_property(_ggml_targets DIRECTORY "${LLAMA_DIR}/ggml/src" BUILDSYSTEM_TARGETS)
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/third_party/unused-cpu-variant.c"
+       CONTENT "/* a processor level this build leaves out */\n")
+  foreach(target IN LISTS _ggml_targets)
+    if(target MATCHES "^ggml-cpu-[^-]+$" AND NOT target IN_LIST VOCELLE_CPU_TARGETS)
+      set_property(TARGET ${target} PROPERTY SOURCES "${CMAKE_BINARY_DIR}/third_party/unused-cpu-variant.c")
+      set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "")
+    endif()
+  endforeach()
+else()
+  set(VOCELLE_CPU_TARGETS ggml-cpu)
+endif()
+list(GET VOCELLE_CPU_TARGETS 0 _ggml_cpu_first)
 # llamafile's tiled float kernels (the 16- and 32-bit products: Whisper's
 # weights, Parakeet's subsampling and attention) keep a tile of accumulators
 # in registers only when the compiler unrolls their loops over the tile
@@ -300,23 +346,28 @@ target_include_directories(ggml-cpu PRIVATE "${LLAMA_DIR}/ggml/src/ggml-cpu/tile
 # multiply-add then loaded and stored its accumulator on the stack, and the
 # products ran two to three times slower. Same operations in the same order.
 set_source_files_properties("${LLAMA_DIR}/ggml/src/ggml-cpu/llamafile/sgemm.cpp"
-  TARGET_DIRECTORY ggml-cpu PROPERTIES COMPILE_OPTIONS "-O3")
-get_target_property(_ggml_cpu_sources ggml-cpu SOURCES)
-list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ggml-cpu.c ggml-cpu/repack.cpp)
-list(APPEND _ggml_cpu_sources "${_ggml_cpu_fixed}" "${_ggml_repack_fixed}")
-list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/ops.cpp ggml-cpu/tiled/tiled.cpp)
-list(APPEND _ggml_cpu_sources "${_ggml_ops_fixed}" "${_ggml_tiled_fixed}")
-list(FIND _ggml_cpu_sources ggml-cpu/arch/x86/repack.cpp _ggml_x86_repack)
-if(_ggml_x86_repack GREATER -1)
-  list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/arch/x86/repack.cpp)
-  list(APPEND _ggml_cpu_sources "${_ggml_repack_x86_fixed}")
-endif()
-list(FIND _ggml_cpu_sources ggml-cpu/arch/x86/quants.c _ggml_x86_quants)
-if(_ggml_x86_quants GREATER -1)
-  list(REMOVE_ITEM _ggml_cpu_sources ggml-cpu/arch/x86/quants.c)
-  list(APPEND _ggml_cpu_sources "${_ggml_quants_x86_fixed}")
-endif()
-set_property(TARGET ggml-cpu PROPERTY SOURCES ${_ggml_cpu_sources})
+  TARGET_DIRECTORY ${_ggml_cpu_first} PROPERTIES COMPILE_OPTIONS "-O3")
+# Every variant compiles the patched copies in place of the originals.
+foreach(target IN LISTS VOCELLE_CPU_TARGETS)
+  target_include_directories(${target} PRIVATE "${LLAMA_DIR}/ggml/src/ggml-cpu/tiled")
+  get_target_property(_ggml_cpu_sources ${target} SOURCES)
+  foreach(pair "ggml-cpu/ggml-cpu.c=${_ggml_cpu_fixed}" "ggml-cpu/repack.cpp=${_ggml_repack_fixed}"
+               "ggml-cpu/ops.cpp=${_ggml_ops_fixed}" "ggml-cpu/tiled/tiled.cpp=${_ggml_tiled_fixed}"
+               "ggml-cpu/arch/x86/repack.cpp=${_ggml_repack_x86_fixed}"
+               "ggml-cpu/arch/x86/quants.c=${_ggml_quants_x86_fixed}")
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 original)
+    list(GET pair 1 patched)
+    list(FIND _ggml_cpu_sources "${original}" at)
+    if(at GREATER -1)
+      list(REMOVE_AT _ggml_cpu_sources ${at})
+      list(APPEND _ggml_cpu_sources "${patched}")
+    elseif(NOT original MATCHES "/x86/")
+      message(FATAL_ERROR "${target} no longer compiles ${original}: review cmake/ThirdParty.cmake")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${_ggml_cpu_sources})
+endforeach()
 
 
 foreach(engine whisper parakeet)

@@ -40,6 +40,42 @@ QString entryValue(const QString& file, const QString& key)
     return {};
 }
 
+// The entry's text with its Exec line (in [Desktop Entry]) replaced by `exec`.
+QByteArray withExec(const QString& file, const QString& exec)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    bool inEntry = false;
+    for (QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            inEntry = trimmed == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        if (inEntry && eq > 0 && trimmed.left(eq).trimmed() == QLatin1String("Exec"))
+            line = QStringLiteral("Exec=") + exec;
+    }
+    return lines.join(QLatin1Char('\n')).toUtf8();
+}
+
+bool writeEntry(const QString& file, const QByteArray& text)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        logFailure(out.errorString());
+        return false;
+    }
+    out.write(text);
+    if (!out.commit()) {
+        logFailure(out.errorString());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString path()
@@ -84,15 +120,17 @@ void set(bool on)
             logFailure(QStringLiteral("%1 could not be removed").arg(file));
         return;
     }
-    if (enabled())
-        return;
-    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
-        logFailure(QStringLiteral("the folder of %1 could not be created").arg(file));
+    // The program that runs now: the installed one, or a build's.
+    const QString exec = execLine(QCoreApplication::applicationFilePath());
+    if (enabled()) {
+        // Left as the user has it, unless it starts another copy (a build
+        // tree's, before the package was installed, or one since removed).
+        if (entryValue(file, QStringLiteral("Exec")) != exec)
+            writeEntry(file, withExec(file, exec));
         return;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        logFailure(out.errorString());
+    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+        logFailure(QStringLiteral("the folder of %1 could not be created").arg(file));
         return;
     }
     const QString entry = QStringLiteral(
@@ -104,10 +142,8 @@ void set(bool on)
         "Icon=vocelle\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execLine(QCoreApplication::applicationFilePath()));
-    out.write(entry.toUtf8());
-    if (!out.commit())
-        logFailure(out.errorString());
+                              .arg(exec);
+    writeEntry(file, entry.toUtf8());
 }
 
 } // namespace LoginItem

@@ -1,6 +1,7 @@
 #include "shell/Diagnostics.h"
 
 #include "app/DictationModel.h"
+#include "cpu/CpuVariant.h"
 #include "platform/PlatformWording.h"
 #include "audio/AudioDevices.h"
 #include "audio/MicLog.h"
@@ -239,6 +240,7 @@ QString report(const Snapshot& snapshot)
     add(QStringLiteral("Installed at"), installed);
     add(systemLabel, osRelease());
     add(computerLabel, computer());
+    add(QStringLiteral("Processor code"), QString::fromStdString(CpuVariant::description()));
     add(modelLabel, onDeviceModel());
     lines.append(QString());
 

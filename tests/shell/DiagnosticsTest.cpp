@@ -1,5 +1,6 @@
 // The support report's lines, the mail draft, and the log excerpt.
 #include "audio/MicLog.h"
+#include "cpu/CpuVariant.h"
 #include "shell/CrashCheck.h"
 #include "shell/Diagnostics.h"
 #include "storage/DataFolder.h"
@@ -68,6 +69,10 @@ TEST(Diagnostics, ReportLines)
     EXPECT_TRUE(valueOf(lines, QStringLiteral("Signed by")).contains(QStringLiteral("sha256 ")));
     EXPECT_TRUE(valueOf(lines, QStringLiteral("Linux")).contains(QStringLiteral(" \u00B7 kernel ")));
     EXPECT_TRUE(valueOf(lines, QStringLiteral("Computer")).endsWith(QStringLiteral(" GB")));
+    // The build of the compute library's CPU code that runs: this build's
+    // own, or the variant its loader chose.
+    EXPECT_EQ(valueOf(lines, QStringLiteral("Processor code")), QString::fromStdString(CpuVariant::description()));
+    EXPECT_FALSE(CpuVariant::name().empty());
     EXPECT_EQ(valueOf(lines, QStringLiteral("Chosen microphone")), QStringLiteral("System default"));
     EXPECT_EQ(valueOf(lines, QStringLiteral("Cleanup style")), QStringLiteral("custom style"));
     EXPECT_FALSE(report.contains(QStringLiteral("secret-id")));

@@ -381,6 +381,27 @@ TEST_F(LoginItemTest, TheAutostartEntryComesAndGoes)
     EXPECT_FALSE(LoginItem::enabled());
 }
 
+TEST_F(LoginItemTest, AnEntryStartingAnotherCopyIsPointedAtThisProgram)
+{
+    // Switched on from a build tree, then the package was installed: the
+    // entry started the build tree's program (or nothing, once removed).
+    QDir().mkpath(config.filePath("autostart"));
+    QFile f(LoginItem::path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nName=Vocelle\nExec=\"/home/me/src/vocelle/build/vocelle\"\n"
+            "Icon=vocelle\nX-Mine=1\n[Desktop Action Other]\nExec=other\n");
+    f.close();
+    ASSERT_TRUE(LoginItem::enabled());
+    LoginItem::set(true);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(f.readAll());
+    f.close();
+    EXPECT_EQ(entry, "[Desktop Entry]\nType=Application\nName=Vocelle\nExec=" +
+                         LoginItem::execLine(QCoreApplication::applicationFilePath()) +
+                         "\nIcon=vocelle\nX-Mine=1\n[Desktop Action Other]\nExec=other\n");
+    EXPECT_TRUE(LoginItem::enabled());
+}
+
 TEST_F(LoginItemTest, TheGeneralPageSwitchReadsOnceAndWrites)
 {
     LoginItem::set(true);

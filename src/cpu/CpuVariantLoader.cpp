@@ -1,0 +1,127 @@
+#include "cpu/CpuVariantLoader.h"
+
+#include "cpu/CpuVariant.h"
+
+#include <ggml-backend.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace CpuVariantLoader {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the variants are: beside the installed program, then the build tree.
+std::vector<fs::path> folders()
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error)
+        found.push_back((program.parent_path() / VOCELLE_CPU_VARIANT_INSTALL_DIR).lexically_normal());
+    found.emplace_back(VOCELLE_CPU_VARIANT_BUILD_DIR);
+    return found;
+}
+
+std::vector<std::string> variantNames()
+{
+    std::vector<std::string> names;
+    std::stringstream list(VOCELLE_CPU_VARIANT_LIST);
+    for (std::string name; std::getline(list, name, ',');)
+        names.push_back(name);
+    return names;
+}
+
+// The first folder that holds any variant, and the variants in it with the
+// score each gives this processor.
+std::vector<CpuVariant::Candidate> candidates(fs::path& folder)
+{
+    const std::vector<std::string> names = variantNames();
+    for (const fs::path& dir : folders()) {
+        std::vector<CpuVariant::Candidate> found;
+        for (const std::string& name : names) {
+            const fs::path file = dir / ("libggml-cpu-" + name + ".so");
+            std::error_code error;
+            if (!fs::is_regular_file(file, error))
+                continue;
+            CpuVariant::Candidate candidate{name, 0};
+            if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                using Score = int (*)();
+                if (auto score = reinterpret_cast<Score>(dlsym(handle, "ggml_backend_score")))
+                    candidate.score = score();
+                dlclose(handle);
+            } else {
+                std::fprintf(stderr, "[Vocelle] %s\n", dlerror());
+            }
+            found.push_back(candidate);
+        }
+        if (!found.empty()) {
+            folder = dir;
+            return found;
+        }
+    }
+    return {};
+}
+
+Loaded loadBest()
+{
+    Loaded loaded;
+    fs::path folder;
+    const std::vector<CpuVariant::Candidate> found = candidates(folder);
+    const char* forced = std::getenv("VOCELLE_CPU_VARIANT");
+    const CpuVariant::Choice choice = CpuVariant::choose(found, forced ? forced : "");
+    if (!choice.note.empty())
+        std::fprintf(stderr, "[Vocelle] %s; taking the best one instead\n", choice.note.c_str());
+    if (choice.name.empty()) {
+        std::string where;
+        for (const fs::path& dir : folders())
+            where += (where.empty() ? "" : ", ") + dir.string();
+        std::fprintf(stderr, "[Vocelle] no build of the compute library's CPU code for this processor in %s\n",
+                     where.c_str());
+        return loaded;
+    }
+    const fs::path file = folder / ("libggml-cpu-" + choice.name + ".so");
+    if (!ggml_backend_load(file.c_str())) {
+        std::fprintf(stderr, "[Vocelle] %s could not be loaded\n", file.c_str());
+        return loaded;
+    }
+    loaded.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    loaded.name = choice.name;
+    loaded.path = file.string();
+    return loaded;
+}
+
+// Before main, so that every program linked with ggml (the application, the
+// tests, the tools) finds its CPU backend registered.
+__attribute__((constructor)) void loadAtStart()
+{
+    load();
+}
+
+} // namespace
+
+const Loaded& load()
+{
+    static const Loaded loaded = loadBest();
+    return loaded;
+}
+
+void* function(const char* symbol)
+{
+    const Loaded& loaded = load();
+    void* address = loaded.handle ? dlsym(loaded.handle, symbol) : nullptr;
+    if (!address) {
+        std::fprintf(stderr, "[Vocelle] the compute library's CPU code has no %s\n", symbol);
+        std::abort();
+    }
+    return address;
+}
+
+} // namespace CpuVariantLoader
