@@ -34,6 +34,11 @@ void accessibleChildren(QQuickItem* item, QList<QQuickItem*>* out)
     }
 }
 
+QAccessibleInterface* childIn(const QList<QQuickItem*>& items, int index)
+{
+    return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items.at(index)) : nullptr;
+}
+
 int indexIn(const QList<QQuickItem*>& items, const QAccessibleInterface* iface)
 {
     if (!iface || !iface->isValid())
@@ -78,11 +83,7 @@ public:
     }
 
     int childCount() const override { return int(children().size()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        const QList<QQuickItem*> kids = children();
-        return index >= 0 && index < kids.size() ? QAccessible::queryAccessibleInterface(kids.at(index)) : nullptr;
-    }
+    QAccessibleInterface* child(int index) const override { return childIn(children(), index); }
     int indexOfChild(const QAccessibleInterface* iface) const override { return indexIn(children(), iface); }
 
 private:
@@ -97,11 +98,7 @@ public:
     }
 
     int childCount() const override { return int(children().size()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        const QList<QQuickItem*> kids = children();
-        return index >= 0 && index < kids.size() ? QAccessible::queryAccessibleInterface(kids.at(index)) : nullptr;
-    }
+    QAccessibleInterface* child(int index) const override { return childIn(children(), index); }
     int indexOfChild(const QAccessibleInterface* iface) const override { return indexIn(children(), iface); }
 
 private:

@@ -103,6 +103,22 @@ void forEachKept(const QList<Hunk>& hunks, int before, Fn fn)
     keepUntil(before);
 }
 
+// The rows of `after` but those the runs put in: what a model holds once
+// the removals are done and before the insertions.
+template<typename T>
+QList<T> withoutInsertions(const QList<T>& after, const QList<Run>& insertions)
+{
+    QList<T> standing;
+    standing.reserve(after.size());
+    int next = 0;
+    for (const Run& run : insertions) {
+        standing.append(after.mid(next, run.first - next));
+        next = run.first + run.count;
+    }
+    standing.append(after.mid(next));
+    return standing;
+}
+
 // Sorted rows as runs of neighbours.
 QList<Run> runs(const QList<int>& rows);
 

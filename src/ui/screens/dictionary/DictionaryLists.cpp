@@ -40,15 +40,7 @@ void VocabTermList::setTerms(const QList<VocabTerm>& terms, double nowMs, bool i
             terms_.remove(run.first, run.count);
             endRemoveRows();
         }
-        QList<VocabTerm> standing;
-        standing.reserve(after);
-        int next = 0;
-        for (const RowChanges::Run& run : plan.insertions) {
-            standing.append(terms.mid(next, run.first - next));
-            next = run.first + run.count;
-        }
-        standing.append(terms.mid(next));
-        terms_ = std::move(standing);
+        terms_ = RowChanges::withoutInsertions(terms, plan.insertions);
         const bool clockMoved = nowMs != nowMs_;
         nowMs_ = nowMs;
         for (const RowChanges::Run& run : plan.insertions) {

@@ -161,17 +161,9 @@ void HistoryScreenModel::rebuild()
             endRemoveRows();
         }
         // The rows that stay, now read from the new history; then the new ones.
-        QList<Row> standing;
-        standing.reserve(after);
-        int next = 0;
-        for (const RowChanges::Run& run : plan.insertions) {
-            standing.append(rows.mid(next, run.first - next));
-            next = run.first + run.count;
-        }
-        standing.append(rows.mid(next));
         entries_ = std::move(entries);
         sections_ = std::move(sections);
-        rows_ = std::move(standing);
+        rows_ = RowChanges::withoutInsertions(rows, plan.insertions);
         for (const RowChanges::Run& run : plan.insertions) {
             beginInsertRows({}, run.first, run.last());
             rows_.insert(run.first, run.count, Row {});
