@@ -226,7 +226,8 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-gate-vectors.patch" "${_patches}/parakeet-attention-queries.patch"
   "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch"
   "${_patches}/parakeet-first-conv-rows.patch"
-  "${_patches}/parakeet-encoder-buffers.patch" "${_patches}/parakeet-position-projections.patch")
+  "${_patches}/parakeet-encoder-buffers.patch" "${_patches}/parakeet-position-projections.patch"
+  "${_patches}/parakeet-cpu-level.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
@@ -277,7 +278,8 @@ set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
   "${_patches}/ggml-repack-q8_0-wide-tiles.patch" "${_patches}/ggml-repack-q8_0-activation-pass.patch"
-  "${_patches}/ggml-repack-q8_0-own-columns.patch" "${_patches}/ggml-repack-q8_0-guided-chunks.patch")
+  "${_patches}/ggml-repack-q8_0-own-columns.patch" "${_patches}/ggml-repack-q8_0-guided-chunks.patch"
+  "${_patches}/ggml-repack-q8_0-avx2.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come
