@@ -181,9 +181,11 @@ TEST(PaletteContrast, HighContrastVariantsAreNeverLowerThanTheirBase)
         const std::vector<Measure> plain = measure(AppThemes::palette(base));
         const std::vector<Measure> high = measure(AppThemes::palette(AppThemes::highContrastVariant(base)));
         ASSERT_EQ(plain.size(), high.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            if (!plain[i].onTint)
+        for (size_t i = 0; i < plain.size(); ++i) {
+            if (!plain[i].onTint) {
                 EXPECT_GE(high[i].ratio + 1e-9, plain[i].ratio)
-                << AppThemes::rawValue(base).toStdString() << ": " << plain[i].what.toStdString();
+                    << AppThemes::rawValue(base).toStdString() << ": " << plain[i].what.toStdString();
+            }
+        }
     }
 }
