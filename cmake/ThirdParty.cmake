@@ -298,10 +298,13 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repa
 # time: scores, the block's maximum, one vector exp, and the values added in
 # f32 registers, where the generic loop took a scalar exp and an f16
 # multiply-add per cell. The blocks start at fixed cells, so a row still
-# gives the same bits alone, in a batch and on any number of threads.
+# gives the same bits alone, in a batch and on any number of threads. With
+# AVX2, FMA and F16C (x86-64-v3) the second row kernel patch does the same in
+# 256-bit vectors, over the same blocks of cells.
 set(_ggml_ops_fixed "${CMAKE_BINARY_DIR}/third_party/ops.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ops.cpp" "${_ggml_ops_fixed}"
-  "${_patches}/ggml-attention-row-invariant.patch" "${_patches}/ggml-attention-row-kernel.patch")
+  "${_patches}/ggml-attention-row-invariant.patch" "${_patches}/ggml-attention-row-kernel.patch"
+  "${_patches}/ggml-attention-row-kernel-avx2.patch")
 set(_ggml_repack_x86_fixed "${CMAKE_BINARY_DIR}/third_party/repack-x86.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/repack.cpp" "${_ggml_repack_x86_fixed}"
   "${_patches}/ggml-repack-q4_K-row-sums.patch")

@@ -32,11 +32,12 @@ class AttentionRow : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AttentionRow, MatchesPlainSoftmax)
 {
-    // ggml is built for this machine's own instruction set, so the CPU tells
-    // whether the f32 row kernel is in; elsewhere the generic loop keeps its
-    // sums in f16 and is off by a few hundredths at these sizes.
-    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512dq"))
-        GTEST_SKIP() << "the f32 row kernel needs AVX-512 F and DQ";
+    // The f32 row kernel is in the CPU code built for AVX2, FMA and F16C or
+    // more (asked of the code loaded, which a forced variant can hold below
+    // the processor); elsewhere the generic loop keeps its sums in f16 and is
+    // off by a few hundredths at these sizes.
+    if (!ggml_cpu_has_avx2() || !ggml_cpu_has_fma() || !ggml_cpu_has_f16c())
+        GTEST_SKIP() << "the f32 row kernel needs AVX2, FMA and F16C";
     const Case tc = GetParam();
     constexpr int64_t D = 128, heads = 12, kvHeads = 2, rows = 5;
     const int64_t last = tc.cells - 1 - 3;   // the newest row's cell; the cells past it are free
