@@ -43,7 +43,17 @@ int indexIn(const QList<QQuickItem*>& items, const QAccessibleInterface* iface)
 
 class ShownOnlyItem : public QAccessibleQuickItem {
 public:
-    using QAccessibleQuickItem::QAccessibleQuickItem;
+    explicit ShownOnlyItem(QQuickItem* item)
+        : QAccessibleQuickItem(item)
+    {
+        // Tell the screen reader when a control turns on or off.
+        QObject::connect(item, &QQuickItem::enabledChanged, item, [item] {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent event(item, changed);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
 
     QStringList actionNames() const override
     {
@@ -75,6 +85,17 @@ public:
             QMetaObject::invokeMethod(button, "toggled");
         }
         QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    // A control drawn disabled says so.
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleQuickItem::state();
+        if (!item()->isEnabled()) {
+            st.disabled = true;
+            st.focusable = false;
+        }
+        return st;
     }
 
     int childCount() const override { return int(children().size()); }

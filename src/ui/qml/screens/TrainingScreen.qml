@@ -271,8 +271,8 @@ Rectangle {
                                 background: Rectangle {
                                     radius: 12
                                     color: ThemeManager.palette.cardHi
-                                    border.width: 1
-                                    border.color: answerField.activeFocus ? ThemeManager.alpha(ThemeManager.palette.accent, 0.6)
+                                    border.width: answerField.activeFocus ? 2 : 1
+                                    border.color: answerField.activeFocus ? ThemeManager.palette.accent
                                                                           : ThemeManager.palette.line
                                 }
                                 TextArea {
