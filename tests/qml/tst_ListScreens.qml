@@ -417,6 +417,27 @@ TestCase {
     }
 
     Component {
+        id: clearSheet
+        ClearHistorySheet { }
+    }
+
+    // The confirmation opens with the keyboard on Cancel, its ring showing,
+    // and Tab goes through the buttons as they read, left to right.
+    function test_clearHistoryOpensOnCancel() {
+        const sheet = createTemporaryObject(clearSheet, test, { visible: true })
+        sheet.requestActivate()
+        tryVerify(() => sheet.active)
+        const button = name => findAll(sheet.contentItem, i => i.objectName === name, [])[0]
+        tryVerify(() => button("cancelClear").activeFocus && button("cancelClear").ring, 1000, "no ring on Cancel")
+        keyClick(Qt.Key_Tab)
+        verify(button("clearBoth").activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(button("clearHistory").activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(button("cancelClear").activeFocus)
+    }
+
+    Component {
         id: bars
         DayBars { width: 300 }
     }

@@ -139,6 +139,10 @@ Rectangle {
                                 valueRole: "value"
                                 currentIndex: training.fieldIndex
                                 implicitContentWidthPolicy: ComboBox.WidestText
+                                // Room for the widest field and the box's own padding
+                                // around its text, at any text size.
+                                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                                               + contentItem.leftPadding + contentItem.rightPadding
                                 hoverEnabled: true
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 600

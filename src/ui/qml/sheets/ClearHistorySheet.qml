@@ -14,6 +14,14 @@ SheetWindow {
     minimumHeight: column.implicitHeight + 40
 
     onRejected: chosen("cancel")
+    // It opens with the keyboard on Cancel, its ring showing.
+    property bool keyboardGiven: false
+    onActiveChanged: {
+        if (active && !keyboardGiven) {
+            keyboardGiven = true
+            cancel.forceActiveFocus(Qt.ActiveWindowFocusReason)
+        }
+    }
 
     Column {
         id: column
