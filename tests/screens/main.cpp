@@ -450,6 +450,66 @@ bool renderTall(Tab tab, const QString& name, const QDir& out, const std::functi
         prepare);
 }
 
+// The first item below `item` named `name` (by objectName), or with the
+// property `name` when none is.
+QQuickItem* itemNamed(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Each screen of the sidebar's first two groups, and the sidebar, at the
+// largest text with the keyboard on one control: its focus ring shows.
+bool renderKeyboardFocus(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const ReadingComfort comfortBefore = theme->comfort();
+    theme->setComfort(ReadingComfort{1.5, 0, 0, false});
+    const struct {
+        Tab tab;
+        const char* name;
+        const char* control; // objectName, or a property only that control has
+    } places[] = {
+        {Tab::home, "keyboard-sidebar", "selected"},
+        {Tab::home, "keyboard-home", "recordButton"},
+        {Tab::history, "keyboard-history", "entryId"},
+        {Tab::stats, "keyboard-stats", "typingUp"},
+        {Tab::dictionary, "keyboard-dictionary", "micButton"},
+        {Tab::snippets, "keyboard-snippets", "snippetRow"},
+        {Tab::training, "keyboard-training", "startInterview"},
+    };
+    bool ok = true;
+    for (const auto& place : places) {
+        const QString control = QString::fromUtf8(place.control);
+        ok = renderWith(QmlModule::mainWindow(), QString::fromUtf8(place.name), out,
+                 {{QStringLiteral("tab"), int(place.tab)}, {QStringLiteral("showOnboard"), false}},
+                 [&](QQuickWindow* window) {
+                     // Rows of the lists are made over the first frames.
+                     QElapsedTimer waited;
+                     waited.start();
+                     QQuickItem* item = nullptr;
+                     while (!(item = itemNamed(window->contentItem(), control)) && !(item = itemWith(window->contentItem(), place.control))
+                            && waited.elapsed() < 3000)
+                         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                     if (item)
+                         item->forceActiveFocus(Qt::TabFocusReason);
+                     else
+                         std::fprintf(stderr, "screens: no %s to focus on %s\n", place.control, place.name);
+                 })
+            && ok;
+    }
+    theme->setComfort(comfortBefore);
+    return ok;
+}
+
 // The History, Dictionary and Snippets screens empty and full, and their
 // sheets.
 bool renderListScreens(DictationModel& model, const QDir& out)
@@ -528,6 +588,7 @@ bool renderListScreens(DictationModel& model, const QDir& out)
         && ok;
     ok = renderSheet(QStringLiteral("ClearHistorySheet"), QStringLiteral("sheet-clear-history"), out, {})
         && ok;
+    ok = renderKeyboardFocus(out) && ok;
     History::save(history);
     model.reloadHistory();
     return ok;

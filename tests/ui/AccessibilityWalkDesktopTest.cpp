@@ -6,7 +6,8 @@
 //   - nothing that is not on show is in the accessible tree;
 //   - the buttons listed for a place do what they say through their default
 //     action, the one a screen reader's "activate" takes;
-//   - the buttons drawn disabled say so, and the texts listed are read.
+//   - the buttons drawn disabled say so, and the texts listed are read;
+//   - a sheet opens with the keyboard on its first field or default button.
 // A new screen joins the walk with one line of the table below.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
@@ -62,6 +63,8 @@ struct Step {
 }
 // What openbox does to close the active window.
 [[maybe_unused]] Step closeWindow() { return pressKeys(XK_Alt_L, XK_F4); }
+// A row of a list on a screen (not the sidebar's), by its default action.
+[[maybe_unused]] Step listRow(const char* name) { return {Step::press, ATSPI_ROLE_LIST_ITEM, name}; }
 
 // A button whose default action is safe to take on the walk, and the window
 // (frame or dialog, by name) it brings up, which Escape closes again; or,
@@ -82,16 +85,26 @@ struct Place {
     std::vector<const char*> reaches = {}; // names Tab must come to on its way round
     std::vector<const char*> disabled = {}; // buttons drawn disabled: they must say so
     std::vector<const char*> reads = {};    // texts on show that must be in the tree
+    const char* opensOn = nullptr;         // the control that has the keyboard when it opens
 };
 
 const std::vector<Place>& places()
 {
     static const std::vector<Place> table = {
         {"Home", {row("Home")}, "Vocelle", {}, {}},
-        {"History", {row("History")}, "Vocelle", {}, {}},
+        {"History", {row("History")}, "Vocelle",
+         {{ATSPI_ROLE_LIST_ITEM, "9:05 AM: Book the train.", "Edit & teach"},
+          {ATSPI_ROLE_PUSH_BUTTON, "Clear all", "Clear all dictation history?"}},
+         {}, {"Clear all", "9:05 AM: Book the train.", "Copy", "More actions", "Delete", "8:05 AM: Ship it Friday."}},
         {"Stats", {row("Stats")}, "Vocelle", {}, {}},
-        {"Dictionary", {row("Dictionary")}, "Vocelle", {}, {}},
-        {"Snippets", {row("Snippets")}, "Vocelle", {}, {}},
+        {"Dictionary", {row("Dictionary")}, "Vocelle",
+         {{ATSPI_ROLE_PUSH_BUTTON, "Edit \u201cKubernetes\u201d", "Edit word"}},
+         {}, {"Say the word", "Correct spelling", "Sounds like", "Search your words", "Kubernetes, sounds like: cooper netties",
+              "Edit \u201cKubernetes\u201d", "Delete \u201cKubernetes\u201d"}},
+        {"Snippets", {row("Snippets")}, "Vocelle",
+         {{ATSPI_ROLE_PUSH_BUTTON, "Edit \u201csign off\u201d", "Edit snippet"}},
+         {}, {"Cue", "Expands to", "\u201csign off\u201d: Best, Anna", "Copy to clipboard", "Edit \u201csign off\u201d",
+              "Delete \u201csign off\u201d"}},
         {"Training", {row("Training")}, "Vocelle", {}, {}},
         {"General", {row("General")}, "Vocelle", {}, {}},
         {"Cleanup", {row("Cleanup")}, "Vocelle", {}, {}},
@@ -110,6 +123,15 @@ const std::vector<Place>& places()
          {row("Home"), button("Brainstorm — ramble then polish"), typeInto("Brainstorm text", "ship the draft friday")},
          "Brainstorm", {{ATSPI_ROLE_PUSH_BUTTON, "Clear", nullptr, "0 words"}}, {closeWindow()},
          {"Brainstorm text", "Dictate", "Copy all", "Clear"}, {}, {"4 words"}},
+        // Sheets of the list screens.
+        {"EditAndTeach", {row("History"), listRow("9:05 AM: Book the train.")}, "Edit & teach", {},
+         {pressKey(XK_Escape)}, {"Dictation text", "Cancel", "Save"}, {}, {}, "Dictation text"},
+        {"ClearHistory", {row("History"), button("Clear all")}, "Clear all dictation history?", {},
+         {pressKey(XK_Escape)}, {"Cancel", "Clear history + training log", "Clear history"}, {}, {}, "Cancel"},
+        {"TermEditor", {row("Dictionary"), button("Edit \u201cKubernetes\u201d")}, "Edit word", {},
+         {pressKey(XK_Escape)}, {"Word", "Sounds like", "Cancel", "Save"}, {}, {}, "Word"},
+        {"SnippetEditor", {row("Snippets"), button("Edit \u201csign off\u201d")}, "Edit snippet", {},
+         {pressKey(XK_Escape)}, {"Cue you'll say", "Expands to", "Cancel", "Save"}, {}, {}, "Cue you'll say"},
     };
     return table;
 }
@@ -349,6 +371,21 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     spinUntil([&] { return (window = windowNamed(windowName)) != nullptr; }, 5000);
     ASSERT_NE(window, nullptr) << "no window named " << place.window;
     std::unique_ptr<AtspiAccessible, decltype(&g_object_unref)> held(window, g_object_unref);
+    // It opens with the keyboard on its first field or default button.
+    if (place.opensOn) {
+        QString focused;
+        spinUntil([&] {
+            atspi_accessible_clear_cache(window);
+            focused.clear();
+            walk(window, [&](AtspiAccessible* acc) {
+                if (acc != window && hasState(acc, ATSPI_STATE_FOCUSED))
+                    focused = nameOf(acc); // the innermost focused one is met last
+                return true;
+            });
+            return focused == QString::fromUtf8(place.opensOn);
+        }, 3000);
+        EXPECT_EQ(focused.toStdString(), place.opensOn) << "it opens with the keyboard elsewhere";
+    }
     // The keyboard goes to the place's window.
     if (AtspiComponent* c = atspi_accessible_get_component_iface(window)) {
         atspi_component_grab_focus(c, nullptr);

@@ -38,6 +38,8 @@ AbstractButton {
             anchors.fill: parent
             radius: width / 2
             color: root.recording ? ThemeManager.palette.live : ThemeManager.palette.accent
+            border.width: root.visualFocus ? 2 : 0
+            border.color: ThemeManager.palette.ink
         }
         Symbol {
             anchors.centerIn: parent
