@@ -5,7 +5,9 @@
 //     Shift+Tab goes round the same controls the other way;
 //   - nothing that is not on show is in the accessible tree;
 //   - the buttons listed for a place do what they say through their default
-//     action, the one a screen reader's "activate" takes.
+//     action, the one a screen reader's "activate" takes;
+//   - a sheet or a step opens with the keyboard on its first field or its
+//     default button.
 // A new screen joins the walk with one line of the table below.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
@@ -48,14 +50,17 @@ struct Step {
 };
 [[maybe_unused]] Step row(const char* name) { return {Step::sidebar, ATSPI_ROLE_LIST_ITEM, name}; }
 [[maybe_unused]] Step button(const char* name) { return {Step::press, ATSPI_ROLE_PUSH_BUTTON, name}; }
+[[maybe_unused]] Step toggle(const char* name) { return {Step::press, ATSPI_ROLE_CHECK_BOX, name}; }
 [[maybe_unused]] Step pressKey(unsigned long keysym) { return {Step::key, ATSPI_ROLE_INVALID, "", keysym}; }
 
 // A button whose default action is safe to take on the walk, and the window
-// (frame or dialog, by name) it brings up; Escape closes that again.
+// (frame or dialog, by name) it brings up; Escape closes that again, or the
+// steps given.
 struct Press {
     AtspiRole role;
     const char* name;
     const char* opens;
+    std::vector<Step> close = {};
 };
 
 struct Place {
@@ -65,7 +70,26 @@ struct Place {
     std::vector<Press> presses;
     std::vector<Step> close;  // back to the main window
     std::vector<const char*> reaches = {}; // names Tab must come to on its way round
+    const char* opensOn = nullptr;         // what has the keyboard when it opens
 };
+
+// The first-run setup from the About page, on its step `step` (0 the
+// welcome); back out by walking on to the end and "Start dictating".
+std::vector<Step> toSetupStep(int step)
+{
+    std::vector<Step> steps {row("About"), button("Run setup again")};
+    for (int i = 0; i < step; ++i)
+        steps.push_back(button(i == 5 ? "Finish" : "Next"));
+    return steps;
+}
+std::vector<Step> finishSetupFrom(int step)
+{
+    std::vector<Step> steps;
+    for (int i = step; i < 6; ++i)
+        steps.push_back(button(i == 5 ? "Finish" : "Next"));
+    steps.push_back(button("Start dictating"));
+    return steps;
+}
 
 const std::vector<Place>& places()
 {
@@ -76,13 +100,43 @@ const std::vector<Place>& places()
         {"Dictionary", {row("Dictionary")}, "Vocelle", {}, {}},
         {"Snippets", {row("Snippets")}, "Vocelle", {}, {}},
         {"Training", {row("Training")}, "Vocelle", {}, {}},
-        {"General", {row("General")}, "Vocelle", {}, {}},
-        {"Cleanup", {row("Cleanup")}, "Vocelle", {}, {}},
-        {"Dictating", {row("Dictating")}, "Vocelle", {}, {}},
-        {"Appearance", {row("Appearance")}, "Vocelle", {}, {}},
-        {"Privacy", {row("Privacy & data")}, "Vocelle", {}, {}},
+        {"General", {row("General")}, "Vocelle", {}, {},
+         {"Dictate shortcut: Shift+Super+Space", "Paste last dictation shortcut: Not set", "More about Input device",
+          "Start Vocelle at login"}},
+        {"Cleanup", {row("Cleanup")}, "Vocelle", {}, {},
+         {"More about Style", "Style: Raw \u2014 exact words", "Manage custom styles", "Spelling", "Add an app\u2026",
+          "Don't end with a period"}},
+        {"Dictating", {row("Dictating")}, "Vocelle", {}, {}, {"Quiet music while dictating", "More about Show my words as I speak"}},
+        {"Appearance", {row("Appearance")}, "Vocelle", {}, {}, {"Theme", "Text size", "Bolder text"}},
+        {"Privacy", {row("Privacy & data")}, "Vocelle", {}, {}, {"Keep a history of my dictations"}},
         {"About", {row("About")}, "Vocelle",
-         {{ATSPI_ROLE_PUSH_BUTTON, "Privacy Policy", "Privacy Policy"}}, {}},
+         {{ATSPI_ROLE_PUSH_BUTTON, "Privacy Policy", "Privacy Policy"},
+          {ATSPI_ROLE_PUSH_BUTTON, "Terms of Use", "Terms of Use"},
+          {ATSPI_ROLE_PUSH_BUTTON, "Run setup again", "Welcome to Vocelle", finishSetupFrom(0)}},
+         {}, {"Check now", "Run setup again", "Terms of Use"}},
+        // Sheets of the settings and the screens.
+        {"PrivacyPolicySheet", {row("About"), button("Privacy Policy")}, "Privacy Policy", {}, {pressKey(XK_Escape)},
+         {"Done", "Copy"}, "Done"},
+        {"TermsOfUseSheet", {row("About"), button("Terms of Use")}, "Terms of Use", {}, {pressKey(XK_Escape)},
+         {"Done", "Copy"}, "Done"},
+        {"QuietAudioSheet",
+         {row("Dictating"), toggle("Quiet music while dictating"), toggle("Quiet music while dictating")},
+         "Let Vocelle quiet other audio?", {}, {pressKey(XK_Escape)}, {"Not now", "Continue"}, "Continue"},
+        {"CustomStylesSheet", {row("Cleanup"), button("Manage custom styles")}, "Custom styles", {},
+         {pressKey(XK_Escape)}, {"Done", "Client email", "New style", "Instructions", "Sample"}, "Name"},
+        {"TypingTestSheet", {row("Stats"), button("Take a typing test")}, "Typing test", {}, {pressKey(XK_Escape)},
+         {"Typed text", "Cancel"}, "Typed text"},
+        // The first-run setup, step by step.
+        {"SetupWelcome", toSetupStep(0), "Welcome to Vocelle", {}, finishSetupFrom(0), {"Next"}, "Next"},
+        {"SetupReading", toSetupStep(1), "Welcome to Vocelle", {}, finishSetupFrom(1),
+         {"Lexend", "Roomier spacing", "Larger text", "Back"}, "Next"},
+        {"SetupPrivacy", toSetupStep(2), "Welcome to Vocelle", {}, finishSetupFrom(2), {"Back", "Next"}, "Next"},
+        {"SetupPermissions", toSetupStep(3), "Welcome to Vocelle", {}, finishSetupFrom(3), {"Back", "Next"}, "Next"},
+        {"SetupField", toSetupStep(4), "Welcome to Vocelle", {}, finishSetupFrom(4), {"IT / MSP", "General"}, "Next"},
+        {"SetupWords", toSetupStep(5), "Welcome to Vocelle", {}, finishSetupFrom(5), {"Your own words", "Finish"},
+         "Your own words"},
+        {"SetupDone", toSetupStep(6), "Welcome to Vocelle", {}, finishSetupFrom(6),
+         {"Calibrate my voice", "Start dictating", "Back"}, "Start dictating"},
     };
     return table;
 }
@@ -153,11 +207,29 @@ QString firstActionOf(AtspiAccessible* acc)
     return name;
 }
 
+// The element of `window` that has the keyboard (a new reference), or
+// nullptr: the innermost one marked focused, since a group holding the
+// focused control says it is focused too.
+AtspiAccessible* focusedIn(AtspiAccessible* window)
+{
+    AtspiAccessible* found = nullptr;
+    walk(window, [&](AtspiAccessible* acc) {
+        if (acc == window || !hasState(acc, ATSPI_STATE_FOCUSED))
+            return true;
+        if (found)
+            g_object_unref(found);
+        found = static_cast<AtspiAccessible*>(g_object_ref(acc));
+        return true;
+    });
+    return found;
+}
+
 // The focus as the accessibility bus reports it: the last element that
-// told it it took the focus.
+// told it it took the focus, or the one that had it when the watch began.
 class FocusWatch {
 public:
-    FocusWatch()
+    explicit FocusWatch(AtspiAccessible* focused)
+        : current_(focused)
     {
         listener_ = atspi_event_listener_new(&FocusWatch::onEvent, this, nullptr);
         atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
@@ -225,6 +297,8 @@ protected:
         writeJson(data.filePath(QStringLiteral("vocabulary.json")), QJsonArray {QJsonObject {
             {"term", "Kubernetes"}, {"variants", QJsonArray {"cooper netties"}}, {"source", "manual"},
             {"addedAt", 0.0}, {"uses", 0}}});
+        writeJson(data.filePath(QStringLiteral("styles.json")), QJsonArray {QJsonObject {
+            {"id", "s1"}, {"name", "Client email"}, {"prompt", "Write it as a friendly email."}}});
         QString why;
         if (!s_run->start(&why)) {
             s_failure = why;
@@ -322,6 +396,13 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     spinFor(300);
     const Rect bounds = extentsOf(window);
 
+    // Where the keyboard is as the place opens.
+    AtspiAccessible* first = focusedIn(window);
+    if (place.opensOn) {
+        EXPECT_EQ((first ? nameOf(first) : QString()).toStdString(), place.opensOn)
+            << "the keyboard is not on the first field or default button";
+    }
+
     // Nothing hidden in the tree: a screen reader would read it out. (What
     // is scrolled out of the window is not on show either, but it is there
     // to be scrolled to.)
@@ -338,7 +419,7 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     EXPECT_TRUE(hidden.isEmpty()) << "in the tree but not on show: " << hidden.join(QStringLiteral(", ")).toStdString();
 
     // Round with Tab, then back with Shift+Tab.
-    FocusWatch focus;
+    FocusWatch focus(first);
     QList<Focused> round;
     QStringList faults;
     bool closed = false;
@@ -414,13 +495,18 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
             << p.name << " did not bring up " << p.opens;
         if (opened) {
             g_object_unref(opened);
-            AppUi::tap(XK_Escape);
+            if (p.close.empty()) {
+                AppUi::tap(XK_Escape);
+            } else {
+                for (const Step& step : p.close)
+                    ASSERT_TRUE(run(step, &why)) << why.toStdString();
+            }
             EXPECT_TRUE(spinUntil([&] {
                 AtspiAccessible* still = windowNamed(QString::fromUtf8(p.opens));
                 if (still)
                     g_object_unref(still);
                 return still == nullptr;
-            }, 5000)) << "Escape left " << p.opens << " open";
+            }, 5000)) << "closing left " << p.opens << " open";
         }
     }
 

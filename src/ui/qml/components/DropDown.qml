@@ -16,9 +16,29 @@ ComboBox {
         return control.textAt(index)
     }
 
+    // The closed box as the settings buttons draw it, the accent ring while
+    // the keyboard is on it; a screen reader's Press opens the list.
+    Accessible.onPressAction: if (enabled) control.popup.open()
+    background: Rectangle {
+        implicitWidth: 120
+        implicitHeight: 28
+        radius: 7
+        color: control.down ? ThemeManager.palette.line : ThemeManager.palette.cardHi
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
+        opacity: control.enabled ? 1 : 0.6
+    }
+    indicator: ZText {
+        x: control.width - width - 10
+        y: (control.height - height) / 2
+        text: "\u25BE"
+        font: control.font
+        color: ThemeManager.palette.ink3
+        Accessible.ignored: true
+    }
     contentItem: ZText {
-        leftPadding: 8
-        rightPadding: control.indicator ? control.indicator.width + 4 : 8
+        leftPadding: 10
+        rightPadding: control.indicator ? control.indicator.width + 14 : 10
         text: control.displayText
         font: control.font
         color: control.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3

@@ -4,20 +4,21 @@ import Vocelle
 
 // A style picker: a button showing the chosen style that opens a menu of
 // the styles, the custom ones after a divider. `options` are the entries
-// ({label, mode, divider}); choosing one emits `chosen(mode)`.
-Button {
+// ({label, mode, divider}); choosing one emits `chosen(mode)`. A screen
+// reader hears what it picks and the choice: "Style: Polished + bullets".
+SettingsButton {
     id: picker
     property var options: []
     property string current
     property string label
+    property string title
     readonly property alias menu: menu
     signal chosen(string mode)
 
     text: label.length > 0 ? label : " "
     implicitWidth: Math.min(Math.max(implicitContentWidth + leftPadding + rightPadding + 18, 200), 300)
     font: ThemeManager.typography.display(12.5, Font.Normal)
-    Accessible.role: Accessible.ComboBox
-    Accessible.description: label
+    Accessible.name: title + ": " + label
 
     contentItem: Item {
         implicitWidth: face.implicitWidth
@@ -28,6 +29,7 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             text: picker.label
             font: picker.font
+            color: picker.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
             elide: Text.ElideRight
         }
         ZText {
