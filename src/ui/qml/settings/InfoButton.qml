@@ -12,8 +12,10 @@ AbstractButton {
     readonly property real popoverWidth: 320 * ThemeManager.comfort.textScale
     readonly property alias popover: popover
 
-    implicitWidth: face.implicitWidth
-    implicitHeight: face.implicitHeight
+    // The symbol at its size, with room round it for the ring.
+    padding: 4
+    implicitWidth: face.size + leftPadding + rightPadding
+    implicitHeight: face.size + topPadding + bottomPadding
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     ToolTip.visible: hovered && !popover.visible
@@ -32,10 +34,6 @@ AbstractButton {
     // The focus ring, round the symbol.
     background: Rectangle {
         objectName: "focusRing"
-        x: -2
-        y: -2
-        width: root.width + 4
-        height: root.height + 4
         radius: width / 2
         color: "transparent"
         visible: root.visualFocus
@@ -43,6 +41,13 @@ AbstractButton {
         border.color: ThemeManager.palette.accent
     }
     onClicked: popover.visible ? popover.close() : popover.open()
+    // The keyboard going on to another control takes the explanation away,
+    // and so does Escape.
+    onActiveFocusChanged: if (!activeFocus) popover.close()
+    Keys.onEscapePressed: event => {
+        event.accepted = popover.visible
+        popover.close()
+    }
 
     // A dialog only for its title: a screen reader names the popover by the
     // explanation it holds.
@@ -55,6 +60,8 @@ AbstractButton {
         header: null
         footer: null
         modal: false
+        // The keyboard stays on the "?": Space again, Escape or Tab on close it.
+        focus: false
         // A press on the button itself leaves the explanation to the
         // button's click, which closes it; a press anywhere else closes it.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
