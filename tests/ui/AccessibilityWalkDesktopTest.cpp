@@ -7,7 +7,7 @@
 //   - the buttons listed for a place do what they say through their default
 //     action, the one a screen reader's "activate" takes;
 //   - a sheet or a step opens with the keyboard on its first field or its
-//     default button.
+//     default button, and what is drawn disabled reads as disabled.
 // A new screen joins the walk with one line of the table below.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
@@ -71,6 +71,7 @@ struct Place {
     std::vector<Step> close;  // back to the main window
     std::vector<const char*> reaches = {}; // names Tab must come to on its way round
     const char* opensOn = nullptr;         // what has the keyboard when it opens
+    std::vector<const char*> disabled = {}; // names drawn disabled, which must say so
 };
 
 // The first-run setup from the About page, on its step `step` (0 the
@@ -102,11 +103,13 @@ const std::vector<Place>& places()
         {"Training", {row("Training")}, "Vocelle", {}, {}},
         {"General", {row("General")}, "Vocelle", {}, {},
          {"Dictate shortcut: Shift+Super+Space", "Paste last dictation shortcut: Not set", "More about Input device",
-          "Start Vocelle at login"}},
+          "Start Vocelle at login"},
+         nullptr, {"Hide taskbar icon (tray only)"}},
         {"Cleanup", {row("Cleanup")}, "Vocelle", {}, {},
          {"More about Style", "Style: Raw \u2014 exact words", "Manage custom styles", "Spelling", "Add an app\u2026",
           "Don't end with a period"}},
-        {"Dictating", {row("Dictating")}, "Vocelle", {}, {}, {"Quiet music while dictating", "More about Show my words as I speak"}},
+        {"Dictating", {row("Dictating")}, "Vocelle", {}, {},
+         {"Quiet music while dictating", "More about Show my words as I speak"}, nullptr, {"Target language"}},
         {"Appearance", {row("Appearance")}, "Vocelle", {}, {}, {"Theme", "Text size", "Bolder text"}},
         {"Privacy", {row("Privacy & data")}, "Vocelle", {}, {}, {"Keep a history of my dictations"}},
         {"About", {row("About")}, "Vocelle",
@@ -123,7 +126,8 @@ const std::vector<Place>& places()
          {row("Dictating"), toggle("Quiet music while dictating"), toggle("Quiet music while dictating")},
          "Let Vocelle quiet other audio?", {}, {pressKey(XK_Escape)}, {"Not now", "Continue"}, "Continue"},
         {"CustomStylesSheet", {row("Cleanup"), button("Manage custom styles")}, "Custom styles", {},
-         {pressKey(XK_Escape)}, {"Done", "Client email", "New style", "Instructions", "Sample"}, "Name"},
+         {pressKey(XK_Escape)}, {"Done", "Client email", "New style", "Instructions", "Sample"}, "Name",
+         {"Revert", "Save"}},
         {"TypingTestSheet", {row("Stats"), button("Take a typing test")}, "Typing test", {}, {pressKey(XK_Escape)},
          {"Typed text", "Cancel"}, "Typed text"},
         // The first-run setup, step by step.
@@ -417,6 +421,19 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
         return true;
     });
     EXPECT_TRUE(hidden.isEmpty()) << "in the tree but not on show: " << hidden.join(QStringLiteral(", ")).toStdString();
+
+    // What is drawn disabled says so.
+    for (const char* name : place.disabled) {
+        bool found = false;
+        walk(window, [&](AtspiAccessible* acc) {
+            if (found || nameOf(acc) != QString::fromUtf8(name))
+                return !found;
+            found = true;
+            EXPECT_FALSE(hasState(acc, ATSPI_STATE_ENABLED)) << name << " is drawn disabled but reads as enabled";
+            return false;
+        });
+        EXPECT_TRUE(found) << "nothing named " << name;
+    }
 
     // Round with Tab, then back with Shift+Tab.
     FocusWatch focus(first);

@@ -45,6 +45,17 @@ class ShownOnlyItem : public QAccessibleQuickItem {
 public:
     using QAccessibleQuickItem::QAccessibleQuickItem;
 
+    // Qt Quick says nothing of a disabled item: it reads as enabled.
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleQuickItem::state();
+        if (!item()->isEnabled()) {
+            st.disabled = true;
+            st.focusable = false;
+        }
+        return st;
+    }
+
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleQuickItem::actionNames();
