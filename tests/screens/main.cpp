@@ -724,6 +724,9 @@ void activate(QQuickWindow* window)
 void tabTo(QQuickWindow* window, QQuickItem* item)
 {
     activate(window);
+    // From elsewhere, so a control that opened with the focus takes it again
+    // from the keyboard.
+    window->contentItem()->forceActiveFocus();
     if (item)
         item->forceActiveFocus(Qt::TabFocusReason);
     else
@@ -761,6 +764,7 @@ bool renderKeyboardFocus(const QDir& out)
     };
     page(Tab::general, QStringLiteral("settings-general"), -1, {QStringLiteral("micPicker"), QStringLiteral("infoButton")}, true);
     page(Tab::cleanup, QStringLiteral("settings-cleanup"), 1500, {QStringLiteral("stylePicker")});
+    page(Tab::cleanup, QStringLiteral("settings-cleanup-menu"), -1, {QStringLiteral("stylePicker")}, true);
     page(Tab::dictating, QStringLiteral("settings-dictating"), 1500, {QStringLiteral("quietSwitch"), QStringLiteral("control")});
     page(Tab::appearance, QStringLiteral("settings-appearance"), 1500, {QStringLiteral("resetComfort")});
     page(Tab::privacy, QStringLiteral("settings-privacy"), 1500, {QStringLiteral("historySwitch"), QStringLiteral("control")});

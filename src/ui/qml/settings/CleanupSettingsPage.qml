@@ -195,7 +195,7 @@ SettingsPage {
             text: qsTr("Add an app\u2026")
             onClicked: appMenu.open()
 
-            Menu {
+            SettingsMenu {
                 id: appMenu
                 objectName: "appMenu"
                 y: addApp.height
@@ -208,7 +208,9 @@ SettingsPage {
         MenuItem {
             property string bundleID
             property string appName
-            text: appName
+            // "&" shows as itself, not as a shortcut key's mark.
+            text: appName.replace(/&/g, "&&")
+            Accessible.name: appName
             font: ThemeManager.typography.display(12.5, Font.Normal)
             onTriggered: vm.addRule(bundleID, appName)
         }

@@ -43,7 +43,7 @@ SettingsButton {
 
     onClicked: menu.open()
 
-    Menu {
+    SettingsMenu {
         id: menu
         objectName: "styleMenu"
         y: picker.height
@@ -53,6 +53,10 @@ SettingsButton {
         id: entry
         MenuItem {
             property string mode
+            property string label
+            // "&" shows as itself, not as a shortcut key's mark.
+            text: label.replace(/&/g, "&&")
+            Accessible.name: label
             checkable: true
             font: ThemeManager.typography.display(12.5, Font.Normal)
             onTriggered: picker.chosen(mode)
@@ -72,7 +76,7 @@ SettingsButton {
             if (o.divider)
                 menu.addItem(separator.createObject(null))
             else
-                menu.addItem(entry.createObject(null, { text: o.label, mode: o.mode, checked: o.mode === current }))
+                menu.addItem(entry.createObject(null, { label: o.label, mode: o.mode, checked: o.mode === current }))
         }
     }
 }

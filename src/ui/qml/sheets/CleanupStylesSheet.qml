@@ -734,17 +734,20 @@ SheetWindow {
             Accessible.name: text
         }
         footer: DialogButtonBox {
-            Button {
+            SettingsButton {
+                id: keepStyle
                 text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            SettingsButton {
                 objectName: "confirmDelete"
                 text: qsTr("Delete")
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: vm.confirmDeletion()
             }
         }
+        // The keyboard goes to the harmless answer.
+        onOpened: keepStyle.forceActiveFocus(Qt.TabFocusReason)
         onRejected: vm.cancelDelete()
         onClosed: if (vm.confirmingDelete) vm.cancelDelete()
     }
