@@ -462,6 +462,15 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
         }
         g_object_unref(acc);
     }
+    // A focus that never moved is a place of one control, which it names, or
+    // a keyboard that reaches nothing.
+    if (focus.events() == 0) {
+        const bool single = round.size() == 1
+            && std::any_of(place.reaches.begin(), place.reaches.end(),
+                           [&](const char* name) { return round.first().name == QString::fromUtf8(name); });
+        if (!single)
+            faults << QStringLiteral("Tab never moved the focus");
+    }
     EXPECT_TRUE(closed) << "Tab never came back to the first control; went through "
                         << [&] { QStringList s; for (const Focused& f : round) s << f.describe(); return s.join(QStringLiteral(", ")).toStdString(); }();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
