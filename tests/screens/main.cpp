@@ -724,11 +724,11 @@ void activate(QQuickWindow* window)
 void tabTo(QQuickWindow* window, QQuickItem* item)
 {
     activate(window);
-    // From elsewhere, so a control that opened with the focus takes it again
-    // from the keyboard.
-    window->contentItem()->forceActiveFocus();
-    if (item)
+    if (item) {
+        // A control that opened with the focus takes it again, from the keyboard.
+        item->setFocus(false);
         item->forceActiveFocus(Qt::TabFocusReason);
+    }
     else
         std::fprintf(stderr, "screens: nothing to focus in %s\n", qPrintable(window->title()));
     settle();
