@@ -826,6 +826,135 @@ bool renderOnboarding(FakeSession& session, const QDir& out)
     return ok;
 }
 
+// The first item under `root` (by the item tree) that `is` picks, or nullptr.
+QQuickItem* itemWhere(QQuickItem* root, const std::function<bool(QQuickItem*)>& is)
+{
+    if (!root)
+        return nullptr;
+    if (is(root))
+        return root;
+    const QList<QQuickItem*> kids = root->childItems();
+    for (QQuickItem* kid : kids) {
+        if (QQuickItem* hit = itemWhere(kid, is))
+            return hit;
+    }
+    return nullptr;
+}
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    return itemWhere(root, [&](QQuickItem* item) { return item->objectName() == name; });
+}
+
+// Waits a moment for the window to settle.
+void settle(int ms = 150)
+{
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Shows the window as the one the keyboard goes to.
+void activate(QQuickWindow* window)
+{
+    window->show();
+    window->requestActivate();
+    settle();
+}
+
+// Puts the keyboard on `item` as Tab would, so its ring shows.
+void tabTo(QQuickWindow* window, QQuickItem* item)
+{
+    activate(window);
+    if (item) {
+        // A control that opened with the focus takes it again, from the keyboard.
+        item->setFocus(false);
+        item->forceActiveFocus(Qt::TabFocusReason);
+    }
+    else
+        std::fprintf(stderr, "screens: nothing to focus in %s\n", qPrintable(window->title()));
+    settle();
+}
+
+// The settings pages, the first-run steps and the settings' sheets at the
+// largest text, each with the keyboard's ring on a control: the "?" of the
+// microphone with its explanation open (near the window's foot, so it opens
+// above), and what each step and sheet opens on.
+bool renderKeyboardFocus(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    theme->setTheme(AppTheme::ebonDark);
+    theme->setComfort(ReadingComfort {1.5, 0, 0, false});
+    bool ok = true;
+    const auto page = [&](Tab tab, const QString& name, int height, const QStringList& path, bool open = false) {
+        QVariantMap initial {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("showOnboard"), false}};
+        if (height > 0)
+            initial.insert(QStringLiteral("height"), height);
+        ok = renderWith(QmlModule::mainWindow(), QStringLiteral("focus-%1-x1.5").arg(name), out, initial,
+                 [&](QQuickWindow* window) {
+                     QQuickItem* item = window->contentItem();
+                     for (const QString& step : path)
+                         item = itemNamed(item, step);
+                     tabTo(window, item);
+                     if (item && open)
+                         QMetaObject::invokeMethod(item, "clicked");
+                     settle();
+                 })
+            && ok;
+    };
+    page(Tab::general, QStringLiteral("settings-general"), -1, {QStringLiteral("micPicker"), QStringLiteral("infoButton")}, true);
+    page(Tab::cleanup, QStringLiteral("settings-cleanup"), 1500, {QStringLiteral("stylePicker")});
+    page(Tab::cleanup, QStringLiteral("settings-cleanup-menu"), -1, {QStringLiteral("stylePicker")}, true);
+    page(Tab::dictating, QStringLiteral("settings-dictating"), 1500, {QStringLiteral("quietSwitch"), QStringLiteral("control")});
+    page(Tab::appearance, QStringLiteral("settings-appearance"), 1500, {QStringLiteral("resetComfort")});
+    page(Tab::privacy, QStringLiteral("settings-privacy"), 1500, {QStringLiteral("historySwitch"), QStringLiteral("control")});
+    page(Tab::about, QStringLiteral("settings-about"), 1500, {QStringLiteral("runSetupAgain")});
+
+    // Each step as it opens from the keyboard, the reading step with the
+    // ring on a comfort toggle.
+    static const char* const steps[] = {"welcome", "reading", "privacy", "permissions", "industry", "words", "done"};
+    for (int i = 0; i < 7; ++i) {
+        ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml")),
+                 QStringLiteral("focus-onboarding-%1-%2-x1.5").arg(i).arg(QLatin1String(steps[i])), out, {},
+                 [i](QQuickWindow* window) {
+                     activate(window);
+                     window->setProperty("byKeyboard", true);
+                     QObject* flow = window->property("model").value<QObject*>();
+                     for (int n = 0; n < i; ++n)
+                         QMetaObject::invokeMethod(flow, "next");
+                     settle();
+                     if (i == 1) {
+                         tabTo(window, itemWhere(window->contentItem(), [](QQuickItem* item) {
+                             return item->property("text").toString() == QLatin1String("Larger text")
+                                 && item->property("checkable").toBool();
+                         }));
+                     }
+                     settle();
+                 })
+            && ok;
+    }
+
+    // The sheets of the settings, as they open.
+    ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")),
+             QStringLiteral("focus-sheet-legal-x1.5"), out,
+             {{QStringLiteral("heading"), QStringLiteral("Terms of Use")}, {QStringLiteral("text"), Legal::terms()}},
+             [](QQuickWindow* window) { tabTo(window, itemNamed(window->contentItem(), QStringLiteral("doneButton"))); })
+        && ok;
+    ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/CleanupStylesSheet.qml")),
+             QStringLiteral("focus-sheet-cleanup-styles-x1.5"), out, {},
+             [](QQuickWindow* window) { tabTo(window, itemNamed(window->contentItem(), QStringLiteral("nameField"))); })
+        && ok;
+    ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/TypingTestSheet.qml")),
+             QStringLiteral("focus-sheet-typing-test-x1.5"), out, {},
+             [](QQuickWindow* window) { tabTo(window, itemNamed(window->contentItem(), QStringLiteral("cancelButton"))); })
+        && ok;
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
+    return ok;
+}
+
 // The five pills: what the session publishes for each.
 QList<std::pair<QString, QVariantMap>> hudStates()
 {
@@ -1109,6 +1238,7 @@ int main(int argc, char** argv)
     ok = renderTypingTest(out) && ok;
     ok = renderTrainingScreens(model, session, out) && ok;
     ok = renderOnboarding(session, out) && ok;
+    ok = renderKeyboardFocus(out) && ok;
     // The status pill: each pill in every theme, and at the largest scale.
     for (AppTheme t : AppThemes::allCases()) {
         for (double scale : {1.0, 1.5}) {

@@ -39,6 +39,8 @@ Column {
         font: ThemeManager.typography.display(15, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Item {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -59,5 +61,7 @@ Column {
         font: ThemeManager.typography.display(13, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }
