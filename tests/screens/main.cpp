@@ -468,7 +468,7 @@ QQuickItem* itemNamed(QQuickItem* item, const QString& name)
 
 // Each screen of the sidebar's first two groups, and the sidebar, at the
 // largest text with the keyboard on one control: its focus ring shows.
-bool renderKeyboardFocus(const QDir& out)
+bool renderListKeyboardFocus(const QDir& out)
 {
     ThemeManager* theme = ThemeManager::shared();
     const ReadingComfort comfortBefore = theme->comfort();
@@ -588,7 +588,7 @@ bool renderListScreens(DictationModel& model, const QDir& out)
         && ok;
     ok = renderSheet(QStringLiteral("ClearHistorySheet"), QStringLiteral("sheet-clear-history"), out, {})
         && ok;
-    ok = renderKeyboardFocus(out) && ok;
+    ok = renderListKeyboardFocus(out) && ok;
     History::save(history);
     model.reloadHistory();
     return ok;
@@ -840,10 +840,6 @@ QQuickItem* itemWhere(QQuickItem* root, const std::function<bool(QQuickItem*)>& 
     }
     return nullptr;
 }
-QQuickItem* itemNamed(QQuickItem* root, const QString& name)
-{
-    return itemWhere(root, [&](QQuickItem* item) { return item->objectName() == name; });
-}
 
 // Waits a moment for the window to settle.
 void settle(int ms = 150)
@@ -880,7 +876,7 @@ void tabTo(QQuickWindow* window, QQuickItem* item)
 // largest text, each with the keyboard's ring on a control: the "?" of the
 // microphone with its explanation open (near the window's foot, so it opens
 // above), and what each step and sheet opens on.
-bool renderKeyboardFocus(const QDir& out)
+bool renderSettingsKeyboardFocus(const QDir& out)
 {
     ThemeManager* theme = ThemeManager::shared();
     const AppTheme themeBefore = theme->theme();
@@ -1238,7 +1234,7 @@ int main(int argc, char** argv)
     ok = renderTypingTest(out) && ok;
     ok = renderTrainingScreens(model, session, out) && ok;
     ok = renderOnboarding(session, out) && ok;
-    ok = renderKeyboardFocus(out) && ok;
+    ok = renderSettingsKeyboardFocus(out) && ok;
     // The status pill: each pill in every theme, and at the largest scale.
     for (AppTheme t : AppThemes::allCases()) {
         for (double scale : {1.0, 1.5}) {

@@ -75,17 +75,6 @@ public:
         return st;
     }
 
-    // Qt Quick says nothing of a disabled item: it reads as enabled.
-    QAccessible::State state() const override
-    {
-        QAccessible::State st = QAccessibleQuickItem::state();
-        if (!item()->isEnabled()) {
-            st.disabled = true;
-            st.focusable = false;
-        }
-        return st;
-    }
-
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleQuickItem::actionNames();
