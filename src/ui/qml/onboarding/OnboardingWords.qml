@@ -38,7 +38,7 @@ Column {
         radius: 10
         color: ThemeManager.palette.cardHi
         border.width: editor.activeFocus ? 2 : 1
-        border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+        border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
         ScrollView {
             anchors.fill: parent
             anchors.margins: 8

@@ -209,7 +209,7 @@ Rectangle {
                                     anchors.centerIn: parent
                                     visible: !dict.listeningBack
                                     symbol: dict.listening ? "stop.fill" : "mic.fill"
-                                    color: dict.listening ? "white" : ThemeManager.palette.accent
+                                    color: dict.listening ? ThemeManager.palette.accentInk : ThemeManager.palette.accent
                                     size: 15
                                 }
                                 // Made only while it spins.

@@ -377,12 +377,13 @@ SheetWindow {
                                 height: 116
                                 radius: 8
                                 color: ThemeManager.palette.cardHi
-                                border.width: 1
-                                border.color: ThemeManager.palette.line
+                                border.width: promptArea.activeFocus ? 2 : 1
+                                border.color: promptArea.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
                                 ScrollView {
                                     anchors.fill: parent
                                     anchors.margins: 1
                                     TextArea {
+                                        id: promptArea
                                         objectName: "promptField"
                                         padding: 8
                                         wrapMode: TextEdit.Wrap
@@ -440,7 +441,7 @@ SheetWindow {
                                         radius: 6
                                         color: exampleLine.hovered ? ThemeManager.palette.cardHi : "transparent"
                                         border.width: exampleLine.visualFocus ? 2 : 1
-                                        border.color: exampleLine.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+                                        border.color: exampleLine.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
                                     }
                                     onClicked: vm.appendExample(text)
                                 }
@@ -560,12 +561,13 @@ SheetWindow {
                                 height: 54
                                 radius: 8
                                 color: ThemeManager.palette.cardHi
-                                border.width: 1
-                                border.color: ThemeManager.palette.line
+                                border.width: sampleArea.activeFocus ? 2 : 1
+                                border.color: sampleArea.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
                                 ScrollView {
                                     anchors.fill: parent
                                     anchors.margins: 1
                                     TextArea {
+                                        id: sampleArea
                                         objectName: "sampleField"
                                         padding: 7
                                         wrapMode: TextEdit.Wrap

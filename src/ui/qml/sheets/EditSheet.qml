@@ -89,7 +89,7 @@ SheetWindow {
                 radius: 8
                 color: ThemeManager.palette.cardHi
                 border.width: editor.activeFocus ? 2 : 1
-                border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+                border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
             }
             TextArea {
                 id: editor

@@ -24,10 +24,10 @@ AbstractButton {
     background: Rectangle {
         radius: 7
         color: root.prominent ? ThemeManager.alpha(ThemeManager.palette.accent, root.down ? 0.85 : 1)
-                              : root.hovered || root.down ? ThemeManager.palette.lineHi : ThemeManager.palette.cardHi
+                              : root.hovered || root.down ? ThemeManager.palette.line : ThemeManager.palette.cardHi
         border.width: root.ring ? 2 : 1
         border.color: root.ring ? ThemeManager.palette.ink
-                                       : root.prominent ? ThemeManager.palette.accent : ThemeManager.palette.line
+                                       : root.prominent ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
     }
     contentItem: ZText {
         text: root.text

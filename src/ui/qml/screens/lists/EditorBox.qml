@@ -17,7 +17,7 @@ ScrollView {
         radius: root.fieldRadius
         color: ThemeManager.palette.cardHi
         border.width: area.activeFocus ? 2 : 1
-        border.color: area.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+        border.color: area.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
     }
     TextArea {
         id: area

@@ -17,6 +17,6 @@ TextField {
         radius: root.fieldRadius
         color: ThemeManager.palette.cardHi
         border.width: root.activeFocus ? 2 : 1
-        border.color: root.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+        border.color: root.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
     }
 }

@@ -13,7 +13,7 @@ Rectangle {
     radius: 9
     color: ThemeManager.palette.cardHi
     border.width: field.activeFocus ? 2 : 1
-    border.color: field.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+    border.color: field.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
 
     Row {
         x: 12

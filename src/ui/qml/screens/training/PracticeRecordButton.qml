@@ -44,7 +44,7 @@ AbstractButton {
         Symbol {
             anchors.centerIn: parent
             symbol: root.recording ? "stop.fill" : "mic.fill"
-            color: root.recording ? "white" : ThemeManager.palette.accentInk
+            color: ThemeManager.palette.accentInk
             size: 24
         }
     }
