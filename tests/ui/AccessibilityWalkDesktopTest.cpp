@@ -113,7 +113,7 @@ std::vector<Step> finishSetupFrom(int step)
 const std::vector<Place>& places()
 {
     static const std::vector<Place> table = {
-        {"Home", {row("Home")}, "Vocelle", {}, {}},
+        {"Home", {row("Home")}, "Vocelle", {}, {}, {}, {}, {"DICTATE ANYWHERE", "Hold to talk, or tap to toggle \u2014 in any app."}},
         {"History", {row("History")}, "Vocelle",
          {{ATSPI_ROLE_LIST_ITEM, "9:05 AM: Book the train.", "Edit & teach"},
           {ATSPI_ROLE_PUSH_BUTTON, "Clear all", "Clear all dictation history?"}},
@@ -177,14 +177,16 @@ const std::vector<Place>& places()
         {"TypingTestSheet", {row("Stats"), button("Take a typing test")}, "Typing test", {}, {pressKey(XK_Escape)},
          {"Typed text", "Cancel"}, {}, {}, "Typed text"},
         // The first-run setup, step by step.
-        {"SetupWelcome", toSetupStep(0), "Welcome to Vocelle", {}, finishSetupFrom(0), {"Next"}, {}, {}, "Next"},
+        {"SetupWelcome", toSetupStep(0), "Welcome to Vocelle", {}, finishSetupFrom(0), {"Next"}, {},
+         {"Speak into any app and get clean, polished text. The one thing to know:"}, "Next"},
         {"SetupReading", toSetupStep(1), "Welcome to Vocelle", {}, finishSetupFrom(1),
          {"Lexend", "Roomier spacing", "Larger text", "Back"}, {}, {}, "Next"},
-        {"SetupPrivacy", toSetupStep(2), "Welcome to Vocelle", {}, finishSetupFrom(2), {"Back", "Next"}, {}, {}, "Next"},
+        {"SetupPrivacy", toSetupStep(2), "Welcome to Vocelle", {}, finishSetupFrom(2), {"Back", "Next"}, {},
+         {"No audio, no text, and no analytics are ever sent anywhere. No account, no tracking \u2014 nothing."}, "Next"},
         {"SetupPermissions", toSetupStep(3), "Welcome to Vocelle", {}, finishSetupFrom(3), {"Back", "Next"}, {}, {}, "Next"},
         {"SetupField", toSetupStep(4), "Welcome to Vocelle", {}, finishSetupFrom(4), {"IT / MSP", "General"}, {}, {}, "Next"},
         {"SetupWords", toSetupStep(5), "Welcome to Vocelle", {}, finishSetupFrom(5), {"Your own words", "Finish"},
-         {}, {}, "Your own words"},
+         {}, {"e.g.  Kubernetes, Salesforce, your client and product names"}, "Your own words"},
         {"SetupDone", toSetupStep(6), "Welcome to Vocelle", {}, finishSetupFrom(6),
          {"Calibrate my voice", "Start dictating", "Back"}, {}, {}, "Start dictating"},
     };
