@@ -39,7 +39,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlIncubator>
-#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -49,6 +48,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <tuple>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
@@ -112,27 +112,33 @@ void writeLongFixture(double now)
 bool grab(QQuickWindow* window, const QString& name, const QDir& out);
 bool tabToControl(QQuickWindow* window, const QString& scope, int skip = 0);
 
+// Makes one window of the module with its properties, or says why it could not.
+std::unique_ptr<QObject> makeWindow(QQmlEngine& engine, const QUrl& url, const QVariantMap& properties)
+{
+    QmlModule::prepare(engine);
+    QQmlComponent component(&engine, url);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    if (!qobject_cast<QQuickWindow*>(object.get())) {
+        std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
+        object.reset();
+    }
+    return object;
+}
+
 // Loads one window of the module with its properties and saves it.
 bool renderWith(const QUrl& url, const QString& name, const QDir& out, const QVariantMap& properties,
     const std::function<void(QQuickWindow*)>& prepare = {})
 {
     QQmlApplicationEngine engine;
-    QmlModule::prepare(engine);
-    QQmlComponent component(&engine, url);
-    QObject* object = component.createWithInitialProperties(properties);
-    auto* window = qobject_cast<QQuickWindow*>(object);
-    if (!window) {
-        std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
-        delete object;
+    const std::unique_ptr<QObject> object = makeWindow(engine, url, properties);
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    if (!window)
         return false;
-    }
     if (prepare) {
         QCoreApplication::processEvents();
         prepare(window);
     }
-    const bool ok = grab(window, name, out);
-    delete object;
-    return ok;
+    return grab(window, name, out);
 }
 
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
@@ -419,15 +425,10 @@ bool renderFocused(const QUrl& url, const QString& name, const QDir& out, const 
     const QString& scope = {}, int skip = 0)
 {
     QQmlApplicationEngine engine;
-    QmlModule::prepare(engine);
-    QQmlComponent component(&engine, url);
-    QObject* object = component.createWithInitialProperties(properties);
-    auto* window = qobject_cast<QQuickWindow*>(object);
-    if (!window) {
-        std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
-        delete object;
+    const std::unique_ptr<QObject> object = makeWindow(engine, url, properties);
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    if (!window)
         return false;
-    }
     window->show();
     window->requestActivate();
     QElapsedTimer waited;
@@ -437,9 +438,7 @@ bool renderFocused(const QUrl& url, const QString& name, const QDir& out, const 
     bool ok = tabToControl(window, scope, skip);
     if (!ok)
         std::fprintf(stderr, "screens: Tab reached no control in %s\n", qPrintable(name));
-    ok = grab(static_cast<QWindow*>(window), name, out) && ok;
-    delete object;
-    return ok;
+    return grab(static_cast<QWindow*>(window), name, out) && ok;
 }
 
 // The main window on one screen, tall enough to show the whole screen.
