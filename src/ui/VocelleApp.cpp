@@ -125,6 +125,8 @@ int run(int argc, char** argv)
     const std::shared_ptr<AssistantWindows> assistant = services.assistant;
     shell->hud().setTextScale([] { return ThemeManager::shared()->comfort().textScale; });
     shell->hud().setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
+    shell->hud().setOffscreenPanelFactory(
+        [&engine](QQuickRenderControl* control) { return QmlModule::makeOffscreenHudView(engine, control); });
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
 

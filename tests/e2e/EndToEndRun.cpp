@@ -140,7 +140,7 @@ bool EndToEndRun::start(QString* why)
     if (!writeFile(data.filePath(QStringLiteral("config.json")), QJsonDocument(config).toJson()))
         return fail(QStringLiteral("cannot write the settings"));
 
-    if (!target_.startTextField())
+    if (!(setup_.startTarget ? setup_.startTarget(target_) : target_.startTextField()))
         return fail(QStringLiteral("the target program did not come up"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -155,6 +155,8 @@ bool EndToEndRun::start(QString* why)
                QStringLiteral("vocelle.status.debug=true;vocelle.compute.debug=true"));
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const auto& [name, value] : setup_.environment)
+        env.insert(name, value);
     app_.setProcessEnvironment(env);
     app_.start(QStringLiteral(VOCELLE_APP_PATH), {});
     if (!app_.waitForStarted(5000))

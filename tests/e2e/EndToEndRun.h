@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class EndToEndRun {
@@ -30,6 +31,11 @@ public:
         bool waitUntilIdle = true;
         // False: a newcomer, who has not been through the first-run setup.
         bool onboarded = true;
+        // Variables set for Vocelle on top of the desktop's (a Wayland
+        // display, the Qt platform).
+        QList<QPair<QString, QString>> environment;
+        // Starts the target program; empty: the text field.
+        std::function<bool(DesktopTarget&)> startTarget;
     };
 
     struct Status {
