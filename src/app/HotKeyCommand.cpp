@@ -1,6 +1,7 @@
 #include "app/HotKeyCommand.h"
 
 #include "platform/CommandHotKeyService.h"
+#include "platform/PlatformWording.h"
 #include "platform/X11HotKeyService.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,33 @@ QString programForBindings()
 {
     const QString path = QCoreApplication::applicationFilePath();
     return quotedForShell(path.isEmpty() ? QStringLiteral("vocelle") : path);
+}
+
+Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 modifiers, const QString& program)
+{
+    Setup setup;
+    if (session.kind != DesktopSession::Kind::Wayland)
+        return setup;
+    setup.needed = true;
+    if (DesktopSession::usesCompositorBindings(session)) {
+        const QStringList lines = swayBindings(keyCode, modifiers, program);
+        if (!lines.isEmpty()) {
+            const QString compositor = session.desktopName.isEmpty() ? QStringLiteral("sway") : session.desktopName;
+            setup.note = QString::fromUtf8(PlatformWording::shortcutBindingsNote).arg(compositor);
+            setup.lines = lines.join(QLatin1Char('\n'));
+            return setup;
+        }
+    }
+    // A desktop's custom shortcut runs its command on the press alone.
+    setup.tapOnly = true;
+    setup.note = QString::fromUtf8(PlatformWording::shortcutToggleNote);
+    setup.lines = program + QStringLiteral(" --hotkey toggle");
+    return setup;
+}
+
+Setup currentSetup(quint32 keyCode, quint32 modifiers)
+{
+    return setupFor(DesktopSession::current(), keyCode, modifiers, programForBindings());
 }
 
 } // namespace HotKeyCommand

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopSession.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +31,20 @@ QStringList swayBindings(quint32 keyCode, quint32 modifiers, const QString& prog
 // The program to name in a binding: this executable, quoted for a shell
 // when it needs it.
 QString programForBindings();
+
+// What the user has to set up on this desktop for the dictation shortcut to
+// reach Vocelle, for the settings and the first-run setup: nothing on X11;
+// the compositor's binding lines on wlroots compositors; a custom shortcut
+// that runs the toggle command elsewhere on Wayland (press only: tap to
+// start and stop, no holding).
+struct Setup {
+    bool needed = false;
+    bool tapOnly = false;
+    QString note;
+    QString lines; // to copy, one a line
+};
+Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 modifiers, const QString& program);
+// For the running session and program.
+Setup currentSetup(quint32 keyCode, quint32 modifiers);
 
 } // namespace HotKeyCommand

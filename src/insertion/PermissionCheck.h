@@ -15,6 +15,9 @@ using MicrophoneStatus = InsertionServices::MicAuthorization;
 
 // What the desktop offers right now.
 struct DesktopAccess {
+    // A Wayland session: xServer and xTest then stand for the compositor
+    // and its virtual keyboard.
+    bool wayland = false;
     bool xServer = false;
     bool xTest = false;
     bool accessibilityBus = false;

@@ -3,6 +3,17 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+namespace {
+
+CommandHotKeyService* publishedInstance = nullptr;
+
+} // namespace
+
+CommandHotKeyService* CommandHotKeyService::published()
+{
+    return publishedInstance;
+}
+
 CommandHotKeyService::CommandHotKeyService(QObject* parent)
     : QObject(parent)
 {
@@ -10,6 +21,8 @@ CommandHotKeyService::CommandHotKeyService(QObject* parent)
 
 CommandHotKeyService::~CommandHotKeyService()
 {
+    if (publishedInstance == this)
+        publishedInstance = nullptr;
     if (published_) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(objectPath());
@@ -46,6 +59,7 @@ bool CommandHotKeyService::publish()
         return false;
     }
     published_ = true;
+    publishedInstance = this;
     return true;
 }
 
@@ -67,6 +81,10 @@ void CommandHotKeyService::unregisterKey(quint64 handle)
 
 void CommandHotKeyService::deliver(Event event)
 {
+    if (!heard_) {
+        heard_ = true;
+        Q_EMIT commandHeard();
+    }
     if (suspended_)
         return;
     // A copy: a handler may register the key anew.

@@ -30,6 +30,11 @@ public:
     void unregisterKey(quint64 handle) override;
     void setSuspended(bool suspended) override { suspended_ = suspended; }
 
+    // The instance offering the commands on the bus, if any.
+    static CommandHotKeyService* published();
+    // Whether any command came since start: the desktop's binding is set up.
+    bool heardCommand() const { return heard_; }
+
     // The bus name, object path and what `vocelle --hotkey` sends.
     static QString busName();
     static QString objectPath();
@@ -44,6 +49,9 @@ public Q_SLOTS:
     // command on the press).
     Q_SCRIPTABLE void Toggle();
 
+Q_SIGNALS:
+    void commandHeard();
+
 private:
     struct Registration {
         quint32 id = 0;
@@ -56,4 +64,5 @@ private:
     bool down_ = false;
     bool suspended_ = false;
     bool published_ = false;
+    bool heard_ = false;
 };

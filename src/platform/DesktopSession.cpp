@@ -93,6 +93,27 @@ QString compositorName(const Info& info)
     return info.desktopName.isEmpty() ? QStringLiteral("unknown") : info.desktopName;
 }
 
+Paths paths(const Info& info)
+{
+    Paths p;
+    if (info.kind != Kind::Wayland) {
+        p.hotKeys = QStringLiteral("X11 key grab");
+        p.typing = QStringLiteral("XTest");
+        p.clipboard = QStringLiteral("X11 selection");
+        p.pill = QStringLiteral("override-redirect window");
+        p.frontmostApp = QStringLiteral("EWMH active window");
+        return p;
+    }
+    p.hotKeys = usesCompositorBindings(info) ? QStringLiteral("compositor binding (vocelle --hotkey)")
+                                             : QStringLiteral("desktop shortcut command (vocelle --hotkey toggle)");
+    p.typing = info.virtualKeyboard ? QStringLiteral("virtual keyboard") : QStringLiteral("none");
+    p.clipboard = info.dataControl ? QStringLiteral("data control")
+                                   : QStringLiteral("Qt clipboard (only while a Vocelle window has the focus)");
+    p.pill = info.layerShell ? QStringLiteral("layer surface (overlay)") : QStringLiteral("none (tray and main window)");
+    p.frontmostApp = info.foreignToplevel ? QStringLiteral("AT-SPI and the toplevel list") : QStringLiteral("AT-SPI");
+    return p;
+}
+
 bool usesCompositorBindings(const Info& info)
 {
     return info.kind == Kind::Wayland && info.compositor == Compositor::Wlroots;

@@ -40,6 +40,17 @@ QString kindName(Kind kind);
 // "KWin", "wlroots (sway)", "Mutter", or the desktop's own name.
 QString compositorName(const Info& info);
 
+// Which way each desktop service goes in this session, worded for the
+// diagnostics report.
+struct Paths {
+    QString hotKeys;
+    QString typing;
+    QString clipboard;
+    QString pill;
+    QString frontmostApp;
+};
+Paths paths(const Info& info);
+
 // Whether the compositor runs `vocelle --hotkey …` from its own key
 // bindings (it has no global-shortcut service of its own for us).
 bool usesCompositorBindings(const Info& info);

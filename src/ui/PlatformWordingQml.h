@@ -34,6 +34,8 @@ class PlatformWordingQml : public QObject {
     Q_PROPERTY(QString cleanupRunsOnDevice READ cleanupRunsOnDevice CONSTANT)
     Q_PROPERTY(QString cleanupToneApps READ cleanupToneApps CONSTANT)
     Q_PROPERTY(QString cleanupRulesMore READ cleanupRulesMore CONSTANT)
+    Q_PROPERTY(QString shortcutCopyLines READ shortcutCopyLines CONSTANT)
+    Q_PROPERTY(QString shortcutCopyLinesName READ shortcutCopyLinesName CONSTANT)
 
 public:
     using QObject::QObject;
@@ -60,6 +62,8 @@ public:
     static QString cleanupRunsOnDevice() { return text(PlatformWording::cleanupRunsOnDevice); }
     static QString cleanupToneApps() { return text(PlatformWording::cleanupToneApps); }
     static QString cleanupRulesMore() { return text(PlatformWording::cleanupRulesMore); }
+    static QString shortcutCopyLines() { return text(PlatformWording::shortcutCopyLines); }
+    static QString shortcutCopyLinesName() { return text(PlatformWording::shortcutCopyLinesName); }
 
 private:
     static QString text(const char* source) { return QCoreApplication::translate("PlatformWording", source); }

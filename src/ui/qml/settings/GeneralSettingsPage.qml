@@ -101,6 +101,11 @@ SettingsPage {
             symbol: "exclamationmark.triangle.fill"
             text: qsTr("Another app is using this shortcut, so Vocelle won't hear it. Pick a different one.")
         }
+        ShortcutSetupNote {
+            objectName: "shortcutSetup"
+            note: vm.shortcutSetupNote
+            lines: vm.shortcutSetupLines
+        }
         SettingsControlRow {
             title: qsTr("Ask AI")
             caption: qsTr("Speak an instruction. It applies to the selected text, if any.")
