@@ -15,14 +15,14 @@ using MicrophoneStatus = InsertionServices::MicAuthorization;
 
 // What the desktop offers right now.
 struct DesktopAccess {
-    // A Wayland session: xServer and xTest then stand for the compositor
-    // and its virtual keyboard.
-    bool wayland = false;
     bool xServer = false;
     bool xTest = false;
     bool accessibilityBus = false;
     // The session's accessibility is switched on (toolkits show their text).
     bool accessibilityOn = true;
+    // A Wayland session: xServer and xTest then stand for the compositor
+    // and its virtual keyboard.
+    bool wayland = false;
     bool trusted() const { return xServer && xTest && accessibilityBus && accessibilityOn; }
 };
 

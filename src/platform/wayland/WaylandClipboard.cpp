@@ -8,7 +8,11 @@
 
 #include <wayland-client.h>
 
+#include <QScopeGuard>
+
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -56,9 +60,20 @@ constexpr int kReadTimeoutMs = 500;
 constexpr qsizetype kMaxTypes = 24;
 
 // Writes all of `data` to a pipe the reader may drain slowly; gives up
-// after a while rather than hang on a reader that stopped reading.
+// after a while rather than hang on a reader that stopped reading. A reader
+// that went away ends it without the signal that would end the program.
 void writeAll(int fd, const QByteArray& data)
 {
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const auto restore = qScopeGuard([&] {
+        const timespec now {0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    });
     qsizetype done = 0;
     QElapsedTimer waited;
     waited.start();

@@ -5,6 +5,7 @@
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -283,8 +284,13 @@ qsizetype WaylandKeyEvents::typeText(const QString& text)
         const QByteArray keymap = keymapWithSpareKeys(keymap_, wanted, &codes);
         for (qsizetype i = 0; i < codes.size(); ++i)
             spare_.insert(wanted.at(i), codes.at(i));
-        if (!codes.isEmpty())
+        // The compositor hands a new keymap on to the focused client in
+        // its own time: keys sent before it has taken it in are lost.
+        if (!codes.isEmpty()) {
             sendKeymap(keymap);
+            connection_->roundtrip();
+            QThread::msleep(30);
+        }
     }
     qsizetype typed = 0;
     for (const auto& [sym, len] : plan) {

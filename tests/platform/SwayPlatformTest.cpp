@@ -1,0 +1,115 @@
+// Our Wayland layers against a real sway: the data-control clipboard and
+// the virtual keyboard typing into a real Qt window.
+#include "platform/DesktopTarget.h"
+#include "platform/DesktopTests.h"
+#include "platform/SwaySession.h"
+#include "platform/wayland/WaylandClipboard.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandKeyEvents.h"
+
+#include <QThread>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SwayPlatform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        QString why;
+        ASSERT_TRUE(sway.start(&why)) << why.toStdString();
+        environment = std::make_unique<ScopedEnvironment>(sway.clientEnvironment());
+    }
+
+    SwaySession sway;
+    std::unique_ptr<ScopedEnvironment> environment;
+};
+
+// What we offer is read by another client, which counts as fetched; the
+// selection stays ours until another client takes it; what another client
+// offers comes back whole in a snapshot. (The other client runs on a thread
+// of its own: a client reading waits for the one offering.)
+TEST_F(SwayPlatform, ClipboardTellsWhenItWasRead)
+{
+    WaylandConnection ours(sway.display());
+    ASSERT_TRUE(ours.connected());
+    WaylandClipboard clipboard(&ours);
+    ASSERT_TRUE(clipboard.available()) << "sway offers no data control";
+
+    const quint64 token = clipboard.write({{{QStringLiteral("text/plain"), QByteArray("caf\xc3\xa9")}}});
+    EXPECT_TRUE(clipboard.unchangedSince(token));
+    EXPECT_FALSE(clipboard.fetchedSince(token));
+    const QString display = sway.display();
+    QString read;
+    std::unique_ptr<QThread> reader(QThread::create([&read, display] {
+        WaylandConnection theirs(display);
+        WaylandClipboard other(&theirs);
+        read = other.text();
+    }));
+    reader->start();
+    ASSERT_TRUE(spinUntil([&] { return reader->isFinished(); }, 5000));
+    EXPECT_EQ(read, QStringLiteral("caf\u00e9"));
+    EXPECT_TRUE(spinUntil([&] { return clipboard.fetchedSince(token); }, 3000));
+
+    // Another client's content takes over.
+    std::atomic<bool> done = false;
+    std::unique_ptr<QThread> writer(QThread::create([&done, display] {
+        WaylandConnection theirs(display);
+        WaylandClipboard other(&theirs);
+        other.write({{{QStringLiteral("text/plain"), QByteArray("theirs")},
+                      {QStringLiteral("text/html"), QByteArray("<b>theirs</b>")}}});
+        theirs.dispatchUntil([&done] { return done.load(); }, 10000);
+    }));
+    writer->start();
+    EXPECT_TRUE(spinUntil([&] { return !clipboard.unchangedSince(token); }, 3000));
+    const QList<Clipboard::Item> snapshot = clipboard.snapshot();
+    done = true;
+    writer->wait(5000);
+    ASSERT_EQ(snapshot.size(), 1);
+    EXPECT_TRUE(snapshot.first().contains({QStringLiteral("text/html"), QByteArray("<b>theirs</b>")}));
+    EXPECT_TRUE(snapshot.first().contains({QStringLiteral("text/plain"), QByteArray("theirs")}));
+}
+
+// Typed text lands as written, characters of the layout and characters on
+// borrowed keys alike, and the paste chord works in a Qt window.
+TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
+{
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField());
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, 5000)) << sway.focusedPid() << " " << target.pid();
+    spinFor(300); // the window hands the keyboard on to its field
+    WaylandConnection connection(sway.display());
+    WaylandKeyEvents keys(&connection);
+    ASSERT_TRUE(keys.available());
+
+    const QString text = QStringLiteral("Caf\u00e9 \u2192 na\u00efve, 100% sure!");
+    qsizetype typed = 0;
+    while (typed < text.size()) {
+        const qsizetype n = keys.typeText(text.mid(typed));
+        ASSERT_GT(n, 0);
+        typed += n;
+        spinFor(150); // the target reads a borrowed key's symbol on the press
+        keys.releaseSpareKeys();
+    }
+    EXPECT_TRUE(target.waitForText(text, 5000)) << "got: " << target.text().toStdString();
+
+    // Select all and paste it back over itself with the chord.
+    WaylandClipboard clipboard(&connection);
+    const quint64 token = clipboard.write({{{QStringLiteral("text/plain"), QByteArray("pasted")}}});
+    keys.releaseHeldModifiers();
+    keys.post(KeyEvents::Key::Control, true);
+    keys.postKeysym(0x61 /* a */, true);
+    keys.postKeysym(0x61, false);
+    keys.post(KeyEvents::Key::V, true);
+    keys.post(KeyEvents::Key::V, false);
+    keys.post(KeyEvents::Key::Control, false);
+    keys.flush();
+    EXPECT_TRUE(target.waitForText(QStringLiteral("pasted"), 5000)) << target.text().toStdString();
+    EXPECT_TRUE(clipboard.fetchedSince(token));
+}
+
+} // namespace
