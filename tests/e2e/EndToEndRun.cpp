@@ -140,7 +140,10 @@ bool EndToEndRun::start(QString* why)
     if (!writeFile(data.filePath(QStringLiteral("config.json")), QJsonDocument(config).toJson()))
         return fail(QStringLiteral("cannot write the settings"));
 
-    if (!(setup_.startTarget ? setup_.startTarget(target_) : target_.startTextField()))
+    const auto startTarget = [this] {
+        return setup_.startTarget ? setup_.startTarget(target_) : target_.startTextField();
+    };
+    if (!setup_.targetLast && !startTarget())
         return fail(QStringLiteral("the target program did not come up"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -163,6 +166,8 @@ bool EndToEndRun::start(QString* why)
         return fail(QStringLiteral("vocelle did not start"));
     if (!waitForStatus(QStringLiteral("Ready"), 120000))
         return fail(QStringLiteral("vocelle never became ready; it said:\n") + output_);
+    if (setup_.targetLast && !startTarget())
+        return fail(QStringLiteral("the target program did not come up"));
     // Start-up work (the language model's warm-up request) would compete
     // with the dictation for the processor.
     if (setup_.waitUntilIdle && !waitUntilIdle(240000))

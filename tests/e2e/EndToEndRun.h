@@ -36,6 +36,9 @@ public:
         QList<QPair<QString, QString>> environment;
         // Starts the target program; empty: the text field.
         std::function<bool(DesktopTarget&)> startTarget;
+        // The target starts after Vocelle is ready, so its window is the
+        // last one opened (a compositor gives the newest window the focus).
+        bool targetLast = false;
     };
 
     struct Status {

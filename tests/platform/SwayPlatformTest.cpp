@@ -1,7 +1,9 @@
-// Our Wayland layers against a real sway: the data-control clipboard and
-// the virtual keyboard typing into a real Qt window.
+// Our Wayland layers against a real sway and a real KWin: the data-control
+// clipboard on both, the virtual keyboard typing into a real Qt window on
+// sway (KWin gives clients no virtual keyboard).
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
+#include "platform/KWinSession.h"
 #include "platform/SwaySession.h"
 #include "platform/wayland/WaylandClipboard.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -15,35 +17,21 @@
 
 namespace {
 
-class SwayPlatform : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        REQUIRE_DESKTOP();
-        QString why;
-        ASSERT_TRUE(sway.start(&why)) << why.toStdString();
-        environment = std::make_unique<ScopedEnvironment>(sway.clientEnvironment());
-    }
-
-    SwaySession sway;
-    std::unique_ptr<ScopedEnvironment> environment;
-};
-
 // What we offer is read by another client, which counts as fetched; the
 // selection stays ours until another client takes it; what another client
 // offers comes back whole in a snapshot. (The other client runs on a thread
 // of its own: a client reading waits for the one offering.)
-TEST_F(SwayPlatform, ClipboardTellsWhenItWasRead)
+void checkClipboard(const QString& display_)
 {
-    WaylandConnection ours(sway.display());
+    WaylandConnection ours(display_);
     ASSERT_TRUE(ours.connected());
     WaylandClipboard clipboard(&ours);
-    ASSERT_TRUE(clipboard.available()) << "sway offers no data control";
+    ASSERT_TRUE(clipboard.available()) << "the compositor offers no data control";
 
     const quint64 token = clipboard.write({{{QStringLiteral("text/plain"), QByteArray("caf\xc3\xa9")}}});
     EXPECT_TRUE(clipboard.unchangedSince(token));
     EXPECT_FALSE(clipboard.fetchedSince(token));
-    const QString display = sway.display();
+    const QString display = display_;
     QString read;
     std::unique_ptr<QThread> reader(QThread::create([&read, display] {
         WaylandConnection theirs(display);
@@ -72,6 +60,25 @@ TEST_F(SwayPlatform, ClipboardTellsWhenItWasRead)
     ASSERT_EQ(snapshot.size(), 1);
     EXPECT_TRUE(snapshot.first().contains({QStringLiteral("text/html"), QByteArray("<b>theirs</b>")}));
     EXPECT_TRUE(snapshot.first().contains({QStringLiteral("text/plain"), QByteArray("theirs")}));
+}
+
+class SwayPlatform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        QString why;
+        ASSERT_TRUE(sway.start(&why)) << why.toStdString();
+        environment = std::make_unique<ScopedEnvironment>(sway.clientEnvironment());
+    }
+
+    SwaySession sway;
+    std::unique_ptr<ScopedEnvironment> environment;
+};
+
+TEST_F(SwayPlatform, ClipboardTellsWhenItWasRead)
+{
+    checkClipboard(sway.display());
 }
 
 // Typed text lands as written, characters of the layout and characters on
@@ -110,6 +117,15 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
     keys.flush();
     EXPECT_TRUE(target.waitForText(QStringLiteral("pasted"), 5000)) << target.text().toStdString();
     EXPECT_TRUE(clipboard.fetchedSince(token));
+}
+
+TEST(KWinPlatform, ClipboardTellsWhenItWasRead)
+{
+    REQUIRE_DESKTOP();
+    KWinSession kwin;
+    QString why;
+    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+    checkClipboard(kwin.display());
 }
 
 } // namespace
