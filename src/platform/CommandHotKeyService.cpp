@@ -99,20 +99,31 @@ void CommandHotKeyService::Press()
 {
     if (down_)
         return;
+    // The two commands of a quick tap run as two processes at once, and the
+    // release can arrive first: the press then ends at once, as a tap.
+    if (earlyRelease_.isValid() && earlyRelease_.elapsed() < earlyReleaseMs) {
+        earlyRelease_.invalidate();
+        deliver(Event::Pressed);
+        deliver(Event::Released);
+        return;
+    }
     down_ = true;
     deliver(Event::Pressed);
 }
 
 void CommandHotKeyService::Release()
 {
-    if (!down_)
+    if (!down_) {
+        earlyRelease_.start();
         return;
+    }
     down_ = false;
     deliver(Event::Released);
 }
 
 void CommandHotKeyService::Toggle()
 {
+    earlyRelease_.invalidate();
     if (down_) {
         Release();
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/HotKeyService.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -41,8 +42,9 @@ public:
     static QString interfaceName();
 
 public Q_SLOTS:
-    // A press while the key is already down (a repeat) is ignored, as is a
-    // release without a press.
+    // A press while the key is already down (a repeat) is ignored. A release
+    // without a press is kept for a moment: a press right after it (the
+    // commands of a quick tap overtaking each other) is a tap.
     Q_SCRIPTABLE void Press();
     Q_SCRIPTABLE void Release();
     // A tap: press and release at once (desktops whose shortcuts only run a
@@ -59,7 +61,9 @@ private:
     };
     void deliver(Event event);
 
+    static constexpr int earlyReleaseMs = 1000;
     QHash<quint64, Registration> registrations_;
+    QElapsedTimer earlyRelease_;
     quint64 next_ = 0;
     bool down_ = false;
     bool suspended_ = false;

@@ -67,8 +67,9 @@ TEST(HotKeyCommand, SetupByDesktop)
     EXPECT_FALSE(HotKeyCommand::setupFor(x11, space, command | shift, "vocelle").needed);
 }
 
-// Repeats from a key held down and a release with no press are dropped; a
-// toggle is a tap; only the dictation shortcut hears the commands.
+// Repeats from a key held down are dropped, a release that overtook its
+// press makes a tap, a toggle is a tap; only the dictation shortcut hears
+// the commands.
 TEST(CommandHotKeyService, PressReleaseAndToggle)
 {
     CommandHotKeyService service;
@@ -78,13 +79,24 @@ TEST(CommandHotKeyService, PressReleaseAndToggle)
     using E = HotKeyService::Event;
 
     EXPECT_FALSE(service.heardCommand());
+    service.Press();
+    service.Press();
     service.Release();
-    EXPECT_TRUE(dictation.isEmpty());
-    service.Press();
-    service.Press();
     service.Release();
     EXPECT_EQ(dictation, QList<E>({E::Pressed, E::Released}));
     EXPECT_TRUE(service.heardCommand());
+
+    // A quick tap whose release overtook its press is still a tap, and
+    // leaves the key up.
+    dictation.clear();
+    service.Release();
+    EXPECT_TRUE(dictation.isEmpty());
+    service.Press();
+    EXPECT_EQ(dictation, QList<E>({E::Pressed, E::Released}));
+    dictation.clear();
+    service.Press();
+    EXPECT_EQ(dictation, QList<E>({E::Pressed})); // held now
+    service.Release();
 
     dictation.clear();
     service.Toggle();

@@ -8,6 +8,7 @@
 #include "platform/wayland/WaylandClipboard.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandKeyEvents.h"
+#include "platform/wayland/WaylandWindowSystem.h"
 
 #include <QThread>
 
@@ -117,6 +118,45 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
     keys.flush();
     EXPECT_TRUE(target.waitForText(QStringLiteral("pasted"), 5000)) << target.text().toStdString();
     EXPECT_TRUE(clipboard.fetchedSince(token));
+}
+
+// The application in front (its process from the accessibility bus, its id
+// from the compositor's window list), the running applications, and each
+// change of the active window.
+TEST_F(SwayPlatform, FrontmostAndRunningApps)
+{
+    // A seat with a keyboard, as every desktop has: toolkits call a window
+    // active once it has the keyboard.
+    WaylandConnection connection(sway.display());
+    WaylandKeyEvents keyboard(&connection);
+    ASSERT_TRUE(keyboard.available());
+    DesktopTarget qt, gtk;
+    ASSERT_TRUE(qt.startTextField());
+    ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, 5000));
+    WaylandWindowSystem windows(&connection);
+    QList<RunningApp> activated;
+    WaylandActivationWatcher watcher(&connection, [&](const RunningApp& app) { activated.append(app); });
+
+    std::optional<RunningApp> front;
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); }, 5000));
+    EXPECT_FALSE(front->appId.isEmpty());
+    EXPECT_NE(front->window, 0u);
+
+    ASSERT_TRUE(sway.message({QStringLiteral("[pid=%1]").arg(qt.pid()), QStringLiteral("focus")}));
+    ASSERT_TRUE(spinUntil([&] { return !activated.isEmpty() && activated.last().pid == qt.pid(); }, 5000));
+    front = windows.frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, qt.pid());
+    EXPECT_EQ(front->name, QStringLiteral("vocelle-text-target"));
+
+    // Both windows are listed, oldest first; and one can be brought forward.
+    const QList<RunningApp> running = windows.runningApps();
+    ASSERT_EQ(running.size(), 2);
+    EXPECT_EQ(running.first().appId, front->appId);
+    RunningApp back = running.last();
+    EXPECT_TRUE(windows.activate(back));
+    EXPECT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, 5000));
 }
 
 TEST(KWinPlatform, ClipboardTellsWhenItWasRead)

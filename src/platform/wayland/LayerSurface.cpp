@@ -169,7 +169,8 @@ void LayerSurface::commitPending()
     }
     b->busy = true;
     const int scale = qMax(1, pixels.width() / qMax(1, size_.width()));
-    wl_surface_set_buffer_scale(surface_, scale);
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 3)
+        wl_surface_set_buffer_scale(surface_, scale);
     wl_surface_attach(surface_, b->buffer, 0, 0);
     wl_surface_damage(surface_, 0, 0, size_.width(), size_.height());
     wl_surface_commit(surface_);

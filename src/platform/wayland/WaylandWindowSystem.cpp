@@ -3,7 +3,9 @@
 #include "platform/DesktopEntryNames.h"
 #include "platform/wayland/WaylandConnection.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -77,10 +79,21 @@ RunningApp WaylandWindowSystem::activeFrameApp()
     if (!desktop)
         return found;
     const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    // Our own windows are asked of Qt: a call over the bus to ourselves
+    // would wait for the very thread that makes it.
+    const qint64 self = QCoreApplication::applicationPid();
+    if (QGuiApplication::focusWindow()) {
+        found.pid = self;
+        found.name = QGuiApplication::applicationDisplayName();
+    }
     for (gint i = 0; i < apps && found.pid == 0; ++i) {
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
         if (!app)
             continue;
+        if (qint64(atspi_accessible_get_process_id(app, nullptr)) == self) {
+            g_object_unref(app);
+            continue;
+        }
         const gint frames = atspi_accessible_get_child_count(app, nullptr);
         for (gint f = 0; f < frames && found.pid == 0; ++f) {
             AtspiAccessible* frame = atspi_accessible_get_child_at_index(app, f, nullptr);
