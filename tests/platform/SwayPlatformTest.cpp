@@ -171,6 +171,27 @@ TEST_F(SwayPlatform, FrontmostAndRunningApps)
     EXPECT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, 5000));
 }
 
+// Reading what arrived never waits for more: between the socket notifier
+// seeing the socket readable and its handler, a roundtrip (the frontmost
+// application's lookup) may have read everything, and the program would
+// then hang until the compositor next had something to say.
+TEST_F(SwayPlatform, ReadingEventsNeverWaitsForMore)
+{
+    WaylandConnection connection(sway.display());
+    ASSERT_TRUE(connection.roundtrip()); // nothing is left to read
+    std::unique_ptr<QThread> reader(QThread::create([&connection] { connection.readEvents(); }));
+    reader->start();
+    const bool returned = reader->wait(2000);
+    if (!returned) {
+        // Wakes it: the compositor answers a sync.
+        wl_callback* sync = wl_display_sync(connection.display());
+        wl_display_flush(connection.display());
+        reader->wait(5000);
+        wl_callback_destroy(sync);
+    }
+    EXPECT_TRUE(returned) << "reading waited for the compositor";
+}
+
 // A pointer of the compositor's own, moved and clicked as a user would.
 class VirtualPointer {
 public:

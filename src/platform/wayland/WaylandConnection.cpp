@@ -283,11 +283,25 @@ void WaylandConnection::readEvents()
 {
     if (!display_)
         return;
-    if (wl_display_dispatch(display_) < 0) {
+    const auto broken = [this] {
         drop();
         Q_EMIT lost();
-        return;
+    };
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0)
+            return broken();
     }
+    pollfd p {wl_display_get_fd(display_), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        if (wl_display_read_events(display_) < 0)
+            return broken();
+    } else {
+        wl_display_cancel_read(display_);
+        if (p.revents & (POLLHUP | POLLERR))
+            return broken();
+    }
+    if (wl_display_dispatch_pending(display_) < 0)
+        return broken();
     wl_display_flush(display_);
 }
 

@@ -82,6 +82,10 @@ public:
 
     // Sends what is queued; reads and dispatches what has arrived.
     void flush();
+    // Reads and dispatches what has arrived on the socket, never waiting for
+    // more: a roundtrip made since the socket was seen readable may have
+    // read it already (the socket notifier's handler).
+    void readEvents();
     // Waits until the compositor has handled everything sent so far and
     // dispatches its answers; false when the connection broke.
     bool roundtrip();
@@ -99,7 +103,6 @@ Q_SIGNALS:
 private:
     static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     static void onGlobalRemove(void* data, wl_registry* registry, uint32_t name);
-    void readEvents();
     void addToplevel(zwlr_foreign_toplevel_handle_v1* handle);
     Toplevel* toplevelFor(zwlr_foreign_toplevel_handle_v1* handle);
     void drop();
