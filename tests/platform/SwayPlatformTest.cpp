@@ -1,7 +1,8 @@
 // Our Wayland layers against a real sway and a real KWin: the data-control
 // clipboard on both, the virtual keyboard typing into a real Qt window on
-// sway (KWin gives clients no virtual keyboard), and the pill's layer
-// surface taking clicks on sway.
+// sway (KWin gives clients no virtual keyboard), the pill's layer surface
+// taking clicks on sway, and the running applications on KWin, which lists
+// no windows to clients.
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
@@ -307,6 +308,45 @@ TEST(KWinPlatform, ClipboardTellsWhenItWasRead)
     QString why;
     ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
     checkClipboard(kwin.display());
+}
+
+// KWin lists no windows to clients: the running applications come from the
+// accessibility bus, with the ids the frontmost application gets, so a
+// style picked for one of them is the one its dictations get.
+TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
+{
+    REQUIRE_DESKTOP();
+    KWinSession kwin;
+    QString why;
+    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+    ScopedEnvironment environment(kwin.clientEnvironment());
+    WaylandConnection connection(kwin.display());
+    ASSERT_TRUE(connection.connected());
+    ASSERT_EQ(connection.toplevels(), nullptr);
+    DesktopTarget qt, gtk;
+    ASSERT_TRUE(qt.startTextField());
+    ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    WaylandWindowSystem windows(&connection);
+
+    std::optional<RunningApp> front;
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); }, 10000))
+        << "the newest window never became active";
+    QList<RunningApp> running;
+    const auto listed = [&](qint64 pid) {
+        for (const RunningApp& app : running) {
+            if (app.pid == pid)
+                return app;
+        }
+        return RunningApp();
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        running = windows.runningApps();
+        return listed(qt.pid()).pid && listed(gtk.pid()).pid;
+    }, 5000));
+    EXPECT_EQ(listed(gtk.pid()).appId, front->appId);
+    EXPECT_FALSE(listed(qt.pid()).appId.isEmpty());
+    EXPECT_NE(listed(qt.pid()).appId, front->appId);
+    EXPECT_EQ(listed(qt.pid()).name, QStringLiteral("vocelle-text-target"));
 }
 
 } // namespace
