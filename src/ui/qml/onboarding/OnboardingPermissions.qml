@@ -217,6 +217,13 @@ Column {
             Accessible.name: text
         }
     }
+    ShortcutSetupNote {
+        objectName: "shortcutSetup"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(440, root.width)
+        note: root.vm.shortcutSetupNote
+        lines: root.vm.shortcutSetupLines
+    }
     ZText {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter

@@ -235,6 +235,18 @@ Rectangle {
                 }
             }
 
+            // The desktop's own binding still has to be set up (Wayland).
+            Banner {
+                objectName: "shortcutSetupBanner"
+                width: page.width
+                visible: home.shortcutSetupNeeded
+                symbol: "keyboard"
+                title: qsTr("Set up the dictation shortcut")
+                message: home.shortcutSetupMessage
+                buttonText: qsTr("Open settings")
+                onButtonClicked: DictationModel.pendingTab = Tab.general
+            }
+
             // 3. Shortcuts blocked by secure input.
             Banner {
                 objectName: "secureInputBanner"

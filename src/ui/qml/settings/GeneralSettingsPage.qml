@@ -91,7 +91,8 @@ SettingsPage {
 
         SettingsControlRow {
             title: qsTr("Dictate")
-            caption: qsTr("Hold to talk, or tap to start and stop.")
+            caption: vm.shortcutTapOnly ? qsTr("Tap to start and stop.")
+                                        : qsTr("Hold to talk, or tap to start and stop.")
             HotKeyField {
                 objectName: "dictateField"
                 label: qsTr("Dictate")
@@ -105,6 +106,11 @@ SettingsPage {
             warning: true
             symbol: "exclamationmark.triangle.fill"
             text: qsTr("Another app is using this shortcut, so Vocelle won't hear it. Pick a different one.")
+        }
+        ShortcutSetupNote {
+            objectName: "shortcutSetup"
+            note: vm.shortcutSetupNote
+            lines: vm.shortcutSetupLines
         }
         SettingsControlRow {
             title: qsTr("Ask AI")
