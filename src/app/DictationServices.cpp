@@ -8,6 +8,8 @@
 #include "llm/ModelCleanupServices.h"
 #include "llm/OnDeviceLanguageModel.h"
 #include "text/ListShaper.h"
+#include "platform/CommandHotKeyService.h"
+#include "platform/DesktopSession.h"
 #include "platform/X11HotKeyService.h"
 #include "app/ShellStandIn.h"
 #include "app/HistoryStats.h"
@@ -16,6 +18,23 @@
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
+
+namespace {
+
+std::shared_ptr<HotKeyService> standardHotKeys()
+{
+    if (DesktopSession::current().kind != DesktopSession::Kind::Wayland)
+        return std::make_shared<X11HotKeyService>();
+    // Wayland lets no client grab keys. Where the desktop portal offers
+    // global shortcuts (KWin, GNOME 48 on), its service goes here; until
+    // then, and on wlroots compositors, the desktop's own key bindings run
+    // `vocelle --hotkey …`, which reaches this service over the bus.
+    auto commands = std::make_shared<CommandHotKeyService>();
+    commands->publish();
+    return commands;
+}
+
+} // namespace
 
 DictationServices DictationServices::standard()
 {
@@ -30,7 +49,7 @@ DictationServices DictationServices::standard()
     };
     s.epochMs = [] { return double(QDateTime::currentMSecsSinceEpoch()); };
     s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
-    s.hotKeys = std::make_shared<X11HotKeyService>();
+    s.hotKeys = standardHotKeys();
     s.insertion = std::make_shared<DesktopInsertion>();
     s.desktop = std::make_shared<LinuxSessionDesktop>();
     s.recorder = std::make_unique<PulseRecorder>();

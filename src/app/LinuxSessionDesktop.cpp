@@ -2,11 +2,15 @@
 
 #include "app/CueSound.h"
 #include "audio/AudioDevices.h"
+#include "platform/Clipboard.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopSession.h"
 #include "platform/KeyEvents.h"
 #include "platform/WindowSystem.h"
 #include "platform/X11ActivationWatcher.h"
 #include "platform/X11Connection.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandWindowSystem.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,17 +32,31 @@ bool LinuxSessionDesktop::activate(const RunningApp& app)
 
 void LinuxSessionDesktop::watchActivations(std::function<void(const RunningApp&)> onActivated)
 {
+    if (DesktopSession::current().kind == DesktopSession::Kind::Wayland) {
+        waylandActivations_ = std::make_unique<WaylandActivationWatcher>(WaylandConnection::shared(),
+                                                                         std::move(onActivated));
+        return;
+    }
     activations_ = std::make_unique<X11ActivationWatcher>(std::move(onActivated));
 }
 
 void LinuxSessionDesktop::copy(const QString& text)
 {
+    // Qt's clipboard on Wayland works only while a window of ours has the
+    // focus; the compositor's data control works without one.
+    if (DesktopSession::current().dataControl) {
+        Desktop::clipboard().write({{{QStringLiteral("text/plain"), text.toUtf8()}}});
+        return;
+    }
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
 }
 
 quint64 LinuxSessionDesktop::heldModifierFlags()
 {
+    // Wayland tells no client about keys held for another.
+    if (DesktopSession::current().kind == DesktopSession::Kind::Wayland)
+        return 0;
     Display* display = X11Connection::display();
     if (!display)
         return 0;

@@ -4,9 +4,10 @@
 
 #include <memory>
 
+class WaylandActivationWatcher;
 class X11ActivationWatcher;
 
-// The session's desktop on X11 and PulseAudio.
+// The session's desktop on X11 or Wayland, and PulseAudio.
 class LinuxSessionDesktop final : public SessionDesktop {
 public:
     LinuxSessionDesktop();
@@ -27,4 +28,5 @@ public:
 
 private:
     std::unique_ptr<X11ActivationWatcher> activations_;
+    std::unique_ptr<WaylandActivationWatcher> waylandActivations_;
 };

@@ -5,14 +5,22 @@
 #include "platform/Desktop.h"
 #include "platform/KeyEvents.h"
 #include "platform/SettingsTool.h"
+#include "platform/DesktopSession.h"
 #include "platform/X11Connection.h"
+#include "platform/wayland/WaylandConnection.h"
 
 namespace PermissionCheck {
 
 DesktopAccess probe(KeyEvents& keys, Accessibility& access)
 {
     DesktopAccess out;
-    out.xServer = X11Connection::display() != nullptr;
+    // The display server the keys go through: X, or the Wayland compositor.
+    if (DesktopSession::current().kind == DesktopSession::Kind::Wayland) {
+        out.wayland = true;
+        out.xServer = WaylandConnection::shared() != nullptr;
+    } else {
+        out.xServer = X11Connection::display() != nullptr;
+    }
     out.xTest = out.xServer && keys.available();
     out.accessibilityBus = access.available();
     out.accessibilityOn = out.accessibilityBus && access.switchedOn();
@@ -38,10 +46,14 @@ QString advice(PermissionProblem problem, const DesktopAccess& access)
 {
     if (problem == PermissionProblem::microphone)
         return QString::fromUtf8(PlatformWording::permissionMicrophoneAdvice);
-    if (!access.xServer)
-        return QString::fromUtf8(PlatformWording::permissionNoXServerAdvice);
-    if (!access.xTest)
-        return QString::fromUtf8(PlatformWording::permissionNoXTestAdvice);
+    if (!access.xServer) {
+        return QString::fromUtf8(access.wayland ? PlatformWording::permissionNoCompositorAdvice
+                                                : PlatformWording::permissionNoXServerAdvice);
+    }
+    if (!access.xTest) {
+        return QString::fromUtf8(access.wayland ? PlatformWording::permissionNoVirtualKeyboardAdvice
+                                                : PlatformWording::permissionNoXTestAdvice);
+    }
     if (!access.accessibilityBus)
         return QString::fromUtf8(PlatformWording::permissionNoAccessibilityBusAdvice);
     if (!access.accessibilityOn)

@@ -20,6 +20,9 @@ struct DesktopAccess {
     bool accessibilityBus = false;
     // The session's accessibility is switched on (toolkits show their text).
     bool accessibilityOn = true;
+    // A Wayland session: xServer and xTest then stand for the compositor
+    // and its virtual keyboard.
+    bool wayland = false;
     bool trusted() const { return xServer && xTest && accessibilityBus && accessibilityOn; }
 };
 

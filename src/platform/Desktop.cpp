@@ -1,22 +1,62 @@
 #include "platform/Desktop.h"
 
 #include "platform/AtspiAccessibility.h"
+#include "platform/DesktopSession.h"
 #include "platform/QtClipboard.h"
 #include "platform/X11WindowSystem.h"
 #include "platform/XTestKeyEvents.h"
+#include "platform/wayland/WaylandClipboard.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandKeyEvents.h"
+#include "platform/wayland/WaylandWindowSystem.h"
+
+namespace {
+
+// Keys where the desktop lets no client of its own press them.
+class NoKeyEvents final : public KeyEvents {
+public:
+    bool available() override { return false; }
+    void releaseHeldModifiers() override {}
+    bool post(Key, bool) override { return false; }
+    void flush() override {}
+};
+
+// Our own Wayland connection in a Wayland session; null on X11.
+WaylandConnection* wayland()
+{
+    if (DesktopSession::current().kind != DesktopSession::Kind::Wayland)
+        return nullptr;
+    return WaylandConnection::shared();
+}
+
+} // namespace
 
 // Never destroyed: at exit the libraries below may already be torn down.
 namespace Desktop {
 
 WindowSystem& windowSystem()
 {
-    static auto* const instance = new X11WindowSystem;
+    static WindowSystem* const instance = []() -> WindowSystem* {
+        if (DesktopSession::current().kind == DesktopSession::Kind::Wayland)
+            return new WaylandWindowSystem(wayland());
+        return new X11WindowSystem;
+    }();
     return *instance;
 }
 
 KeyEvents& keyEvents()
 {
-    static auto* const instance = new XTestKeyEvents;
+    static KeyEvents* const instance = []() -> KeyEvents* {
+        if (DesktopSession::current().kind != DesktopSession::Kind::Wayland)
+            return new XTestKeyEvents;
+        const DesktopSession::Info& session = DesktopSession::current();
+        if (session.virtualKeyboard)
+            return new WaylandKeyEvents(wayland());
+        // Compositors without a virtual keyboard for clients (KWin, mutter)
+        // take keys through the desktop portal's remote desktop session:
+        // its implementation of KeyEvents goes here.
+        return new NoKeyEvents;
+    }();
     return *instance;
 }
 
@@ -28,7 +68,13 @@ Accessibility& accessibility()
 
 Clipboard& clipboard()
 {
-    static auto* const instance = new QtClipboard;
+    static Clipboard* const instance = []() -> Clipboard* {
+        if (DesktopSession::current().dataControl)
+            return new WaylandClipboard(wayland());
+        // X11; and Wayland without data control, where Qt's clipboard
+        // works only while a window of ours has the focus.
+        return new QtClipboard;
+    }();
     return *instance;
 }
 

@@ -68,6 +68,14 @@ inline constexpr const char* permissionMicrophoneAdvice
 inline constexpr const char* permissionNoXServerAdvice
     = "Vocelle needs an X11 session to paste into other apps. Log in to an X11 "
       "session (DISPLAY is not set or the X server cannot be reached).";
+// What helps when the Wayland compositor cannot be reached.
+inline constexpr const char* permissionNoCompositorAdvice
+    = "Vocelle cannot reach the Wayland compositor, so it cannot type into other apps. "
+      "Start Vocelle from inside your desktop session (WAYLAND_DISPLAY is not set or the compositor does not answer).";
+// What helps when the compositor gives clients no virtual keyboard.
+inline constexpr const char* permissionNoVirtualKeyboardAdvice
+    = "This desktop gives Vocelle no virtual keyboard, so it cannot press the paste keys. "
+      "Dictations are copied to the clipboard for you to paste.";
 // What helps without the X server's key-press extension.
 inline constexpr const char* permissionNoXTestAdvice
     = "The X server has no XTEST extension, so Vocelle cannot press the paste "
@@ -101,6 +109,25 @@ inline constexpr const char* generalHideTaskbarIcon = "Hide taskbar icon (tray o
 // Why that switch is off: the desktop's taskbar and tray.
 inline constexpr const char* generalHideTaskbarIconNote
     = "X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window and Vocelle keeps running in the tray.";
+
+// ---- The dictation shortcut on Wayland (General settings, first-run setup) ----
+// Wayland lets no app watch the keys: on wlroots compositors (%1: its name)
+// the compositor's own bindings press and release the shortcut.
+inline constexpr const char* shortcutBindingsNote
+    = "Wayland lets no app watch the keyboard, so %1 presses the shortcut for Vocelle. Add these two lines "
+      "to its configuration (for sway, ~/.config/sway/config) and reload it:";
+// Elsewhere on Wayland, a custom shortcut of the desktop runs a command on
+// the press alone: tap to start and stop.
+inline constexpr const char* shortcutToggleNote
+    = "Wayland lets no app watch the keyboard. Add a custom shortcut in the desktop's keyboard settings that "
+      "runs this command. Tap to toggle only: it starts and stops dictation, and holding the key does nothing more.";
+// The home banner until the desktop's binding has pressed the shortcut once.
+inline constexpr const char* homeShortcutSetup
+    = "On Wayland your desktop presses the dictation shortcut for Vocelle. Add it to the desktop's key "
+      "bindings: Settings → General shows the lines to copy.";
+// The button that copies those lines, and what it says to the screen reader.
+inline constexpr const char* shortcutCopyLines = "Copy";
+inline constexpr const char* shortcutCopyLinesName = "Copy the lines that set up the shortcut";
 
 // ---- Dictating settings ------------------------------------------------------
 // The auto-submit choice: the keyboard's Alt key.

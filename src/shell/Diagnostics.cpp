@@ -1,5 +1,7 @@
 #include "shell/Diagnostics.h"
 
+#include "platform/DesktopSession.h"
+
 #include "app/DictationModel.h"
 #include "cpu/CpuVariant.h"
 #include "platform/PlatformWording.h"
@@ -242,6 +244,13 @@ QString report(const Snapshot& snapshot)
     add(computerLabel, computer());
     add(QStringLiteral("Processor code"), QString::fromStdString(CpuVariant::description()));
     add(modelLabel, onDeviceModel());
+    const DesktopSession::Info& session = DesktopSession::current();
+    add(QStringLiteral("Session"), DesktopSession::kindName(session.kind) + QStringLiteral(", ")
+                                       + DesktopSession::compositorName(session));
+    const DesktopSession::Paths paths = DesktopSession::paths(session);
+    add(QStringLiteral("Desktop paths"), QStringLiteral("shortcut=%1; typing=%2; clipboard=%3; pill=%4; frontmost app=%5")
+                                             .arg(paths.hotKeys, paths.typing, paths.clipboard, paths.pill,
+                                                  paths.frontmostApp));
     lines.append(QString());
 
     const PermissionCheck::DesktopAccess access = PermissionCheck::probe();

@@ -1,7 +1,10 @@
 #include "shell/HUDController.h"
 
 #include "app/DictationModel.h"
+#include "platform/DesktopSession.h"
 #include "platform/X11Compositor.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "shell/LayerShellPill.h"
 #include "platform/X11InputShape.h"
 #include "text/TextUtil.h"
 
@@ -45,6 +48,18 @@ void HUDController::setPanelFactory(PanelFactory factory)
     factory_ = std::move(factory);
 }
 
+void HUDController::setOffscreenPanelFactory(OffscreenPanelFactory factory)
+{
+    offscreenFactory_ = std::move(factory);
+}
+
+bool HUDController::shown() const
+{
+    if (layerPill_)
+        return layerPill_->shown();
+    return panel_ && panel_->isVisible();
+}
+
 void HUDController::setTextScale(std::function<double()> scale)
 {
     scale_ = std::move(scale);
@@ -74,7 +89,23 @@ void HUDController::ensurePanel()
 {
     if (panel_ || !model_ || !factory_)
         return;
-    QQuickWindow* window = factory_();
+    QQuickWindow* window = nullptr;
+    // On a Wayland compositor with layer surfaces, on one of those.
+    WaylandConnection* wayland = DesktopSession::current().kind == DesktopSession::Kind::Wayland
+        ? WaylandConnection::shared() : nullptr;
+    if (offscreenFactory_ && LayerShellPill::available(wayland)) {
+        layerPill_ = new LayerShellPill(wayland, this);
+        window = layerPill_->build(offscreenFactory_);
+        if (!window) {
+            delete layerPill_;
+            layerPill_ = nullptr;
+        }
+    }
+    // Any other window of ours would be an ordinary one on Wayland, which
+    // takes the focus from the application the text is for: none then (the
+    // tray and the main window show the state).
+    if (!window && !wayland)
+        window = factory_();
     if (!window)
         return;
     panel_ = window;
@@ -117,6 +148,12 @@ void HUDController::updateShape()
         path.addRoundedRect(QRectF(pill.topLeft() * ratio, pill.size() * ratio), radius * ratio, radius * ratio);
         return QRegion(path.toFillPolygon().toPolygon());
     };
+    if (layerPill_) {
+        // The layer surface is drawn by us whole; only the pill takes clicks,
+        // and only while it is clickable.
+        layerPill_->setInputRegion(clickable_ ? shape(1) : QRegion());
+        return;
+    }
     if (!translucent_) {
         // Cut to the pill: the cut also bounds where clicks land. No pill
         // leaves the whole window.
@@ -139,6 +176,11 @@ void HUDController::show()
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    if (layerPill_) {
+        // The compositor places it: bottom centre of the output.
+        layerPill_->show(panel_->size(), bottomGap);
+        return;
+    }
     if (screen)
         panel_->setPosition(placement(screen->availableGeometry(), panel_->size()));
     panel_->show();
@@ -150,7 +192,10 @@ void HUDController::hide()
 {
     if (!panel_)
         return;
-    panel_->hide();
+    if (layerPill_)
+        layerPill_->hide();
+    else
+        panel_->hide();
     setClickable(false);
 }
 
@@ -159,7 +204,8 @@ void HUDController::setClickable(bool clickable)
     if (!panel_)
         return;
     clickable_ = clickable;
-    panel_->setFlag(Qt::WindowTransparentForInput, !clickable);
+    if (!layerPill_)
+        panel_->setFlag(Qt::WindowTransparentForInput, !clickable);
     updateShape();
 }
 

@@ -11,7 +11,9 @@
 #include <functional>
 
 class DictationModel;
+class LayerShellPill;
 class QQuickItem;
+class QQuickRenderControl;
 
 // Owns the one window of the floating status pill: creates it on first need,
 // sizes it, places it on the screen under the pointer, shows and hides it and
@@ -29,6 +31,12 @@ public:
     ~HUDController() override;
 
     void setPanelFactory(PanelFactory factory);
+    // Builds the same window rendered through the render control, for a
+    // Wayland compositor with layer surfaces (the pill is shown on one of
+    // those instead of as a window); without it such a compositor gets the
+    // ordinary window.
+    using OffscreenPanelFactory = std::function<QQuickWindow*(QQuickRenderControl*)>;
+    void setOffscreenPanelFactory(OffscreenPanelFactory factory);
     // The reading-comfort text scale; 1 when none is given.
     void setTextScale(std::function<double()> scale);
 
@@ -43,6 +51,9 @@ public:
     // Whether the pill is drawn translucent (a compositor runs) or opaque
     // inside a rounded window shape.
     bool translucent() const { return translucent_; }
+    // Whether the pill is shown on a layer surface of the compositor.
+    bool onLayerSurface() const { return layerPill_ != nullptr; }
+    bool shown() const;
 
     // The live-preview text trimmed, or "Listening…" when nothing is heard.
     static QString previewLine(const QString& partial);
@@ -64,6 +75,8 @@ private:
     QPointer<QQuickWindow> panel_;
     QPointer<DictationModel> model_;
     PanelFactory factory_;
+    OffscreenPanelFactory offscreenFactory_;
+    LayerShellPill* layerPill_ = nullptr;
     std::function<double()> scale_;
     bool clickable_ = false;
     bool translucent_ = true;

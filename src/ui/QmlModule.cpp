@@ -8,6 +8,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QWindow>
 
@@ -57,6 +58,25 @@ void forgetAssistantWindows()
 QUrl hudView()
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/windows/HUDView.qml"));
+}
+
+QQuickWindow* makeOffscreenHudView(QQmlEngine& engine, QQuickRenderControl* control)
+{
+    auto* window = new QQuickWindow(control);
+    QQmlComponent component(&engine, hudView());
+    auto* root = qobject_cast<QQuickItem*>(component.create());
+    if (!root) {
+        std::fprintf(stderr, "[Vocelle] The status pill could not be loaded: %s\n", qPrintable(component.errorString()));
+        delete window;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    root->setParent(window);
+    root->setParentItem(window->contentItem());
+    // Sized with the window, as a view sizing its root object would.
+    QObject::connect(window, &QWindow::widthChanged, root, [root](int w) { root->setWidth(w); });
+    QObject::connect(window, &QWindow::heightChanged, root, [root](int h) { root->setHeight(h); });
+    return window;
 }
 
 QQuickWindow* makeHudView(QQmlEngine& engine)

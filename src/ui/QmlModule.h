@@ -4,6 +4,7 @@
 
 class QObject;
 class QQmlEngine;
+class QQuickRenderControl;
 class QQuickWindow;
 
 // What an engine needs to load the Vocelle module's QML: the application,
@@ -28,5 +29,7 @@ QUrl hudView();
 // A window showing the status pill's view on `engine`, or nullptr (with a
 // line in the log) when the view does not load. The caller owns it.
 QQuickWindow* makeHudView(QQmlEngine& engine);
+// The same pill in a window rendered through `control` (never shown itself).
+QQuickWindow* makeOffscreenHudView(QQmlEngine& engine, QQuickRenderControl* control);
 
 } // namespace QmlModule

@@ -5,6 +5,7 @@
 #include "storage/DataFolder.h"
 #include "storage/History.h"
 #include "app/DictationServices.h"
+#include "app/HotKeyCommand.h"
 #include "app/SingleInstance.h"
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
@@ -74,6 +75,20 @@ void routeTerminationSignals(QApplication& app)
 
 int run(int argc, char** argv)
 {
+    // `vocelle --hotkey press|release|toggle`, run by the desktop's own key
+    // bindings: hand it to the running program and end.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const QString action = HotKeyCommand::actionIn(arguments); !action.isEmpty()) {
+        QCoreApplication core(argc, argv);
+        QString why;
+        const int status = HotKeyCommand::forward(action, &why);
+        if (status != 0)
+            std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(why));
+        return status;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
@@ -110,6 +125,8 @@ int run(int argc, char** argv)
     const std::shared_ptr<AssistantWindows> assistant = services.assistant;
     shell->hud().setTextScale([] { return ThemeManager::shared()->comfort().textScale; });
     shell->hud().setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
+    shell->hud().setOffscreenPanelFactory(
+        [&engine](QQuickRenderControl* control) { return QmlModule::makeOffscreenHudView(engine, control); });
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
 

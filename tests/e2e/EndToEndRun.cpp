@@ -140,7 +140,10 @@ bool EndToEndRun::start(QString* why)
     if (!writeFile(data.filePath(QStringLiteral("config.json")), QJsonDocument(config).toJson()))
         return fail(QStringLiteral("cannot write the settings"));
 
-    if (!target_.startTextField())
+    const auto startTarget = [this] {
+        return setup_.startTarget ? setup_.startTarget(target_) : target_.startTextField();
+    };
+    if (!setup_.targetLast && !startTarget())
         return fail(QStringLiteral("the target program did not come up"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -155,12 +158,16 @@ bool EndToEndRun::start(QString* why)
                QStringLiteral("vocelle.status.debug=true;vocelle.compute.debug=true"));
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const auto& [name, value] : setup_.environment)
+        env.insert(name, value);
     app_.setProcessEnvironment(env);
     app_.start(QStringLiteral(VOCELLE_APP_PATH), {});
     if (!app_.waitForStarted(5000))
         return fail(QStringLiteral("vocelle did not start"));
     if (!waitForStatus(QStringLiteral("Ready"), 120000))
         return fail(QStringLiteral("vocelle never became ready; it said:\n") + output_);
+    if (setup_.targetLast && !startTarget())
+        return fail(QStringLiteral("the target program did not come up"));
     // Start-up work (the language model's warm-up request) would compete
     // with the dictation for the processor.
     if (setup_.waitUntilIdle && !waitUntilIdle(240000))

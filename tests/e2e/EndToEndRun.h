@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class EndToEndRun {
@@ -30,6 +31,14 @@ public:
         bool waitUntilIdle = true;
         // False: a newcomer, who has not been through the first-run setup.
         bool onboarded = true;
+        // Variables set for Vocelle on top of the desktop's (a Wayland
+        // display, the Qt platform).
+        QList<QPair<QString, QString>> environment;
+        // Starts the target program; empty: the text field.
+        std::function<bool(DesktopTarget&)> startTarget;
+        // The target starts after Vocelle is ready, so its window is the
+        // last one opened (a compositor gives the newest window the focus).
+        bool targetLast = false;
     };
 
     struct Status {

@@ -31,6 +31,9 @@ TEST(PermissionCheck, AdviceNamesWhatIsMissing)
     EXPECT_TRUE(advice(A {true, true, false}).contains("accessibility bus"));
     EXPECT_TRUE(advice(A {true, true, true, false}).contains("switched off"));
     EXPECT_TRUE(advice(A {true, true, true}).isEmpty());
+    // Wayland: the compositor and its virtual keyboard.
+    EXPECT_TRUE(advice(A {false, false, true, true, true}).contains("Wayland compositor"));
+    EXPECT_TRUE(advice(A {true, false, true, true, true}).contains("no virtual keyboard"));
     EXPECT_TRUE((A {true, true, true}.trusted()));
     EXPECT_FALSE((A {true, true, false}.trusted()));
 

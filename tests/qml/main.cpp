@@ -9,7 +9,9 @@
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QStyleHints>
 #include <QQmlError>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -31,6 +33,9 @@ class Setup : public QObject {
 public Q_SLOTS:
     void applicationAvailable()
     {
+        // Tab goes to every control, as on the desktop (the offscreen
+        // platform stops only at text fields).
+        QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
         SettingsTool::setOpener([](const QStringList&) { return false; });
         session_ = std::make_unique<FakeSession>();
         model_ = std::make_unique<DictationModel>(session_->services());

@@ -116,6 +116,7 @@ TestCase {
         compare(sheet.entryId, DictationModel.history[0].id)
         const editor = named(sheet.contentItem, "editor")
         compare(editor.text, DictationModel.lastFinal)
+        tryVerify(() => editor.activeFocus, 1000, "the sheet opened with nothing to type in")
         editor.text = "hello there"
         mouseClick(named(sheet.contentItem, "saveButton"))
         tryVerify(() => loader.item === null)

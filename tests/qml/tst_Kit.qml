@@ -143,6 +143,7 @@ Item {
                     info = explained.children[0].children[i]
             verify(info && info.visible)
             compare(info.Accessible.name, "More about Sound cues")
+            compare(info.popover.title, "Longer words.", "the popover is not named by its text")
             compare(info.popoverWidth, 320)
             ThemeManager.setComfortValues(1.5, 0, 0, false)
             compare(info.popoverWidth, 480, "the explanation does not widen with the text")
@@ -166,6 +167,43 @@ Item {
             tryVerify(() => info.shown)
             mouseClick(stage, stage.width - 5, stage.height - 5)
             tryVerify(() => !info.shown)
+        }
+
+        // At the largest text the explanation opens below its "?", above it
+        // when there is no room below, and scrolls when neither side holds
+        // it: always inside the window, never cut off.
+        function test_explanationStaysInsideTheWindow_data() {
+            const sentence = "Lowers the output volume while you talk, then restores it. "
+            return [
+                { tag: "below", y: 10, more: sentence.repeat(3), side: "below" },
+                { tag: "above", y: 340, more: sentence.repeat(3), side: "above" },
+                { tag: "scrolls", y: 160, more: sentence.repeat(14), side: "either" },
+            ]
+        }
+        function test_explanationStaysInsideTheWindow(data) {
+            ThemeManager.setComfortValues(1.5, 0, 0, false)
+            const label = createTemporaryObject(labelC, stage, { title: "Quiet music", more: data.more, y: data.y })
+            const info = find(label, "infoButton")
+            mouseClick(info)
+            tryVerify(() => info.shown)
+            const frame = info.popover.background
+            tryVerify(() => frame.height > 0)
+            const top = frame.mapToItem(null, 0, 0)
+            const button = info.mapToItem(null, 0, 0)
+            verify(top.x >= 0 && top.x + frame.width <= stage.width, "sideways out of the window at " + top.x)
+            verify(top.y >= 0 && top.y + frame.height <= stage.height,
+                   "out of the window: " + top.y + " to " + (top.y + frame.height))
+            if (data.side === "below")
+                verify(top.y >= button.y + info.height, "not below the button")
+            if (data.side === "above")
+                verify(top.y + frame.height <= button.y, "not above the button")
+            const text = find(info.popover.contentItem, "explanation")
+            const view = info.popover.contentItem
+            if (data.side === "either")
+                verify(view.contentHeight > view.height && view.interactive, "a cut-off explanation does not scroll")
+            else
+                verify(view.height >= text.implicitHeight - 0.5, "the explanation is cut off")
+            info.popover.close()
         }
 
         function test_settingNoteWarnsInTheWarningColour() {

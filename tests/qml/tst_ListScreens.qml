@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Vocelle
 
@@ -8,6 +9,8 @@ TestCase {
     id: test
     name: "ListScreens"
     when: windowShown
+    width: 900
+    height: 600
 
     property var window: null
 
@@ -232,10 +235,15 @@ TestCase {
         }
         const flick = named("dictionaryScroll")[0].contentItem
         const button = (kind, term) => named(kind).filter(b => b.accessibleName.indexOf("“" + term + "”") >= 0)[0]
-        tryVerify(() => button("deleteButton", "Place39") !== undefined)
-        const above = button("editButton", "Place29")
-        flick.contentY = above.mapToItem(flick.contentItem, 0, 0).y - 300
+        // Every row made and laid out before the list is scrolled.
+        tryVerify(() => named("deleteButton").filter(b => b.accessibleName.indexOf("“Place") >= 0).length === 40)
         waitForRendering(flick)
+        const above = button("editButton", "Place29")
+        tryVerify(() => {
+            flick.contentY = above.mapToItem(flick.contentItem, 0, 0).y - 300
+            waitForRendering(flick)
+            return Math.abs(above.mapToItem(flick, 0, 0).y - 300) < 1
+        }, 3000, "the list does not settle")
         const y = above.mapToItem(null, 0, 0).y
         mouseClick(button("deleteButton", "Place30"))
         tryVerify(() => button("deleteButton", "Place30") === undefined)
@@ -248,6 +256,185 @@ TestCase {
                 button("deleteButton", "Place" + (i < 10 ? "0" : "") + i).clicked()
         }
         tryVerify(() => named("emptyState")[0].visible)
+    }
+
+    // The keyboard tests show a screen in the test's own window, where
+    // keyClick() sends its keys, on the window's root: the test case itself
+    // is not on show, and Tab passes over what is not.
+    Component {
+        id: historyScreen
+        HistoryScreen { }
+    }
+    Component {
+        id: snippetsScreen
+        SnippetsScreen { }
+    }
+    Component {
+        id: dictionaryScreen
+        DictionaryScreen { }
+    }
+    function show(component) {
+        const s = createTemporaryObject(component, test.Window.window.contentItem,
+                                        { width: test.width, height: test.height })
+        verify(s)
+        waitForRendering(s)
+        return s
+    }
+    function within(item, name) {
+        return findAll(item, i => i.objectName === name, [])
+    }
+    function focused() {
+        return test.Window.window.activeFocusItem
+    }
+    function tab(times, backwards) {
+        for (let i = 0; i < (times || 1); ++i)
+            keyClick(Qt.Key_Tab, backwards ? Qt.ShiftModifier : Qt.NoModifier)
+    }
+
+    // The History rows on the keyboard: Tab takes each row and then its
+    // buttons, row by row in the list's order even after the list made its
+    // rows out of order (scrolled down and back up); Shift+Tab goes back the
+    // same way. Return edits, the menu key opens the row's menu and gives
+    // the keyboard back to the row, Delete deletes and hands the keyboard to
+    // the row that takes its place.
+    function test_historyRowsOnTheKeyboard() {
+        const s = show(historyScreen)
+        s.historyModel.clearHistory(false)
+        dictate(24)
+        const list = within(s, "historyList")[0]
+        tryCompare(list, "count", 24)
+        list.positionViewAtEnd()
+        waitForRendering(list)
+        list.positionViewAtBeginning()
+        waitForRendering(list)
+        const rowAt = i => list.itemAtIndex(i)
+        const button = (row, name) => within(row, name)[0]
+
+        within(s, "clearAll")[0].forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < 12; ++i) {
+            tab()
+            compare(focused(), rowAt(i), "Tab did not come to row " + i)
+            compare(button(rowAt(i), "actions").opacity, 1, "row " + i + " does not show its buttons")
+            for (const name of ["copyButton", "moreButton", "deleteButton"]) {
+                tab()
+                compare(focused(), button(rowAt(i), name), "row " + i + ": " + name)
+            }
+        }
+        tab(3, true)
+        compare(focused(), rowAt(11))
+        for (let i = 10; i >= 0; --i) {
+            tab(1, true)
+            compare(focused(), button(rowAt(i), "deleteButton"), "Shift+Tab did not come back to row " + i)
+            tab(3, true)
+            compare(focused(), rowAt(i))
+        }
+        tab(1, true)
+        compare(focused(), within(s, "clearAll")[0])
+
+        const third = rowAt(3).entryId
+        rowAt(3).forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Menu)
+        tryVerify(() => s.actionsMenu && s.actionsMenu.opened)
+        compare(s.menuEntry, third)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !s.actionsMenu.visible)
+        compare(focused(), rowAt(3), "the menu did not give the keyboard back")
+        keyClick(Qt.Key_F10, Qt.ShiftModifier)
+        tryVerify(() => s.actionsMenu.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !s.actionsMenu.visible)
+
+        // Delete on a button is the button's; on the row it deletes the row.
+        const after = rowAt(4).entryId
+        button(rowAt(3), "copyButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Delete)
+        compare(list.count, 24)
+        rowAt(3).forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Delete)
+        compare(list.count, 23)
+        verify(!s.historyModel.holds(third))
+        tryVerify(() => focused() && focused().entryId === after, 1000, "the keyboard went elsewhere")
+
+        keyClick(Qt.Key_Return)
+        tryVerify(() => s.editing !== null)
+        compare(s.editing.id, after)
+        s.editing = null
+    }
+
+    // Dictionary and Snippets rows take the keyboard too: Return edits, the
+    // menu key offers the row's actions, Delete deletes and leaves the
+    // keyboard on the next row.
+    function test_wordAndSnippetRowsOnTheKeyboard() {
+        let s = show(snippetsScreen)
+        const cue = within(s, "newTrigger")[0]
+        const expansion = within(s, "newExpansion")[0]
+        for (const word of ["alpha", "beta"]) {
+            cue.text = word
+            expansion.text = word + " text"
+            within(s, "addSnippet")[0].clicked()
+        }
+        const snippetRows = () => within(s, "snippetRow").filter(r => r.visible)
+        tryVerify(() => snippetRows().length === 2)
+        snippetRows()[0].forceActiveFocus(Qt.TabFocusReason)
+        tab()
+        compare(focused().Accessible.name, "Copy to clipboard")
+        tab(2)
+        compare(focused().Accessible.name, "Delete “alpha”")
+        tab()
+        compare(focused(), snippetRows()[1])
+        keyClick(Qt.Key_Menu)
+        const menu = () => within(snippetRows()[1], "rowKeys")[0].menu
+        tryVerify(() => menu() && menu().opened)
+        compare(menu().count, 3)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !menu().visible)
+        compare(focused(), snippetRows()[1])
+        snippetRows()[0].forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Delete)
+        tryVerify(() => snippetRows().length === 1)
+        compare(focused(), snippetRows()[0])
+        keyClick(Qt.Key_Return)
+        tryCompare(s, "editing", "beta")
+        s.editing = null
+        s.destroy()
+
+        s = show(dictionaryScreen)
+        const spelling = within(s, "spelling")[0]
+        for (const word of ["Alpha", "Beta"]) {
+            spelling.text = word
+            spelling.accepted()
+        }
+        const termRows = () => within(s, "termRow").filter(r => r.visible && ["Alpha", "Beta"].includes(r.term))
+        tryVerify(() => termRows().length === 2)
+        termRows()[0].forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Delete)
+        tryVerify(() => termRows().length === 1)
+        compare(focused(), termRows()[0])
+        compare(termRows()[0].term, "Beta")
+        keyClick(Qt.Key_Return)
+        tryCompare(s, "editing", "Beta")
+        s.editing = null
+    }
+
+    Component {
+        id: clearSheet
+        ClearHistorySheet { }
+    }
+
+    // The confirmation opens with the keyboard on Cancel, its ring showing,
+    // and Tab goes through the buttons as they read, left to right.
+    function test_clearHistoryOpensOnCancel() {
+        const sheet = createTemporaryObject(clearSheet, test, { visible: true })
+        sheet.requestActivate()
+        tryVerify(() => sheet.active)
+        const button = name => findAll(sheet.contentItem, i => i.objectName === name, [])[0]
+        tryVerify(() => button("cancelClear").activeFocus && button("cancelClear").ring, 1000, "no ring on Cancel")
+        keyClick(Qt.Key_Tab)
+        verify(button("clearBoth").activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(button("clearHistory").activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(button("cancelClear").activeFocus)
     }
 
     Component {

@@ -15,6 +15,7 @@ TestCase {
         window = component.createObject(null, { showOnboard: false })
         verify(window, "the main window was not created")
         tryVerify(() => window.visible)
+        waitForRendering(window.contentItem) // laid out as first shown
     }
 
     function cleanup() {
@@ -97,6 +98,31 @@ TestCase {
         compare(window.tab, -1)
         compare(detailName(), "home")
         verify(all.every(r => !r.selected))
+    }
+
+    // At the largest text the sidebar still shows all twelve screens in the
+    // standard window; in the smallest one the whole column scrolls, and a
+    // chosen screen's row comes into full view.
+    function test_sidebarKeepsEveryScreenInReachAtLargeText() {
+        ThemeManager.setComfortValues(1.5, 0, 0, false)
+        try {
+            waitForRendering(window.contentItem)
+            const list = findAll(window.contentItem, i => i.objectName === "screenList", [])[0]
+            const inView = row => {
+                const top = row.mapToItem(list, 0, 0).y
+                return top >= 0 && top + row.height <= list.height
+            }
+            for (const row of rows())
+                verify(inView(row), row.title + " is not in full view")
+            window.height = window.minimumHeight
+            for (let t = Tab.about; t >= Tab.home; --t) {
+                window.tab = t
+                const row = rows()[t]
+                tryVerify(() => inView(row), 1000, row.title + " was not brought into view")
+            }
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
     }
 
     function test_pendingTabMovesTheScreenAndIsCleared() {

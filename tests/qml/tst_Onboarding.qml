@@ -12,6 +12,8 @@ TestCase {
 
     property var sheet: null
 
+    ScreenReaderReach { id: reach }
+
     SignalSpy {
         id: completedSpy
         signalName: "completed"
@@ -31,6 +33,7 @@ TestCase {
     function cleanup() {
         sheet.destroy()
         sheet = null
+        ThemeManager.setComfortValues(1, 0, 0, false)
     }
 
     function findAll(item, pred, out) {
@@ -104,5 +107,61 @@ TestCase {
         press(data.button)
         compare(completedSpy.count, 1)
         compare(completedSpy.signalArguments[0][0], data.calibrate)
+    }
+
+    // Each step opens with the keyboard on its field, or else on its default
+    // button, also after Finish on the words step and Back to the welcome.
+    function test_everyStepOpensOnItsFieldOrDefaultButton() {
+        const expected = ["nextButton", "nextButton", "nextButton", "nextButton", "nextButton", "wordsEditor", "startButton"]
+        for (let i = 0; i < expected.length; ++i) {
+            tryVerify(() => sheet.activeFocusItem && sheet.activeFocusItem.objectName === expected[i], 1000,
+                      "step " + i + " opens on " + (sheet.activeFocusItem ? sheet.activeFocusItem.objectName : "nothing"))
+            if (i < 6) {
+                // From the keyboard: Tab round to the step's default button.
+                const next = shown(b => b.objectName === "nextButton")[0]
+                next.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Space)
+            }
+        }
+        verify(sheet.activeFocusItem.visualFocus, "the keyboard's focus shows no ring")
+        press("Back")
+        press("Back")
+        tryVerify(() => sheet.activeFocusItem && sheet.activeFocusItem.objectName === "nextButton")
+    }
+
+    // The comfort toggles are check boxes to a screen reader, checked while
+    // on, and they show the stored look after a press.
+    function test_comfortTogglesAreCheckBoxes() {
+        sheet.model.next()
+        wait(50)
+        const larger = button("Larger text")
+        const roomier = button("Roomier spacing")
+        for (const t of [larger, roomier]) {
+            compare(t.Accessible.role, Accessible.CheckBox, t.text)
+            verify(t.Accessible.checkable, t.text)
+            verify(!t.Accessible.checked, t.text)
+        }
+        press("Larger text")
+        tryVerify(() => sheet.model.largerText)
+        verify(larger.checked)
+        verify(larger.Accessible.checked)
+        verify(!roomier.Accessible.checked)
+        press("Larger text")
+        tryVerify(() => !sheet.model.largerText)
+        verify(!larger.checked)
+        verify(!larger.Accessible.checked)
+    }
+
+    // Every step's texts are read out: the welcome's body, the privacy
+    // statements, the word-pack note and the rest.
+    function test_everyTextIsInTheAccessibleTree() {
+        sheet.model.skipAccessibility()
+        for (let i = 0; i < 7; ++i) {
+            if (i === 4)
+                sheet.model.industry = "msp" // the word-pack note shows
+            wait(50)
+            compare(reach.unread(sheet.contentItem), [], "step " + i)
+            sheet.model.next()
+        }
     }
 }

@@ -11,6 +11,8 @@ TestCase {
 
     property var window: null
 
+    ScreenReaderReach { id: reach }
+
     // Another window of the app, to take the activation.
     Window {
         id: elsewhere
@@ -94,6 +96,67 @@ TestCase {
         tryVerify(() => poll[data.flag], 1000, "the page does not poll again once shown")
         window.hide()
         tryVerify(() => !poll[data.flag], 1000, "the page polls while its window is hidden")
+    }
+
+    readonly property var everyPage: [
+        { tag: "general", tab: Tab.general },
+        { tag: "cleanup", tab: Tab.cleanup },
+        { tag: "dictating", tab: Tab.dictating },
+        { tag: "appearance", tab: Tab.appearance },
+        { tag: "privacy", tab: Tab.privacy },
+        { tag: "about", tab: Tab.about },
+    ]
+
+    // Everything a page shows, a screen reader reads: each text is in the
+    // accessible tree or said by its control or group.
+    function test_everyTextIsInTheAccessibleTree_data() { return everyPage }
+    function test_everyTextIsInTheAccessibleTree(data) {
+        window.tab = data.tab
+        wait(50)
+        compare(reach.unread(named("detail")), [])
+    }
+
+    // One look on every page: the app's round switches and its own buttons
+    // and pickers, not the toolkit's square switches and grey buttons.
+    function test_everyPageDrawsTheAppsControls_data() { return everyPage }
+    function test_everyPageDrawsTheAppsControls(data) {
+        window.tab = data.tab
+        wait(50)
+        const p = page()
+        const shown = findAll(p, i => i.visible && i.background !== undefined && i.contentItem !== undefined, [])
+        const switches = shown.filter(i => i.checkable === true && i.indicator !== undefined && i.indicator !== null)
+        const buttons = shown.filter(i => i.highlighted !== undefined && i.flat !== undefined && !i.highlighted)
+        const boxes = shown.filter(i => i.popup !== undefined && i.currentIndex !== undefined)
+        for (const s of switches)
+            compare(s.indicator.radius, s.indicator.height / 2, (s.Accessible.name || s.text) + ": a square switch")
+        for (const b of buttons.concat(boxes))
+            compare(String(b.background.color), String(ThemeManager.palette.cardHi), (b.Accessible.name || b.text) + ": a grey button")
+    }
+
+    // A shortcut field says what its shortcut does, then the keys.
+    function test_shortcutFieldsAreNamedByWhatTheyDo() {
+        window.tab = Tab.general
+        const names = {
+            dictateField: "Dictate shortcut: ",
+            askField: "Ask AI shortcut: ",
+            translateField: "Translate shortcut: ",
+            pasteLastField: "Paste last dictation shortcut: ",
+            styleField: "Switch cleanup style shortcut: ",
+        }
+        for (const field in names)
+            compare(named(field).Accessible.name, names[field] + named(field).text)
+        compare(named("pasteLastField").Accessible.name, "Paste last dictation shortcut: Not set")
+        mouseClick(named("dictateField"))
+        compare(named("dictateField").Accessible.name, "Dictate shortcut: Press shortcut…")
+        verify(named("dictateField").press(0, Qt.Key_Escape, 0))
+    }
+
+    // A switch's caption is read with it.
+    function test_switchesCarryTheirCaption() {
+        window.tab = Tab.privacy
+        const control = findAll(named("historySwitch"), i => i.objectName === "control", [])[0]
+        compare(control.Accessible.name, "Keep a history of my dictations")
+        compare(control.Accessible.description, "So you can copy or edit them again. Stats are built from it.")
     }
 
     function test_recorderShowsThePromptAndEscapeCancels() {

@@ -39,7 +39,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlIncubator>
-#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -49,6 +48,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <tuple>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
@@ -112,27 +112,33 @@ void writeLongFixture(double now)
 bool grab(QQuickWindow* window, const QString& name, const QDir& out);
 bool tabToControl(QQuickWindow* window, const QString& scope, int skip = 0);
 
+// Makes one window of the module with its properties, or says why it could not.
+std::unique_ptr<QObject> makeWindow(QQmlEngine& engine, const QUrl& url, const QVariantMap& properties)
+{
+    QmlModule::prepare(engine);
+    QQmlComponent component(&engine, url);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    if (!qobject_cast<QQuickWindow*>(object.get())) {
+        std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
+        object.reset();
+    }
+    return object;
+}
+
 // Loads one window of the module with its properties and saves it.
 bool renderWith(const QUrl& url, const QString& name, const QDir& out, const QVariantMap& properties,
     const std::function<void(QQuickWindow*)>& prepare = {})
 {
     QQmlApplicationEngine engine;
-    QmlModule::prepare(engine);
-    QQmlComponent component(&engine, url);
-    QObject* object = component.createWithInitialProperties(properties);
-    auto* window = qobject_cast<QQuickWindow*>(object);
-    if (!window) {
-        std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
-        delete object;
+    const std::unique_ptr<QObject> object = makeWindow(engine, url, properties);
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    if (!window)
         return false;
-    }
     if (prepare) {
         QCoreApplication::processEvents();
         prepare(window);
     }
-    const bool ok = grab(window, name, out);
-    delete object;
-    return ok;
+    return grab(window, name, out);
 }
 
 // Loads one window and saves what it shows as OUTPUT_FOLDER/<name>.png;
@@ -419,15 +425,10 @@ bool renderFocused(const QUrl& url, const QString& name, const QDir& out, const 
     const QString& scope = {}, int skip = 0)
 {
     QQmlApplicationEngine engine;
-    QmlModule::prepare(engine);
-    QQmlComponent component(&engine, url);
-    QObject* object = component.createWithInitialProperties(properties);
-    auto* window = qobject_cast<QQuickWindow*>(object);
-    if (!window) {
-        std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
-        delete object;
+    const std::unique_ptr<QObject> object = makeWindow(engine, url, properties);
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    if (!window)
         return false;
-    }
     window->show();
     window->requestActivate();
     QElapsedTimer waited;
@@ -437,9 +438,7 @@ bool renderFocused(const QUrl& url, const QString& name, const QDir& out, const 
     bool ok = tabToControl(window, scope, skip);
     if (!ok)
         std::fprintf(stderr, "screens: Tab reached no control in %s\n", qPrintable(name));
-    ok = grab(static_cast<QWindow*>(window), name, out) && ok;
-    delete object;
-    return ok;
+    return grab(static_cast<QWindow*>(window), name, out) && ok;
 }
 
 // The main window on one screen, tall enough to show the whole screen.
@@ -448,6 +447,66 @@ bool renderTall(Tab tab, const QString& name, const QDir& out, const std::functi
     return renderWith(QmlModule::mainWindow(), name, out,
         {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("height"), 1500}, {QStringLiteral("showOnboard"), false}},
         prepare);
+}
+
+// The first item below `item` named `name` (by objectName), or with the
+// property `name` when none is.
+QQuickItem* itemNamed(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Each screen of the sidebar's first two groups, and the sidebar, at the
+// largest text with the keyboard on one control: its focus ring shows.
+bool renderListKeyboardFocus(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const ReadingComfort comfortBefore = theme->comfort();
+    theme->setComfort(ReadingComfort{1.5, 0, 0, false});
+    const struct {
+        Tab tab;
+        const char* name;
+        const char* control; // objectName, or a property only that control has
+    } places[] = {
+        {Tab::home, "keyboard-sidebar", "selected"},
+        {Tab::home, "keyboard-home", "recordButton"},
+        {Tab::history, "keyboard-history", "entryId"},
+        {Tab::stats, "keyboard-stats", "typingUp"},
+        {Tab::dictionary, "keyboard-dictionary", "micButton"},
+        {Tab::snippets, "keyboard-snippets", "snippetRow"},
+        {Tab::training, "keyboard-training", "startInterview"},
+    };
+    bool ok = true;
+    for (const auto& place : places) {
+        const QString control = QString::fromUtf8(place.control);
+        ok = renderWith(QmlModule::mainWindow(), QString::fromUtf8(place.name), out,
+                 {{QStringLiteral("tab"), int(place.tab)}, {QStringLiteral("showOnboard"), false}},
+                 [&](QQuickWindow* window) {
+                     // Rows of the lists are made over the first frames.
+                     QElapsedTimer waited;
+                     waited.start();
+                     QQuickItem* item = nullptr;
+                     while (!(item = itemNamed(window->contentItem(), control)) && !(item = itemWith(window->contentItem(), place.control))
+                            && waited.elapsed() < 3000)
+                         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                     if (item)
+                         item->forceActiveFocus(Qt::TabFocusReason);
+                     else
+                         std::fprintf(stderr, "screens: no %s to focus on %s\n", place.control, place.name);
+                 })
+            && ok;
+    }
+    theme->setComfort(comfortBefore);
+    return ok;
 }
 
 // The History, Dictionary and Snippets screens empty and full, and their
@@ -528,6 +587,7 @@ bool renderListScreens(DictationModel& model, const QDir& out)
         && ok;
     ok = renderSheet(QStringLiteral("ClearHistorySheet"), QStringLiteral("sheet-clear-history"), out, {})
         && ok;
+    ok = renderListKeyboardFocus(out) && ok;
     History::save(history);
     model.reloadHistory();
     return ok;
@@ -760,6 +820,131 @@ bool renderOnboarding(FakeSession& session, const QDir& out)
     step(5, QStringLiteral("onboarding-5-words-typed-roomy"), [](QQuickWindow* w) {
         w->property("model").value<QObject*>()->setProperty("words", QStringLiteral("Kestrel, Orbitline\nAnika Brandt"));
     });
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
+    return ok;
+}
+
+// The first item under `root` (by the item tree) that `is` picks, or nullptr.
+QQuickItem* itemWhere(QQuickItem* root, const std::function<bool(QQuickItem*)>& is)
+{
+    if (!root)
+        return nullptr;
+    if (is(root))
+        return root;
+    const QList<QQuickItem*> kids = root->childItems();
+    for (QQuickItem* kid : kids) {
+        if (QQuickItem* hit = itemWhere(kid, is))
+            return hit;
+    }
+    return nullptr;
+}
+
+// Waits a moment for the window to settle.
+void settle(int ms = 150)
+{
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Shows the window as the one the keyboard goes to.
+void activate(QQuickWindow* window)
+{
+    window->show();
+    window->requestActivate();
+    settle();
+}
+
+// Puts the keyboard on `item` as Tab would, so its ring shows.
+void tabTo(QQuickWindow* window, QQuickItem* item)
+{
+    activate(window);
+    if (item) {
+        // A control that opened with the focus takes it again, from the keyboard.
+        item->setFocus(false);
+        item->forceActiveFocus(Qt::TabFocusReason);
+    }
+    else
+        std::fprintf(stderr, "screens: nothing to focus in %s\n", qPrintable(window->title()));
+    settle();
+}
+
+// The settings pages, the first-run steps and the settings' sheets at the
+// largest text, each with the keyboard's ring on a control: the "?" of the
+// microphone with its explanation open (near the window's foot, so it opens
+// above), and what each step and sheet opens on.
+bool renderSettingsKeyboardFocus(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    theme->setTheme(AppTheme::ebonDark);
+    theme->setComfort(ReadingComfort {1.5, 0, 0, false});
+    bool ok = true;
+    const auto page = [&](Tab tab, const QString& name, int height, const QStringList& path, bool open = false) {
+        QVariantMap initial {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("showOnboard"), false}};
+        if (height > 0)
+            initial.insert(QStringLiteral("height"), height);
+        ok = renderWith(QmlModule::mainWindow(), QStringLiteral("focus-%1-x1.5").arg(name), out, initial,
+                 [&](QQuickWindow* window) {
+                     QQuickItem* item = window->contentItem();
+                     for (const QString& step : path)
+                         item = itemNamed(item, step);
+                     tabTo(window, item);
+                     if (item && open)
+                         QMetaObject::invokeMethod(item, "clicked");
+                     settle();
+                 })
+            && ok;
+    };
+    page(Tab::general, QStringLiteral("settings-general"), -1, {QStringLiteral("micPicker"), QStringLiteral("infoButton")}, true);
+    page(Tab::cleanup, QStringLiteral("settings-cleanup"), 1500, {QStringLiteral("stylePicker")});
+    page(Tab::cleanup, QStringLiteral("settings-cleanup-menu"), -1, {QStringLiteral("stylePicker")}, true);
+    page(Tab::dictating, QStringLiteral("settings-dictating"), 1500, {QStringLiteral("quietSwitch"), QStringLiteral("control")});
+    page(Tab::appearance, QStringLiteral("settings-appearance"), 1500, {QStringLiteral("resetComfort")});
+    page(Tab::privacy, QStringLiteral("settings-privacy"), 1500, {QStringLiteral("historySwitch"), QStringLiteral("control")});
+    page(Tab::about, QStringLiteral("settings-about"), 1500, {QStringLiteral("runSetupAgain")});
+
+    // Each step as it opens from the keyboard, the reading step with the
+    // ring on a comfort toggle.
+    static const char* const steps[] = {"welcome", "reading", "privacy", "permissions", "industry", "words", "done"};
+    for (int i = 0; i < 7; ++i) {
+        ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml")),
+                 QStringLiteral("focus-onboarding-%1-%2-x1.5").arg(i).arg(QLatin1String(steps[i])), out, {},
+                 [i](QQuickWindow* window) {
+                     activate(window);
+                     window->setProperty("byKeyboard", true);
+                     QObject* flow = window->property("model").value<QObject*>();
+                     for (int n = 0; n < i; ++n)
+                         QMetaObject::invokeMethod(flow, "next");
+                     settle();
+                     if (i == 1) {
+                         tabTo(window, itemWhere(window->contentItem(), [](QQuickItem* item) {
+                             return item->property("text").toString() == QLatin1String("Larger text")
+                                 && item->property("checkable").toBool();
+                         }));
+                     }
+                     settle();
+                 })
+            && ok;
+    }
+
+    // The sheets of the settings, as they open.
+    ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")),
+             QStringLiteral("focus-sheet-legal-x1.5"), out,
+             {{QStringLiteral("heading"), QStringLiteral("Terms of Use")}, {QStringLiteral("text"), Legal::terms()}},
+             [](QQuickWindow* window) { tabTo(window, itemNamed(window->contentItem(), QStringLiteral("doneButton"))); })
+        && ok;
+    ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/CleanupStylesSheet.qml")),
+             QStringLiteral("focus-sheet-cleanup-styles-x1.5"), out, {},
+             [](QQuickWindow* window) { tabTo(window, itemNamed(window->contentItem(), QStringLiteral("nameField"))); })
+        && ok;
+    ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/TypingTestSheet.qml")),
+             QStringLiteral("focus-sheet-typing-test-x1.5"), out, {},
+             [](QQuickWindow* window) { tabTo(window, itemNamed(window->contentItem(), QStringLiteral("cancelButton"))); })
+        && ok;
     theme->setTheme(themeBefore);
     theme->setComfort(comfortBefore);
     return ok;
@@ -1048,6 +1233,7 @@ int main(int argc, char** argv)
     ok = renderTypingTest(out) && ok;
     ok = renderTrainingScreens(model, session, out) && ok;
     ok = renderOnboarding(session, out) && ok;
+    ok = renderSettingsKeyboardFocus(out) && ok;
     // The status pill: each pill in every theme, and at the largest scale.
     for (AppTheme t : AppThemes::allCases()) {
         for (double scale : {1.0, 1.5}) {

@@ -6,7 +6,9 @@
 //   - nothing that is not on show is in the accessible tree;
 //   - the buttons listed for a place do what they say through their default
 //     action, the one a screen reader's "activate" takes;
-//   - the buttons drawn disabled say so, and the texts listed are read.
+//   - the buttons drawn disabled say so, and the texts listed are read;
+//   - a sheet or a step opens with the keyboard on its first field or its
+//     default button.
 // A new screen joins the walk with one line of the table below.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
@@ -51,6 +53,7 @@ struct Step {
 };
 [[maybe_unused]] Step row(const char* name) { return {Step::sidebar, ATSPI_ROLE_LIST_ITEM, name}; }
 [[maybe_unused]] Step button(const char* name) { return {Step::press, ATSPI_ROLE_PUSH_BUTTON, name}; }
+[[maybe_unused]] Step toggle(const char* name) { return {Step::press, ATSPI_ROLE_CHECK_BOX, name}; }
 [[maybe_unused]] Step pressKey(unsigned long keysym) { return {Step::key, ATSPI_ROLE_INVALID, "", keysym}; }
 [[maybe_unused]] Step pressKeys(unsigned long modifier, unsigned long keysym)
 {
@@ -62,15 +65,19 @@ struct Step {
 }
 // What openbox does to close the active window.
 [[maybe_unused]] Step closeWindow() { return pressKeys(XK_Alt_L, XK_F4); }
+// A row of a list on a screen (not the sidebar's), by its default action.
+[[maybe_unused]] Step listRow(const char* name) { return {Step::press, ATSPI_ROLE_LIST_ITEM, name}; }
 
 // A button whose default action is safe to take on the walk, and the window
-// (frame or dialog, by name) it brings up, which Escape closes again; or,
-// with no window, an element (by name) it brings up in the place's window.
+// (frame or dialog, by name) it brings up, which Escape (or the steps given)
+// closes again; or, with no window, an element (by name) it brings up in the
+// place's window.
 struct Press {
     AtspiRole role;
     const char* name;
     const char* opens;
     const char* shows = nullptr;
+    std::vector<Step> close = {};
 };
 
 struct Place {
@@ -82,24 +89,61 @@ struct Place {
     std::vector<const char*> reaches = {}; // names Tab must come to on its way round
     std::vector<const char*> disabled = {}; // buttons drawn disabled: they must say so
     std::vector<const char*> reads = {};    // texts on show that must be in the tree
+    const char* opensOn = nullptr;         // the control that has the keyboard when it opens
 };
+
+// The first-run setup from the About page, on its step `step` (0 the
+// welcome); back out by walking on to the end and "Start dictating".
+std::vector<Step> toSetupStep(int step)
+{
+    std::vector<Step> steps {row("About"), button("Run setup again")};
+    for (int i = 0; i < step; ++i)
+        steps.push_back(button(i == 5 ? "Finish" : "Next"));
+    return steps;
+}
+std::vector<Step> finishSetupFrom(int step)
+{
+    std::vector<Step> steps;
+    for (int i = step; i < 6; ++i)
+        steps.push_back(button(i == 5 ? "Finish" : "Next"));
+    steps.push_back(button("Start dictating"));
+    return steps;
+}
 
 const std::vector<Place>& places()
 {
     static const std::vector<Place> table = {
-        {"Home", {row("Home")}, "Vocelle", {}, {}},
-        {"History", {row("History")}, "Vocelle", {}, {}},
+        {"Home", {row("Home")}, "Vocelle", {}, {}, {}, {}, {"DICTATE ANYWHERE", "Hold to talk, or tap to toggle \u2014 in any app."}},
+        {"History", {row("History")}, "Vocelle",
+         {{ATSPI_ROLE_LIST_ITEM, "9:05 AM: Book the train.", "Edit & teach"},
+          {ATSPI_ROLE_PUSH_BUTTON, "Clear all", "Clear all dictation history?"}},
+         {}, {"Clear all", "9:05 AM: Book the train.", "Copy", "More actions", "Delete", "8:05 AM: Ship it Friday."}},
         {"Stats", {row("Stats")}, "Vocelle", {}, {}},
-        {"Dictionary", {row("Dictionary")}, "Vocelle", {}, {}},
-        {"Snippets", {row("Snippets")}, "Vocelle", {}, {}},
+        {"Dictionary", {row("Dictionary")}, "Vocelle",
+         {{ATSPI_ROLE_PUSH_BUTTON, "Edit \u201cKubernetes\u201d", "Edit word"}},
+         {}, {"Say the word", "Correct spelling", "Sounds like", "Search your words", "Kubernetes, sounds like: cooper netties",
+              "Edit \u201cKubernetes\u201d", "Delete \u201cKubernetes\u201d"}},
+        {"Snippets", {row("Snippets")}, "Vocelle",
+         {{ATSPI_ROLE_PUSH_BUTTON, "Edit \u201csign off\u201d", "Edit snippet"}},
+         {}, {"Cue", "Expands to", "\u201csign off\u201d: Best, Anna", "Copy to clipboard", "Edit \u201csign off\u201d",
+              "Delete \u201csign off\u201d"}},
         {"Training", {row("Training")}, "Vocelle", {}, {}},
-        {"General", {row("General")}, "Vocelle", {}, {}},
-        {"Cleanup", {row("Cleanup")}, "Vocelle", {}, {}},
-        {"Dictating", {row("Dictating")}, "Vocelle", {}, {}},
-        {"Appearance", {row("Appearance")}, "Vocelle", {}, {}},
-        {"Privacy", {row("Privacy & data")}, "Vocelle", {}, {}},
+        {"General", {row("General")}, "Vocelle", {}, {},
+         {"Dictate shortcut: Shift+Super+Space", "Paste last dictation shortcut: Not set", "More about Input device",
+          "Start Vocelle at login"},
+         {"Hide taskbar icon (tray only)"}},
+        {"Cleanup", {row("Cleanup")}, "Vocelle", {}, {},
+         {"More about Style", "Style: Raw \u2014 exact words", "Manage custom styles", "Spelling", "Add an app\u2026",
+          "Don't end with a period"}},
+        {"Dictating", {row("Dictating")}, "Vocelle", {}, {},
+         {"Quiet music while dictating", "More about Show my words as I speak"}, {"Target language"}},
+        {"Appearance", {row("Appearance")}, "Vocelle", {}, {}, {"Theme", "Text size", "Bolder text"}},
+        {"Privacy", {row("Privacy & data")}, "Vocelle", {}, {}, {"Keep a history of my dictations"}},
         {"About", {row("About")}, "Vocelle",
-         {{ATSPI_ROLE_PUSH_BUTTON, "Privacy Policy", "Privacy Policy"}}, {}},
+         {{ATSPI_ROLE_PUSH_BUTTON, "Privacy Policy", "Privacy Policy"},
+          {ATSPI_ROLE_PUSH_BUTTON, "Terms of Use", "Terms of Use"},
+          {ATSPI_ROLE_PUSH_BUTTON, "Run setup again", "Welcome to Vocelle", nullptr, finishSetupFrom(0)}},
+         {}, {"Check now", "Run setup again", "Terms of Use"}},
         {"AskAI", {row("Home"), button("Ask AI — open chat")}, "Ask AI", {}, {closeWindow()},
          {"New chat", "Dictate your message", "Message"}, {"Send message"},
          {"On-device · private", "A private, on-device assistant", "Great for"}},
@@ -110,6 +154,41 @@ const std::vector<Place>& places()
          {row("Home"), button("Brainstorm — ramble then polish"), typeInto("Brainstorm text", "ship the draft friday")},
          "Brainstorm", {{ATSPI_ROLE_PUSH_BUTTON, "Clear", nullptr, "0 words"}}, {closeWindow()},
          {"Brainstorm text", "Dictate", "Copy all", "Clear"}, {}, {"4 words"}},
+        // Sheets of the list screens.
+        {"EditAndTeach", {row("History"), listRow("9:05 AM: Book the train.")}, "Edit & teach", {},
+         {pressKey(XK_Escape)}, {"Dictation text", "Cancel", "Save"}, {}, {}, "Dictation text"},
+        {"ClearHistory", {row("History"), button("Clear all")}, "Clear all dictation history?", {},
+         {pressKey(XK_Escape)}, {"Cancel", "Clear history + training log", "Clear history"}, {}, {}, "Cancel"},
+        {"TermEditor", {row("Dictionary"), button("Edit \u201cKubernetes\u201d")}, "Edit word", {},
+         {pressKey(XK_Escape)}, {"Word", "Sounds like", "Cancel", "Save"}, {}, {}, "Word"},
+        {"SnippetEditor", {row("Snippets"), button("Edit \u201csign off\u201d")}, "Edit snippet", {},
+         {pressKey(XK_Escape)}, {"Cue you'll say", "Expands to", "Cancel", "Save"}, {}, {}, "Cue you'll say"},
+        // Sheets of the settings and the screens.
+        {"PrivacyPolicySheet", {row("About"), button("Privacy Policy")}, "Privacy Policy", {}, {pressKey(XK_Escape)},
+         {"Done", "Copy"}, {}, {}, "Done"},
+        {"TermsOfUseSheet", {row("About"), button("Terms of Use")}, "Terms of Use", {}, {pressKey(XK_Escape)},
+         {"Done", "Copy"}, {}, {}, "Done"},
+        {"QuietAudioSheet",
+         {row("Dictating"), toggle("Quiet music while dictating"), toggle("Quiet music while dictating")},
+         "Let Vocelle quiet other audio?", {}, {pressKey(XK_Escape)}, {"Not now", "Continue"}, {}, {}, "Continue"},
+        {"CustomStylesSheet", {row("Cleanup"), button("Manage custom styles")}, "Custom styles", {},
+         {pressKey(XK_Escape)}, {"Done", "Client email", "New style", "Instructions", "Sample"},
+         {"Revert", "Save"}, {}, "Name"},
+        {"TypingTestSheet", {row("Stats"), button("Take a typing test")}, "Typing test", {}, {pressKey(XK_Escape)},
+         {"Typed text", "Cancel"}, {}, {}, "Typed text"},
+        // The first-run setup, step by step.
+        {"SetupWelcome", toSetupStep(0), "Welcome to Vocelle", {}, finishSetupFrom(0), {"Next"}, {},
+         {"Speak into any app and get clean, polished text. The one thing to know:"}, "Next"},
+        {"SetupReading", toSetupStep(1), "Welcome to Vocelle", {}, finishSetupFrom(1),
+         {"Lexend", "Roomier spacing", "Larger text", "Back"}, {}, {}, "Next"},
+        {"SetupPrivacy", toSetupStep(2), "Welcome to Vocelle", {}, finishSetupFrom(2), {"Back", "Next"}, {},
+         {"No audio, no text, and no analytics are ever sent anywhere. No account, no tracking \u2014 nothing."}, "Next"},
+        {"SetupPermissions", toSetupStep(3), "Welcome to Vocelle", {}, finishSetupFrom(3), {"Back", "Next"}, {}, {}, "Next"},
+        {"SetupField", toSetupStep(4), "Welcome to Vocelle", {}, finishSetupFrom(4), {"IT / MSP", "General"}, {}, {}, "Next"},
+        {"SetupWords", toSetupStep(5), "Welcome to Vocelle", {}, finishSetupFrom(5), {"Your own words", "Finish"},
+         {}, {"e.g.  Kubernetes, Salesforce, your client and product names"}, "Your own words"},
+        {"SetupDone", toSetupStep(6), "Welcome to Vocelle", {}, finishSetupFrom(6),
+         {"Calibrate my voice", "Start dictating", "Back"}, {}, {}, "Start dictating"},
     };
     return table;
 }
@@ -180,11 +259,29 @@ QString firstActionOf(AtspiAccessible* acc)
     return name;
 }
 
+// The element of `window` that has the keyboard (a new reference), or
+// nullptr: the innermost one marked focused, since a group holding the
+// focused control says it is focused too.
+AtspiAccessible* focusedIn(AtspiAccessible* window)
+{
+    AtspiAccessible* found = nullptr;
+    walk(window, [&](AtspiAccessible* acc) {
+        if (acc == window || !hasState(acc, ATSPI_STATE_FOCUSED))
+            return true;
+        if (found)
+            g_object_unref(found);
+        found = static_cast<AtspiAccessible*>(g_object_ref(acc));
+        return true;
+    });
+    return found;
+}
+
 // The focus as the accessibility bus reports it: the last element that
-// told it it took the focus.
+// told it it took the focus, or the one that had it when the watch began.
 class FocusWatch {
 public:
-    FocusWatch()
+    explicit FocusWatch(AtspiAccessible* focused)
+        : current_(focused)
     {
         listener_ = atspi_event_listener_new(&FocusWatch::onEvent, this, nullptr);
         atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
@@ -252,6 +349,8 @@ protected:
         writeJson(data.filePath(QStringLiteral("vocabulary.json")), QJsonArray {QJsonObject {
             {"term", "Kubernetes"}, {"variants", QJsonArray {"cooper netties"}}, {"source", "manual"},
             {"addedAt", 0.0}, {"uses", 0}}});
+        writeJson(data.filePath(QStringLiteral("styles.json")), QJsonArray {QJsonObject {
+            {"id", "s1"}, {"name", "Client email"}, {"prompt", "Write it as a friendly email."}}});
         QString why;
         if (!s_run->start(&why)) {
             s_failure = why;
@@ -349,6 +448,21 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     spinUntil([&] { return (window = windowNamed(windowName)) != nullptr; }, 5000);
     ASSERT_NE(window, nullptr) << "no window named " << place.window;
     std::unique_ptr<AtspiAccessible, decltype(&g_object_unref)> held(window, g_object_unref);
+    // It opens with the keyboard on its first field or default button.
+    if (place.opensOn) {
+        QString focused;
+        spinUntil([&] {
+            atspi_accessible_clear_cache(window);
+            focused.clear();
+            walk(window, [&](AtspiAccessible* acc) {
+                if (acc != window && hasState(acc, ATSPI_STATE_FOCUSED))
+                    focused = nameOf(acc); // the innermost focused one is met last
+                return true;
+            });
+            return focused == QString::fromUtf8(place.opensOn);
+        }, 3000);
+        EXPECT_EQ(focused.toStdString(), place.opensOn) << "it opens with the keyboard elsewhere";
+    }
     // The keyboard goes to the place's window.
     if (AtspiComponent* c = atspi_accessible_get_component_iface(window)) {
         atspi_component_grab_focus(c, nullptr);
@@ -356,6 +470,9 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     }
     spinFor(300);
     const Rect bounds = extentsOf(window);
+
+    // Where the keyboard is as the place opens.
+    AtspiAccessible* first = focusedIn(window);
 
     // Nothing hidden in the tree: a screen reader would read it out. (What
     // is scrolled out of the window is not on show either, but it is there
@@ -375,17 +492,15 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     // What is drawn disabled says so; what is written is read.
     for (const char* name : place.disabled) {
         bool found = false;
-        bool enabled = false;
         walk(window, [&](AtspiAccessible* acc) {
-            if (!found && atspi_accessible_get_role(acc, nullptr) == ATSPI_ROLE_PUSH_BUTTON
-                && nameOf(acc) == QString::fromUtf8(name)) {
-                found = true;
-                enabled = hasState(acc, ATSPI_STATE_ENABLED) || hasState(acc, ATSPI_STATE_SENSITIVE);
-            }
-            return !found;
+            if (found || nameOf(acc) != QString::fromUtf8(name))
+                return !found;
+            found = true;
+            EXPECT_FALSE(hasState(acc, ATSPI_STATE_ENABLED) || hasState(acc, ATSPI_STATE_SENSITIVE))
+                << name << " is drawn disabled but reads as enabled";
+            return false;
         });
-        EXPECT_TRUE(found) << "no button named " << name;
-        EXPECT_FALSE(enabled) << name << " is drawn disabled but says it is enabled";
+        EXPECT_TRUE(found) << "nothing named " << name;
     }
     for (const char* text : place.reads) {
         const bool read = spinUntil([&] {
@@ -400,7 +515,7 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     }
 
     // Round with Tab, then back with Shift+Tab.
-    FocusWatch focus;
+    FocusWatch focus(first);
     QList<Focused> round;
     QStringList faults;
     bool closed = false;
@@ -425,6 +540,15 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
             round << f;
         }
         g_object_unref(acc);
+    }
+    // A focus that never moved is a place of one control, which it names, or
+    // a keyboard that reaches nothing.
+    if (focus.events() == 0) {
+        const bool single = round.size() == 1
+            && std::any_of(place.reaches.begin(), place.reaches.end(),
+                           [&](const char* name) { return round.first().name == QString::fromUtf8(name); });
+        if (!single)
+            faults << QStringLiteral("Tab never moved the focus");
     }
     EXPECT_TRUE(closed) << "Tab never came back to the first control; went through "
                         << [&] { QStringList s; for (const Focused& f : round) s << f.describe(); return s.join(QStringLiteral(", ")).toStdString(); }();
@@ -488,13 +612,18 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
             << p.name << " did not bring up " << p.opens;
         if (opened) {
             g_object_unref(opened);
-            AppUi::tap(XK_Escape);
+            if (p.close.empty()) {
+                AppUi::tap(XK_Escape);
+            } else {
+                for (const Step& step : p.close)
+                    ASSERT_TRUE(run(step, &why)) << why.toStdString();
+            }
             EXPECT_TRUE(spinUntil([&] {
                 AtspiAccessible* still = windowNamed(QString::fromUtf8(p.opens));
                 if (still)
                     g_object_unref(still);
                 return still == nullptr;
-            }, 5000)) << "Escape left " << p.opens << " open";
+            }, 5000)) << "closing left " << p.opens << " open";
         }
     }
 

@@ -112,7 +112,33 @@ public:
     int indexOfChild(const QAccessibleInterface* iface) const override { return indexIn(children(), iface); }
 
 private:
-    QList<QQuickItem*> children() const { return shownOnly(childItems()); }
+    QList<QQuickItem*> children() const
+    {
+        QList<QQuickItem*> kids = shownOnly(childItems());
+        // A control's own label is its name already.
+        if (isControl(role())) {
+            kids.removeIf([](QQuickItem* kid) {
+                const QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(kid);
+                return iface && iface->role() == QAccessible::StaticText;
+            });
+        }
+        return kids;
+    }
+    static bool isControl(QAccessible::Role r)
+    {
+        switch (r) {
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::Link:
+        case QAccessible::PageTab:
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 class ShownOnlyWindow : public QAccessibleQuickWindow {

@@ -1,6 +1,7 @@
 #include "ui/onboarding/OnboardingViewModel.h"
 
 #include "app/DictationModel.h"
+#include "app/HotKeyCommand.h"
 #include "app/HotKeyFormat.h"
 #include "platform/PlatformWording.h"
 #include "platform/SettingsTool.h"
@@ -128,6 +129,22 @@ QString OnboardingViewModel::dictateShortcut() const
         return {};
     const Config& c = session_->config();
     return HotKeyFormat::string(c.hotKeyCode, c.hotKeyModifiers);
+}
+
+QString OnboardingViewModel::shortcutSetupNote() const
+{
+    if (!session_)
+        return {};
+    const Config& c = session_->config();
+    return HotKeyCommand::currentSetup(quint32(c.hotKeyCode), quint32(c.hotKeyModifiers)).note;
+}
+
+QString OnboardingViewModel::shortcutSetupLines() const
+{
+    if (!session_)
+        return {};
+    const Config& c = session_->config();
+    return HotKeyCommand::currentSetup(quint32(c.hotKeyCode), quint32(c.hotKeyModifiers)).lines;
 }
 
 QString OnboardingViewModel::askShortcut() const

@@ -31,6 +31,9 @@ class OnboardingViewModel : public QObject {
     // Shortcuts as stored now.
     Q_PROPERTY(QString dictateShortcut READ dictateShortcut NOTIFY shortcutsChanged)
     Q_PROPERTY(QString askShortcut READ askShortcut NOTIFY shortcutsChanged)
+    // What this desktop needs set up for the dictation shortcut (Wayland).
+    Q_PROPERTY(QString shortcutSetupNote READ shortcutSetupNote NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString shortcutSetupLines READ shortcutSetupLines NOTIFY shortcutsChanged)
 
     // The reading step.
     Q_PROPERTY(ChoiceListModel* fonts READ fonts CONSTANT)
@@ -112,6 +115,8 @@ public:
     QString privacyTitle() const;
     QString privacyOnDevice() const;
     QString permissionsLead() const;
+    QString shortcutSetupNote() const;
+    QString shortcutSetupLines() const;
     QString accessibilityAction() const;
     QString skippedNote() const;
 

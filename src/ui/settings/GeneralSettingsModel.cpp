@@ -1,6 +1,7 @@
 #include "ui/settings/GeneralSettingsModel.h"
 
 #include "app/DictationModel.h"
+#include "app/HotKeyCommand.h"
 #include "app/HotKeyFormat.h"
 #include "platform/PlatformWording.h"
 #include "audio/AudioDevices.h"
@@ -189,6 +190,24 @@ QString GeneralSettingsModel::rowName(Shortcut row)
     case Shortcut::Style: return tr("Switch cleanup style");
     }
     return {};
+}
+
+QString GeneralSettingsModel::shortcutSetupNote() const
+{
+    const auto [code, mods] = combination(Shortcut::Dictate);
+    return HotKeyCommand::currentSetup(quint32(code), quint32(mods)).note;
+}
+
+QString GeneralSettingsModel::shortcutSetupLines() const
+{
+    const auto [code, mods] = combination(Shortcut::Dictate);
+    return HotKeyCommand::currentSetup(quint32(code), quint32(mods)).lines;
+}
+
+bool GeneralSettingsModel::shortcutTapOnly() const
+{
+    const auto [code, mods] = combination(Shortcut::Dictate);
+    return HotKeyCommand::currentSetup(quint32(code), quint32(mods)).tapOnly;
 }
 
 QString GeneralSettingsModel::dictateText() const

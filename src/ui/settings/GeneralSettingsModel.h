@@ -39,6 +39,10 @@ class GeneralSettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hotKeyConflict READ hotKeyConflict NOTIFY shortcutsChanged)
     Q_PROPERTY(bool noModifierWarning READ noModifierWarning NOTIFY shortcutsChanged)
     Q_PROPERTY(QString secureInputNote READ secureInputNote NOTIFY shortcutsChanged)
+    // What this desktop needs set up for the dictation shortcut (Wayland).
+    Q_PROPERTY(QString shortcutSetupNote READ shortcutSetupNote NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString shortcutSetupLines READ shortcutSetupLines NOTIFY shortcutsChanged)
+    Q_PROPERTY(bool shortcutTapOnly READ shortcutTapOnly NOTIFY shortcutsChanged)
     Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
 
     // Microphone.
@@ -95,6 +99,9 @@ public:
     bool hotKeyConflict() const;
     bool noModifierWarning() const;
     QString secureInputNote() const;
+    QString shortcutSetupNote() const;
+    QString shortcutSetupLines() const;
+    bool shortcutTapOnly() const;
     QString refusal() const { return refusal_; }
     // The masks of the assigned shortcuts, in row order.
     QList<qint64> assignedHotKeyModifiers() const;

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # A GTK window the tests dictate into, in GTK 3 or GTK 4. Prints
-# "ready <window id>" once the focused widget is on screen and
+# "ready <window id>" (1 on Wayland) once the focused widget is on screen and
 # "text <json string>" after every change of its text.
 #
 #   gtk-target.py --gtk 3|4 [--widget entry|textview|button] [--text TEXT]
@@ -104,10 +104,9 @@ def place_caret():
 def announce():
     widget.grab_focus()
     place_caret()
-    if args.gtk == "4":
-        xid = window.get_surface().get_xid()
-    else:
-        xid = window.get_window().get_xid()
+    surface = window.get_surface() if args.gtk == "4" else window.get_window()
+    # A Wayland window has no id another client could use: 1 stands for it.
+    xid = surface.get_xid() if hasattr(surface, "get_xid") else 1
     say("ready %d" % xid)
     return False
 

@@ -1,9 +1,11 @@
-// What the accessibility layer says of Qt Quick controls: a control that is
-// not enabled says so and takes no focus. (That a change is announced needs
-// a listening bus: the walk of every screen sees that.)
+// What the application's items tell a screen reader: every text on show is
+// there to read, a control drawn disabled says so and takes no focus, and a
+// control's own label is its name, not a second element inside it.
 #include "ui/QmlModule.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -52,6 +54,20 @@ protected:
     std::unique_ptr<QQuickWindow> window_;
 };
 
+QAccessibleInterface* child(QAccessibleInterface* parent, QAccessible::Role role, const QString& name)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        QAccessibleInterface* c = parent->child(i);
+        if (!c)
+            continue;
+        if (c->role() == role && c->text(QAccessible::Name) == name)
+            return c;
+        if (QAccessibleInterface* deeper = child(c, role, name))
+            return deeper;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(QuickAccessibilityTest, ControlsThatAreNotEnabledSaySo)
@@ -69,3 +85,49 @@ TEST_F(QuickAccessibilityTest, ControlsThatAreNotEnabledSaySo)
         EXPECT_TRUE(iface(name)->state().focusable) << name;
     }
 }
+
+TEST(QuickAccessibilityTree, TextsStatesAndLabelsAsAScreenReaderReadsThem)
+{
+    QQmlEngine engine;
+    QmlModule::prepare(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Vocelle
+        Window {
+            width: 400; height: 300; visible: true
+            Column {
+                ZText { text: "Plain words" }
+                ZText { text: "Not on show"; visible: false }
+                SheetButton { objectName: "off"; text: "Save"; enabled: false }
+                SheetButton { objectName: "on"; text: "Cancel" }
+            }
+        })", QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isExposed() && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(child(top, QAccessible::StaticText, "Plain words")) << "a text on show is not in the tree";
+    EXPECT_FALSE(child(top, QAccessible::StaticText, "Not on show"));
+
+    QAccessibleInterface* off = child(top, QAccessible::Button, "Save");
+    QAccessibleInterface* on = child(top, QAccessible::Button, "Cancel");
+    ASSERT_TRUE(off);
+    ASSERT_TRUE(on);
+    EXPECT_TRUE(off->state().disabled) << "a disabled button reads as enabled";
+    EXPECT_FALSE(off->state().focusable);
+    EXPECT_FALSE(on->state().disabled);
+    EXPECT_EQ(on->childCount(), 0) << "the button's label is a second element";
+
+    // Turned on, it says so.
+    off->object()->setProperty("enabled", true);
+    EXPECT_FALSE(off->state().disabled);
+}
+

@@ -23,7 +23,12 @@ AbstractButton {
         size: 13
         opacity: root.enabled ? 1 : 0.5
     }
-    background: null
+    background: Rectangle {
+        radius: 5
+        color: "transparent"
+        border.width: root.visualFocus ? 1 : 0
+        border.color: ThemeManager.palette.accent
+    }
 
     onClicked: {
         Pasteboard.copy(text)

@@ -16,6 +16,9 @@ ComboBox {
         return control.textAt(index)
     }
 
+    // A screen reader's Press opens the list.
+    Accessible.onPressAction: if (enabled) control.popup.open()
+
     leftPadding: 0
     rightPadding: 0
     topPadding: 5

@@ -72,7 +72,7 @@ AbstractButton {
             anchors.centerIn: parent
             symbol: root.recording ? "stop.fill" : "mic.fill"
             size: 26
-            color: root.recording ? "white" : ThemeManager.palette.accentInk
+            color: ThemeManager.palette.accentInk
         }
     }
 }

@@ -23,6 +23,8 @@ Rectangle {
             width: parent.width
             text: root.eyebrow
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         ZText {
             width: parent.width
@@ -39,6 +41,8 @@ Rectangle {
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
             visible: text.length > 0
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

@@ -29,6 +29,8 @@ Column {
             font: ThemeManager.typography.display(13.5, Font.Normal)
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
@@ -64,5 +66,7 @@ Column {
         font: ThemeManager.typography.display(12.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -55,6 +55,8 @@ Column {
                     text: row.title
                     font: ThemeManager.typography.display(14, Font.DemiBold)
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 ZText {
                     width: parent.width
@@ -62,6 +64,8 @@ Column {
                     font: ThemeManager.typography.display(12, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
             // Granted.
@@ -169,6 +173,8 @@ Column {
         font: ThemeManager.typography.display(13.5, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     PermRow {
         objectName: "microphoneRow"
@@ -207,7 +213,16 @@ Column {
             font: ThemeManager.typography.display(12, Font.Normal)
             color: ThemeManager.palette.ink3
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
+    }
+    ShortcutSetupNote {
+        objectName: "shortcutSetup"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(440, root.width)
+        note: root.vm.shortcutSetupNote
+        lines: root.vm.shortcutSetupLines
     }
     ZText {
         width: parent.width
@@ -216,5 +231,7 @@ Column {
         font: ThemeManager.typography.display(11.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -33,6 +33,8 @@ Column {
             wrapMode: Text.Wrap
             lineHeightMode: Text.FixedHeight
             lineHeight: ThemeManager.typography.lineHeight(font) + 2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

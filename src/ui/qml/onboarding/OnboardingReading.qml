@@ -8,9 +8,19 @@ Column {
     required property OnboardingViewModel vm
     spacing: 13
 
+    // A toggle: a screen reader hears a check box, checked while on. It
+    // shows the stored look: a press only asks for the change (`clicked`).
     component ComfortToggle: OnboardingChoice {
         id: toggle
         property string symbol
+        checkable: true
+        checked: selected
+        Accessible.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: checked
+        Accessible.selectable: false
+        Accessible.selected: false
+        onToggled: checked = Qt.binding(() => toggle.selected)
         leftPadding: 13
         rightPadding: 13
         topPadding: 10
@@ -60,6 +70,8 @@ Column {
         font: ThemeManager.typography.display(13.5, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Grid {
         id: cards
@@ -133,5 +145,7 @@ Column {
         font: ThemeManager.typography.display(11.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -11,7 +11,9 @@ SheetWindow {
     id: sheet
     signal completed(bool calibrate)
 
-    title: "Vocelle"
+    // Named apart from the main window, so a screen reader and the window
+    // list tell the two apart.
+    title: qsTr("Welcome to Vocelle")
     width: 580
     height: 600
     minimumWidth: 580
@@ -25,6 +27,17 @@ SheetWindow {
 
     readonly property alias model: flow
     readonly property bool onDone: flow.step === flow.stepCount - 1
+    // Whether the step was changed from the keyboard: the next step's focus
+    // then shows its ring.
+    property bool byKeyboard: false
+
+    // Each step opens with the keyboard on its first field, or else on its
+    // default button (Next, Finish or Start dictating).
+    function focusStep() {
+        const step = stepContent.item
+        const target = step && step.firstField ? step.firstField : onDone ? startButton : nextButton
+        target.forceActiveFocus(byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+    }
 
     OnboardingViewModel {
         id: flow
@@ -81,7 +94,10 @@ SheetWindow {
                     width: parent.width - 84
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: sheet.steps[flow.step]
-                    onLoaded: scroller.contentY = 0
+                    onLoaded: {
+                        scroller.contentY = 0
+                        Qt.callLater(sheet.focusStep)
+                    }
                 }
             }
         }
@@ -115,7 +131,10 @@ SheetWindow {
                     border.width: backButton.visualFocus ? 2 : 0
                     border.color: ThemeManager.palette.ink
                 }
-                onClicked: flow.back()
+                onClicked: {
+                    sheet.byKeyboard = visualFocus
+                    flow.back()
+                }
             }
             Item { Layout.fillWidth: true }
             AbstractButton {
@@ -142,9 +161,14 @@ SheetWindow {
                     border.width: calibrateButton.visualFocus ? 2 : 1
                     border.color: calibrateButton.visualFocus ? ThemeManager.palette.ink : ThemeManager.palette.line
                 }
-                onClicked: flow.finish(true)
+                onClicked: {
+                    sheet.byKeyboard = visualFocus
+                    flow.finish(true)
+                }
             }
             SheetButton {
+                id: startButton
+                objectName: "startButton"
                 visible: sheet.onDone
                 prominent: true
                 text: qsTr("Start dictating")
@@ -152,11 +176,16 @@ SheetWindow {
                 onClicked: flow.finish(false)
             }
             SheetButton {
+                id: nextButton
+                objectName: "nextButton"
                 visible: !sheet.onDone
                 prominent: true
                 text: flow.nextTitle
                 verticalPadding: 9
-                onClicked: flow.next()
+                onClicked: {
+                    sheet.byKeyboard = visualFocus
+                    flow.next()
+                }
             }
         }
     }

@@ -7,6 +7,8 @@ import Vocelle
 Column {
     id: root
     required property OnboardingViewModel vm
+    // Where the keyboard goes when the step opens.
+    readonly property Item firstField: editor
     spacing: 14
 
     ZText {
@@ -26,6 +28,8 @@ Column {
         font: ThemeManager.typography.display(13.5, Font.Normal)
         color: ThemeManager.palette.ink2
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -34,7 +38,7 @@ Column {
         radius: 10
         color: ThemeManager.palette.cardHi
         border.width: editor.activeFocus ? 2 : 1
-        border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+        border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
         ScrollView {
             anchors.fill: parent
             anchors.margins: 8
@@ -61,5 +65,7 @@ Column {
         font: ThemeManager.typography.mono(11, Font.Medium)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

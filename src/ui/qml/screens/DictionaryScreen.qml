@@ -200,13 +200,16 @@ Rectangle {
                                 radius: 19
                                 color: dict.listening ? ThemeManager.palette.live
                                                       : ThemeManager.alpha(ThemeManager.palette.accent, ThemeManager.palette.dark ? 0.16 : 0.14)
+                                // A ring while the keyboard is on it.
+                                border.width: mic.visualFocus ? 2 : 0
+                                border.color: dict.listening ? ThemeManager.palette.ink : ThemeManager.palette.accent
                             }
                             contentItem: Item {
                                 Symbol {
                                     anchors.centerIn: parent
                                     visible: !dict.listeningBack
                                     symbol: dict.listening ? "stop.fill" : "mic.fill"
-                                    color: dict.listening ? "white" : ThemeManager.palette.accent
+                                    color: dict.listening ? ThemeManager.palette.accentInk : ThemeManager.palette.accent
                                     size: 15
                                 }
                                 // Made only while it spins.
@@ -334,6 +337,7 @@ Rectangle {
                             model: dict.ownWords
                             delegate: TermRowSlot {
                                 width: column.width
+                                list: column
                                 onEdit: (term, variants) => root.openEditor(term, variants)
                                 onRemove: term => dict.remove(term)
                             }
@@ -348,6 +352,7 @@ Rectangle {
                             model: dict.learnedWords
                             delegate: TermRowSlot {
                                 width: column.width
+                                list: column
                                 onEdit: (term, variants) => root.openEditor(term, variants)
                                 onRemove: term => dict.remove(term)
                             }

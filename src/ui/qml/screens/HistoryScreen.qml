@@ -22,6 +22,8 @@ Rectangle {
     // names the entry, not its row, as rows come and go while it is open.
     property string menuEntry: ""
     property bool menuOpen: false
+    // What had the keyboard when the menu opened.
+    property Item menuReturn: null
     // The rows' actions menu, made the first time a row asks for it.
     readonly property var actionsMenu: menuLoader.item
     function ensureActionsMenu() {
@@ -89,6 +91,7 @@ Rectangle {
         Accessible.name: qsTr("History")
 
         header: Item {
+            readonly property Item clearAllButton: clearAll
             width: list.width
             height: headerRow.height + 30 + (history.count === 0 ? empty.height : 14)
             Item {
@@ -120,6 +123,10 @@ Rectangle {
                     horizontalPadding: 13
                     verticalPadding: 8
                     onClicked: root.confirmClear = true
+                    // On to the first row, wherever the list made it.
+                    Keys.onTabPressed: event => {
+                        event.accepted = !(event.modifiers & Qt.ShiftModifier) && root.focusRow(0, true)
+                    }
                 }
             }
             // Made only while there is nothing to list.
@@ -146,8 +153,12 @@ Rectangle {
             timeWidth: widestTime.columnWidth
             menuOpen: root.menuOpen && root.menuEntry === entryId
             onEdit: id => root.openEditor(id)
+            onRemoveRequested: (index, byKeyboard) => root.removeRow(index, byKeyboard)
+            onTabbedOut: (index, forward) => root.tabOut(index, forward)
             onMoreActions: (id, anchor) => {
                 root.menuEntry = id
+                // The keyboard comes back where it was when the menu closes.
+                root.menuReturn = root.Window.activeFocusItem
                 // Held by the screen, not the row: the row's buttons come
                 // and go with the pointer, and the menu stays open. It
                 // leaves room on its right for the styles, so they open the
@@ -158,6 +169,57 @@ Rectangle {
                 menu.popup(root, x, at.y)
             }
         }
+    }
+
+    // The keyboard on row `index`: on the row itself (`forward`) or on its
+    // last button. False when there is no such row.
+    function focusRow(index, forward) {
+        if (index < 0 || index >= list.count)
+            return false
+        list.positionViewAtIndex(index, ListView.Contain)
+        const row = list.itemAtIndex(index)
+        if (!row)
+            return false
+        if (forward)
+            row.forceActiveFocus(Qt.TabFocusReason)
+        else
+            row.focusLastStop()
+        return true
+    }
+    // Tab left row `index` at its end, or Shift+Tab at its start.
+    function tabOut(index, forward) {
+        if (focusRow(forward ? index + 1 : index - 1, forward))
+            return
+        if (!forward) {
+            list.positionViewAtBeginning()
+            list.headerItem.clearAllButton.forceActiveFocus(Qt.BacktabFocusReason)
+            return
+        }
+        // Past the last row: the first control after the list.
+        const from = root.Window.activeFocusItem
+        let next = from ? from.nextItemInFocusChain(true) : null
+        for (let i = 0; next && next !== from && root.inList(next) && i < 1000; ++i)
+            next = next.nextItemInFocusChain(true)
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function inList(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === list)
+                return true
+        }
+        return false
+    }
+    // A row deleted from the keyboard hands the keyboard to the row that
+    // takes its place, or the one above it when it was the last.
+    function removeRow(index, byKeyboard) {
+        history.remove(index)
+        if (!byKeyboard)
+            return
+        if (list.count > 0)
+            focusRow(Math.min(index, list.count - 1), true)
+        else
+            list.forceActiveFocus()
     }
 
     // The entry of an open menu went (deleted, cleared): so does the menu.
@@ -184,7 +246,13 @@ Rectangle {
         id: menu
         readonly property Menu stylesMenu: recleanMenu
         onOpened: root.menuOpen = true
-        onClosed: root.menuOpen = false
+        onClosed: {
+            root.menuOpen = false
+            if (root.menuReturn) {
+                root.menuReturn.forceActiveFocus()
+                root.menuReturn = null
+            }
+        }
         MenuItem {
             // "&&": a lone "&" would mark the next letter as the mnemonic.
             text: qsTr("Edit & teach…").replace(/&/g, "&&")

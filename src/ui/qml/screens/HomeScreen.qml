@@ -131,13 +131,11 @@ Rectangle {
                     wrapMode: Text.Wrap
                 }
             }
-            Button {
+            SheetButton {
                 Layout.alignment: Qt.AlignTop
                 Layout.leftMargin: 8
                 visible: banner.buttonText.length > 0
                 text: banner.buttonText
-                font: ThemeManager.typography.display(12, Font.Normal)
-                Accessible.onPressAction: clicked()
                 onClicked: banner.buttonClicked()
             }
         }
@@ -237,6 +235,18 @@ Rectangle {
                 }
             }
 
+            // The desktop's own binding still has to be set up (Wayland).
+            Banner {
+                objectName: "shortcutSetupBanner"
+                width: page.width
+                visible: home.shortcutSetupNeeded
+                symbol: "keyboard"
+                title: qsTr("Set up the dictation shortcut")
+                message: home.shortcutSetupMessage
+                buttonText: qsTr("Open settings")
+                onButtonClicked: DictationModel.pendingTab = Tab.general
+            }
+
             // 3. Shortcuts blocked by secure input.
             Banner {
                 objectName: "secureInputBanner"
@@ -281,12 +291,20 @@ Rectangle {
                         Accessible.onPressAction: clicked()
                         Accessible.name: text
                         focusPolicy: Qt.TabFocus
+                        id: revealCrash
+                        padding: 2
                         contentItem: ZText {
-                            text: parent.text
+                            text: revealCrash.text
                             font: ThemeManager.typography.display(12.5, Font.DemiBold)
                             color: ThemeManager.palette.accent
+                            Accessible.ignored: true
                         }
-                        background: null
+                        background: Rectangle {
+                            radius: 4
+                            color: "transparent"
+                            border.width: revealCrash.visualFocus ? 2 : 0
+                            border.color: ThemeManager.palette.accent
+                        }
                         onClicked: home.revealCrashReport()
                     }
                     AbstractButton {
@@ -297,12 +315,21 @@ Rectangle {
                         focusPolicy: Qt.TabFocus
                         implicitWidth: 18
                         implicitHeight: 18
-                        contentItem: Symbol {
-                            symbol: "xmark"
-                            size: 11
-                            color: ThemeManager.palette.ink3
+                        id: dismissCrash
+                        contentItem: Item {
+                            Symbol {
+                                anchors.centerIn: parent
+                                symbol: "xmark"
+                                size: 11
+                                color: ThemeManager.palette.ink3
+                            }
                         }
-                        background: null
+                        background: Rectangle {
+                            radius: 4
+                            color: "transparent"
+                            border.width: dismissCrash.visualFocus ? 1 : 0
+                            border.color: ThemeManager.palette.accent
+                        }
                         onClicked: DictationModel.dismissCrashReport()
                     }
                 }

@@ -150,6 +150,7 @@ Rectangle {
                     model: snippets
                     delegate: SnippetRow {
                         width: column.width
+                        list: column
                         onEdit: (trigger, expansion) => root.openEditor(trigger, expansion)
                         onRemove: trigger => snippets.remove(trigger)
                     }

@@ -139,6 +139,10 @@ Rectangle {
                                 valueRole: "value"
                                 currentIndex: training.fieldIndex
                                 implicitContentWidthPolicy: ComboBox.WidestText
+                                // Room for the widest field and the box's own padding
+                                // around its text, at any text size.
+                                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                                               + contentItem.leftPadding + contentItem.rightPadding
                                 hoverEnabled: true
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 600
@@ -271,8 +275,8 @@ Rectangle {
                                 background: Rectangle {
                                     radius: 12
                                     color: ThemeManager.palette.cardHi
-                                    border.width: 1
-                                    border.color: answerField.activeFocus ? ThemeManager.alpha(ThemeManager.palette.accent, 0.6)
+                                    border.width: answerField.activeFocus ? 2 : 1
+                                    border.color: answerField.activeFocus ? ThemeManager.palette.accent
                                                                           : ThemeManager.palette.line
                                 }
                                 TextArea {

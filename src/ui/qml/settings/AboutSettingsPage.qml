@@ -56,16 +56,37 @@ SettingsPage {
                 Layout.fillWidth: true
                 visible: !vm.updateAvailable
                 text: vm.versionText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             ZText {
+                id: updateLink
                 objectName: "updateLink"
                 Layout.fillWidth: true
                 visible: vm.updateAvailable
                 text: vm.updateText
                 font: ThemeManager.typography.display(13, Font.DemiBold)
                 color: ThemeManager.palette.accent
+                // A link the keyboard reaches too: Return or Space opens it.
+                activeFocusOnTab: true
                 Accessible.role: Accessible.Link
                 Accessible.name: text
+                Accessible.focusable: true
+                Accessible.onPressAction: Qt.openUrlExternally(vm.downloadUrl)
+                Keys.onReturnPressed: Qt.openUrlExternally(vm.downloadUrl)
+                Keys.onEnterPressed: Qt.openUrlExternally(vm.downloadUrl)
+                Keys.onSpacePressed: Qt.openUrlExternally(vm.downloadUrl)
+                Rectangle {
+                    x: -3
+                    y: -2
+                    width: Math.min(updateLink.contentWidth, updateLink.width) + 6
+                    height: updateLink.height + 4
+                    radius: 4
+                    color: "transparent"
+                    visible: updateLink.activeFocus
+                    border.width: 2
+                    border.color: ThemeManager.palette.accent
+                }
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

@@ -29,6 +29,8 @@ SettingsPage {
             text: row.label
             font: ThemeManager.typography.display(12.5, Font.Normal)
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Slider {
             Layout.fillWidth: true
@@ -51,6 +53,8 @@ SettingsPage {
             text: row.display
             font: ThemeManager.typography.mono(11.5, Font.DemiBold)
             color: ThemeManager.palette.accent
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
@@ -110,20 +114,23 @@ SettingsPage {
             spacing: 18
             topPadding: 2
             bottomPadding: 2
-            Accessible.ignored: true
             Repeater {
                 model: [["Il1", qsTr("look-alikes")], ["bdpq", qsTr("mirror pairs")], ["0O", qsTr("zero vs oh")], ["rn m", qsTr("rn vs m")]]
                 delegate: Column {
                     required property var modelData
                     spacing: 2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData[0] + ", " + modelData[1]
                     ZText {
                         text: modelData[0]
                         font: ThemeManager.typography.display(19, Font.Normal)
+                        Accessible.ignored: true
                     }
                     ZText {
                         text: modelData[1]
                         font: ThemeManager.typography.tracked(ThemeManager.typography.mono(9, Font.Medium), 1)
                         color: ThemeManager.palette.ink3
+                        Accessible.ignored: true
                     }
                 }
             }
@@ -173,12 +180,18 @@ SettingsPage {
                 y: 11
                 width: parent.width - 22
                 spacing: 5
-                CapsLabel { text: qsTr("Preview") }
+                CapsLabel {
+                    text: qsTr("Preview")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
                 ZText {
                     width: parent.width
                     text: PlatformWording.appearanceSampleText
                     font: ThemeManager.typography.display(13, Font.Normal)
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }

@@ -47,7 +47,7 @@ SettingsPage {
                   + qsTr("You can also change style from the tray menu, or flip between your last two with the Switch cleanup style shortcut in Settings \u2192 General.")
             CleanupStylePicker {
                 objectName: "stylePicker"
-                Accessible.name: qsTr("Style")
+                title: qsTr("Style")
                 current: page.config.cleanupMode
                 options: vm.styleOptions(current, vm.styles)
                 label: vm.styleLabel(current, vm.styles)
@@ -58,10 +58,10 @@ SettingsPage {
             title: qsTr("Custom styles")
             caption: vm.customStylesCaption(page.config.cleanupMode, vm.styles)
             more: qsTr("A custom style is a set of cleanup instructions you write and name: one for client email, one for Slack, one for meeting notes. Choosing one in the Style list replaces the built-in instructions.")
-            Button {
+            SettingsButton {
                 objectName: "manageStyles"
                 text: qsTr("Manage\u2026")
-                font: ThemeManager.typography.display(12.5, Font.Normal)
+                Accessible.name: qsTr("Manage custom styles")
                 onClicked: page.showStyles = true
             }
         }
@@ -94,7 +94,7 @@ SettingsPage {
             more: PlatformWording.cleanupToneApps
                   + "\n\n"
                   + qsTr("This changes tone only. To use a different style or layout in an app, add a rule under Rules for apps.")
-            Switch {
+            SettingsSwitch {
                 objectName: "contextTone"
                 checked: page.config.contextTone
                 Accessible.name: qsTr("Adjust tone to the kind of app")
@@ -115,7 +115,7 @@ SettingsPage {
             title: qsTr("Use a different style in some apps")
             caption: qsTr("A rule replaces the style above whenever you dictate into that app.")
             more: PlatformWording.cleanupRulesMore
-            Switch {
+            SettingsSwitch {
                 objectName: "perAppStyles"
                 checked: page.config.perAppStyles
                 Accessible.name: qsTr("Use a different style in some apps")
@@ -143,6 +143,8 @@ SettingsPage {
                     text: ruleRow.appName
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 Row {
                     id: ruleControls
@@ -151,7 +153,7 @@ SettingsPage {
                     spacing: 8
                     CleanupStylePicker {
                         anchors.verticalCenter: parent.verticalCenter
-                        Accessible.name: qsTr("Style for ") + ruleRow.appName
+                        title: qsTr("Style for ") + ruleRow.appName
                         current: ruleRow.mode
                         options: vm.styleOptions(current, vm.styles)
                         label: vm.styleLabel(current, vm.styles)
@@ -168,26 +170,32 @@ SettingsPage {
                         ToolTip.text: qsTr("Remove this rule")
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Remove the rule for ") + ruleRow.appName
+                        focusPolicy: Qt.StrongFocus
                         contentItem: Symbol {
                             symbol: "minus.circle"
                             size: 16
                             color: ThemeManager.palette.ink3
                         }
-                        background: null
+                        background: Rectangle {
+                            radius: width / 2
+                            color: "transparent"
+                            visible: parent.visualFocus
+                            border.width: 2
+                            border.color: ThemeManager.palette.accent
+                        }
                         onClicked: vm.removeRule(ruleRow.bundleID)
                     }
                 }
             }
         }
-        Button {
+        SettingsButton {
             id: addApp
             objectName: "addApp"
             visible: page.config.perAppStyles
             text: qsTr("Add an app\u2026")
-            font: ThemeManager.typography.display(12.5, Font.Normal)
             onClicked: appMenu.open()
 
-            Menu {
+            SettingsMenu {
                 id: appMenu
                 objectName: "appMenu"
                 y: addApp.height
@@ -200,7 +208,9 @@ SettingsPage {
         MenuItem {
             property string bundleID
             property string appName
-            text: appName
+            // "&" shows as itself, not as a shortcut key's mark.
+            text: appName.replace(/&/g, "&&")
+            Accessible.name: appName
             font: ThemeManager.typography.display(12.5, Font.Normal)
             onTriggered: vm.addRule(bundleID, appName)
         }
@@ -233,7 +243,7 @@ SettingsPage {
             title: qsTr("Skip cleanup on quick dictations")
             caption: qsTr("Short recordings paste straight from the transcript, so they land instantly.")
             more: qsTr("Raise the cutoff if you speak in short bursts; lower it if you tend to ramble or correct yourself mid-sentence. A short dictation with an obvious stumble in it is still cleaned up. Your Dictionary, Snippets and translation apply either way.")
-            Switch {
+            SettingsSwitch {
                 objectName: "skipQuick"
                 checked: page.config.shortDictationMs > 0
                 Accessible.name: qsTr("Skip cleanup on quick dictations")
@@ -256,6 +266,8 @@ SettingsPage {
                     text: qsTr("Skip under")
                     font: ThemeManager.typography.display(12, Font.Normal)
                     color: ThemeManager.palette.ink2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 Slider {
                     id: cutoff
@@ -282,6 +294,8 @@ SettingsPage {
                     text: Math.floor(page.config.shortDictationMs / 1000) + "s"
                     font: ThemeManager.typography.mono(12, Font.DemiBold)
                     color: ThemeManager.palette.accent
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
             ZText {
@@ -291,6 +305,8 @@ SettingsPage {
                 font: ThemeManager.typography.display(11, Font.Normal)
                 color: ThemeManager.palette.ink3
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }
@@ -306,7 +322,7 @@ SettingsPage {
             more: qsTr("Say \u201cperiod\u201d, \u201ccomma\u201d, \u201cquestion mark\u201d, \u201ccolon\u201d, \u201cdash\u201d, \u201copen quote\u201d, \u201cnew line\u201d or \u201cnew paragraph\u201d and Vocelle writes the mark instead of the word. It runs on the Raw and Minimal styles and on quick dictations that skip cleanup; the polished styles already do this while they rewrite.")
                   + "\n\n"
                   + qsTr("It matches whole words, so a sentence that really means the word, like \u201cthe Cretaceous period\u201d, is converted too. Leave this off if you dictate prose.")
-            Switch {
+            SettingsSwitch {
                 objectName: "spokenPunctuation"
                 checked: page.config.spokenPunctuation
                 Accessible.name: qsTr("Turn spoken punctuation into symbols")
@@ -326,7 +342,7 @@ SettingsPage {
         CleanupRow {
             title: qsTr("Start with a lowercase letter")
             more: qsTr("For terminals, chat boxes, commit messages and search fields, where a capital first letter is something you delete every time. An acronym, \u201cI\u201d, or a word from your Dictionary keeps its capital.")
-            Switch {
+            SettingsSwitch {
                 objectName: "lowercaseFirst"
                 checked: page.config.lowercaseFirst
                 Accessible.name: qsTr("Start with a lowercase letter")
@@ -339,7 +355,7 @@ SettingsPage {
         CleanupRow {
             title: qsTr("Don't end with a period")
             more: qsTr("Drops the full stop at the very end of a dictation. A question mark or an exclamation point is always left alone.")
-            Switch {
+            SettingsSwitch {
                 objectName: "noTrailingPeriod"
                 checked: page.config.noTrailingPeriod
                 Accessible.name: qsTr("Don't end with a period")

@@ -4,20 +4,21 @@ import Vocelle
 
 // A style picker: a button showing the chosen style that opens a menu of
 // the styles, the custom ones after a divider. `options` are the entries
-// ({label, mode, divider}); choosing one emits `chosen(mode)`.
-Button {
+// ({label, mode, divider}); choosing one emits `chosen(mode)`. A screen
+// reader hears what it picks and the choice: "Style: Polished + bullets".
+SettingsButton {
     id: picker
     property var options: []
     property string current
     property string label
+    property string title
     readonly property alias menu: menu
     signal chosen(string mode)
 
     text: label.length > 0 ? label : " "
     implicitWidth: Math.min(Math.max(implicitContentWidth + leftPadding + rightPadding + 18, 200), 300)
     font: ThemeManager.typography.display(12.5, Font.Normal)
-    Accessible.role: Accessible.ComboBox
-    Accessible.description: label
+    Accessible.name: title + ": " + label
 
     contentItem: Item {
         implicitWidth: face.implicitWidth
@@ -28,6 +29,7 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             text: picker.label
             font: picker.font
+            color: picker.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
             elide: Text.ElideRight
         }
         ZText {
@@ -41,7 +43,7 @@ Button {
 
     onClicked: menu.open()
 
-    Menu {
+    SettingsMenu {
         id: menu
         objectName: "styleMenu"
         y: picker.height
@@ -51,6 +53,10 @@ Button {
         id: entry
         MenuItem {
             property string mode
+            property string label
+            // "&" shows as itself, not as a shortcut key's mark.
+            text: label.replace(/&/g, "&&")
+            Accessible.name: label
             checkable: true
             font: ThemeManager.typography.display(12.5, Font.Normal)
             onTriggered: picker.chosen(mode)
@@ -70,7 +76,7 @@ Button {
             if (o.divider)
                 menu.addItem(separator.createObject(null))
             else
-                menu.addItem(entry.createObject(null, { text: o.label, mode: o.mode, checked: o.mode === current }))
+                menu.addItem(entry.createObject(null, { label: o.label, mode: o.mode, checked: o.mode === current }))
         }
     }
 }

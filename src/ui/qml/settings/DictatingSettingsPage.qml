@@ -63,6 +63,8 @@ SettingsPage {
                 text: qsTr("Stop after")
                 font: ThemeManager.typography.display(12, Font.Normal)
                 color: ThemeManager.palette.ink2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Slider {
                 id: pause
@@ -86,6 +88,8 @@ SettingsPage {
                 text: vm.silenceText
                 font: ThemeManager.typography.mono(12, Font.DemiBold)
                 color: ThemeManager.palette.accent
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
         SettingsPickerRow {
@@ -140,7 +144,11 @@ SettingsPage {
             objectName: "quietExplainer"
             title: qsTr("Let Vocelle quiet other audio?")
             transientParent: page.Window.window
-            Component.onCompleted: requestActivate()
+            // It opens on its default button.
+            Component.onCompleted: {
+                requestActivate()
+                continueButton.forceActiveFocus(Qt.TabFocusReason)
+            }
             visible: true
             width: 460
             height: Math.max(280, explainer.implicitHeight + 36)
@@ -159,6 +167,8 @@ SettingsPage {
                     text: qsTr("Let Vocelle quiet other audio?")
                     font: ThemeManager.typography.display(15, Font.DemiBold)
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 ZText {
                     width: parent.width
@@ -168,6 +178,8 @@ SettingsPage {
                     font: ThemeManager.typography.display(12.5, Font.Normal)
                     color: ThemeManager.palette.ink2
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 Row {
                     anchors.right: parent.right
@@ -177,6 +189,7 @@ SettingsPage {
                         onClicked: vm.showQuietExplainer = false
                     }
                     SettingsButton {
+                        id: continueButton
                         objectName: "continueButton"
                         text: qsTr("Continue")
                         highlighted: true

@@ -60,6 +60,8 @@ SettingsPage {
                         ZText {
                             text: label
                             color: ThemeManager.palette.warn
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                     ZText {
@@ -68,6 +70,8 @@ SettingsPage {
                         font: ThemeManager.typography.display(11.5, Font.Normal)
                         color: ThemeManager.palette.ink3
                         wrapMode: Text.Wrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
                 SettingsButton {
@@ -87,9 +91,11 @@ SettingsPage {
 
         SettingsControlRow {
             title: qsTr("Dictate")
-            caption: qsTr("Hold to talk, or tap to start and stop.")
+            caption: vm.shortcutTapOnly ? qsTr("Tap to start and stop.")
+                                        : qsTr("Hold to talk, or tap to start and stop.")
             HotKeyField {
                 objectName: "dictateField"
+                label: qsTr("Dictate")
                 displayText: vm.dictateText
                 onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Dictate, code, mods)
@@ -101,11 +107,17 @@ SettingsPage {
             symbol: "exclamationmark.triangle.fill"
             text: qsTr("Another app is using this shortcut, so Vocelle won't hear it. Pick a different one.")
         }
+        ShortcutSetupNote {
+            objectName: "shortcutSetup"
+            note: vm.shortcutSetupNote
+            lines: vm.shortcutSetupLines
+        }
         SettingsControlRow {
             title: qsTr("Ask AI")
             caption: qsTr("Speak an instruction. It applies to the selected text, if any.")
             HotKeyField {
                 objectName: "askField"
+                label: qsTr("Ask AI")
                 displayText: vm.askText
                 onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Ask, code, mods)
@@ -116,6 +128,7 @@ SettingsPage {
             caption: qsTr("Dictate once in your target language.")
             HotKeyField {
                 objectName: "translateField"
+                label: qsTr("Translate")
                 displayText: vm.translateText
                 onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Translate, code, mods)
@@ -133,6 +146,7 @@ SettingsPage {
             }
             HotKeyField {
                 objectName: "pasteLastField"
+                label: qsTr("Paste last dictation")
                 displayText: vm.pasteLastText
                 onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.PasteLast, code, mods)
@@ -150,6 +164,7 @@ SettingsPage {
             }
             HotKeyField {
                 objectName: "styleField"
+                label: qsTr("Switch cleanup style")
                 displayText: vm.styleText
                 onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Style, code, mods)
@@ -180,6 +195,8 @@ SettingsPage {
             font: ThemeManager.typography.display(11.5, Font.Normal)
             color: ThemeManager.palette.ink3
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
@@ -234,6 +251,8 @@ SettingsPage {
                 font: ThemeManager.typography.display(12, Font.Normal)
                 color: ThemeManager.palette.ink2
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
         RowLayout {
@@ -252,6 +271,8 @@ SettingsPage {
                 font: ThemeManager.typography.display(12, Font.Medium)
                 color: ThemeManager.palette.live
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             SettingsButton {
                 text: qsTr("Retry")
@@ -268,6 +289,8 @@ SettingsPage {
             text: qsTr("Loading…")
             font: ThemeManager.typography.display(12, Font.Normal)
             color: ThemeManager.palette.ink2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         SettingNote {
             symbol: "info.circle"

@@ -11,6 +11,7 @@ import Vocelle
 SettingsButton {
     id: root
     property string displayText // the shortcut as shown ("display" is taken by Button)
+    property string label // what the shortcut does, as its row names it
     property bool capturing: false
     signal captured(int keyCode, int modifiers)
 
@@ -18,6 +19,8 @@ SettingsButton {
     font: ThemeManager.typography.mono(12, Font.DemiBold)
     implicitWidth: Math.max(110, implicitContentWidth + leftPadding + rightPadding)
     focusPolicy: Qt.StrongFocus
+    // Named by what it does, then the keys: "Dictate shortcut: Shift+Super+Space".
+    Accessible.name: qsTr("%1 shortcut: %2").arg(label).arg(text)
     Accessible.description: qsTr("Click, then press the new shortcut")
 
     function start() {

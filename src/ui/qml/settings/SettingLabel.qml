@@ -23,6 +23,8 @@ Column {
             font: root.font
             color: root.color
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         InfoButton {
             id: info
@@ -41,5 +43,7 @@ Column {
         font: ThemeManager.typography.display(11.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

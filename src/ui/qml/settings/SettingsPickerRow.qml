@@ -45,6 +45,7 @@ RowLayout {
         currentIndex: root.rowOf(root.value, root.choices ? root.choices.revision : 0)
         displayText: root.labelOf(currentIndex, root.choices ? root.choices.revision : 0)
         Accessible.name: root.title
+        Accessible.description: root.caption
         onActivated: index => {
             const chosen = root.choices.valueAt(index)
             currentIndex = Qt.binding(() => root.rowOf(root.value, root.choices ? root.choices.revision : 0))

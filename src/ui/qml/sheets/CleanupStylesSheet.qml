@@ -34,7 +34,15 @@ SheetWindow {
         id: vm
         session: DictationModel
     }
-    Component.onCompleted: vm.start()
+    // It opens with the keyboard on the chosen style's name, or on "New
+    // style" when there is none.
+    Component.onCompleted: {
+        vm.start()
+        if (vm.hasSelected)
+            nameField.forceActiveFocus()
+        else
+            newStyle.forceActiveFocus()
+    }
     Timer {
         interval: 2000
         repeat: true
@@ -73,6 +81,7 @@ SheetWindow {
         property int weight: Font.Medium
         property string symbol
         hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
         implicitWidth: face.implicitWidth
         implicitHeight: face.implicitHeight
         Accessible.role: Accessible.Button
@@ -95,7 +104,21 @@ SheetWindow {
                 color: ThemeManager.palette.accent
             }
         }
-        background: null
+        background: FocusRing { shown: link.visualFocus }
+    }
+
+    // The keyboard's ring round a borderless control.
+    component FocusRing: Rectangle {
+        property bool shown: false
+        x: -3
+        y: -2
+        width: parent ? parent.width + 6 : 0
+        height: parent ? parent.height + 4 : 0
+        radius: 5
+        color: "transparent"
+        visible: shown
+        border.width: 2
+        border.color: ThemeManager.palette.accent
     }
 
     Column {
@@ -114,6 +137,8 @@ SheetWindow {
                 ZText {
                     text: qsTr("Custom styles")
                     font: ThemeManager.typography.display(16, Font.DemiBold)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 ZText {
                     width: parent.width
@@ -121,16 +146,17 @@ SheetWindow {
                     font: ThemeManager.typography.display(11.5, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
-            Button {
+            SettingsButton {
                 id: done
                 objectName: "done"
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Done")
-                font: ThemeManager.typography.display(12.5, Font.Normal)
                 onClicked: sheet.close()
             }
         }
@@ -169,8 +195,11 @@ SheetWindow {
                         objectName: "styleRow"
                         width: ListView.view.width
                         implicitHeight: rowText.implicitHeight
+                        focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: name
+                        Accessible.description: preview
+                        Accessible.selectable: true
                         Accessible.selected: chosen
                         onClicked: vm.selectStyle(styleId)
                         background: Rectangle {
@@ -179,6 +208,8 @@ SheetWindow {
                                    ? ThemeManager.alpha(ThemeManager.palette.accent,
                                                         ThemeManager.palette.scheme === "dark" ? 0.16 : 0.14)
                                    : "transparent"
+                            border.width: styleRow.visualFocus ? 2 : 0
+                            border.color: ThemeManager.palette.accent
                         }
                         contentItem: Column {
                             id: rowText
@@ -218,6 +249,8 @@ SheetWindow {
                     font: ThemeManager.typography.display(11.5, Font.Normal)
                     color: ThemeManager.palette.ink3
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 Rectangle {
                     anchors.bottom: listFooter.top
@@ -252,6 +285,7 @@ SheetWindow {
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: qsTr("Delete this style")
+                        focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Delete \u201c") + vm.selectedName + qsTr("\u201d")
                         contentItem: Symbol {
@@ -259,7 +293,7 @@ SheetWindow {
                             size: 15
                             color: ThemeManager.palette.ink3
                         }
-                        background: null
+                        background: FocusRing { shown: parent.visualFocus }
                         onClicked: vm.askDelete()
                     }
                 }
@@ -287,6 +321,8 @@ SheetWindow {
                         text: qsTr("Pick a style, or create one")
                         font: ThemeManager.typography.display(14, Font.Medium)
                         color: ThemeManager.palette.ink2
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
 
@@ -310,8 +346,13 @@ SheetWindow {
                         Column {
                             width: parent.width
                             spacing: 4
-                            CapsLabel { text: qsTr("Name") }
+                            CapsLabel {
+                                text: qsTr("Name")
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
                             TextField {
+                                id: nameField
                                 objectName: "nameField"
                                 width: parent.width
                                 placeholderText: qsTr("Client email")
@@ -326,18 +367,23 @@ SheetWindow {
                         Column {
                             width: parent.width
                             spacing: 4
-                            CapsLabel { text: qsTr("Instructions") }
+                            CapsLabel {
+                                text: qsTr("Instructions")
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
                             Rectangle {
                                 width: parent.width
                                 height: 116
                                 radius: 8
                                 color: ThemeManager.palette.cardHi
-                                border.width: 1
-                                border.color: ThemeManager.palette.line
+                                border.width: promptArea.activeFocus ? 2 : 1
+                                border.color: promptArea.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
                                 ScrollView {
                                     anchors.fill: parent
                                     anchors.margins: 1
                                     TextArea {
+                                        id: promptArea
                                         objectName: "promptField"
                                         padding: 8
                                         wrapMode: TextEdit.Wrap
@@ -356,6 +402,8 @@ SheetWindow {
                                 font: ThemeManager.typography.display(11, Font.Normal)
                                 color: ThemeManager.palette.ink3
                                 wrapMode: Text.Wrap
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                         }
 
@@ -372,11 +420,13 @@ SheetWindow {
                                     objectName: "exampleLine"
                                     text: modelData
                                     hoverEnabled: true
+                                    focusPolicy: Qt.StrongFocus
                                     ToolTip.visible: hovered
                                     ToolTip.delay: 600
                                     ToolTip.text: qsTr("Add this line to the instructions")
                                     Accessible.role: Accessible.Button
                                     Accessible.name: text
+                                    Accessible.description: qsTr("Add this line to the instructions")
                                     leftPadding: 8
                                     rightPadding: 8
                                     topPadding: 4
@@ -390,8 +440,8 @@ SheetWindow {
                                     background: Rectangle {
                                         radius: 6
                                         color: exampleLine.hovered ? ThemeManager.palette.cardHi : "transparent"
-                                        border.width: 1
-                                        border.color: ThemeManager.palette.line
+                                        border.width: exampleLine.visualFocus ? 2 : 1
+                                        border.color: exampleLine.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
                                     }
                                     onClicked: vm.appendExample(text)
                                 }
@@ -406,6 +456,8 @@ SheetWindow {
                             CapsLabel {
                                 objectName: "draftLabel"
                                 text: vm.prompt.length === 0 ? qsTr("Write it for me") : qsTr("Tweak it")
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                             Row {
                                 width: parent.width
@@ -425,15 +477,13 @@ SheetWindow {
                                     onTextEdited: vm.aiRequest = text
                                     onAccepted: vm.draft()
                                 }
-                                Button {
+                                SettingsButton {
                                     id: draftButton
                                     objectName: "draftButton"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: vm.drafting ? qsTr("Writing\u2026")
                                                       : (vm.prompt.length === 0 ? qsTr("Draft") : qsTr("Revise"))
                                     enabled: vm.canDraft
-                                    opacity: enabled ? 1 : 0.45
-                                    font: ThemeManager.typography.display(12.5, Font.Normal)
                                     onClicked: vm.draft()
                                 }
                                 BusyIndicator {
@@ -462,6 +512,8 @@ SheetWindow {
                                         text: qsTr("Instructions rewritten")
                                         font: ThemeManager.typography.display(11, Font.Normal)
                                         color: ThemeManager.palette.ink2
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: text
                                     }
                                 }
                                 LinkButton {
@@ -491,6 +543,8 @@ SheetWindow {
                                     id: tryLabel
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: qsTr("Try it out")
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
                                 }
                                 LinkButton {
                                     id: useLast
@@ -507,12 +561,13 @@ SheetWindow {
                                 height: 54
                                 radius: 8
                                 color: ThemeManager.palette.cardHi
-                                border.width: 1
-                                border.color: ThemeManager.palette.line
+                                border.width: sampleArea.activeFocus ? 2 : 1
+                                border.color: sampleArea.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
                                 ScrollView {
                                     anchors.fill: parent
                                     anchors.margins: 1
                                     TextArea {
+                                        id: sampleArea
                                         objectName: "sampleField"
                                         padding: 7
                                         wrapMode: TextEdit.Wrap
@@ -531,13 +586,11 @@ SheetWindow {
                                 Row {
                                     spacing: 8
                                     anchors.verticalCenter: parent.verticalCenter
-                                    Button {
+                                    SettingsButton {
                                         id: testButton
                                         objectName: "testButton"
                                         text: vm.testing ? qsTr("Running\u2026") : qsTr("Test this style")
                                         enabled: vm.canTest
-                                        opacity: enabled ? 1 : 0.45
-                                        font: ThemeManager.typography.display(12.5, Font.Normal)
                                         onClicked: vm.runTest()
                                     }
                                     BusyIndicator {
@@ -554,6 +607,8 @@ SheetWindow {
                                     text: qsTr("Raw, as if dictated")
                                     font: ThemeManager.typography.display(10.5, Font.Normal)
                                     color: ThemeManager.palette.ink3
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
                                 }
                             }
                             Rectangle {
@@ -579,6 +634,8 @@ SheetWindow {
                                             id: resultLabel
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: qsTr("Result")
+                                            Accessible.role: Accessible.StaticText
+                                            Accessible.name: text
                                         }
                                         CopyButton {
                                             id: copy
@@ -634,28 +691,26 @@ SheetWindow {
                         text: vm.dirty ? qsTr("Unsaved changes") : qsTr("Saved")
                         font: ThemeManager.typography.display(11.5, Font.Normal)
                         color: vm.dirty ? ThemeManager.palette.warn : ThemeManager.palette.ink3
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     Row {
                         anchors.right: parent.right
                         anchors.rightMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
-                        Button {
+                        SettingsButton {
                             objectName: "revert"
                             text: qsTr("Revert")
                             enabled: vm.dirty
-                            opacity: enabled ? 1 : 0.45
-                            font: ThemeManager.typography.display(12.5, Font.Normal)
                             onClicked: vm.revert()
                         }
-                        Button {
+                        SettingsButton {
                             id: save
                             objectName: "save"
                             text: qsTr("Save")
                             highlighted: true
                             enabled: vm.canSave
-                            opacity: enabled ? 1 : 0.45
-                            font: ThemeManager.typography.display(12.5, Font.Normal)
                             onClicked: vm.saveEdits()
                         }
                     }
@@ -677,19 +732,24 @@ SheetWindow {
             width: parent.width
             text: qsTr("The instructions are erased. If this style is the one you're using, cleanup goes back to Polished + bullets.")
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         footer: DialogButtonBox {
-            Button {
+            SettingsButton {
+                id: keepStyle
                 text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            SettingsButton {
                 objectName: "confirmDelete"
                 text: qsTr("Delete")
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: vm.confirmDeletion()
             }
         }
+        // The keyboard goes to the harmless answer.
+        onOpened: keepStyle.forceActiveFocus(Qt.TabFocusReason)
         onRejected: vm.cancelDelete()
         onClosed: if (vm.confirmingDelete) vm.cancelDelete()
     }

@@ -14,6 +14,14 @@ SheetWindow {
     minimumHeight: column.implicitHeight + 40
 
     onRejected: chosen("cancel")
+    // It opens with the keyboard on Cancel, its ring showing.
+    property bool keyboardGiven: false
+    onActiveChanged: {
+        if (active && !keyboardGiven) {
+            keyboardGiven = true
+            cancel.forceActiveFocus(Qt.ActiveWindowFocusReason)
+        }
+    }
 
     Column {
         id: column
@@ -35,26 +43,37 @@ SheetWindow {
             color: ThemeManager.palette.ink2
             wrapMode: Text.Wrap
         }
+        // Right-aligned, Cancel first; Tab goes the way they read, left to
+        // right.
         Flow {
             width: parent.width
             spacing: 8
             layoutDirection: Qt.RightToLeft
             SheetButton {
+                id: clearHistory
                 objectName: "clearHistory"
                 text: qsTr("Clear history")
                 destructive: true
+                KeyNavigation.tab: cancel
+                KeyNavigation.backtab: clearBoth
                 onClicked: sheet.chosen("history")
             }
             SheetButton {
+                id: clearBoth
                 objectName: "clearBoth"
                 text: qsTr("Clear history + training log")
                 destructive: true
+                KeyNavigation.tab: clearHistory
+                KeyNavigation.backtab: cancel
                 onClicked: sheet.chosen("both")
             }
             SheetButton {
+                id: cancel
                 objectName: "cancelClear"
                 text: qsTr("Cancel")
                 focus: true
+                KeyNavigation.tab: clearBoth
+                KeyNavigation.backtab: clearHistory
                 onClicked: sheet.chosen("cancel")
             }
         }

@@ -83,12 +83,13 @@ SheetWindow {
         ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(130, Math.min(260, editor.implicitHeight))
+            // The sheet opens with the text ready to edit.
+            focus: true
             background: Rectangle {
                 radius: 8
                 color: ThemeManager.palette.cardHi
-                border.width: 1
-                border.color: editor.activeFocus ? ThemeManager.alpha(ThemeManager.palette.accent, 0.6)
-                                                 : ThemeManager.palette.line
+                border.width: editor.activeFocus ? 2 : 1
+                border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
             }
             TextArea {
                 id: editor
@@ -149,15 +150,19 @@ SheetWindow {
                 Accessible.name: text
             }
             AbstractButton {
+                id: undo
                 objectName: "undoLearned"
                 text: qsTr("Undo")
+                focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.onPressAction: clicked()
                 Accessible.name: text
+                padding: 2
                 contentItem: ZText {
-                    text: parent.text
+                    text: undo.text
                     font: ThemeManager.typography.display(12, Font.DemiBold)
                     color: ThemeManager.palette.ink2
+                    Accessible.ignored: true
                     Rectangle {
                         anchors.bottom: parent.bottom
                         width: parent.width
@@ -165,7 +170,12 @@ SheetWindow {
                         color: parent.color
                     }
                 }
-                background: null
+                background: Rectangle {
+                    radius: 4
+                    color: "transparent"
+                    border.width: undo.visualFocus ? 2 : 0
+                    border.color: ThemeManager.palette.accent
+                }
                 onClicked: {
                     edit.undo()
                     sheet.finish()
@@ -176,22 +186,16 @@ SheetWindow {
             Layout.fillWidth: true
             spacing: 8
             Item { Layout.fillWidth: true }
-            Button {
+            SheetButton {
                 objectName: "cancelButton"
                 text: qsTr("Cancel")
-                font: ThemeManager.typography.display(13, Font.Normal)
-                Accessible.onPressAction: clicked()
                 onClicked: sheet.finish()
             }
-            Button {
+            SheetButton {
                 objectName: "saveButton"
                 text: qsTr("Save")
-                font: ThemeManager.typography.display(13, Font.DemiBold)
-                highlighted: true
+                prominent: true
                 enabled: edit.canSave
-                palette.button: ThemeManager.palette.accent
-                palette.buttonText: ThemeManager.palette.accentInk
-                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: sheet.save()
             }
         }

@@ -18,6 +18,36 @@ SheetWindow {
     maximumHeight: 620
     onRejected: close()
     onAccepted: close()
+    // It opens on "Done"; the arrow and page keys scroll the text.
+    Component.onCompleted: done.forceActiveFocus()
+    function scrollBy(dy) {
+        const flick = scroll.contentItem
+        flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY + dy))
+    }
+    Shortcut {
+        sequences: [StandardKey.MoveToNextLine]
+        onActivated: sheet.scrollBy(40)
+    }
+    Shortcut {
+        sequences: [StandardKey.MoveToPreviousLine]
+        onActivated: sheet.scrollBy(-40)
+    }
+    Shortcut {
+        sequences: [StandardKey.MoveToNextPage]
+        onActivated: sheet.scrollBy(scroll.height - 40)
+    }
+    Shortcut {
+        sequences: [StandardKey.MoveToPreviousPage]
+        onActivated: sheet.scrollBy(-(scroll.height - 40))
+    }
+    Shortcut {
+        sequences: [StandardKey.MoveToStartOfDocument, "Home"]
+        onActivated: sheet.scrollBy(-scroll.contentItem.contentHeight)
+    }
+    Shortcut {
+        sequences: [StandardKey.MoveToEndOfDocument, "End"]
+        onActivated: sheet.scrollBy(scroll.contentItem.contentHeight)
+    }
 
     Rectangle {
         id: header

@@ -8,6 +8,9 @@ AbstractButton {
     id: root
     property bool prominent: false
     property bool destructive: false
+    // The ring shows for the keyboard: after Tab, and on the button a sheet
+    // hands the keyboard to as its window comes up.
+    readonly property bool ring: visualFocus || (activeFocus && focusReason === Qt.ActiveWindowFocusReason)
 
     horizontalPadding: 14
     verticalPadding: 6
@@ -21,10 +24,10 @@ AbstractButton {
     background: Rectangle {
         radius: 7
         color: root.prominent ? ThemeManager.alpha(ThemeManager.palette.accent, root.down ? 0.85 : 1)
-                              : root.hovered || root.down ? ThemeManager.palette.lineHi : ThemeManager.palette.cardHi
-        border.width: root.visualFocus ? 2 : 1
-        border.color: root.visualFocus ? ThemeManager.palette.ink
-                                       : root.prominent ? ThemeManager.palette.accent : ThemeManager.palette.line
+                              : root.hovered || root.down ? ThemeManager.palette.line : ThemeManager.palette.cardHi
+        border.width: root.ring ? 2 : 1
+        border.color: root.ring ? ThemeManager.palette.ink
+                                       : root.prominent ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
     }
     contentItem: ZText {
         text: root.text

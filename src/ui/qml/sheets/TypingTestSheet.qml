@@ -111,9 +111,8 @@ SheetWindow {
             implicitHeight: 86
             radius: 12
             color: ThemeManager.palette.cardHi
-            border.width: 1
-            border.color: editor.activeFocus ? ThemeManager.alpha(ThemeManager.palette.accent, 0.5)
-                                             : ThemeManager.palette.line
+            border.width: editor.activeFocus ? 2 : 1
+            border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
             ScrollView {
                 id: scroll
                 anchors.fill: parent
@@ -283,7 +282,7 @@ SheetWindow {
             radius: 8
             color: "transparent"
             border.width: button.visualFocus ? 2 : button.outlined ? 1 : 0
-            border.color: button.visualFocus ? ThemeManager.palette.ink : ThemeManager.palette.line
+            border.color: button.visualFocus ? ThemeManager.palette.ink : ThemeManager.palette.lineHi
         }
     }
 
@@ -307,9 +306,9 @@ SheetWindow {
         }
         background: Rectangle {
             radius: 7
-            color: nudge.hovered || nudge.down ? ThemeManager.palette.lineHi : ThemeManager.palette.cardHi
+            color: nudge.hovered || nudge.down ? ThemeManager.palette.line : ThemeManager.palette.cardHi
             border.width: nudge.visualFocus ? 2 : 1
-            border.color: nudge.visualFocus ? ThemeManager.palette.ink : ThemeManager.palette.line
+            border.color: nudge.visualFocus ? ThemeManager.palette.ink : ThemeManager.palette.lineHi
         }
     }
 }

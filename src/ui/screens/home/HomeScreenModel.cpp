@@ -1,5 +1,7 @@
 #include "ui/screens/home/HomeScreenModel.h"
 
+#include "platform/CommandHotKeyService.h"
+
 #include "platform/PlatformWording.h"
 #include "app/Stats.h"
 #include "insertion/PermissionCheck.h"
@@ -51,6 +53,9 @@ void HomeScreenModel::setModel(DictationModel* model)
         connect(model_, &DictationModel::historyChanged, this, &HomeScreenModel::recomputeLatest);
         connect(model_, &DictationModel::lastFinalChanged, this, &HomeScreenModel::recomputeLatest);
     }
+    if (CommandHotKeyService* commands = CommandHotKeyService::published())
+        connect(commands, &CommandHotKeyService::commandHeard, this, &HomeScreenModel::bannersChanged,
+                Qt::UniqueConnection);
     recomputeFigures();
     recomputeBanners();
     reloadStyles();
@@ -154,6 +159,17 @@ void HomeScreenModel::restyle(int index)
 
 // Texts reworded for this desktop: there are no per-application privacy
 // switches here, so the banners say what is really missing and what helps.
+bool HomeScreenModel::shortcutSetupNeeded() const
+{
+    const CommandHotKeyService* commands = CommandHotKeyService::published();
+    return commands && !commands->heardCommand();
+}
+
+QString HomeScreenModel::shortcutSetupMessage() const
+{
+    return tr(PlatformWording::homeShortcutSetup);
+}
+
 QString HomeScreenModel::permissionTitle(const QString& problem) const
 {
     return problemNamed(problem) == PermissionProblem::microphone ? tr("Vocelle can\u2019t hear you")

@@ -30,6 +30,10 @@ class HomeScreenModel : public QObject {
     Q_PROPERTY(double procMinutes READ procMinutes NOTIFY figuresChanged)
 
     Q_PROPERTY(QString secureInputMessage READ secureInputMessage NOTIFY bannersChanged)
+    // On Wayland, until the desktop's own binding has pressed the shortcut
+    // once: it still has to be set up (Settings → General says how).
+    Q_PROPERTY(bool shortcutSetupNeeded READ shortcutSetupNeeded NOTIFY bannersChanged)
+    Q_PROPERTY(QString shortcutSetupMessage READ shortcutSetupMessage CONSTANT)
     Q_PROPERTY(QStringList styleNames READ styleNames NOTIFY stylesChanged)
     Q_PROPERTY(bool restyleEnabled READ restyleEnabled NOTIFY restyleChanged)
     Q_PROPERTY(QString latestEntryId READ latestEntryId NOTIFY latestChanged)
@@ -52,6 +56,8 @@ public:
     QList<int> hourCounts() const { return hourCounts_; }
     double speakMinutes() const { return speakMinutes_; }
     double procMinutes() const { return procMinutes_; }
+    bool shortcutSetupNeeded() const;
+    QString shortcutSetupMessage() const;
     QString secureInputMessage() const { return secureInputMessage_; }
     QStringList styleNames() const { return styleNames_; }
     bool restyleEnabled() const { return restyleEnabled_; }

@@ -2,8 +2,12 @@
 
 #include "text/Snippets.h"
 #include "text/TextUtil.h"
+#include "ui/kit/RowChanges.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -104,7 +108,30 @@ bool SnippetsScreenModel::add(const QString& trigger, const QString& expansion)
 
 void SnippetsScreenModel::remove(const QString& trigger)
 {
-    show(Snippets::remove(trigger));
+    const QList<Snippet> all = Snippets::remove(trigger);
+    const QList<Snippet> after = filtered(all, search_);
+    // Only rows went: take those out, and the other rows keep their
+    // delegates (and the keyboard its place on them).
+    const std::optional<QList<RowChanges::Hunk>> hunks = RowChanges::between(count(), int(after.size()),
+        [&](int row) { return shown_[row].id(); }, [&](int row) { return after[row].id(); });
+    const bool onlyRemovals = hunks && std::all_of(hunks->cbegin(), hunks->cend(),
+        [](const RowChanges::Hunk& h) { return h.newCount == 0; });
+    if (!onlyRemovals) {
+        show(all);
+        return;
+    }
+    const int totalBefore = total();
+    const int countBefore = count();
+    all_ = all;
+    for (const RowChanges::Run& run : RowChanges::plan(*hunks, false).removals) {
+        beginRemoveRows({}, run.first, run.last());
+        shown_.remove(run.first, run.count);
+        endRemoveRows();
+    }
+    if (total() != totalBefore)
+        Q_EMIT totalChanged();
+    if (count() != countBefore)
+        Q_EMIT countChanged();
 }
 
 void SnippetEditor::setOriginal(const QString& v)

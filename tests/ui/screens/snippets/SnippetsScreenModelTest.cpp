@@ -5,6 +5,7 @@
 #include "ui/screens/snippets/SnippetsScreenModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,33 @@ TEST_F(SnippetsScreen, AddStoresOnlyWhatItCan)
     EXPECT_EQ(screen.total(), 4);
     screen.remove("sig");
     EXPECT_EQ(screen.total(), 3);
+}
+
+// A deleted snippet takes only its own row out: the rows around it stay, so
+// the list keeps its place and the keyboard the row it moves on to.
+TEST_F(SnippetsScreen, DeleteTakesOutOnlyItsRow)
+{
+    SnippetsScreenModel screen;
+    QAbstractItemModelTester tester(&screen, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&screen, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&screen, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy counts(&screen, &SnippetsScreenModel::countChanged);
+    screen.remove("SIG");
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.first().at(1).toInt(), 1);
+    EXPECT_EQ(removed.first().at(2).toInt(), 1);
+    EXPECT_EQ(counts.count(), 1);
+    EXPECT_EQ(screen.total(), 2);
+    EXPECT_EQ(screen.data(screen.index(1), SnippetsScreenModel::TriggerRole).toString(), "Intro");
+
+    // Under a search, a snippet that is not shown goes without a row.
+    screen.setSearch("intro");
+    removed.clear();
+    screen.remove("my calendar");
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(screen.total(), 1);
+    EXPECT_EQ(screen.count(), 1);
 }
 
 TEST_F(SnippetsScreen, EditorSavesInPlaceOfTheOldSnippet)

@@ -16,8 +16,8 @@ ScrollView {
     background: Rectangle {
         radius: root.fieldRadius
         color: ThemeManager.palette.cardHi
-        border.width: 1
-        border.color: area.activeFocus ? ThemeManager.alpha(ThemeManager.palette.accent, 0.6) : ThemeManager.palette.line
+        border.width: area.activeFocus ? 2 : 1
+        border.color: area.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
     }
     TextArea {
         id: area

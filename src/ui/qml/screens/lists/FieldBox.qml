@@ -16,7 +16,7 @@ TextField {
     background: Rectangle {
         radius: root.fieldRadius
         color: ThemeManager.palette.cardHi
-        border.width: 1
-        border.color: root.activeFocus ? ThemeManager.alpha(ThemeManager.palette.accent, 0.6) : ThemeManager.palette.line
+        border.width: root.activeFocus ? 2 : 1
+        border.color: root.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
     }
 }

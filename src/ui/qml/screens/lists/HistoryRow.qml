@@ -4,7 +4,9 @@ import Vocelle
 
 // One dictation of the History screen, as a slice of its day's card: the day
 // label above the first of a day, the card's rounded top on the first and
-// its bottom on the last, a divider between.
+// its bottom on the last, a divider between. The row takes the keyboard:
+// Return opens it in "Edit & teach", the menu key (or Shift+F10) its "More
+// actions" menu, Delete deletes it; Tab goes on to its buttons.
 Item {
     id: row
     required property int index
@@ -23,11 +25,76 @@ Item {
     signal edit(string entryId)
     // The row's "More actions" button was pressed; `anchor` is the button.
     signal moreActions(string entryId, Item anchor)
+    // The row asks to be deleted; `byKeyboard` when the keyboard was in it.
+    signal removeRequested(int index, bool byKeyboard)
+    // Tab or Shift+Tab left the row's last or first stop.
+    signal tabbedOut(int index, bool forward)
 
     readonly property bool hovering: hover.hovered
+    // The keyboard is on one of the row's buttons (they say so themselves).
+    property bool buttonsFocused: false
+    // The keyboard is on the row or one of its buttons. It lets go only once
+    // the focus has settled: on its way from the row to a button the focus
+    // leaves the row before it reaches the button.
+    property bool keyboardInside: false
+    function settleKeyboard() { keyboardInside = activeFocus || buttonsFocused }
+    onActiveFocusChanged: activeFocus ? settleKeyboard() : Qt.callLater(settleKeyboard)
+    onButtonsFocusedChanged: buttonsFocused ? settleKeyboard() : Qt.callLater(settleKeyboard)
     // A row taken back into the list's pool forgets its copy check.
     ListView.onPooled: copied = false
     height: slice.y + slice.height + (lastOfDay ? 22 : 0)
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.time + ": " + row.text
+    Accessible.onPressAction: row.edit(row.entryId)
+
+    function openMenu() {
+        row.moreActions(row.entryId, more)
+    }
+    // Keys the row's buttons let through are theirs, not the row's.
+    Keys.onReturnPressed: event => {
+        if (row.activeFocus && event.modifiers === Qt.NoModifier)
+            row.edit(row.entryId)
+        else
+            event.accepted = false
+    }
+    Keys.onEnterPressed: event => {
+        if (row.activeFocus)
+            row.edit(row.entryId)
+        else
+            event.accepted = false
+    }
+    Keys.onDeletePressed: event => {
+        if (row.activeFocus)
+            row.removeRequested(row.index, true)
+        else
+            event.accepted = false
+    }
+    Keys.onPressed: event => {
+        if (row.activeFocus && (event.key === Qt.Key_Menu
+                                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))) {
+            row.openMenu()
+            event.accepted = true
+        }
+    }
+    // Shift+Tab on the row, and Tab on its last button, go to the rows
+    // around it by their place in the list (the list makes its rows in any
+    // order); Tab in between takes the row's buttons in turn.
+    function backwards(event) {
+        return event.key === Qt.Key_Backtab || (event.modifiers & Qt.ShiftModifier)
+    }
+    Keys.onBacktabPressed: row.tabbedOut(row.index, false)
+    Keys.onTabPressed: event => {
+        if (row.backwards(event))
+            row.tabbedOut(row.index, false)
+        else
+            event.accepted = false
+    }
+    // Takes the keyboard on the row's last stop, its Delete button.
+    function focusLastStop() {
+        remove.forceActiveFocus(Qt.BacktabFocusReason)
+    }
 
     // Made only on the first row of a day.
     Loader {
@@ -71,6 +138,18 @@ Item {
             color: ThemeManager.palette.cardHi
             visible: row.hovering
         }
+        // The focus ring, inside the card's frame.
+        Rectangle {
+            x: 1
+            y: row.firstOfDay ? 1 : 0
+            width: parent.width - 2
+            height: parent.height - y - (row.lastOfDay ? 1 : 0)
+            radius: row.firstOfDay || row.lastOfDay ? 11 : 0
+            color: "transparent"
+            border.width: 2
+            border.color: ThemeManager.palette.accent
+            visible: row.activeFocus
+        }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
@@ -110,57 +189,82 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                Accessible.role: Accessible.ListItem
-                Accessible.name: row.time + ": " + row.text
+                // The row reads it out.
+                Accessible.ignored: true
             }
-            // Made only while shown: a long list keeps its rows light.
-            Loader {
+            // Drawn only while the pointer or the keyboard is on the row (or
+            // a copy or the menu keeps it); always there, so Tab and
+            // Shift+Tab find the buttons. While not drawn it is out of the
+            // accessible tree too.
+            Row {
                 id: actions
                 objectName: "actions"
+                readonly property bool shown: row.hovering || row.copied || row.menuOpen || row.keyboardInside
+                readonly property bool focusInside: copy.activeFocus || more.activeFocus || remove.activeFocus
+                onFocusInsideChanged: row.buttonsFocused = focusInside
                 anchors.right: parent.right
                 y: 0
                 width: 74
                 height: 22
-                visible: active
-                active: row.hovering || row.copied || row.menuOpen
-                sourceComponent: Row {
-                    spacing: 4
-                    RowIconButton {
-                        objectName: "copyButton"
-                        symbol: row.copied ? "checkmark" : "doc.on.doc"
-                        tint: row.copied ? ThemeManager.palette.green : ThemeManager.palette.ink2
-                        help: qsTr("Copy")
-                        onClicked: {
-                            row.screen.copy(row.index)
-                            row.copied = true
-                            copiedReset.createObject(row).start()
+                opacity: shown ? 1 : 0
+                spacing: 4
+                RowIconButton {
+                    id: copy
+                    objectName: "copyButton"
+                    // Back to the row it belongs to, wherever the list made it.
+                    Keys.onBacktabPressed: row.forceActiveFocus(Qt.BacktabFocusReason)
+                    Keys.onTabPressed: event => {
+                        if (row.backwards(event))
+                            row.forceActiveFocus(Qt.BacktabFocusReason)
+                        else
+                            event.accepted = false
+                    }
+                    symbol: row.copied ? "checkmark" : "doc.on.doc"
+                    tint: row.copied ? ThemeManager.palette.green : ThemeManager.palette.ink2
+                    help: qsTr("Copy")
+                    onClicked: {
+                        row.screen.copy(row.index)
+                        row.copied = true
+                        copiedReset.createObject(row).start()
+                    }
+                }
+                AbstractButton {
+                    id: more
+                    objectName: "moreButton"
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    focusPolicy: Qt.TabFocus
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: qsTr("More actions")
+                    Accessible.onPressAction: clicked()
+                    background: Rectangle {
+                        radius: 6
+                        color: "transparent"
+                        border.width: more.visualFocus ? 1 : 0
+                        border.color: ThemeManager.palette.accent
+                    }
+                    contentItem: Item {
+                        Symbol {
+                            anchors.centerIn: parent
+                            symbol: "ellipsis"
+                            color: ThemeManager.palette.ink2
+                            size: 13
                         }
                     }
-                    AbstractButton {
-                        id: more
-                        objectName: "moreButton"
-                        implicitWidth: 22
-                        implicitHeight: 22
-                        Accessible.role: Accessible.ButtonMenu
-                        Accessible.name: qsTr("More actions")
-                        Accessible.onPressAction: clicked()
-                        background: null
-                        contentItem: Item {
-                            Symbol {
-                                anchors.centerIn: parent
-                                symbol: "ellipsis"
-                                color: ThemeManager.palette.ink2
-                                size: 13
-                            }
-                        }
-                        onClicked: row.moreActions(row.entryId, more)
+                    onClicked: row.moreActions(row.entryId, more)
+                }
+                RowIconButton {
+                    id: remove
+                    objectName: "deleteButton"
+                    symbol: "trash"
+                    help: qsTr("Delete")
+                    Keys.onTabPressed: event => {
+                        if (row.backwards(event))
+                            event.accepted = false
+                        else
+                            row.tabbedOut(row.index, true)
                     }
-                    RowIconButton {
-                        objectName: "deleteButton"
-                        symbol: "trash"
-                        help: qsTr("Delete")
-                        onClicked: row.screen.remove(row.index)
-                    }
+                    onClicked: row.removeRequested(row.index, row.keyboardInside)
                 }
             }
         }

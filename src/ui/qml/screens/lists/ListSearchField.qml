@@ -12,8 +12,8 @@ Rectangle {
     implicitHeight: Math.max(field.implicitHeight, 20) + 18
     radius: 9
     color: ThemeManager.palette.cardHi
-    border.width: 1
-    border.color: field.activeFocus ? ThemeManager.alpha(ThemeManager.palette.accent, 0.6) : ThemeManager.palette.line
+    border.width: field.activeFocus ? 2 : 1
+    border.color: field.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
 
     Row {
         x: 12
@@ -44,14 +44,23 @@ Rectangle {
             visible: field.text.length > 0
             implicitWidth: 16
             implicitHeight: 16
+            focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Clear search")
-            contentItem: Symbol {
-                symbol: "xmark.circle.fill"
-                color: ThemeManager.palette.ink3
-                size: 13
+            contentItem: Item {
+                Symbol {
+                    anchors.centerIn: parent
+                    symbol: "xmark.circle.fill"
+                    color: ThemeManager.palette.ink3
+                    size: 13
+                }
             }
-            background: null
+            background: Rectangle {
+                radius: width / 2
+                color: "transparent"
+                border.width: clear.visualFocus ? 1 : 0
+                border.color: ThemeManager.palette.accent
+            }
             onClicked: field.text = ""
         }
     }

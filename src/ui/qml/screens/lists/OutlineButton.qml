@@ -20,7 +20,7 @@ AbstractButton {
         radius: 9
         color: root.hovered && root.enabled ? ThemeManager.palette.cardHi : "transparent"
         border.width: 1
-        border.color: root.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+        border.color: root.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
     }
     contentItem: Row {
         spacing: 6

@@ -3,21 +3,41 @@ import QtQuick.Controls
 import Vocelle
 
 // One snippet: its cue in quotes over the text it expands to; copy, edit and
-// delete on the right.
+// delete on the right. On the keyboard Return edits it, Delete deletes it
+// and the menu key (or Shift+F10) offers all three.
 Rectangle {
     id: row
+    objectName: "snippetRow"
     required property string trigger
     required property string expansion
+    // What holds every row of the list (see RowKeys).
+    property Item list: null
     signal edit(string trigger, string expansion)
     signal remove(string trigger)
 
     implicitHeight: Math.max(texts.implicitHeight, buttons.height) + 26
     radius: 11
     color: ThemeManager.palette.card
-    border.width: 1
-    border.color: ThemeManager.palette.line
+    border.width: activeFocus ? 2 : 1
+    border.color: activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+    activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Accessible.name: "“" + trigger + "”: " + expansion
+    Accessible.onPressAction: row.edit(row.trigger, row.expansion)
+
+    Keys.forwardTo: [rowKeys]
+    RowKeys {
+        id: rowKeys
+        row: row
+        list: row.list
+        actions: [
+            { text: qsTr("Copy to clipboard"), run: () => copy.clicked() },
+            { text: qsTr("Edit"), run: () => row.edit(row.trigger, row.expansion) },
+            { text: qsTr("Delete"), remove: true, run: () => row.remove(row.trigger) }
+        ]
+        primary: 1
+        menuAnchor: buttons
+    }
 
     Column {
         id: texts
@@ -51,7 +71,10 @@ Rectangle {
         anchors.rightMargin: 16
         y: 13
         spacing: 6
-        CopyButton { text: row.expansion }
+        CopyButton {
+            id: copy
+            text: row.expansion
+        }
         PlainIconButton {
             objectName: "editButton"
             symbol: "pencil"

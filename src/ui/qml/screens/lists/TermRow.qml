@@ -2,23 +2,42 @@ import QtQuick
 import Vocelle
 
 // One dictionary entry: the spelling (with an AUTO badge when learned), what
-// it sounds like, where it came from; edit and delete on the right.
+// it sounds like, where it came from; edit and delete on the right. On the
+// keyboard Return edits it, Delete deletes it and the menu key (or
+// Shift+F10) offers both.
 Rectangle {
     id: row
+    objectName: "termRow"
     required property string term
     required property string variants
     required property string provenance
     required property bool auto
+    // What holds every row of the list (see RowKeys).
+    property Item list: null
     signal edit(string term, string variants)
     signal remove(string term)
 
     implicitHeight: Math.max(texts.implicitHeight, buttons.height) + 26
     radius: 11
     color: ThemeManager.palette.card
-    border.width: 1
-    border.color: ThemeManager.palette.line
+    border.width: activeFocus ? 2 : 1
+    border.color: activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+    activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Accessible.name: term + (variants.length > 0 ? ", " + qsTr("sounds like: ") + variants : "")
+    Accessible.onPressAction: row.edit(row.term, row.variants)
+
+    Keys.forwardTo: [rowKeys]
+    RowKeys {
+        id: rowKeys
+        row: row
+        list: row.list
+        actions: [
+            { text: qsTr("Edit"), run: () => row.edit(row.term, row.variants) },
+            { text: qsTr("Delete"), remove: true, run: () => row.remove(row.term) }
+        ]
+        menuAnchor: buttons
+    }
 
     Column {
         id: texts

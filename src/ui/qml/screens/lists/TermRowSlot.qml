@@ -11,6 +11,7 @@ Loader {
     required property string variants
     required property string provenance
     required property bool auto
+    property Item list: null
     signal edit(string term, string variants)
     signal remove(string term)
 
@@ -20,6 +21,7 @@ Loader {
         variants: slot.variants
         provenance: slot.provenance
         auto: slot.auto
+        list: slot.list
         onEdit: (term, variants) => slot.edit(term, variants)
         onRemove: term => slot.remove(term)
     }

@@ -90,12 +90,19 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: text + ", " + entry.name
             Accessible.onPressAction: clicked()
+            padding: 2
             contentItem: ZText {
                 text: showWords.text
                 font: ThemeManager.typography.display(11.5, Font.Medium)
                 color: ThemeManager.palette.ink2
+                Accessible.ignored: true
             }
-            background: null
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.width: showWords.visualFocus ? 2 : 0
+                border.color: ThemeManager.palette.accent
+            }
             onClicked: entry.toggleOpen(entry.packId)
         }
     }

@@ -38,11 +38,13 @@ AbstractButton {
             anchors.fill: parent
             radius: width / 2
             color: root.recording ? ThemeManager.palette.live : ThemeManager.palette.accent
+            border.width: root.visualFocus ? 2 : 0
+            border.color: ThemeManager.palette.ink
         }
         Symbol {
             anchors.centerIn: parent
             symbol: root.recording ? "stop.fill" : "mic.fill"
-            color: root.recording ? "white" : ThemeManager.palette.accentInk
+            color: ThemeManager.palette.accentInk
             size: 24
         }
     }

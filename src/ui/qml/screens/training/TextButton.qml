@@ -26,7 +26,7 @@ AbstractButton {
         radius: 8
         color: root.outlined && root.hovered && root.enabled ? ThemeManager.palette.cardHi : "transparent"
         border.width: root.visualFocus ? 2 : root.outlined ? 1 : 0
-        border.color: root.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.line
+        border.color: root.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
     }
     contentItem: Row {
         spacing: 6

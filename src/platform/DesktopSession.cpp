@@ -1,0 +1,122 @@
+#include "platform/DesktopSession.h"
+
+#include "platform/wayland/WaylandConnection.h"
+
+namespace DesktopSession {
+
+Kind kindFromEnvironment(const QString& waylandDisplay, const QString& sessionType, const QString& display)
+{
+    if (!waylandDisplay.isEmpty() || sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+        return Kind::Wayland;
+    if (!display.isEmpty())
+        return Kind::X11;
+    return Kind::None;
+}
+
+Kind kindFromEnvironment()
+{
+    return kindFromEnvironment(qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+                               qEnvironmentVariable("DISPLAY"));
+}
+
+Compositor compositorFromGlobals(const QStringList& interfaces)
+{
+    const auto has = [&](const char* name) { return interfaces.contains(QLatin1String(name)); };
+    const bool kde = std::any_of(interfaces.begin(), interfaces.end(),
+                                 [](const QString& i) { return i.startsWith(QLatin1String("org_kde_")); });
+    if (kde)
+        return Compositor::KWin;
+    if (has("gtk_shell1"))
+        return Compositor::Mutter;
+    if (has("zwlr_layer_shell_v1") || has("zwlr_data_control_manager_v1") || has("zwp_virtual_keyboard_manager_v1"))
+        return Compositor::Wlroots;
+    return Compositor::Unknown;
+}
+
+Info describe(Kind kind, const QStringList& interfaces, const QString& desktopName)
+{
+    Info info;
+    info.kind = kind;
+    info.desktopName = desktopName;
+    if (kind != Kind::Wayland)
+        return info;
+    info.compositor = compositorFromGlobals(interfaces);
+    info.layerShell = interfaces.contains(QLatin1String("zwlr_layer_shell_v1"));
+    info.dataControl = interfaces.contains(QLatin1String("zwlr_data_control_manager_v1"));
+    info.virtualKeyboard = interfaces.contains(QLatin1String("zwp_virtual_keyboard_manager_v1"));
+    info.foreignToplevel = interfaces.contains(QLatin1String("zwlr_foreign_toplevel_manager_v1"));
+    return info;
+}
+
+const Info& current()
+{
+    static const Info info = [] {
+        const Kind kind = kindFromEnvironment();
+        QStringList interfaces;
+        if (kind == Kind::Wayland) {
+            if (WaylandConnection* connection = WaylandConnection::shared())
+                interfaces = connection->interfaceNames();
+        }
+        return describe(kind, interfaces, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    }();
+    return info;
+}
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::X11:
+        return QStringLiteral("X11");
+    case Kind::Wayland:
+        return QStringLiteral("Wayland");
+    case Kind::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QString compositorName(const Info& info)
+{
+    if (info.kind == Kind::X11)
+        return info.desktopName.isEmpty() ? QStringLiteral("X11 window manager") : info.desktopName;
+    const QString desktop = info.desktopName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(info.desktopName);
+    switch (info.compositor) {
+    case Compositor::KWin:
+        return QStringLiteral("KWin") + desktop;
+    case Compositor::Mutter:
+        return QStringLiteral("Mutter") + desktop;
+    case Compositor::Wlroots:
+        return QStringLiteral("wlroots") + desktop;
+    case Compositor::Unknown:
+        break;
+    }
+    return info.desktopName.isEmpty() ? QStringLiteral("unknown") : info.desktopName;
+}
+
+Paths paths(const Info& info)
+{
+    Paths p;
+    if (info.kind != Kind::Wayland) {
+        p.hotKeys = QStringLiteral("X11 key grab");
+        p.typing = QStringLiteral("XTest");
+        p.clipboard = QStringLiteral("X11 selection");
+        p.pill = QStringLiteral("override-redirect window");
+        p.frontmostApp = QStringLiteral("EWMH active window");
+        return p;
+    }
+    p.hotKeys = usesCompositorBindings(info) ? QStringLiteral("compositor binding (vocelle --hotkey)")
+                                             : QStringLiteral("desktop shortcut command (vocelle --hotkey toggle)");
+    p.typing = info.virtualKeyboard ? QStringLiteral("virtual keyboard") : QStringLiteral("none");
+    p.clipboard = info.dataControl ? QStringLiteral("data control")
+                                   : QStringLiteral("Qt clipboard (only while a Vocelle window has the focus)");
+    p.pill = info.layerShell ? QStringLiteral("layer surface (overlay)") : QStringLiteral("none (tray and main window)");
+    p.frontmostApp = info.foreignToplevel ? QStringLiteral("AT-SPI and the toplevel list") : QStringLiteral("AT-SPI");
+    return p;
+}
+
+bool usesCompositorBindings(const Info& info)
+{
+    return info.kind == Kind::Wayland && info.compositor == Compositor::Wlroots;
+}
+
+} // namespace DesktopSession

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+struct zwlr_data_control_v1;
+struct zwlr_data_control_offer_v1;
+struct zwlr_data_control_source_v1;
+class WaylandConnection;
+
+// The clipboard through the compositor's data-control protocol
+// (zwlr_data_control_v1: wlroots compositors and KWin), which works without
+// a focused window of ours and tells when another application reads what we
+// offered: the evidence a paste check needs.
+class WaylandClipboard final : public QObject, public Clipboard {
+    Q_OBJECT
+public:
+    explicit WaylandClipboard(WaylandConnection* connection, QObject* parent = nullptr);
+    ~WaylandClipboard() override;
+
+    // Whether the compositor offers data control at all.
+    bool available() const;
+
+    QList<Item> snapshot() override;
+    quint64 write(const QList<Item>& items) override;
+    bool unchangedSince(quint64 token) override;
+    bool fetchedSince(quint64 token) override;
+    bool offerSelection(const QString& text) override;
+    QString text() override;
+
+    // The MIME types a text item is offered under besides its own.
+    static QStringList textAliases();
+
+    struct Offer; // an offer of another client, with its MIME types
+    struct Source; // content we offer
+
+private:
+    bool ensureControl();
+    std::shared_ptr<Source> offer(const Item& item, bool primary);
+    QByteArray receive(zwlr_data_control_offer_v1* offer, const QString& mimeType);
+
+    WaylandConnection* connection_;
+    zwlr_data_control_v1* control_ = nullptr;
+    // The offers of the data device: the latest one introduced and the one
+    // that is the selection now.
+    std::shared_ptr<Offer> introduced_;
+    std::shared_ptr<Offer> selection_;
+    std::shared_ptr<Source> source_;  // the clipboard content of our last write
+    std::shared_ptr<Source> primary_; // the primary selection offered with it
+    quint64 token_ = 0;
+    bool emptied_ = false; // our last write emptied the clipboard
+};

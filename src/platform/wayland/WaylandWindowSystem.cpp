@@ -1,0 +1,238 @@
+#include "platform/wayland/WaylandWindowSystem.h"
+
+#include "platform/DesktopEntryNames.h"
+#include "platform/wayland/WaylandConnection.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <atspi/atspi.h>
+
+namespace {
+
+bool hasState(AtspiAccessible* acc, AtspiStateType state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+    const bool has = states && atspi_state_set_contains(states, state);
+    if (states)
+        g_object_unref(states);
+    return has;
+}
+
+QString nameOf(AtspiAccessible* acc)
+{
+    gchar* name = atspi_accessible_get_name(acc, nullptr);
+    const QString out = QString::fromUtf8(name ? name : "");
+    g_free(name);
+    return out;
+}
+
+// The executable's name: what X11 desktops would find in WM_CLASS for most
+// programs, and the desktop-file id for many.
+QString executableName(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (!exe.isEmpty())
+        return QFileInfo(exe).fileName();
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
+}
+
+RunningApp withToplevel(RunningApp app, const WaylandConnection::Toplevel* toplevel)
+{
+    if (toplevel)
+        app.window = toplevel->serial;
+    app.appId = WaylandWindowSystem::appIdFor(app.pid, toplevel ? toplevel->appId : QString());
+    if (const std::optional<QString> named = DesktopEntryNames::name(app.appId, app.name))
+        app.name = *named;
+    else if (app.name.isEmpty())
+        app.name = toplevel && !toplevel->appId.isEmpty() ? toplevel->appId : app.appId;
+    return app;
+}
+
+} // namespace
+
+WaylandWindowSystem::WaylandWindowSystem(WaylandConnection* connection)
+    : connection_(connection)
+{
+}
+
+QString WaylandWindowSystem::appIdFor(qint64 pid, const QString& toplevelAppId)
+{
+    QString id = toplevelAppId.trimmed();
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    if (id.isEmpty())
+        id = executableName(pid);
+    return id.toLower();
+}
+
+RunningApp WaylandWindowSystem::activeFrameApp()
+{
+    RunningApp found;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return found;
+    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    // Our own windows are asked of Qt: a call over the bus to ourselves
+    // would wait for the very thread that makes it.
+    const qint64 self = QCoreApplication::applicationPid();
+    if (QGuiApplication::focusWindow()) {
+        found.pid = self;
+        found.name = QGuiApplication::applicationDisplayName();
+    }
+    for (gint i = 0; i < apps && found.pid == 0; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        if (qint64(atspi_accessible_get_process_id(app, nullptr)) == self) {
+            g_object_unref(app);
+            continue;
+        }
+        const gint frames = atspi_accessible_get_child_count(app, nullptr);
+        for (gint f = 0; f < frames && found.pid == 0; ++f) {
+            AtspiAccessible* frame = atspi_accessible_get_child_at_index(app, f, nullptr);
+            if (!frame)
+                continue;
+            atspi_accessible_clear_cache(frame);
+            if (hasState(frame, ATSPI_STATE_ACTIVE)) {
+                found.pid = qint64(atspi_accessible_get_process_id(app, nullptr));
+                found.name = nameOf(app);
+            }
+            g_object_unref(frame);
+        }
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+std::optional<RunningApp> WaylandWindowSystem::frontmostApp()
+{
+    const WaylandConnection::Toplevel* toplevel = nullptr;
+    if (connection_ && connection_->toplevels()) {
+        connection_->roundtrip();
+        toplevel = connection_->activeToplevel();
+    }
+    const RunningApp frame = activeFrameApp();
+    if (frame.pid == 0 && !toplevel)
+        return std::nullopt;
+    return withToplevel(frame, toplevel);
+}
+
+bool WaylandWindowSystem::activate(const RunningApp& app)
+{
+    // Only the compositor's toplevel list can ask for another window.
+    if (!connection_ || !connection_->toplevels())
+        return false;
+    for (const WaylandConnection::Toplevel& t : connection_->toplevelList()) {
+        if ((app.window && t.serial == app.window)
+            || (!app.window && appIdFor(0, t.appId) == app.appId && !app.appId.isEmpty())) {
+            connection_->activateToplevel(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The applications with a window on the accessibility bus, oldest first,
+// for a compositor without a toplevel list (KWin, mutter); ours left out.
+QList<RunningApp> WaylandWindowSystem::accessibleApps()
+{
+    QList<RunningApp> apps;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return apps;
+    const qint64 self = QCoreApplication::applicationPid();
+    const gint count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        // Never a call to ourselves: it would wait for the thread making it.
+        const qint64 pid = qint64(atspi_accessible_get_process_id(app, nullptr));
+        if (pid > 0 && pid != self && atspi_accessible_get_child_count(app, nullptr) > 0) {
+            RunningApp found;
+            found.pid = pid;
+            found.name = nameOf(app);
+            found = withToplevel(found, nullptr);
+            if (!found.appId.isEmpty())
+                apps.append(found);
+        }
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return apps;
+}
+
+QList<RunningApp> WaylandWindowSystem::runningApps()
+{
+    QList<RunningApp> apps;
+    if (!connection_ || !connection_->toplevels())
+        return accessibleApps(); // no list of windows from the compositor
+    connection_->roundtrip();
+    const DesktopEntryNames::Catalog names;
+    for (const WaylandConnection::Toplevel& t : connection_->toplevelList()) {
+        if (t.appId.isEmpty())
+            continue;
+        RunningApp app;
+        app.window = t.serial;
+        app.appId = appIdFor(0, t.appId);
+        app.name = names.name(app.appId).value_or(t.appId);
+        apps.append(app);
+    }
+    return apps;
+}
+
+namespace {
+
+void onWindowActivated(AtspiEvent* event, void* self)
+{
+    if (!event)
+        return;
+    static_cast<WaylandActivationWatcher*>(self)->activated();
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+} // namespace
+
+WaylandActivationWatcher::WaylandActivationWatcher(WaylandConnection* connection,
+                                                   std::function<void(const RunningApp&)> onActivated,
+                                                   QObject* parent)
+    : QObject(parent)
+    , onActivated_(std::move(onActivated))
+    , connection_(connection)
+{
+    if (connection_ && connection_->toplevels()) {
+        connect(connection_, &WaylandConnection::toplevelActivated, this, [this] { activated(); });
+        return;
+    }
+    auto* listener = atspi_event_listener_new(onWindowActivated, this, nullptr);
+    if (atspi_event_listener_register(listener, "window:activate", nullptr))
+        listener_ = listener;
+    else
+        g_object_unref(listener);
+}
+
+WaylandActivationWatcher::~WaylandActivationWatcher()
+{
+    if (auto* listener = static_cast<AtspiEventListener*>(listener_)) {
+        atspi_event_listener_deregister(listener, "window:activate", nullptr);
+        g_object_unref(listener);
+    }
+}
+
+void WaylandActivationWatcher::activated()
+{
+    // After the event: the frame's state follows it.
+    QTimer::singleShot(0, this, [this] {
+        WaylandWindowSystem windows(connection_);
+        if (const std::optional<RunningApp> app = windows.frontmostApp())
+            onActivated_(*app);
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+#include <QObject>
+
+#include <functional>
+
+class WaylandConnection;
+
+// The frontmost application on Wayland, where no client may look at
+// another's windows: the accessibility bus names the active frame and its
+// process (on every compositor), the compositor's toplevel list
+// (wlr-foreign-toplevel, where offered) its application id. RunningApp's
+// window is the toplevel's number in that list (0 without one); without the
+// list the running applications are those with a window on the
+// accessibility bus.
+class WaylandWindowSystem final : public WindowSystem {
+public:
+    explicit WaylandWindowSystem(WaylandConnection* connection);
+
+    std::optional<RunningApp> frontmostApp() override;
+    bool activate(const RunningApp& app) override;
+    QList<RunningApp> runningApps() override;
+
+    // The process whose frame the accessibility bus reports active, with
+    // the application's name there; pid 0 when none is.
+    static RunningApp activeFrameApp();
+    // An application id from what is known of a process: its toplevel's
+    // id, else its executable's name; lower-cased.
+    static QString appIdFor(qint64 pid, const QString& toplevelAppId);
+    // The applications with a window on the accessibility bus, with the
+    // ids frontmostApp() gives them (where the compositor lists no windows).
+    static QList<RunningApp> accessibleApps();
+
+private:
+    WaylandConnection* connection_;
+};
+
+// Reports each change of the active window with the application owning it:
+// from the compositor's toplevel list where it has one, else from the
+// accessibility bus's window activation events.
+class WaylandActivationWatcher final : public QObject {
+public:
+    WaylandActivationWatcher(WaylandConnection* connection, std::function<void(const RunningApp&)> onActivated,
+                             QObject* parent = nullptr);
+    ~WaylandActivationWatcher() override;
+
+    void activated();
+
+private:
+    std::function<void(const RunningApp&)> onActivated_;
+    WaylandConnection* connection_;
+    void* listener_ = nullptr;
+};

@@ -1,0 +1,261 @@
+// Whole dictations on sway, headless: the shortcut held or tapped through
+// the compositor's own key bindings (which run `vocelle --hotkey …`), speech
+// into the virtual microphone, the text typed into a Qt and a GTK 3 window
+// through the virtual keyboard and the data-control clipboard, and the pill
+// on the overlay layer while the target keeps the focus; the style the user
+// gave the target's application, and an edit made in the field afterwards
+// learned.
+#include "e2e/EndToEndRun.h"
+
+#include "app/HotKeyCommand.h"
+#include "platform/Accessibility.h"
+#include "platform/Desktop.h"
+#include "platform/DesktopTests.h"
+#include "platform/SwaySession.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandKeyEvents.h"
+#include "platform/wayland/WaylandWindowSystem.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
+const QString sentence = QStringLiteral(
+    "Please send the quarterly report to the whole team by Friday morning, "
+    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
+
+// The default dictation shortcut: Super+Shift+Space.
+constexpr quint32 spaceKey = 49;
+constexpr quint32 superShift = 256 | 512;
+
+std::string transcript(const EndToEndRun& run, const SwaySession& sway)
+{
+    return (QStringLiteral("statuses: ") + run.statusTexts().join(QStringLiteral(" | ")) + QStringLiteral("\noutput:\n")
+            + run.appOutput() + QStringLiteral("\nsway:\n") + sway.log())
+        .toStdString();
+}
+
+class SwayDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
+            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
+        ASSERT_TRUE(folder.isValid());
+        speech = EndToEndRun::speak(sentence, folder.path());
+        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+        // The binding lines the settings show, for the app under test.
+        sway = std::make_unique<SwaySession>(
+            HotKeyCommand::swayBindings(spaceKey, superShift, QStringLiteral(VOCELLE_APP_PATH)));
+        QString why;
+        ASSERT_TRUE(sway->start(&why)) << why.toStdString();
+        environment = std::make_unique<ScopedEnvironment>(sway->clientEnvironment());
+        keyboard = std::make_unique<WaylandConnection>(sway->display());
+        ASSERT_TRUE(keyboard->connected());
+        keys = std::make_unique<WaylandKeyEvents>(keyboard.get());
+        ASSERT_TRUE(keys->available()) << "sway offers no virtual keyboard";
+    }
+
+    // The shortcut on the test's own virtual keyboard: sway's bindings see it.
+    void shortcut(bool down)
+    {
+        if (down) {
+            keys->postKeysym(XKB_KEY_Super_L, true);
+            keys->postKeysym(XKB_KEY_Shift_L, true);
+            keys->postKeysym(XKB_KEY_space, true);
+        } else {
+            keys->postKeysym(XKB_KEY_space, false);
+            keys->postKeysym(XKB_KEY_Shift_L, false);
+            keys->postKeysym(XKB_KEY_Super_L, false);
+        }
+        keys->flush();
+    }
+
+    void tapShortcut()
+    {
+        shortcut(true);
+        spinFor(60);
+        shortcut(false);
+    }
+
+    EndToEndRun::Setup setup(std::function<bool(DesktopTarget&)> startTarget)
+    {
+        EndToEndRun::Setup s;
+        s.speechModel = QStringLiteral("small.en");
+        s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+        s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
+        s.style = QStringLiteral("raw");
+        s.environment = sway->clientEnvironment();
+        s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
+                              QStringLiteral("vocelle.status.debug=true;vocelle.hud.info=true")});
+        s.startTarget = std::move(startTarget);
+        return s;
+    }
+
+    // One dictation, held or tapped; the target keeps the focus while the
+    // pill shows; the text lands once, verified.
+    void dictate(EndToEndRun& run, bool hold, const QString& before)
+    {
+        const qsizetype from = run.statuses().size();
+        const qint64 target = run.target().pid();
+        const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
+        // Vocelle's main window came up last and has the focus: the user
+        // goes back to the target first.
+        ASSERT_TRUE(sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")}));
+        ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, 5000));
+        if (hold)
+            shortcut(true);
+        else
+            tapShortcut();
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run, *sway);
+        ASSERT_TRUE(spinUntil([&] {
+            return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
+        }, 5000)) << "the pill never showed\n" << transcript(run, *sway);
+        EndToEndRun::playAndWait(speech);
+        // The pill took nothing from the target: the compositor's focus and
+        // the target's own active state over AT-SPI.
+        EXPECT_EQ(sway->focusedPid(), target);
+        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target);
+        if (hold)
+            shortcut(false);
+        else
+            tapShortcut();
+        ASSERT_TRUE(spinUntil([&] { return run.target().text() != before; }, 240000)) << transcript(run, *sway);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run, *sway);
+        const QJsonArray history = run.historyWith(run.history().size());
+        ASSERT_FALSE(history.isEmpty());
+        const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+        ASSERT_FALSE(text.isEmpty());
+        // Once, at the caret (after what was there), and verified.
+        spinFor(500);
+        const QString after = run.target().text();
+        EXPECT_TRUE(after == before + text || after == before + QStringLiteral(" ") + text)
+            << after.toStdString() << "\n" << transcript(run, *sway);
+        EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")),
+                  run.history().size()) << transcript(run, *sway);
+    }
+
+    QTemporaryDir folder;
+    QString speech;
+    std::unique_ptr<SwaySession> sway;
+    std::unique_ptr<ScopedEnvironment> environment;
+    std::unique_ptr<WaylandConnection> keyboard;
+    std::unique_ptr<WaylandKeyEvents> keys;
+};
+
+// The application id sway itself gives the window of process `pid`.
+QString swayAppId(const SwaySession& sway, qint64 pid)
+{
+    QByteArray tree;
+    if (!sway.message({QStringLiteral("-t"), QStringLiteral("get_tree")}, &tree))
+        return {};
+    std::function<QString(const QJsonObject&)> find = [&](const QJsonObject& node) -> QString {
+        if (qint64(node.value(QStringLiteral("pid")).toDouble()) == pid)
+            return node.value(QStringLiteral("app_id")).toString();
+        for (const char* key : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue& child : node.value(QLatin1String(key)).toArray()) {
+                if (const QString id = find(child.toObject()); !id.isEmpty())
+                    return id;
+            }
+        }
+        return {};
+    };
+    return find(QJsonDocument::fromJson(tree).object());
+}
+
+// Every dictation gets the style set for the target's application (picked
+// from the running applications, as the settings offer them), not the
+// general one; a word the user then corrects in the field is learned.
+TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
+{
+    EndToEndRun::Setup s = setup({});
+    s.style = QStringLiteral("polished-bullets");
+    EndToEndRun run(s);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+
+    const QString appId = swayAppId(*sway, run.target().pid());
+    ASSERT_FALSE(appId.isEmpty());
+    WaylandWindowSystem windows(keyboard.get());
+    bool listed = false;
+    for (const RunningApp& app : windows.runningApps())
+        listed = listed || app.appId == appId.toLower();
+    EXPECT_TRUE(listed) << appId.toStdString() << " is not among the running applications";
+    QFile styles(run.home() + QStringLiteral("/.vocelle/app-styles.json"));
+    ASSERT_TRUE(styles.open(QIODevice::WriteOnly));
+    styles.write(QJsonDocument(QJsonArray {QJsonObject {{QStringLiteral("bundleID"), appId},
+                                                        {QStringLiteral("appName"), QStringLiteral("Text target")},
+                                                        {QStringLiteral("mode"), QStringLiteral("raw")}}})
+                     .toJson());
+    styles.close();
+
+    dictate(run, true, {});
+    if (HasFatalFailure())
+        return;
+    dictate(run, false, run.target().text());
+    if (HasFatalFailure())
+        return;
+    QStringList modes;
+    for (const QJsonObject& record : run.trainingLog()) {
+        if (record.contains(QStringLiteral("final")))
+            modes.append(record.value(QStringLiteral("cleanupMode")).toString());
+    }
+    EXPECT_EQ(modes, QStringList({QStringLiteral("raw"), QStringLiteral("raw")}));
+
+    // The user turns the last two words of the last dictation into a term
+    // of their own (two ordinary words become one made-up name, which is
+    // worth learning whatever the words were).
+    const QString last = run.history().first().toObject().value(QStringLiteral("text")).toString();
+    const QRegularExpressionMatch pair
+        = QRegularExpression(QStringLiteral("([A-Za-z]+) ([A-Za-z]+)[^A-Za-z]*$")).match(last);
+    ASSERT_TRUE(pair.hasMatch()) << last.toStdString();
+    const QString words = pair.captured(1) + QLatin1Char(' ') + pair.captured(2);
+    const QString corrected = pair.captured(1).toUpper() + pair.captured(2) + QStringLiteral("9");
+    Accessibility& access = Desktop::accessibility();
+    const AccessibleRef field = access.focusedElement(run.target().pid());
+    ASSERT_TRUE(field);
+    const QString before = run.target().text();
+    const int at = int(before.lastIndexOf(words));
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(access.replaceText(field, {at, int(words.size())}, corrected));
+    QString expected = before;
+    expected.replace(at, words.size(), corrected);
+    ASSERT_TRUE(run.target().waitForText(expected, 5000)) << run.target().text().toStdString();
+    const auto learned = [&] {
+        for (const QJsonObject& record : run.trainingLog()) {
+            if (record.value(QStringLiteral("event")).toString() == QStringLiteral("correction"))
+                return record;
+        }
+        return QJsonObject();
+    };
+    ASSERT_TRUE(spinUntil([&] { return !learned().isEmpty(); }, 15000))
+        << transcript(run, *sway);
+    EXPECT_EQ(learned().value(QStringLiteral("from")).toString(), words);
+    EXPECT_EQ(learned().value(QStringLiteral("to")).toString(), corrected);
+}
+
+TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    dictate(run, true, {});
+    if (HasFatalFailure())
+        return;
+    dictate(run, false, run.target().text());
+}
+
+} // namespace

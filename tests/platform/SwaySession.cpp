@@ -1,0 +1,166 @@
+#include "platform/SwaySession.h"
+
+#include "platform/DesktopTarget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+
+#include <unistd.h>
+
+SwaySession::SwaySession(QStringList configLines)
+    : dir_(QDir::tempPath() + QStringLiteral("/vocelle-sway-XXXXXX"))
+    , configLines_(std::move(configLines))
+{
+}
+
+SwaySession::~SwaySession()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+}
+
+bool SwaySession::start(QString* why)
+{
+    auto fail = [why](const QString& text) {
+        *why = text;
+        return false;
+    };
+    QString missing;
+    if (!havePrograms({QStringLiteral("sway"), QStringLiteral("swaymsg"), QStringLiteral("unshare")}, &missing))
+        return fail(missing + QStringLiteral(" is not installed (scripts/setup installs it)"));
+    if (!dir_.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile config(dir_.filePath(QStringLiteral("config")));
+    if (!config.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write sway's configuration"));
+    const QStringList lines = QStringList {
+        QStringLiteral("xwayland disable"),
+        QStringLiteral("output HEADLESS-1 resolution 1280x800"),
+        QStringLiteral("focus_on_window_activation focus"),
+    } + configLines_;
+    config.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    config.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+    env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+    env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("DISPLAY"));
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setStandardOutputFile(dir_.filePath(QStringLiteral("sway.log")));
+    const QStringList sway {QStringLiteral("sway"), QStringLiteral("-c"), config.fileName()};
+    if (::getuid() == 0) {
+        process_.start(QStringLiteral("unshare"), QStringList {QStringLiteral("--user"), QStringLiteral("--map-user=1000"),
+                                                               QStringLiteral("--map-group=1000")} + sway);
+    } else {
+        process_.start(sway.first(), sway.mid(1));
+    }
+    if (!process_.waitForStarted(5000))
+        return fail(QStringLiteral("sway did not start"));
+    const bool up = spinUntil([this] {
+        if (process_.state() != QProcess::Running)
+            return true;
+        const QStringList sockets = QDir(dir_.path()).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+        if (!QFile::exists(dir_.filePath(QStringLiteral("wayland-1"))) || sockets.isEmpty())
+            return false;
+        ipc_ = dir_.filePath(sockets.first());
+        return true;
+    }, 10000);
+    if (!up || process_.state() != QProcess::Running)
+        return fail(QStringLiteral("sway did not come up:\n") + log());
+    display_ = dir_.filePath(QStringLiteral("wayland-1"));
+    return message({QStringLiteral("-t"), QStringLiteral("get_version")}) ? true
+                                                                         : fail(QStringLiteral("sway does not answer"));
+}
+
+QList<QPair<QString, QString>> SwaySession::clientEnvironment() const
+{
+    return {
+        {QStringLiteral("WAYLAND_DISPLAY"), display_},
+        {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")},
+        {QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway")},
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
+        {QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland")},
+        // Software rendering: the headless compositor offers no GPU buffers.
+        {QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software")},
+        {QStringLiteral("SWAYSOCK"), ipc_},
+    };
+}
+
+bool SwaySession::message(const QStringList& args, QByteArray* out) const
+{
+    QProcess p;
+    p.start(QStringLiteral("swaymsg"), QStringList {QStringLiteral("-s"), ipc_, QStringLiteral("-r")} + args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return false;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+namespace {
+
+qint64 focusedPidIn(const QJsonObject& node)
+{
+    if (node.value(QStringLiteral("focused")).toBool())
+        return qint64(node.value(QStringLiteral("pid")).toDouble());
+    for (const char* key : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(QLatin1String(key)).toArray()) {
+            if (const qint64 pid = focusedPidIn(child.toObject()))
+                return pid;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+qint64 SwaySession::focusedPid() const
+{
+    QByteArray tree;
+    if (!message({QStringLiteral("-t"), QStringLiteral("get_tree")}, &tree))
+        return 0;
+    return focusedPidIn(QJsonDocument::fromJson(tree).object());
+}
+
+QString SwaySession::log() const
+{
+    QFile file(dir_.filePath(QStringLiteral("sway.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(4000)) : QString();
+}
+
+ScopedEnvironment::ScopedEnvironment(const QList<QPair<QString, QString>>& variables)
+{
+    for (const auto& [name, value] : variables) {
+        const QByteArray key = name.toUtf8();
+        saved_.append({key, qEnvironmentVariableIsSet(key.constData()) ? std::optional(qgetenv(key.constData()))
+                                                                      : std::nullopt});
+        qputenv(key.constData(), value.toUtf8());
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = saved_.crbegin(); it != saved_.crend(); ++it) {
+        if (it->second)
+            qputenv(it->first.constData(), *it->second);
+        else
+            qunsetenv(it->first.constData());
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// A sway compositor for the desktop tests, headless (software rendering, no
+// input devices) beside the X server of scripts/with-desktop. sway will not
+// run as root: as root it runs as user 1000 of a user namespace of its own.
+// The commands its key bindings run are in that namespace too; the test bus
+// lets them in (scripts/with-desktop).
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class SwaySession {
+public:
+    // Lines added to the configuration (key bindings).
+    explicit SwaySession(QStringList configLines = {});
+    ~SwaySession();
+
+    // Starts sway and waits for its socket; false with `why` set on failure.
+    bool start(QString* why);
+
+    // The compositor's socket, as an absolute WAYLAND_DISPLAY.
+    QString display() const { return display_; }
+    // What a Wayland client of this compositor needs in its environment.
+    QList<QPair<QString, QString>> clientEnvironment() const;
+
+    // swaymsg with the session's socket; its output in `out`.
+    bool message(const QStringList& args, QByteArray* out = nullptr) const;
+    // The process id of the window with the keyboard focus (0: none).
+    qint64 focusedPid() const;
+
+    QString log() const;
+
+private:
+    QTemporaryDir dir_;
+    QStringList configLines_;
+    QProcess process_;
+    QString display_;
+    QString ipc_;
+};
+
+// Sets environment variables in this process for as long as it lives, and
+// puts the old values back after.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const QList<QPair<QString, QString>>& variables);
+    ~ScopedEnvironment();
+
+private:
+    QList<QPair<QByteArray, std::optional<QByteArray>>> saved_;
+};
