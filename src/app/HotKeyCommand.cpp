@@ -3,6 +3,7 @@
 #include "platform/CommandHotKeyService.h"
 #include "platform/PlatformWording.h"
 #include "platform/X11HotKeyService.h"
+#include "platform/portal/PortalHotKeyService.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -131,6 +132,9 @@ Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 mod
 
 Setup currentSetup(quint32 keyCode, quint32 modifiers)
 {
+    // The desktop's global shortcuts hold the key: nothing to set up.
+    if (PortalHotKeyService::active())
+        return {};
     return setupFor(DesktopSession::current(), keyCode, modifiers, programForBindings());
 }
 
