@@ -59,6 +59,9 @@ KeyEvents& keyEvents()
         // take keys through the desktop portal's remote desktop session.
         if (DesktopPortal::useRemoteDesktop(session, DesktopPortal::version(DesktopPortal::remoteDesktopInterface()))) {
             auto* keys = new RemoteDesktopKeyEvents(DataFolder::file(QStringLiteral("remote-desktop-token")));
+            // Without data control nothing of ours offers the clipboard to
+            // a focused target: the text is typed.
+            keys->setTypesInsteadOfPasting(!session.dataControl);
             keys->start();
             return keys;
         }

@@ -24,6 +24,8 @@ public:
     bool start(Backend backend, const QList<QPair<QString, QString>>& environment, const QString& interface,
                QString* why);
     QString log() const;
+    // The backend's process (whose dialogs a test answers over AT-SPI).
+    qint64 backendPid() const { return processes_.isEmpty() ? 0 : processes_.first()->processId(); }
 
 private:
     QTemporaryDir dir_;

@@ -35,6 +35,9 @@ public:
     bool post(Key key, bool down) override;
     void flush() override;
     qsizetype typeText(const QString& text) override;
+    bool typesInsteadOfPasting() override { return typeInstead_; }
+    // Set where the desktop has no clipboard a paste could come from.
+    void setTypesInsteadOfPasting(bool type) { typeInstead_ = type; }
 
     // Presses or releases the key of any keysym.
     bool postKeysym(quint32 keysym, bool down);
@@ -60,5 +63,6 @@ private:
     QSet<quint32> held_;
     QList<QPair<quint32, bool>> queue_; // keys not sent yet
     bool inFlight_ = false;
+    bool typeInstead_ = false;
     State state_ = State::Idle;
 };
