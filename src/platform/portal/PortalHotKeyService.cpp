@@ -12,7 +12,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-Q_LOGGING_CATEGORY(portalHotKeyLog, "vocelle.hotkey.portal")
+Q_LOGGING_CATEGORY(portalHotKeyLog, "vocelle.hotkey.portal", QtInfoMsg)
 
 namespace {
 

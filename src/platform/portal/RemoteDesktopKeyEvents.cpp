@@ -15,7 +15,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
-Q_LOGGING_CATEGORY(remoteDesktopLog, "vocelle.keys.portal")
+Q_LOGGING_CATEGORY(remoteDesktopLog, "vocelle.keys.portal", QtInfoMsg)
 
 namespace {
 
