@@ -32,13 +32,13 @@ std::shared_ptr<HotKeyService> standardHotKeys()
     // global shortcuts that work (KDE, GNOME 48 on), the desktop holds them
     // for us; elsewhere the desktop's own key bindings run
     // `vocelle --hotkey …`, which reaches this service over the bus.
+    auto commands = std::make_shared<CommandHotKeyService>();
+    commands->publish();
     const DesktopSession::Info& session = DesktopSession::current();
     const uint portal = DesktopPortal::version(DesktopPortal::globalShortcutsInterface());
     const int shell = portal && DesktopPortal::isGnome(session) ? DesktopPortal::gnomeShellMajor() : 0;
     if (DesktopPortal::useGlobalShortcuts(session, portal, shell))
-        return std::make_shared<PortalHotKeyService>();
-    auto commands = std::make_shared<CommandHotKeyService>();
-    commands->publish();
+        return std::make_shared<PortalHotKeyService>(commands);
     return commands;
 }
 

@@ -1,5 +1,5 @@
 // Whole dictations on KWin through the desktop portal, headless: the
-// shortcut held on a keyboard of the portal's remote desktop session (KWin
+// shortcut held or tapped on a keyboard of the portal's remote desktop session (KWin
 // sees real key presses and reports them through the portal's global
 // shortcuts, repeats and all), speech into the virtual microphone, and the
 // text pasted with keys of Vocelle's own remote desktop session into a Qt
@@ -86,9 +86,9 @@ protected:
         return s;
     }
 
-    // One held dictation: press and release come through the portal, the
-    // pill leaves the target its focus, the text lands once, verified.
-    void holdAndDictate(EndToEndRun& run)
+    // Starts Vocelle and the target; the portal has taken the shortcut and
+    // granted the keys.
+    void start(EndToEndRun& run)
     {
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
@@ -96,27 +96,53 @@ protected:
             return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound"))
                 && run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
         }, 15000)) << transcript(run);
+    }
+
+    void tapShortcut()
+    {
+        shortcut(true);
+        spinFor(60);
+        shortcut(false);
+    }
+
+    // One dictation, held or tapped: press and release come through the
+    // portal, the pill leaves the target its focus, the text lands once at
+    // the caret, verified.
+    void dictate(EndToEndRun& run, bool hold)
+    {
         const qint64 target = run.target().pid();
         ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
-            << "the target never became active\n" << transcript(run);
-
+            << "the target is not active\n" << transcript(run);
+        const QString before = run.target().text();
         const qsizetype from = run.statuses().size();
-        shortcut(true);
+        const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
+        const qsizetype pasted = run.appOutput().count(QStringLiteral("insertion: pasted, confirmed"));
+        const qsizetype entries = run.history().size();
+        if (hold)
+            shortcut(true);
+        else
+            tapShortcut();
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
-        ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("pill: on the overlay layer")); },
-                              5000)) << "the pill never showed\n" << transcript(run);
+        ASSERT_TRUE(spinUntil([&] {
+            return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
+        }, 5000)) << "the pill never showed\n" << transcript(run);
         EndToEndRun::playAndWait(speech);
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
-        shortcut(false);
-        ASSERT_TRUE(spinUntil([&] { return !run.target().text().isEmpty(); }, 240000)) << transcript(run);
+        if (hold)
+            shortcut(false);
+        else
+            tapShortcut();
+        ASSERT_TRUE(spinUntil([&] { return run.target().text() != before; }, 240000)) << transcript(run);
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run);
-        const QJsonArray history = run.historyWith(1);
-        ASSERT_EQ(history.size(), 1) << transcript(run);
+        const QJsonArray history = run.historyWith(entries + 1);
+        ASSERT_EQ(history.size(), entries + 1) << transcript(run);
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
         spinFor(500);
-        EXPECT_EQ(run.target().text(), text) << transcript(run);
-        EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")), 1) << transcript(run);
+        const QString after = run.target().text();
+        EXPECT_TRUE(after == before + text || after == before + QStringLiteral(" ") + text)
+            << after.toStdString() << "\n" << transcript(run);
+        EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")), pasted + 1) << transcript(run);
     }
 
     QTemporaryDir folder;
@@ -127,16 +153,25 @@ protected:
     std::unique_ptr<RemoteDesktopKeyEvents> keys;
 };
 
-TEST_F(KWinPortalDesktop, HoldIntoAQtWindow)
+TEST_F(KWinPortalDesktop, HoldAndTapIntoAQtWindow)
 {
     EndToEndRun run(setup({}));
-    holdAndDictate(run);
+    start(run);
+    if (HasFatalFailure())
+        return;
+    dictate(run, true);
+    if (HasFatalFailure())
+        return;
+    dictate(run, false);
 }
 
 TEST_F(KWinPortalDesktop, HoldIntoAGtk3Window)
 {
     EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
-    holdAndDictate(run);
+    start(run);
+    if (HasFatalFailure())
+        return;
+    dictate(run, true);
 }
 
 } // namespace

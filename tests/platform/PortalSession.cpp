@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 QString firstExisting(const QStringList& paths)
@@ -57,6 +60,17 @@ bool PortalSession::start(Backend backend, const QList<QPair<QString, QString>>&
     env.remove(QStringLiteral("QT_QUICK_BACKEND"));
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // A backend the test bus started for an earlier test holds the name in
+    // its own environment: it goes first (it is this private session's own).
+    const QString backendName = backend == Backend::Kde ? QStringLiteral("org.freedesktop.impl.portal.desktop.kde")
+                                                        : QStringLiteral("org.freedesktop.impl.portal.desktop.gnome");
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (bus->isServiceRegistered(backendName).value()) {
+        const uint stale = bus->servicePid(backendName).value();
+        if (stale > 1)
+            ::kill(pid_t(stale), SIGTERM);
+        spinUntil([&] { return !bus->isServiceRegistered(backendName).value(); }, 5000);
+    }
     const auto launch = [&](const QString& program, const QStringList& args, const QString& logName) {
         auto p = std::make_shared<QProcess>();
         p->setProcessEnvironment(env);
@@ -77,8 +91,6 @@ bool PortalSession::start(Backend backend, const QList<QPair<QString, QString>>&
         return spinUntil([&] { return qint64(QDBusConnection::sessionBus().interface()->servicePid(name).value()) == pid; },
                          15000);
     };
-    const QString backendName = backend == Backend::Kde ? QStringLiteral("org.freedesktop.impl.portal.desktop.kde")
-                                                        : QStringLiteral("org.freedesktop.impl.portal.desktop.gnome");
     if (!owned(backendName)) {
         *why = QStringLiteral("the portal backend never came up:\n") + log();
         return false;

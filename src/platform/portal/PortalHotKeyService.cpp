@@ -76,8 +76,9 @@ PortalHotKeyService* PortalHotKeyService::active()
     return activeInstance;
 }
 
-PortalHotKeyService::PortalHotKeyService(QObject* parent)
+PortalHotKeyService::PortalHotKeyService(std::shared_ptr<HotKeyService> commands, QObject* parent)
     : QObject(parent)
+    , commands_(std::move(commands))
 {
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<Shortcuts>();
@@ -144,15 +145,28 @@ quint64 PortalHotKeyService::registerKey(quint32 id, quint32 keyCode, quint32 mo
     if (suggested.isEmpty())
         return 0;
     const quint64 handle = ++next_;
-    registrations_.insert(handle, {id, suggested, std::move(handler)});
+    const quint64 command = commands_ ? commands_->registerKey(id, keyCode, modifiers, handler) : 0;
+    registrations_.insert(handle, {id, suggested, std::move(handler), command});
     scheduleSync();
     return handle;
 }
 
 void PortalHotKeyService::unregisterKey(quint64 handle)
 {
-    if (registrations_.remove(handle))
-        scheduleSync();
+    const auto it = registrations_.constFind(handle);
+    if (it == registrations_.cend())
+        return;
+    if (commands_ && it->commandHandle)
+        commands_->unregisterKey(it->commandHandle);
+    registrations_.erase(it);
+    scheduleSync();
+}
+
+void PortalHotKeyService::setSuspended(bool suspended)
+{
+    suspended_ = suspended;
+    if (commands_)
+        commands_->setSuspended(suspended);
 }
 
 PortalHotKeyService::Wanted PortalHotKeyService::wanted() const

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QVariantMap>
 
+#include <memory>
+
 // Shortcuts through the desktop portal's global shortcuts (KDE Plasma;
 // GNOME from version 48 on). The desktop holds the keys and tells press and
 // release; the user may bind other keys in the desktop's own shortcut
@@ -24,12 +26,14 @@ public:
     // our shortcuts.
     static constexpr const char* sessionToken = "vocelle";
 
-    explicit PortalHotKeyService(QObject* parent = nullptr);
+    // `commands`, when given, hears every registration too: a desktop
+    // binding that runs `vocelle --hotkey …` keeps working beside the portal.
+    explicit PortalHotKeyService(std::shared_ptr<HotKeyService> commands = {}, QObject* parent = nullptr);
     ~PortalHotKeyService() override;
 
     quint64 registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler) override;
     void unregisterKey(quint64 handle) override;
-    void setSuspended(bool suspended) override { suspended_ = suspended; }
+    void setSuspended(bool suspended) override;
 
     // The instance in use, if any.
     static PortalHotKeyService* active();
@@ -62,6 +66,7 @@ private:
         quint32 id = 0;
         QString trigger;
         Handler handler;
+        quint64 commandHandle = 0;
     };
     using Wanted = QMap<QString, QString>; // shortcut id -> trigger
     Wanted wanted() const;
@@ -70,6 +75,7 @@ private:
     void sync();
     void deliver(const QString& shortcut, Event event);
 
+    std::shared_ptr<HotKeyService> commands_;
     QHash<quint64, Registration> registrations_;
     QSet<QString> down_;
     quint64 next_ = 0;
