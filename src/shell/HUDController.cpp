@@ -148,6 +148,12 @@ void HUDController::updateShape()
         path.addRoundedRect(QRectF(pill.topLeft() * ratio, pill.size() * ratio), radius * ratio, radius * ratio);
         return QRegion(path.toFillPolygon().toPolygon());
     };
+    if (layerPill_) {
+        // The layer surface is drawn by us whole; only the pill takes clicks,
+        // and only while it is clickable.
+        layerPill_->setInputRegion(clickable_ ? shape(1) : QRegion());
+        return;
+    }
     if (!translucent_) {
         // Cut to the pill: the cut also bounds where clicks land. No pill
         // leaves the whole window.
@@ -198,9 +204,8 @@ void HUDController::setClickable(bool clickable)
     if (!panel_)
         return;
     clickable_ = clickable;
-    if (layerPill_)
-        return; // the layer surface never takes input
-    panel_->setFlag(Qt::WindowTransparentForInput, !clickable);
+    if (!layerPill_)
+        panel_->setFlag(Qt::WindowTransparentForInput, !clickable);
     updateShape();
 }
 

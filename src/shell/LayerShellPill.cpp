@@ -4,7 +4,9 @@
 #include "platform/wayland/WaylandConnection.h"
 
 #include <QGuiApplication>
+#include <QEnterEvent>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -38,6 +40,13 @@ LayerShellPill::LayerShellPill(WaylandConnection* connection, QObject* parent)
                                         .arg(window_ ? window_->height() : 0);
         scheduleFrame();
     });
+    if (connection_) {
+        connect(connection_, &WaylandConnection::pointer, this,
+                [this](wl_surface* surface, WaylandConnection::PointerEvent event, QPointF at, quint32 button) {
+                    if (surface && surface == surface_->surface())
+                        deliverPointer(int(event), at, button);
+                });
+    }
 }
 
 LayerShellPill::~LayerShellPill()
@@ -114,7 +123,55 @@ void LayerShellPill::show(QSize size, int bottomMargin)
 void LayerShellPill::hide()
 {
     frameTimer_->stop();
+    buttons_ = Qt::NoButton;
     surface_->hide();
+}
+
+void LayerShellPill::setInputRegion(const QRegion& region)
+{
+    surface_->setInputRegion(region);
+}
+
+// The pointer over the layer surface, handed to the off-screen scene as the
+// events of a window of its own (the surface's points are the window's).
+void LayerShellPill::deliverPointer(int event, QPointF at, quint32 button)
+{
+    if (!window_)
+        return;
+    using Event = WaylandConnection::PointerEvent;
+    switch (Event(event)) {
+    case Event::Enter: {
+        QEnterEvent enter(at, at, at);
+        QCoreApplication::sendEvent(window_, &enter);
+        return;
+    }
+    case Event::Leave: {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window_, &leave);
+        return;
+    }
+    case Event::Motion: {
+        QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, buttons_, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &move);
+        return;
+    }
+    case Event::Press:
+    case Event::Release: {
+        // The evdev codes of the left, right and middle buttons.
+        const Qt::MouseButton which = button == 0x110 ? Qt::LeftButton
+            : button == 0x111                       ? Qt::RightButton
+            : button == 0x112                       ? Qt::MiddleButton
+                                                    : Qt::NoButton;
+        if (which == Qt::NoButton)
+            return;
+        const bool press = Event(event) == Event::Press;
+        buttons_.setFlag(which, press);
+        QMouseEvent click(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at, at, which, buttons_,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &click);
+        return;
+    }
+    }
 }
 
 void LayerShellPill::scheduleFrame()

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QSize>
 
 #include <functional>
@@ -21,7 +23,8 @@ class WaylandConnection;
 // make any window of ours an ordinary toplevel that takes the focus, so the
 // pill's scene is rendered off screen (software or OpenGL, as the rest of
 // the program renders) and each frame is shown on an overlay layer surface
-// of our own Wayland connection, which never takes the keyboard.
+// of our own Wayland connection, which never takes the keyboard. Where it
+// is made clickable, the pointer's clicks there reach its scene.
 class LayerShellPill final : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +44,12 @@ public:
     void hide();
     bool shown() const;
 
+    // Where the pill takes clicks, in its points: nowhere when empty (they
+    // go through to the window underneath).
+    void setInputRegion(const QRegion& region);
+
 private:
+    void deliverPointer(int event, QPointF at, quint32 button);
     void scheduleFrame();
     void renderFrame();
     bool prepareTarget(QSize pixels);
@@ -54,6 +62,7 @@ private:
     bool initialized_ = false;
     bool software_ = true;
     QImage image_; // the software renderer's target
+    Qt::MouseButtons buttons_;
     std::unique_ptr<QOpenGLContext> context_;
     std::unique_ptr<QOffscreenSurface> offscreen_;
     std::unique_ptr<QOpenGLFramebufferObject> fbo_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopSession.h"
 #include "platform/PlatformWording.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,9 @@ class PlatformWordingQml : public QObject {
     Q_PROPERTY(QString cleanupRulesMore READ cleanupRulesMore CONSTANT)
     Q_PROPERTY(QString shortcutCopyLines READ shortcutCopyLines CONSTANT)
     Q_PROPERTY(QString shortcutCopyLinesName READ shortcutCopyLinesName CONSTANT)
+    // Whether the desktop's shortcut can only be tapped (its custom shortcuts
+    // run a command on the press alone): the screens then say so.
+    Q_PROPERTY(bool shortcutTapOnly READ shortcutTapOnly CONSTANT)
 
 public:
     using QObject::QObject;
@@ -64,6 +68,11 @@ public:
     static QString cleanupRulesMore() { return text(PlatformWording::cleanupRulesMore); }
     static QString shortcutCopyLines() { return text(PlatformWording::shortcutCopyLines); }
     static QString shortcutCopyLinesName() { return text(PlatformWording::shortcutCopyLinesName); }
+    static bool shortcutTapOnly()
+    {
+        const DesktopSession::Info& session = DesktopSession::current();
+        return session.kind == DesktopSession::Kind::Wayland && !DesktopSession::usesCompositorBindings(session);
+    }
 
 private:
     static QString text(const char* source) { return QCoreApplication::translate("PlatformWording", source); }

@@ -1,8 +1,9 @@
-// A whole dictation on KWin, headless, as far as KWin lets a client go
-// without the desktop portal: the shortcut tapped through a custom shortcut's
-// command (`vocelle --hotkey toggle`), the pill on the overlay layer while
-// the target keeps the focus, and the text handed over on the clipboard
-// (data control), since KWin gives clients no keyboard to paste with.
+// Whole dictations on KWin, headless, as far as KWin lets a client go
+// without the desktop portal: the shortcut held and tapped through the
+// commands a shortcut runs (`vocelle --hotkey press|release|toggle`), the
+// pill on the overlay layer while a Qt or GTK 3 target keeps the focus, and
+// the text handed over on the clipboard (data control), since KWin gives
+// clients no keyboard to paste with.
 #include "e2e/EndToEndRun.h"
 
 #include "platform/DesktopTests.h"
@@ -15,6 +16,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -46,56 +49,98 @@ QString clipboardText(const QString& display)
     return text;
 }
 
-TEST(KWinDesktop, TapToToggleHandsTheTextOverOnTheClipboard)
-{
-    REQUIRE_DESKTOP();
-    if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
-        GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString speech = EndToEndRun::speak(sentence, folder.path());
-    ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
-    KWinSession kwin;
-    QString why;
-    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-    ScopedEnvironment environment(kwin.clientEnvironment());
+class KWinDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
+            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
+        ASSERT_TRUE(folder.isValid());
+        speech = EndToEndRun::speak(sentence, folder.path());
+        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+        QString why;
+        ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+        environment = std::make_unique<ScopedEnvironment>(kwin.clientEnvironment());
+    }
 
-    EndToEndRun::Setup setup;
-    setup.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
-    setup.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
-    setup.style = QStringLiteral("raw");
-    setup.environment = kwin.clientEnvironment();
-    setup.environment.append({QStringLiteral("QT_LOGGING_RULES"),
+    EndToEndRun::Setup setup(std::function<bool(DesktopTarget&)> startTarget)
+    {
+        EndToEndRun::Setup s;
+        s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+        s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
+        s.style = QStringLiteral("raw");
+        s.environment = kwin.clientEnvironment();
+        s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
                               QStringLiteral("vocelle.status.debug=true;vocelle.hud.info=true")});
-    setup.targetLast = true;
-    EndToEndRun run(setup);
-    const auto transcript = [&] {
+        s.startTarget = std::move(startTarget);
+        s.targetLast = true; // KWin gives the newest window the focus
+        return s;
+    }
+
+    std::string transcript(const EndToEndRun& run) const
+    {
         return (run.statusTexts().join(QStringLiteral(" | ")) + QStringLiteral("\n") + run.appOutput()
                 + QStringLiteral("\nkwin:\n") + kwin.log())
             .toStdString();
-    };
-    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript();
-    const qint64 target = run.target().pid();
-    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
-        << "the target never became active\n" << transcript();
+    }
 
-    const qsizetype from = run.statuses().size();
-    ASSERT_TRUE(hotKeyCommand(QStringLiteral("toggle")));
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript();
-    ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("pill: on the overlay layer")); },
-                          5000)) << "the pill never showed\n" << transcript();
-    EndToEndRun::playAndWait(speech);
-    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
-    ASSERT_TRUE(hotKeyCommand(QStringLiteral("toggle")));
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1)) << transcript();
+    // One dictation, held (press, then release) or tapped (toggle twice):
+    // the pill shows while the target stays active, and the text is handed
+    // over on the clipboard, logged as such, with nothing typed.
+    void dictate(EndToEndRun& run, bool hold)
+    {
+        const qsizetype from = run.statuses().size();
+        const qsizetype dictations = run.history().size();
+        const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
+        const qint64 target = run.target().pid();
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+            << "the target is not active\n" << transcript(run);
+        ASSERT_TRUE(hotKeyCommand(hold ? QStringLiteral("press") : QStringLiteral("toggle")));
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(spinUntil([&] {
+            return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
+        }, 5000)) << "the pill never showed\n" << transcript(run);
+        EndToEndRun::playAndWait(speech);
+        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
+        ASSERT_TRUE(hotKeyCommand(hold ? QStringLiteral("release") : QStringLiteral("toggle")));
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1)) << transcript(run);
 
-    const QJsonArray history = run.historyWith(1);
-    ASSERT_EQ(history.size(), 1) << transcript();
-    const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
-    ASSERT_FALSE(text.isEmpty());
-    EXPECT_EQ(run.target().text(), QString()); // nothing typed behind the user's back
-    EXPECT_EQ(clipboardText(kwin.display()), text);
-    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: fallback"))) << transcript();
+        const QJsonArray history = run.historyWith(dictations + 1);
+        ASSERT_EQ(history.size(), dictations + 1) << transcript(run);
+        const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(run.target().text(), QString()); // nothing typed behind the user's back
+        EXPECT_EQ(clipboardText(kwin.display()), text);
+        EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: fallback")), dictations + 1) << transcript(run);
+        EXPECT_FALSE(run.appOutput().contains(QStringLiteral("insertion: pasted"))) << transcript(run);
+    }
+
+    void holdAndTap(std::function<bool(DesktopTarget&)> startTarget)
+    {
+        EndToEndRun run(setup(std::move(startTarget)));
+        QString why;
+        ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
+        dictate(run, true);
+        if (HasFatalFailure())
+            return;
+        dictate(run, false);
+    }
+
+    QTemporaryDir folder;
+    QString speech;
+    KWinSession kwin;
+    std::unique_ptr<ScopedEnvironment> environment;
+};
+
+TEST_F(KWinDesktop, HoldAndTapIntoAQtWindowHandTheTextOverOnTheClipboard)
+{
+    holdAndTap({});
+}
+
+TEST_F(KWinDesktop, HoldAndTapIntoAGtk3WindowHandTheTextOverOnTheClipboard)
+{
+    holdAndTap([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); });
 }
 
 } // namespace

@@ -2,18 +2,28 @@
 // the compositor's own key bindings (which run `vocelle --hotkey …`), speech
 // into the virtual microphone, the text typed into a Qt and a GTK 3 window
 // through the virtual keyboard and the data-control clipboard, and the pill
-// on the overlay layer while the target keeps the focus.
+// on the overlay layer while the target keeps the focus; the style the user
+// gave the target's application, and an edit made in the field afterwards
+// learned.
 #include "e2e/EndToEndRun.h"
 
 #include "app/HotKeyCommand.h"
+#include "platform/Accessibility.h"
+#include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
 #include "platform/SwaySession.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandKeyEvents.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -146,15 +156,95 @@ protected:
     std::unique_ptr<WaylandKeyEvents> keys;
 };
 
-TEST_F(SwayDesktop, HoldAndTapIntoAQtWindow)
+// The application id sway itself gives the window of process `pid`.
+QString swayAppId(const SwaySession& sway, qint64 pid)
 {
-    EndToEndRun run(setup({}));
+    QByteArray tree;
+    if (!sway.message({QStringLiteral("-t"), QStringLiteral("get_tree")}, &tree))
+        return {};
+    std::function<QString(const QJsonObject&)> find = [&](const QJsonObject& node) -> QString {
+        if (qint64(node.value(QStringLiteral("pid")).toDouble()) == pid)
+            return node.value(QStringLiteral("app_id")).toString();
+        for (const char* key : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue& child : node.value(QLatin1String(key)).toArray()) {
+                if (const QString id = find(child.toObject()); !id.isEmpty())
+                    return id;
+            }
+        }
+        return {};
+    };
+    return find(QJsonDocument::fromJson(tree).object());
+}
+
+// Every dictation gets the style set for the target's application (picked
+// from the running applications, as the settings offer them), not the
+// general one; a word the user then corrects in the field is learned.
+TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
+{
+    EndToEndRun::Setup s = setup({});
+    s.style = QStringLiteral("polished-bullets");
+    EndToEndRun run(s);
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+
+    const QString appId = swayAppId(*sway, run.target().pid());
+    ASSERT_FALSE(appId.isEmpty());
+    WaylandWindowSystem windows(keyboard.get());
+    bool listed = false;
+    for (const RunningApp& app : windows.runningApps())
+        listed = listed || app.appId == appId.toLower();
+    EXPECT_TRUE(listed) << appId.toStdString() << " is not among the running applications";
+    QFile styles(run.home() + QStringLiteral("/.vocelle/app-styles.json"));
+    ASSERT_TRUE(styles.open(QIODevice::WriteOnly));
+    styles.write(QJsonDocument(QJsonArray {QJsonObject {{QStringLiteral("bundleID"), appId},
+                                                        {QStringLiteral("appName"), QStringLiteral("Text target")},
+                                                        {QStringLiteral("mode"), QStringLiteral("raw")}}})
+                     .toJson());
+    styles.close();
+
     dictate(run, true, {});
     if (HasFatalFailure())
         return;
     dictate(run, false, run.target().text());
+    if (HasFatalFailure())
+        return;
+    QStringList modes;
+    for (const QJsonObject& record : run.trainingLog()) {
+        if (record.contains(QStringLiteral("final")))
+            modes.append(record.value(QStringLiteral("cleanupMode")).toString());
+    }
+    EXPECT_EQ(modes, QStringList({QStringLiteral("raw"), QStringLiteral("raw")}));
+
+    // The user turns the last two words of the last dictation into a term
+    // of their own (two ordinary words become one made-up name, which is
+    // worth learning whatever the words were).
+    const QString last = run.history().first().toObject().value(QStringLiteral("text")).toString();
+    const QRegularExpressionMatch pair
+        = QRegularExpression(QStringLiteral("([A-Za-z]+) ([A-Za-z]+)[^A-Za-z]*$")).match(last);
+    ASSERT_TRUE(pair.hasMatch()) << last.toStdString();
+    const QString words = pair.captured(1) + QLatin1Char(' ') + pair.captured(2);
+    const QString corrected = pair.captured(1).toUpper() + pair.captured(2) + QStringLiteral("9");
+    Accessibility& access = Desktop::accessibility();
+    const AccessibleRef field = access.focusedElement(run.target().pid());
+    ASSERT_TRUE(field);
+    const QString before = run.target().text();
+    const int at = int(before.lastIndexOf(words));
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(access.replaceText(field, {at, int(words.size())}, corrected));
+    QString expected = before;
+    expected.replace(at, words.size(), corrected);
+    ASSERT_TRUE(run.target().waitForText(expected, 5000)) << run.target().text().toStdString();
+    const auto learned = [&] {
+        for (const QJsonObject& record : run.trainingLog()) {
+            if (record.value(QStringLiteral("event")).toString() == QStringLiteral("correction"))
+                return record;
+        }
+        return QJsonObject();
+    };
+    ASSERT_TRUE(spinUntil([&] { return !learned().isEmpty(); }, 15000))
+        << transcript(run, *sway);
+    EXPECT_EQ(learned().value(QStringLiteral("from")).toString(), words);
+    EXPECT_EQ(learned().value(QStringLiteral("to")).toString(), corrected);
 }
 
 TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)

@@ -1,6 +1,8 @@
 // Our Wayland layers against a real sway and a real KWin: the data-control
 // clipboard on both, the virtual keyboard typing into a real Qt window on
-// sway (KWin gives clients no virtual keyboard).
+// sway (KWin gives clients no virtual keyboard), the pill's layer surface
+// taking clicks on sway, and the running applications on KWin, which lists
+// no windows to clients.
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
@@ -9,10 +11,21 @@
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandKeyEvents.h"
 #include "platform/wayland/WaylandWindowSystem.h"
+#include "shell/LayerShellPill.h"
 
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QThread>
 
+#include <wayland-client.h>
+
 #include <atomic>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +172,135 @@ TEST_F(SwayPlatform, FrontmostAndRunningApps)
     EXPECT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, 5000));
 }
 
+// Reading what arrived never waits for more: between the socket notifier
+// seeing the socket readable and its handler, a roundtrip (the frontmost
+// application's lookup) may have read everything, and the program would
+// then hang until the compositor next had something to say.
+TEST_F(SwayPlatform, ReadingEventsNeverWaitsForMore)
+{
+    WaylandConnection connection(sway.display());
+    ASSERT_TRUE(connection.roundtrip()); // nothing is left to read
+    std::unique_ptr<QThread> reader(QThread::create([&connection] { connection.readEvents(); }));
+    reader->start();
+    const bool returned = reader->wait(2000);
+    if (!returned) {
+        // Wakes it: the compositor answers a sync.
+        wl_callback* sync = wl_display_sync(connection.display());
+        wl_display_flush(connection.display());
+        reader->wait(5000);
+        wl_callback_destroy(sync);
+    }
+    EXPECT_TRUE(returned) << "reading waited for the compositor";
+}
+
+// A pointer of the compositor's own, moved and clicked as a user would.
+class VirtualPointer {
+public:
+    explicit VirtualPointer(const QString& socket)
+    {
+        display_ = wl_display_connect(socket.toLocal8Bit().constData());
+        if (!display_)
+            return;
+        wl_registry* registry = wl_display_get_registry(display_);
+        static const wl_registry_listener listener = {
+            [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+                auto* self = static_cast<VirtualPointer*>(data);
+                if (!std::strcmp(interface, "wl_seat") && !self->seat_)
+                    self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+                else if (!std::strcmp(interface, "zwlr_virtual_pointer_manager_v1"))
+                    self->manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                        wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+            },
+            [](void*, wl_registry*, uint32_t) {},
+        };
+        wl_registry_add_listener(registry, &listener, this);
+        wl_display_roundtrip(display_);
+        if (manager_)
+            pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
+        wl_display_roundtrip(display_);
+    }
+    ~VirtualPointer()
+    {
+        if (display_)
+            wl_display_disconnect(display_);
+    }
+    bool available() const { return pointer_ != nullptr; }
+
+    // A left click at a point of the 1280 × 800 output.
+    void click(int x, int y)
+    {
+        zwlr_virtual_pointer_v1_motion_absolute(pointer_, time(), uint32_t(x), uint32_t(y), 1280, 800);
+        zwlr_virtual_pointer_v1_frame(pointer_);
+        for (const uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+            zwlr_virtual_pointer_v1_button(pointer_, time(), 0x110 /* left */, state);
+            zwlr_virtual_pointer_v1_frame(pointer_);
+        }
+        wl_display_roundtrip(display_);
+    }
+
+private:
+    uint32_t time() { return ++time_; }
+
+    wl_display* display_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
+    zwlr_virtual_pointer_v1* pointer_ = nullptr;
+    uint32_t time_ = 0;
+};
+
+// The pill lets clicks through to the window underneath until it is made
+// clickable, then takes them where it was told to; and clicked or not, it
+// never takes the keyboard from the window the text is for.
+TEST_F(SwayPlatform, PillTakesClicksOnlyWhereItIsClickableAndNeverTheFocus)
+{
+    WaylandConnection connection(sway.display());
+    WaylandKeyEvents keyboard(&connection);
+    ASSERT_TRUE(keyboard.available());
+    VirtualPointer pointer(sway.display());
+    ASSERT_TRUE(pointer.available()) << "sway offers no virtual pointer";
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField());
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, 5000));
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Rectangle { color: 'firebrick'; property int clicks: 0\n"
+                      "  MouseArea { anchors.fill: parent; onClicked: parent.clicks++ } }",
+                      QUrl());
+    QPointer<QQuickItem> scene;
+    LayerShellPill pill(&connection);
+    ASSERT_TRUE(pill.build([&](QQuickRenderControl* control) {
+        auto* window = new QQuickWindow(control);
+        scene = qobject_cast<QQuickItem*>(component.create());
+        if (!scene)
+            return static_cast<QQuickWindow*>(nullptr);
+        scene->setParentItem(window->contentItem());
+        return window;
+    })) << component.errorString().toStdString();
+    // 300 × 60 points, 96 above the bottom of the output, centred.
+    pill.show(QSize(300, 60), 96);
+    spinFor(500);
+    const int middle = 800 - 96 - 30;
+    const auto clicks = [&] { return scene ? scene->property("clicks").toInt() : -1; };
+
+    pointer.click(640, middle);
+    spinFor(300);
+    EXPECT_EQ(clicks(), 0) << "the pill took a click while not clickable";
+
+    // Clickable on its left half only.
+    pill.setInputRegion(QRegion(0, 0, 150, 60));
+    spinFor(200);
+    pointer.click(560, middle);
+    EXPECT_TRUE(spinUntil([&] { return clicks() == 1; }, 3000)) << clicks();
+    pointer.click(720, middle);
+    spinFor(300);
+    EXPECT_EQ(clicks(), 1) << "the pill took a click outside its clickable part";
+
+    EXPECT_EQ(sway.focusedPid(), target.pid());
+    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid());
+}
+
 TEST(KWinPlatform, ClipboardTellsWhenItWasRead)
 {
     REQUIRE_DESKTOP();
@@ -166,6 +308,45 @@ TEST(KWinPlatform, ClipboardTellsWhenItWasRead)
     QString why;
     ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
     checkClipboard(kwin.display());
+}
+
+// KWin lists no windows to clients: the running applications come from the
+// accessibility bus, with the ids the frontmost application gets, so a
+// style picked for one of them is the one its dictations get.
+TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
+{
+    REQUIRE_DESKTOP();
+    KWinSession kwin;
+    QString why;
+    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+    ScopedEnvironment environment(kwin.clientEnvironment());
+    WaylandConnection connection(kwin.display());
+    ASSERT_TRUE(connection.connected());
+    ASSERT_EQ(connection.toplevels(), nullptr);
+    DesktopTarget qt, gtk;
+    ASSERT_TRUE(qt.startTextField());
+    ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    WaylandWindowSystem windows(&connection);
+
+    std::optional<RunningApp> front;
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); }, 10000))
+        << "the newest window never became active";
+    QList<RunningApp> running;
+    const auto listed = [&](qint64 pid) {
+        for (const RunningApp& app : running) {
+            if (app.pid == pid)
+                return app;
+        }
+        return RunningApp();
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        running = windows.runningApps();
+        return listed(qt.pid()).pid && listed(gtk.pid()).pid;
+    }, 5000));
+    EXPECT_EQ(listed(gtk.pid()).appId, front->appId);
+    EXPECT_FALSE(listed(qt.pid()).appId.isEmpty());
+    EXPECT_NE(listed(qt.pid()).appId, front->appId);
+    EXPECT_EQ(listed(qt.pid()).name, QStringLiteral("vocelle-text-target"));
 }
 
 } // namespace

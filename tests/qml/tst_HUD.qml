@@ -84,6 +84,37 @@ TestCase {
         verify(named(hud, "undoButton"))
     }
 
+    // A screen reader reads what each pill says and its buttons; none of
+    // them claims it can take the keyboard focus, since the pill never does.
+    function test_pillsAreReadAsTheyStand_data() {
+        const learn = { term: "gnocchi", variant: "nokey", confirmed: false }
+        return [
+            { tag: "status", extra: { status: "Style: Email" }, texts: ["statusLine"], buttons: [] },
+            { tag: "recording", extra: { isRecording: true }, texts: [], buttons: ["doneButton", "cancelButton"] },
+            { tag: "thinking", extra: { busy: true }, texts: ["thinkingLabel"], buttons: ["cancelButton"] },
+            { tag: "paste fallback", extra: { pasteFallbackText: "Send it" }, texts: ["fallbackTitle", "fallbackText"],
+              buttons: ["copyButton"] },
+            { tag: "learn", extra: { learnPrompt: learn }, texts: ["learnTitle", "learnSubtitle"], buttons: ["learnButton"] },
+            { tag: "learned", extra: { learnPrompt: { term: "gnocchi", variant: "nokey", confirmed: true } },
+              texts: ["learnTitle", "learnSubtitle"], buttons: ["undoButton"] },
+        ]
+    }
+    function test_pillsAreReadAsTheyStand(data) {
+        const hud = createTemporaryObject(hudComponent, test, { model: state(data.extra) })
+        for (const name of data.texts) {
+            const t = named(hud, name)
+            verify(t && t.text.length > 0, name)
+            compare(t.Accessible.role, Accessible.StaticText, name)
+            compare(t.Accessible.name, t.text, name)
+        }
+        for (const name of data.buttons) {
+            const b = named(hud, name)
+            verify(b, name)
+            verify(b.Accessible.name.length > 0, name)
+            verify(!b.Accessible.focusable, name + " claims it can take the focus")
+        }
+    }
+
     function test_copyHidesTheButton() {
         let copies = 0
         const model = state({ pasteFallbackText: "Send it" })

@@ -33,6 +33,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QQuickItem>
 #include <QQmlApplicationEngine>
@@ -48,6 +49,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
 
@@ -108,6 +110,7 @@ void writeLongFixture(double now)
 }
 
 bool grab(QQuickWindow* window, const QString& name, const QDir& out);
+bool tabToControl(QQuickWindow* window, const QString& scope, int skip = 0);
 
 // Loads one window of the module with its properties and saves it.
 bool renderWith(const QUrl& url, const QString& name, const QDir& out, const QVariantMap& properties,
@@ -335,6 +338,29 @@ bool renderAssistant(const QDir& out)
             ok = grab(chat.window(), QStringLiteral("ask-ai-") + AppThemes::rawValue(th), out) && ok;
             ok = grab(brainstorm.window(), QStringLiteral("brainstorm-") + AppThemes::rawValue(th), out) && ok;
         }
+        // With the focus ring on a control (past Brainstorm's editor), at the
+        // largest text size.
+        const ReadingComfort comfort = theme->comfort();
+        theme->setComfort(ReadingComfort{1.5, 0, 0, false});
+        for (AppTheme th : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+            theme->setTheme(th);
+            const std::tuple<QWindow*, const char*, int> windows[] = {
+                {chat.window(), "ask-ai", 0}, {brainstorm.window(), "brainstorm", 1}};
+            for (const auto& [window, name, skip] : windows) {
+                auto* quick = qobject_cast<QQuickWindow*>(window);
+                if (!quick)
+                    continue;
+                quick->requestActivate();
+                QCoreApplication::processEvents();
+                const QString picture = QStringLiteral("focus-%1-%2-x1.5").arg(QLatin1String(name), AppThemes::rawValue(th));
+                if (!tabToControl(quick, {}, skip)) {
+                    std::fprintf(stderr, "screens: Tab reached no control in %s\n", qPrintable(picture));
+                    ok = false;
+                }
+                ok = grab(window, picture, out) && ok;
+            }
+        }
+        theme->setComfort(comfort);
         theme->setTheme(chosen);
         QmlModule::forgetAssistantWindows();
     }
@@ -359,6 +385,61 @@ QQuickItem* itemWith(QQuickItem* item, const char* property)
             return found;
     }
     return nullptr;
+}
+
+// Presses Tab in the window as a keyboard user does until a control has the
+// focus (one inside the item named `scope`, when one is named), so the
+// picture shows its focus ring; `skip` more presses go past the first ones.
+bool tabToControl(QQuickWindow* window, const QString& scope, int skip)
+{
+    const auto inScope = [&](QQuickItem* item) {
+        if (scope.isEmpty())
+            return true;
+        for (; item; item = item->parentItem()) {
+            if (item->objectName() == scope)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 60; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+        QCoreApplication::processEvents();
+        QQuickItem* focused = window->activeFocusItem();
+        if (focused && focused != window->contentItem() && inScope(focused) && skip-- <= 0)
+            return true;
+    }
+    return false;
+}
+
+// Loads one window, tabs to a control and saves the picture.
+bool renderFocused(const QUrl& url, const QString& name, const QDir& out, const QVariantMap& properties,
+    const QString& scope = {}, int skip = 0)
+{
+    QQmlApplicationEngine engine;
+    QmlModule::prepare(engine);
+    QQmlComponent component(&engine, url);
+    QObject* object = component.createWithInitialProperties(properties);
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window) {
+        std::fprintf(stderr, "screens: %s did not load: %s\n", qPrintable(url.toString()), qPrintable(component.errorString()));
+        delete object;
+        return false;
+    }
+    window->show();
+    window->requestActivate();
+    QElapsedTimer waited;
+    waited.start();
+    while ((!window->isExposed() || !window->isActive()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    bool ok = tabToControl(window, scope, skip);
+    if (!ok)
+        std::fprintf(stderr, "screens: Tab reached no control in %s\n", qPrintable(name));
+    ok = grab(static_cast<QWindow*>(window), name, out) && ok;
+    delete object;
+    return ok;
 }
 
 // The main window on one screen, tall enough to show the whole screen.
@@ -851,6 +932,40 @@ int main(int argc, char** argv)
     theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     for (int tab = 0; tab <= int(Tab::about); ++tab)
         ok = render(QmlModule::mainWindow(), QStringLiteral("tab-%1").arg(tab, 2, 10, QLatin1Char('0')), out, tab) && ok;
+    // Every screen, sheet and first-run step with the focus ring on a
+    // control, at the largest text size.
+    {
+        const QString history = model.history().isEmpty() ? QString() : model.history().first().id;
+        for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+            theme->setTheme(t);
+            const QString suffix = QStringLiteral("-%1-x1.5").arg(AppThemes::rawValue(t));
+            for (int tab = 0; tab <= int(Tab::about); ++tab)
+                ok = renderFocused(QmlModule::mainWindow(), QStringLiteral("focus-tab-%1").arg(tab, 2, 10, QLatin1Char('0')) + suffix,
+                         out, {{QStringLiteral("tab"), tab}, {QStringLiteral("showOnboard"), false}}, QStringLiteral("detail"))
+                    && ok;
+            const QString sheets = QStringLiteral("qrc:/qt/qml/Vocelle/sheets/");
+            const std::pair<const char*, QVariantMap> sheetList[] = {
+                {"EditSheet", {{QStringLiteral("entryId"), history}}},
+                {"EditTermSheet", {{QStringLiteral("original"), QStringLiteral("Kubernetes")},
+                                   {QStringLiteral("initialTerm"), QStringLiteral("Kubernetes")},
+                                   {QStringLiteral("initialVariants"), QStringLiteral("cooper netties")}}},
+                {"EditSnippetSheet", {{QStringLiteral("original"), QStringLiteral("sign off")},
+                                      {QStringLiteral("initialTrigger"), QStringLiteral("sign off")},
+                                      {QStringLiteral("initialExpansion"), QStringLiteral("Best,\nAnna")}}},
+                {"ClearHistorySheet", {}},
+                {"LegalSheet", {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}}},
+                {"CleanupStylesSheet", {}},
+                {"TypingTestSheet", {}},
+            };
+            for (const auto& [sheet, properties] : sheetList)
+                ok = renderFocused(QUrl(sheets + QLatin1String(sheet) + QStringLiteral(".qml")),
+                         QStringLiteral("focus-sheet-%1").arg(QLatin1String(sheet)) + suffix, out, properties)
+                    && ok;
+            ok = renderFocused(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml")),
+                     QStringLiteral("focus-onboarding") + suffix, out, {})
+                && ok;
+        }
+    }
     // The whole Cleanup page, with its rules and example boxes showing.
     {
         Config::set(QStringLiteral("spokenPunctuation"), true);

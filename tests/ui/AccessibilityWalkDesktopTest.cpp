@@ -5,7 +5,8 @@
 //     Shift+Tab goes round the same controls the other way;
 //   - nothing that is not on show is in the accessible tree;
 //   - the buttons listed for a place do what they say through their default
-//     action, the one a screen reader's "activate" takes.
+//     action, the one a screen reader's "activate" takes;
+//   - the buttons drawn disabled say so, and the texts listed are read.
 // A new screen joins the walk with one line of the table below.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
@@ -41,21 +42,35 @@ using AtspiTree::walk;
 
 // One thing a user does on the way to a place.
 struct Step {
-    enum Kind { sidebar, press, key } kind;
+    enum Kind { sidebar, press, key, type } kind;
     AtspiRole role = ATSPI_ROLE_INVALID; // press: the element's role
-    const char* name = "";                 // sidebar: the row; press: the element's name
+    const char* name = "";                 // sidebar: the row; press: the element's name; type: the field
     unsigned long keysym = 0;              // key
+    unsigned long modifier = 0;            // key: held while it is pressed
+    const char* text = "";                 // type
 };
 [[maybe_unused]] Step row(const char* name) { return {Step::sidebar, ATSPI_ROLE_LIST_ITEM, name}; }
 [[maybe_unused]] Step button(const char* name) { return {Step::press, ATSPI_ROLE_PUSH_BUTTON, name}; }
 [[maybe_unused]] Step pressKey(unsigned long keysym) { return {Step::key, ATSPI_ROLE_INVALID, "", keysym}; }
+[[maybe_unused]] Step pressKeys(unsigned long modifier, unsigned long keysym)
+{
+    return {Step::key, ATSPI_ROLE_INVALID, "", keysym, modifier};
+}
+[[maybe_unused]] Step typeInto(const char* field, const char* text)
+{
+    return {Step::type, ATSPI_ROLE_INVALID, field, 0, 0, text};
+}
+// What openbox does to close the active window.
+[[maybe_unused]] Step closeWindow() { return pressKeys(XK_Alt_L, XK_F4); }
 
 // A button whose default action is safe to take on the walk, and the window
-// (frame or dialog, by name) it brings up; Escape closes that again.
+// (frame or dialog, by name) it brings up, which Escape closes again; or,
+// with no window, an element (by name) it brings up in the place's window.
 struct Press {
     AtspiRole role;
     const char* name;
     const char* opens;
+    const char* shows = nullptr;
 };
 
 struct Place {
@@ -65,6 +80,8 @@ struct Place {
     std::vector<Press> presses;
     std::vector<Step> close;  // back to the main window
     std::vector<const char*> reaches = {}; // names Tab must come to on its way round
+    std::vector<const char*> disabled = {}; // buttons drawn disabled: they must say so
+    std::vector<const char*> reads = {};    // texts on show that must be in the tree
 };
 
 const std::vector<Place>& places()
@@ -83,6 +100,16 @@ const std::vector<Place>& places()
         {"Privacy", {row("Privacy & data")}, "Vocelle", {}, {}},
         {"About", {row("About")}, "Vocelle",
          {{ATSPI_ROLE_PUSH_BUTTON, "Privacy Policy", "Privacy Policy"}}, {}},
+        {"AskAI", {row("Home"), button("Ask AI — open chat")}, "Ask AI", {}, {closeWindow()},
+         {"New chat", "Dictate your message", "Message"}, {"Send message"},
+         {"On-device · private", "A private, on-device assistant", "Great for"}},
+        {"Brainstorm", {row("Home"), button("Brainstorm — ramble then polish")}, "Brainstorm", {}, {closeWindow()},
+         {"Brainstorm text", "Dictate"}, {"Polish", "Copy all", "Clear"},
+         {"Ramble it out, then polish · on-device", "0 words"}},
+        {"BrainstormWithText",
+         {row("Home"), button("Brainstorm — ramble then polish"), typeInto("Brainstorm text", "ship the draft friday")},
+         "Brainstorm", {{ATSPI_ROLE_PUSH_BUTTON, "Clear", nullptr, "0 words"}}, {closeWindow()},
+         {"Brainstorm text", "Dictate", "Copy all", "Clear"}, {}, {"4 words"}},
     };
     return table;
 }
@@ -290,8 +317,16 @@ protected:
             spinFor(700);
             return true;
         case Step::key:
-            AppUi::tap(step.keysym);
+            if (step.modifier)
+                AppUi::chord(step.modifier, step.keysym);
+            else
+                AppUi::tap(step.keysym);
             spinFor(400);
+            return true;
+        case Step::type:
+            if (!s_ui->typeInPlace(QString::fromUtf8(step.name), QString::fromUtf8(step.text)))
+                return *why = QStringLiteral("no field to type into named ") + QString::fromUtf8(step.name), false;
+            spinFor(500);
             return true;
         }
         return false;
@@ -336,6 +371,33 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
         return true;
     });
     EXPECT_TRUE(hidden.isEmpty()) << "in the tree but not on show: " << hidden.join(QStringLiteral(", ")).toStdString();
+
+    // What is drawn disabled says so; what is written is read.
+    for (const char* name : place.disabled) {
+        bool found = false;
+        bool enabled = false;
+        walk(window, [&](AtspiAccessible* acc) {
+            if (!found && atspi_accessible_get_role(acc, nullptr) == ATSPI_ROLE_PUSH_BUTTON
+                && nameOf(acc) == QString::fromUtf8(name)) {
+                found = true;
+                enabled = hasState(acc, ATSPI_STATE_ENABLED) || hasState(acc, ATSPI_STATE_SENSITIVE);
+            }
+            return !found;
+        });
+        EXPECT_TRUE(found) << "no button named " << name;
+        EXPECT_FALSE(enabled) << name << " is drawn disabled but says it is enabled";
+    }
+    for (const char* text : place.reads) {
+        const bool read = spinUntil([&] {
+            bool found = false;
+            walk(window, [&](AtspiAccessible* acc) {
+                found = found || nameOf(acc) == QString::fromUtf8(text);
+                return !found;
+            });
+            return found;
+        }, 3000);
+        EXPECT_TRUE(read) << "\"" << text << "\" is not in the tree";
+    }
 
     // Round with Tab, then back with Shift+Tab.
     FocusWatch focus;
@@ -409,6 +471,18 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
         });
         ASSERT_TRUE(found) << "nothing to press named " << p.name;
         EXPECT_EQ(first.toLower().toStdString(), "press") << p.name << ": the default action is not Press";
+        if (!p.opens) {
+            const bool shown = spinUntil([&] {
+                bool seen = false;
+                walk(window, [&](AtspiAccessible* acc) {
+                    seen = seen || nameOf(acc) == QString::fromUtf8(p.shows);
+                    return !seen;
+                });
+                return seen;
+            }, 5000);
+            EXPECT_TRUE(shown) << p.name << " did not bring up " << p.shows;
+            continue;
+        }
         AtspiAccessible* opened = nullptr;
         EXPECT_TRUE(spinUntil([&] { return (opened = windowNamed(QString::fromUtf8(p.opens))) != nullptr; }, 5000))
             << p.name << " did not bring up " << p.opens;

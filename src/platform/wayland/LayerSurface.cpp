@@ -53,10 +53,7 @@ void LayerSurface::show(QSize size, int bottomMargin)
     hide();
     size_ = size;
     surface_ = wl_compositor_create_surface(connection_->compositor());
-    // Clicks go through to what is underneath.
-    wl_region* empty = wl_compositor_create_region(connection_->compositor());
-    wl_surface_set_input_region(surface_, empty);
-    wl_region_destroy(empty);
+    applyInputRegion();
     layer_ = zwlr_layer_shell_v1_get_layer_surface(connection_->layerShell(), surface_, nullptr,
                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vocelle-pill");
     static const zwlr_layer_surface_v1_listener listener = {
@@ -85,6 +82,27 @@ void LayerSurface::show(QSize size, int bottomMargin)
     zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, 0);
     wl_surface_commit(surface_);
     connection_->flush();
+}
+
+void LayerSurface::setInputRegion(const QRegion& region)
+{
+    if (region == input_)
+        return;
+    input_ = region;
+    if (!surface_)
+        return;
+    applyInputRegion();
+    wl_surface_commit(surface_);
+    connection_->flush();
+}
+
+void LayerSurface::applyInputRegion()
+{
+    wl_region* region = wl_compositor_create_region(connection_->compositor());
+    for (const QRect& r : input_)
+        wl_region_add(region, r.x(), r.y(), r.width(), r.height());
+    wl_surface_set_input_region(surface_, region);
+    wl_region_destroy(region);
 }
 
 void LayerSurface::hide()

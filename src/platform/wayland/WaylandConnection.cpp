@@ -70,6 +70,10 @@ void WaylandConnection::drop()
     for (const Toplevel& t : std::as_const(toplevelList_))
         zwlr_foreign_toplevel_handle_v1_destroy(t.handle);
     toplevelList_.clear();
+    if (pointer_)
+        wl_pointer_destroy(pointer_);
+    pointer_ = nullptr;
+    pointerSurface_ = nullptr;
     // The rest goes with the connection.
     wl_display_disconnect(display_);
     display_ = nullptr;
@@ -100,6 +104,13 @@ void WaylandConnection::onGlobal(void* data, wl_registry* registry, uint32_t nam
     self->globals_.append({name, iface, version});
     if (iface == QLatin1String("wl_seat") && !self->seat_) {
         self->seat_ = bindGlobal<wl_seat>(registry, name, &wl_seat_interface, version, 1);
+        static const wl_seat_listener seatListener = {
+            [](void* data, wl_seat*, uint32_t capabilities) {
+                static_cast<WaylandConnection*>(data)->seatCapabilities(capabilities);
+            },
+            [](void*, wl_seat*, const char*) {},
+        };
+        wl_seat_add_listener(self->seat_, &seatListener, self);
     } else if (iface == QLatin1String("wl_compositor")) {
         self->compositor_ = bindGlobal<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
     } else if (iface == QLatin1String("wl_shm")) {
@@ -126,6 +137,60 @@ void WaylandConnection::onGlobal(void* data, wl_registry* registry, uint32_t nam
         };
         zwlr_foreign_toplevel_manager_v1_add_listener(self->toplevels_, &managerListener, self);
     }
+}
+
+// The pointer, for clicks on the pill (version 1: no frames, no axis
+// sources to follow).
+void WaylandConnection::seatCapabilities(uint32_t capabilities)
+{
+    const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+    if (hasPointer == (pointer_ != nullptr))
+        return;
+    if (!hasPointer) {
+        if (pointerSurface_)
+            Q_EMIT pointer(pointerSurface_, PointerEvent::Leave, pointerAt_, 0);
+        wl_pointer_destroy(pointer_);
+        pointer_ = nullptr;
+        pointerSurface_ = nullptr;
+        return;
+    }
+    pointer_ = wl_seat_get_pointer(seat_);
+    static const wl_pointer_listener listener = {
+        // enter
+        [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+            auto* self = static_cast<WaylandConnection*>(data);
+            self->pointerSurface_ = surface;
+            self->pointerAt_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+            Q_EMIT self->pointer(surface, PointerEvent::Enter, self->pointerAt_, 0);
+        },
+        // leave
+        [](void* data, wl_pointer*, uint32_t, wl_surface* surface) {
+            auto* self = static_cast<WaylandConnection*>(data);
+            if (self->pointerSurface_ == surface)
+                self->pointerSurface_ = nullptr;
+            Q_EMIT self->pointer(surface, PointerEvent::Leave, self->pointerAt_, 0);
+        },
+        // motion
+        [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+            auto* self = static_cast<WaylandConnection*>(data);
+            self->pointerAt_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+            if (self->pointerSurface_)
+                Q_EMIT self->pointer(self->pointerSurface_, PointerEvent::Motion, self->pointerAt_, 0);
+        },
+        // button
+        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+            auto* self = static_cast<WaylandConnection*>(data);
+            if (self->pointerSurface_) {
+                Q_EMIT self->pointer(self->pointerSurface_,
+                                     state == WL_POINTER_BUTTON_STATE_PRESSED ? PointerEvent::Press
+                                                                               : PointerEvent::Release,
+                                     self->pointerAt_, button);
+            }
+        },
+        // axis
+        [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
+    };
+    wl_pointer_add_listener(pointer_, &listener, this);
 }
 
 void WaylandConnection::onGlobalRemove(void* data, wl_registry*, uint32_t name)
@@ -218,11 +283,25 @@ void WaylandConnection::readEvents()
 {
     if (!display_)
         return;
-    if (wl_display_dispatch(display_) < 0) {
+    const auto broken = [this] {
         drop();
         Q_EMIT lost();
-        return;
+    };
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0)
+            return broken();
     }
+    pollfd p {wl_display_get_fd(display_), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        if (wl_display_read_events(display_) < 0)
+            return broken();
+    } else {
+        wl_display_cancel_read(display_);
+        if (p.revents & (POLLHUP | POLLERR))
+            return broken();
+    }
+    if (wl_display_dispatch_pending(display_) < 0)
+        return broken();
     wl_display_flush(display_);
 }
 

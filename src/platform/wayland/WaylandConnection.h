@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -9,6 +10,8 @@
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
+struct wl_pointer;
+struct wl_surface;
 struct wl_compositor;
 struct wl_shm;
 struct wl_output;
@@ -18,6 +21,9 @@ struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_foreign_toplevel_handle_v1;
 struct zwp_virtual_keyboard_manager_v1;
 class QSocketNotifier;
+
+// Handed along in signals, never looked into.
+Q_DECLARE_OPAQUE_POINTER(wl_surface*)
 
 // Our own connection to the Wayland compositor, beside the one Qt's windows
 // use: the protocols Qt 6.4 offers no public way into (layer surfaces,
@@ -35,6 +41,9 @@ public:
         bool pendingActive = false;
         quint64 serial = 0; // order of creation
     };
+
+    // What the seat's pointer did over a surface of this connection.
+    enum class PointerEvent { Enter, Leave, Motion, Press, Release };
 
     struct Global {
         quint32 name = 0;
@@ -73,6 +82,10 @@ public:
 
     // Sends what is queued; reads and dispatches what has arrived.
     void flush();
+    // Reads and dispatches what has arrived on the socket, never waiting for
+    // more: a roundtrip made since the socket was seen readable may have
+    // read it already (the socket notifier's handler).
+    void readEvents();
     // Waits until the compositor has handled everything sent so far and
     // dispatches its answers; false when the connection broke.
     bool roundtrip();
@@ -83,20 +96,26 @@ Q_SIGNALS:
     void lost();
     // Another toplevel became the active one.
     void toplevelActivated(const QString& appId, const QString& title);
+    // Pointer input on one of our surfaces, at a position in its points;
+    // `button` is the evdev code of a pressed or released button.
+    void pointer(wl_surface* surface, WaylandConnection::PointerEvent event, QPointF at, quint32 button);
 
 private:
     static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     static void onGlobalRemove(void* data, wl_registry* registry, uint32_t name);
-    void readEvents();
     void addToplevel(zwlr_foreign_toplevel_handle_v1* handle);
     Toplevel* toplevelFor(zwlr_foreign_toplevel_handle_v1* handle);
     void drop();
+    void seatCapabilities(uint32_t capabilities);
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     QList<Global> globals_;
     wl_seat* seat_ = nullptr;
+    wl_pointer* pointer_ = nullptr;
+    wl_surface* pointerSurface_ = nullptr;
+    QPointF pointerAt_;
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     wl_output* output_ = nullptr;

@@ -140,11 +140,41 @@ bool WaylandWindowSystem::activate(const RunningApp& app)
     return false;
 }
 
+// The applications with a window on the accessibility bus, oldest first,
+// for a compositor without a toplevel list (KWin, mutter); ours left out.
+QList<RunningApp> WaylandWindowSystem::accessibleApps()
+{
+    QList<RunningApp> apps;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return apps;
+    const qint64 self = QCoreApplication::applicationPid();
+    const gint count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        // Never a call to ourselves: it would wait for the thread making it.
+        const qint64 pid = qint64(atspi_accessible_get_process_id(app, nullptr));
+        if (pid > 0 && pid != self && atspi_accessible_get_child_count(app, nullptr) > 0) {
+            RunningApp found;
+            found.pid = pid;
+            found.name = nameOf(app);
+            found = withToplevel(found, nullptr);
+            if (!found.appId.isEmpty())
+                apps.append(found);
+        }
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return apps;
+}
+
 QList<RunningApp> WaylandWindowSystem::runningApps()
 {
     QList<RunningApp> apps;
     if (!connection_ || !connection_->toplevels())
-        return apps; // no list of windows to be had
+        return accessibleApps(); // no list of windows from the compositor
     connection_->roundtrip();
     const DesktopEntryNames::Catalog names;
     for (const WaylandConnection::Toplevel& t : connection_->toplevelList()) {

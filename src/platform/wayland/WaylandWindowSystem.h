@@ -12,7 +12,9 @@ class WaylandConnection;
 // another's windows: the accessibility bus names the active frame and its
 // process (on every compositor), the compositor's toplevel list
 // (wlr-foreign-toplevel, where offered) its application id. RunningApp's
-// window is the toplevel's number in that list (0 without one).
+// window is the toplevel's number in that list (0 without one); without the
+// list the running applications are those with a window on the
+// accessibility bus.
 class WaylandWindowSystem final : public WindowSystem {
 public:
     explicit WaylandWindowSystem(WaylandConnection* connection);
@@ -27,6 +29,9 @@ public:
     // An application id from what is known of a process: its toplevel's
     // id, else its executable's name; lower-cased.
     static QString appIdFor(qint64 pid, const QString& toplevelAppId);
+    // The applications with a window on the accessibility bus, with the
+    // ids frontmostApp() gives them (where the compositor lists no windows).
+    static QList<RunningApp> accessibleApps();
 
 private:
     WaylandConnection* connection_;

@@ -48,7 +48,32 @@ int indexIn(const QList<QQuickItem*>& items, const QAccessibleInterface* iface)
 
 class ShownOnlyItem : public QAccessibleQuickItem {
 public:
-    using QAccessibleQuickItem::QAccessibleQuickItem;
+    explicit ShownOnlyItem(QQuickItem* item)
+        : QAccessibleQuickItem(item)
+    {
+        // Qt Quick tells no one when an item is enabled or disabled.
+        if (item->property("vocelleSaysEnabled").toBool())
+            return;
+        item->setProperty("vocelleSaysEnabled", true);
+        QObject::connect(item, &QQuickItem::enabledChanged, item, [item] {
+            QAccessible::State changed;
+            changed.disabled = true;
+            changed.focusable = true;
+            QAccessibleStateChangeEvent event(item, changed);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
+
+    // A control that is not enabled says so, and takes no focus.
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleQuickItem::state();
+        if (!item()->isEnabled()) {
+            st.disabled = true;
+            st.focusable = false;
+        }
+        return st;
+    }
 
     QStringList actionNames() const override
     {

@@ -9,6 +9,8 @@
 //   - the "Press" action of a button does nothing unless its QML says what
 //     it does: it now does what a click does (a checkable button toggles,
 //     then it is clicked); "Toggle" does the same for a checkable button;
+//   - an item that is not enabled is reported enabled (and focusable): it
+//     now says it is disabled, and says so when that changes;
 //   - an element's first action, the one a screen reader's "activate"
 //     takes, is "Press" whenever it has one.
 // install() puts an accessibility factory in front of Qt Quick's own.

@@ -162,7 +162,8 @@ Rectangle {
                 }
                 ZText {
                     width: parent.width
-                    text: qsTr("Hold to talk, or tap to toggle — in any app.")
+                    text: PlatformWording.shortcutTapOnly ? qsTr("Tap to start and stop — in any app.")
+                                                          : qsTr("Hold to talk, or tap to toggle — in any app.")
                     font: ThemeManager.typography.display(11, Font.Normal)
                     color: ThemeManager.palette.ink2
                     wrapMode: Text.Wrap

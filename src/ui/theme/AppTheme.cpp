@@ -68,7 +68,7 @@ Palette palette(AppTheme theme)
         p.card = rgb(234, 225, 208);
         p.cardHi = rgb(225, 214, 194);
         p.line = rgb(216, 205, 186);
-        p.lineHi = rgb(201, 188, 162);
+        p.lineHi = rgb(139, 128, 103);
         p.ink = rgb(18, 35, 63);
         p.accentInk = rgb(245, 239, 228);
         p.plum = rgb(91, 58, 120);
@@ -80,7 +80,7 @@ Palette palette(AppTheme theme)
         p.card = rgb(26, 44, 72);
         p.cardHi = rgb(34, 58, 92);
         p.line = rgb(36, 53, 79);
-        p.lineHi = rgb(50, 71, 106);
+        p.lineHi = rgb(97, 117, 155);
         p.ink = rgb(245, 239, 228);
         p.accentInk = rgb(13, 27, 49);
         p.plumInk = rgb(13, 27, 49);
@@ -89,35 +89,35 @@ Palette palette(AppTheme theme)
     switch (theme) {
     case AppTheme::ebonLight:
         p.ink2 = rgb(74, 84, 104);
-        p.ink3 = rgb(135, 121, 95);
-        p.accent = rgb(210, 96, 31);
-        p.live = rgb(192, 57, 43);
-        p.green = rgb(63, 122, 84);
-        p.warn = rgb(156, 107, 21);
+        p.ink3 = rgb(99, 86, 62);
+        p.accent = rgb(152, 58, 0);
+        p.live = rgb(165, 30, 24);
+        p.green = rgb(42, 101, 65);
+        p.warn = rgb(138, 91, 0);
         break;
     case AppTheme::ebonLightHC:
         p.ink2 = rgb(61, 71, 89);
-        p.ink3 = rgb(110, 99, 80);
-        p.accent = rgb(168, 67, 15);
-        p.live = rgb(168, 40, 27);
-        p.green = rgb(47, 107, 69);
+        p.ink3 = rgb(96, 85, 66);
+        p.accent = rgb(153, 55, 1);
+        p.live = rgb(162, 34, 23);
+        p.green = rgb(41, 101, 64);
         p.warn = rgb(122, 83, 16);
         break;
     case AppTheme::ebonDark:
         p.ink2 = rgb(169, 182, 201);
-        p.ink3 = rgb(126, 140, 163);
-        p.accent = rgb(240, 138, 72);
-        p.plum = rgb(154, 115, 187);
-        p.live = rgb(245, 81, 78);
+        p.ink3 = rgb(153, 167, 191);
+        p.accent = rgb(243, 140, 74);
+        p.plum = rgb(200, 158, 234);
+        p.live = rgb(255, 125, 114);
         p.green = rgb(79, 201, 138);
         p.warn = rgb(240, 194, 90);
         break;
     case AppTheme::ebonDarkHC:
         p.ink2 = rgb(185, 196, 212);
-        p.ink3 = rgb(147, 162, 184);
+        p.ink3 = rgb(157, 172, 194);
         p.accent = rgb(245, 164, 105);
-        p.plum = rgb(166, 129, 198);
-        p.live = rgb(255, 107, 102);
+        p.plum = rgb(203, 164, 236);
+        p.live = rgb(255, 125, 117);
         p.green = rgb(95, 209, 153);
         p.warn = rgb(240, 194, 90);
         break;

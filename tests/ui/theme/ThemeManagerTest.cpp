@@ -92,10 +92,10 @@ TEST_F(ThemeManagerTest, PalettesAreTheTablesColours)
     const Palette darkHC = AppThemes::palette(AppTheme::ebonDarkHC);
     EXPECT_EQ(light.bg, QColor(245, 239, 228));
     EXPECT_EQ(light.side, light.card);
-    EXPECT_EQ(light.accent, QColor(210, 96, 31));
+    EXPECT_EQ(light.accent, QColor(152, 58, 0));
     EXPECT_EQ(light.scheme, Palette::Scheme::light);
     EXPECT_EQ(darkHC.accent, QColor(245, 164, 105));
-    EXPECT_EQ(darkHC.plum, QColor(166, 129, 198));
+    EXPECT_EQ(darkHC.plum, QColor(203, 164, 236));
     EXPECT_EQ(darkHC.warn, QColor(240, 194, 90));
     EXPECT_EQ(darkHC.scheme, Palette::Scheme::dark);
     // A high-contrast variant keeps its base theme's grounds, lines and inks on fills.

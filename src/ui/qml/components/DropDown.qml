@@ -16,14 +16,38 @@ ComboBox {
         return control.textAt(index)
     }
 
+    leftPadding: 0
+    rightPadding: 0
+    topPadding: 5
+    bottomPadding: 5
+
     contentItem: ZText {
-        leftPadding: 8
-        rightPadding: control.indicator ? control.indicator.width + 4 : 8
+        leftPadding: 10
+        rightPadding: control.indicator ? control.indicator.width + 10 : 10
         text: control.displayText
         font: control.font
         color: control.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
+    }
+
+    // The closed box is drawn as the app's other fields are: the raised
+    // fill with a control outline, and the focus ring in the accent.
+    indicator: Symbol {
+        x: control.width - width - 10
+        y: (control.height - height) / 2
+        symbol: "chevron.up.chevron.down"
+        color: control.enabled ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
+        size: ThemeManager.typography.scaled(11)
+    }
+    background: Rectangle {
+        implicitWidth: 120
+        implicitHeight: 28
+        radius: 7
+        color: control.down || control.popup.visible ? ThemeManager.palette.line : ThemeManager.palette.cardHi
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
+        opacity: control.enabled ? 1 : 0.6
     }
 
     popup: Popup {

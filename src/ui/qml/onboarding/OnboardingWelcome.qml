@@ -55,7 +55,8 @@ Column {
     ZText {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        text: qsTr("Tap it anywhere to start dictating — or hold it and talk, walkie-talkie style.")
+        text: PlatformWording.shortcutTapOnly ? qsTr("Tap it anywhere to start dictating, and again to stop.")
+                                              : qsTr("Tap it anywhere to start dictating — or hold it and talk, walkie-talkie style.")
         font: ThemeManager.typography.display(13, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap

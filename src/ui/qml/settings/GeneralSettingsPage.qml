@@ -87,7 +87,8 @@ SettingsPage {
 
         SettingsControlRow {
             title: qsTr("Dictate")
-            caption: qsTr("Hold to talk, or tap to start and stop.")
+            caption: vm.shortcutTapOnly ? qsTr("Tap to start and stop.")
+                                        : qsTr("Hold to talk, or tap to start and stop.")
             HotKeyField {
                 objectName: "dictateField"
                 displayText: vm.dictateText

@@ -16,6 +16,24 @@ Rectangle {
 
     color: ThemeManager.palette.bg
 
+    // Text a screen reader reads as it stands.
+    component ReadText: ZText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    // The ring a control wears while it has the keyboard focus.
+    component FocusRing: Rectangle {
+        required property Item control
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: height / 2
+        color: "transparent"
+        border.width: 2
+        border.color: ThemeManager.palette.ink
+        visible: control.visualFocus
+    }
+
     component Pill: AbstractButton {
         id: pill
         property string symbol
@@ -33,6 +51,7 @@ Rectangle {
         background: Rectangle {
             radius: height / 2
             color: pill.fill
+            FocusRing { control: pill }
         }
         contentItem: Row {
             spacing: 7
@@ -76,7 +95,9 @@ Rectangle {
         implicitWidth: 26
         implicitHeight: 26
         opacity: enabled ? 1 : 0.5
-        background: null
+        background: Item {
+            FocusRing { control: icon }
+        }
         contentItem: Item {
             Symbol {
                 anchors.centerIn: parent
@@ -107,18 +128,19 @@ Rectangle {
             }
             Column {
                 spacing: 1
-                ZText {
+                ReadText {
                     text: qsTr("Brainstorm")
                     font: ThemeManager.typography.display(15, Font.DemiBold)
+                    Accessible.role: Accessible.Heading
                 }
-                ZText {
+                ReadText {
                     text: qsTr("Ramble it out, then polish · on-device")
                     font: ThemeManager.typography.mono(10, Font.Medium)
                     color: ThemeManager.palette.ink3
                 }
             }
             Item { Layout.fillWidth: true }
-            ZText {
+            ReadText {
                 objectName: "wordCount"
                 text: qsTr("%1 words").arg(view.session.wordCount)
                 font: ThemeManager.typography.mono(10.5, Font.Medium)
@@ -174,7 +196,7 @@ Rectangle {
                 }
             }
 
-            ZText {
+            ReadText {
                 objectName: "placeholder"
                 visible: view.session.text.length === 0 && !view.session.dictating
                 anchors.fill: parent
@@ -213,7 +235,7 @@ Rectangle {
                         running: view.session.polishing
                         palette.dark: ThemeManager.palette.ink2
                     }
-                    ZText {
+                    ReadText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: view.session.progress ?? qsTr("Organizing your brainstorm…")
                         font: ThemeManager.typography.display(12, Font.Medium)
@@ -249,7 +271,7 @@ Rectangle {
                     text: view.session.dictating ? qsTr("Stop") : qsTr("Dictate")
                     symbol: view.session.dictating ? "stop.fill" : "mic.fill"
                     fill: view.session.dictating ? ThemeManager.palette.live : ThemeManager.palette.accent
-                    ink: view.session.dictating ? "#ffffff" : ThemeManager.palette.accentInk
+                    ink: ThemeManager.palette.accentInk
                     enabled: !view.session.polishing
                     opacity: enabled ? 1 : 0.5
                     ToolTip.text: view.session.dictating ? qsTr("Stop dictating") : qsTr("Dictate into the box")

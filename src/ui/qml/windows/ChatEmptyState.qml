@@ -9,6 +9,12 @@ Column {
 
     spacing: available ? 14 : 8
 
+    // Text a screen reader reads as it stands.
+    component ReadText: ZText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     component BlurbRow: Row {
         id: blurb
         property string symbol
@@ -22,7 +28,7 @@ Column {
             color: blurb.tint
             size: 13
         }
-        ZText {
+        ReadText {
             width: blurb.width - 21
             text: blurb.text
             wrapMode: Text.Wrap
@@ -31,13 +37,14 @@ Column {
         }
     }
 
-    ZText {
+    ReadText {
         width: root.width
         wrapMode: Text.Wrap
         text: root.available ? qsTr("A private, on-device assistant") : PlatformWording.chatModelMissingTitle
         font: ThemeManager.typography.display(18, Font.DemiBold)
+        Accessible.role: Accessible.Heading
     }
-    ZText {
+    ReadText {
         width: root.width
         wrapMode: Text.Wrap
         text: root.available ? PlatformWording.chatRunsOnDevice : PlatformWording.chatModelMissingBody
@@ -48,7 +55,11 @@ Column {
         visible: root.available
         width: root.width
         spacing: 7
-        CapsLabel { text: qsTr("Great for") }
+        CapsLabel {
+            text: qsTr("Great for")
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
         BlurbRow {
             symbol: "checkmark.circle.fill"
             tint: ThemeManager.palette.green
@@ -74,7 +85,11 @@ Column {
         visible: root.available
         width: root.width
         spacing: 7
-        CapsLabel { text: qsTr("Not its strength") }
+        CapsLabel {
+            text: qsTr("Not its strength")
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
         BlurbRow {
             symbol: "exclamationmark.circle.fill"
             tint: ThemeManager.palette.warn
@@ -86,7 +101,7 @@ Column {
             text: qsTr("Long documents or very long conversations")
         }
     }
-    ZText {
+    ReadText {
         visible: root.available
         width: root.width
         topPadding: 2

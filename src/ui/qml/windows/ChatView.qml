@@ -16,6 +16,25 @@ Rectangle {
 
     color: ThemeManager.palette.bg
 
+    // Text a screen reader reads as it stands.
+    component ReadText: ZText {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    // The ring a control wears while it has the keyboard focus.
+    component FocusRing: Rectangle {
+        required property Item control
+        property real round: height / 2
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: round
+        color: "transparent"
+        border.width: 2
+        border.color: ThemeManager.palette.ink
+        visible: control.visualFocus
+    }
+
     // The message field takes the keyboard focus whenever the view appears.
     function focusMessage() { field.forceActiveFocus() }
     Component.onCompleted: focusMessage()
@@ -60,11 +79,12 @@ Rectangle {
             }
             Column {
                 spacing: 1
-                ZText {
+                ReadText {
                     text: qsTr("Ask AI")
                     font: ThemeManager.typography.display(15, Font.DemiBold)
+                    Accessible.role: Accessible.Heading
                 }
-                ZText {
+                ReadText {
                     text: qsTr("On-device · private")
                     font: ThemeManager.typography.mono(10, Font.Medium)
                     color: ThemeManager.palette.ink3
@@ -96,7 +116,9 @@ Rectangle {
                         color: ThemeManager.palette.accent
                     }
                 }
-                background: null
+                background: Item {
+                    FocusRing { control: newChatButton; round: 8 }
+                }
                 onClicked: view.newChat()
             }
         }
@@ -225,12 +247,13 @@ Rectangle {
                                                    : ThemeManager.alpha(ThemeManager.palette.accent, view.dark ? 0.16 : 0.14)
                         border.width: 1
                         border.color: view.chat.dictating ? "transparent" : ThemeManager.alpha(ThemeManager.palette.accent, 0.3)
+                        FocusRing { control: dictateButton }
                     }
                     contentItem: Item {
                         Symbol {
                             anchors.centerIn: parent
                             symbol: view.chat.dictating ? "stop.fill" : "mic.fill"
-                            color: view.chat.dictating ? "#ffffff" : ThemeManager.palette.accent
+                            color: view.chat.dictating ? ThemeManager.palette.accentInk : ThemeManager.palette.accent
                             size: 16
                         }
                     }
@@ -259,9 +282,9 @@ Rectangle {
                     background: Rectangle {
                         radius: 12
                         color: ThemeManager.palette.cardHi
-                        border.width: 1
-                        border.color: view.chat.dictating ? ThemeManager.alpha(ThemeManager.palette.live, 0.5)
-                                                          : ThemeManager.palette.line
+                        border.width: field.activeFocus ? 2 : 1
+                        border.color: view.chat.dictating ? ThemeManager.palette.live
+                                    : field.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
                     }
                 }
 
@@ -281,7 +304,9 @@ Rectangle {
                             size: 26
                         }
                     }
-                    background: null
+                    background: Item {
+                        FocusRing { control: sendButton }
+                    }
                     onClicked: view.chat.submit()
                 }
             }

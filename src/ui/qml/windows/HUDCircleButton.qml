@@ -17,6 +17,8 @@ AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.description: tip
+    // The pill never takes the keyboard focus.
+    Accessible.focusable: false
 
     background: Rectangle {
         radius: width / 2

@@ -75,8 +75,11 @@ Item {
                     size: 15
                 }
                 ZText {
+                    objectName: "statusLine"
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.model ? root.model.status : ""
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font: ThemeManager.typography.display(13, Font.Medium)
                     color: ThemeManager.palette.ink2
                     maximumLineCount: 1
@@ -174,8 +177,11 @@ Item {
                         }
                         ZText {
                             id: thinkingLabel
+                            objectName: "thinkingLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Thinking…")
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             font: ThemeManager.typography.display(13, Font.Medium)
                             color: ThemeManager.palette.ink2
                         }

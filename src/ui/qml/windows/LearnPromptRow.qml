@@ -35,6 +35,8 @@ Item {
             objectName: "learnTitle"
             width: parent.width
             text: root.confirmed ? qsTr("Learned “%1”").arg(root.term) : qsTr("Learn “%1”?").arg(root.term)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: ThemeManager.typography.display(13, Font.DemiBold)
             color: ThemeManager.palette.ink
             maximumLineCount: 1
@@ -44,6 +46,8 @@ Item {
             objectName: "learnSubtitle"
             width: parent.width
             text: root.confirmed ? qsTr("heard “%1”").arg(root.variant) : qsTr("you fixed “%1”").arg(root.variant)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: ThemeManager.typography.display(11, Font.Normal)
             color: ThemeManager.palette.ink3
             maximumLineCount: 1
@@ -64,6 +68,8 @@ Item {
         text: root.confirmed ? qsTr("Undo") : qsTr("Learn")
         Accessible.role: Accessible.Button
         Accessible.name: root.confirmed ? qsTr("Undo learning %1").arg(root.term) : qsTr("Learn %1").arg(root.term)
+        // The pill never takes the keyboard focus.
+        Accessible.focusable: false
         contentItem: ZText {
             text: button.text
             font: ThemeManager.typography.display(12.5, Font.DemiBold)

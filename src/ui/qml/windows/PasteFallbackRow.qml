@@ -28,16 +28,22 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 1
         ZText {
+            objectName: "fallbackTitle"
             width: parent.width
             text: root.copied ? qsTr("Copied ✓") : qsTr("Couldn’t insert")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: ThemeManager.typography.display(13, Font.DemiBold)
             color: ThemeManager.palette.ink
             maximumLineCount: 1
             elide: Text.ElideRight
         }
         ZText {
+            objectName: "fallbackText"
             width: parent.width
             text: root.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: ThemeManager.typography.display(11, Font.Normal)
             color: ThemeManager.palette.ink3
             maximumLineCount: 1
@@ -59,6 +65,8 @@ Item {
         text: qsTr("Copy")
         Accessible.role: Accessible.Button
         Accessible.name: text
+        // The pill never takes the keyboard focus.
+        Accessible.focusable: false
         contentItem: ZText {
             text: copyButton.text
             font: ThemeManager.typography.display(12.5, Font.DemiBold)

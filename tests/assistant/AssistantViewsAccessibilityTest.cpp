@@ -1,0 +1,119 @@
+// The Brainstorm window as a screen reader has it, offscreen over the
+// scripted model: its buttons say whether they can be used as they are
+// drawn, and their default action does what a click does.
+#include "assistant/WindowedAssistant.h"
+#include "fakes/FakeLanguageModel.h"
+#include "llm/ModelCleanup.h"
+#include "ui/QmlModule.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(VocellePlugin)
+
+namespace {
+
+class BrainstormAccessibility : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LanguageModel::setSystemDefault(model_);
+        QmlModule::prepare(engine_);
+        assistant_ = std::make_unique<WindowedAssistant>();
+        QmlModule::provideAssistantWindows(engine_, &windows_);
+        brainstorm().open();
+        ASSERT_NE(brainstorm().window(), nullptr);
+    }
+    void TearDown() override
+    {
+        QmlModule::forgetAssistantWindows();
+        assistant_.reset();
+        ModelCleanup::dropKeptSessions();
+        LanguageModel::setSystemDefault(nullptr);
+    }
+
+    BrainstormWindowController& brainstorm() { return assistant_->brainstormWindow(); }
+    BrainstormSession& session() { return *brainstorm().session(); }
+
+    QAccessibleInterface* button(const char* objectName)
+    {
+        auto* item = brainstorm().window()->findChild<QQuickItem*>(QString::fromUtf8(objectName));
+        return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    }
+    bool usable(const char* objectName)
+    {
+        QAccessibleInterface* b = button(objectName);
+        return b && !b->state().disabled;
+    }
+    void press(const char* objectName)
+    {
+        QAccessibleInterface* b = button(objectName);
+        ASSERT_TRUE(b && b->actionInterface()) << objectName;
+        EXPECT_EQ(b->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction()) << objectName;
+        b->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    std::shared_ptr<FakeLanguageModel> model_ = std::make_shared<FakeLanguageModel>();
+    QQmlEngine engine_;
+    std::unique_ptr<WindowedAssistant> assistant_;
+    QObject windows_; // goes before the controllers its windows show
+};
+
+} // namespace
+
+TEST_F(BrainstormAccessibility, ButtonsSayWhatTheyAreDrawnAs)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool polish, copyAll, clear;
+    };
+    const Case cases[] = {
+        {"empty", QString(), false, false, false},
+        {"only blanks", QStringLiteral(" \n "), false, true, true},
+        {"words", QStringLiteral("ship it friday"), true, true, true},
+    };
+    for (const Case& c : cases) {
+        session().setText(c.text);
+        EXPECT_EQ(usable("polish"), c.polish) << c.name;
+        EXPECT_EQ(usable("copyAll"), c.copyAll) << c.name;
+        EXPECT_EQ(usable("clear"), c.clear) << c.name;
+        EXPECT_TRUE(usable("dictate")) << c.name;
+    }
+    // While dictating, only Stop and Copy all can be used.
+    session().setDictating(true);
+    EXPECT_TRUE(usable("dictate"));
+    EXPECT_FALSE(usable("polish"));
+    EXPECT_TRUE(usable("copyAll"));
+    EXPECT_FALSE(usable("clear"));
+    session().setDictating(false);
+}
+
+TEST_F(BrainstormAccessibility, PressDoesWhatAClickDoes)
+{
+    session().setText(QStringLiteral("ok so the launch needs the landing page by thursday"));
+    press("copyAll");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), session().text());
+
+    model_->holdReplies(true);
+    model_->queueAnswer(QStringLiteral("The landing page is due Thursday."));
+    press("polish");
+    EXPECT_TRUE(session().polishing());
+    EXPECT_FALSE(usable("polish"));
+    model_->releaseAll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !session().polishing(); }, 3000));
+    EXPECT_EQ(session().text(), QStringLiteral("The landing page is due Thursday."));
+
+    press("clear");
+    EXPECT_EQ(session().text(), QString());
+}
