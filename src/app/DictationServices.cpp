@@ -10,7 +10,10 @@
 #include "text/ListShaper.h"
 #include "platform/CommandHotKeyService.h"
 #include "platform/DesktopSession.h"
+#include "platform/Desktop.h"
 #include "platform/X11HotKeyService.h"
+#include "platform/portal/DesktopPortal.h"
+#include "platform/portal/PortalHotKeyService.h"
 #include "app/ShellStandIn.h"
 #include "app/HistoryStats.h"
 #include "vocabulary/PersonalVocabulary.h"
@@ -26,11 +29,16 @@ std::shared_ptr<HotKeyService> standardHotKeys()
     if (DesktopSession::current().kind != DesktopSession::Kind::Wayland)
         return std::make_shared<X11HotKeyService>();
     // Wayland lets no client grab keys. Where the desktop portal offers
-    // global shortcuts (KWin, GNOME 48 on), its service goes here; until
-    // then, and on wlroots compositors, the desktop's own key bindings run
+    // global shortcuts that work (KDE, GNOME 48 on), the desktop holds them
+    // for us; elsewhere the desktop's own key bindings run
     // `vocelle --hotkey …`, which reaches this service over the bus.
     auto commands = std::make_shared<CommandHotKeyService>();
     commands->publish();
+    const DesktopSession::Info& session = DesktopSession::current();
+    const uint portal = DesktopPortal::version(DesktopPortal::globalShortcutsInterface());
+    const int shell = portal && DesktopPortal::isGnome(session) ? DesktopPortal::gnomeShellMajor() : 0;
+    if (DesktopPortal::useGlobalShortcuts(session, portal, shell))
+        return std::make_shared<PortalHotKeyService>(commands);
     return commands;
 }
 
@@ -50,6 +58,10 @@ DictationServices DictationServices::standard()
     s.epochMs = [] { return double(QDateTime::currentMSecsSinceEpoch()); };
     s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
     s.hotKeys = standardHotKeys();
+    // A desktop that asks before it takes our keys asks at start, not in
+    // the middle of the first dictation.
+    if (DesktopSession::current().kind == DesktopSession::Kind::Wayland)
+        Desktop::keyEvents();
     s.insertion = std::make_shared<DesktopInsertion>();
     s.desktop = std::make_shared<LinuxSessionDesktop>();
     s.recorder = std::make_unique<PulseRecorder>();

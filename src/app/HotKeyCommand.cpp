@@ -3,6 +3,9 @@
 #include "platform/CommandHotKeyService.h"
 #include "platform/PlatformWording.h"
 #include "platform/X11HotKeyService.h"
+#include "platform/portal/DesktopPortal.h"
+#include "platform/portal/PortalHotKeyService.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -131,7 +134,14 @@ Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 mod
 
 Setup currentSetup(quint32 keyCode, quint32 modifiers)
 {
-    return setupFor(DesktopSession::current(), keyCode, modifiers, programForBindings());
+    // The desktop's global shortcuts hold the key: nothing to set up.
+    if (PortalHotKeyService::active())
+        return {};
+    const DesktopSession::Info& session = DesktopSession::current();
+    Setup setup = setupFor(session, keyCode, modifiers, programForBindings());
+    if (setup.needed && RemoteDesktopKeyEvents::active() && DesktopPortal::isGnome(session))
+        setup.note += QLatin1Char(' ') + QString::fromUtf8(PlatformWording::remoteDesktopConsentNote);
+    return setup;
 }
 
 } // namespace HotKeyCommand

@@ -29,6 +29,8 @@ constexpr auto kSpareKeysHold = 150ms;
 // A failed paste is watched this long for a target that takes it late.
 constexpr qint64 kLateWatchMs = 10000;
 constexpr auto kLatePoll = 100ms;
+// How long typed text gets to show in the field (plus a moment a character).
+constexpr qint64 kTypedCheckMs = 2000;
 
 std::optional<qint64> pidOf(const std::optional<RunningApp>& app)
 {
@@ -347,6 +349,40 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         putOnClipboard();
         co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
                            "no key events");
+    }
+
+    // Where nothing of ours can offer the clipboard to the focused target,
+    // the text is typed into it and read back from the field.
+    if (s.keys->typesInsteadOfPasting()) {
+        const std::optional<RunningApp> front = s.windows->frontmostApp();
+        if (pidOf(front) != pidOf(into)) {
+            putOnClipboard();
+            co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                               "target no longer in front");
+        }
+        const AccessibleRef field = focusedElement(s, into ? into : front);
+        const std::optional<QString> was = field ? realValue(access, field) : std::nullopt;
+        QCoro::Task<bool> typing = typeText(*s.keys, text);
+        if (!co_await std::move(typing)) {
+            putOnClipboard();
+            co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                               "keys could not be posted");
+        }
+        if (field && was) {
+            // The keys go out one at a time: a moment per character.
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < kTypedCheckMs + 20 * text.size()) {
+                const std::optional<QString> now = realValue(access, field);
+                if (now && landed(*now, was, text)) {
+                    co_return finished({QStringLiteral("system-events"), learnContext(access, field, text),
+                                        Result::confirmed}, into, clock, "typed");
+                }
+                co_await QCoro::sleepFor(kLatePoll);
+            }
+        }
+        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
+                           "no paste without a clipboard here");
     }
 
     // The field, what the target allows and what the field holds, all read

@@ -7,6 +7,7 @@
 #include "platform/SettingsTool.h"
 #include "platform/DesktopSession.h"
 #include "platform/X11Connection.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "platform/wayland/WaylandConnection.h"
 
 namespace PermissionCheck {
@@ -50,6 +51,8 @@ QString advice(PermissionProblem problem, const DesktopAccess& access)
         return QString::fromUtf8(access.wayland ? PlatformWording::permissionNoCompositorAdvice
                                                 : PlatformWording::permissionNoXServerAdvice);
     }
+    if (!access.xTest && access.wayland && RemoteDesktopKeyEvents::active())
+        return QString::fromUtf8(PlatformWording::permissionRemoteDesktopAdvice);
     if (!access.xTest) {
         return QString::fromUtf8(access.wayland ? PlatformWording::permissionNoVirtualKeyboardAdvice
                                                 : PlatformWording::permissionNoXTestAdvice);

@@ -5,6 +5,9 @@
 #include "platform/QtClipboard.h"
 #include "platform/X11WindowSystem.h"
 #include "platform/XTestKeyEvents.h"
+#include "platform/portal/DesktopPortal.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
+#include "storage/DataFolder.h"
 #include "platform/wayland/WaylandClipboard.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandKeyEvents.h"
@@ -53,8 +56,15 @@ KeyEvents& keyEvents()
         if (session.virtualKeyboard)
             return new WaylandKeyEvents(wayland());
         // Compositors without a virtual keyboard for clients (KWin, mutter)
-        // take keys through the desktop portal's remote desktop session:
-        // its implementation of KeyEvents goes here.
+        // take keys through the desktop portal's remote desktop session.
+        if (DesktopPortal::useRemoteDesktop(session, DesktopPortal::version(DesktopPortal::remoteDesktopInterface()))) {
+            auto* keys = new RemoteDesktopKeyEvents(DataFolder::file(QStringLiteral("remote-desktop-token")));
+            // Without data control nothing of ours offers the clipboard to
+            // a focused target: the text is typed.
+            keys->setTypesInsteadOfPasting(!session.dataControl);
+            keys->start();
+            return keys;
+        }
         return new NoKeyEvents;
     }();
     return *instance;

@@ -33,4 +33,8 @@ public:
         return 0;
     }
     virtual void releaseSpareKeys() {}
+
+    // True where a paste cannot work because no program without the focus
+    // can offer the clipboard (GNOME on Wayland): the text is typed instead.
+    virtual bool typesInsteadOfPasting() { return false; }
 };

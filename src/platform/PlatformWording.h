@@ -129,6 +129,17 @@ inline constexpr const char* homeShortcutSetup
 inline constexpr const char* shortcutCopyLines = "Copy";
 inline constexpr const char* shortcutCopyLinesName = "Copy the lines that set up the shortcut";
 
+// ---- Typing through the desktop portal (KDE Plasma, GNOME on Wayland) -------
+// Why GNOME asks at each start, told with the shortcut setup (General
+// settings, first-run setup).
+inline constexpr const char* remoteDesktopConsentNote
+    = "GNOME also asks each time Vocelle starts whether it may use the keyboard (a “Remote desktop” request): "
+      "tick “Allow remote interaction” and choose Share, so Vocelle can type your dictations where your cursor is.";
+// What helps while the desktop has not let Vocelle type.
+inline constexpr const char* permissionRemoteDesktopAdvice
+    = "The desktop has not let Vocelle use the keyboard. Start Vocelle again and allow remote interaction when the "
+      "desktop asks; until then dictations are copied to the clipboard.";
+
 // ---- Dictating settings ------------------------------------------------------
 // The auto-submit choice: the keyboard's Alt key.
 inline constexpr const char* dictatingHoldAlt = "Hold Alt";

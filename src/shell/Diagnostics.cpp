@@ -1,6 +1,7 @@
 #include "shell/Diagnostics.h"
 
 #include "platform/DesktopSession.h"
+#include "platform/portal/DesktopPortal.h"
 
 #include "app/DictationModel.h"
 #include "cpu/CpuVariant.h"
@@ -247,7 +248,8 @@ QString report(const Snapshot& snapshot)
     const DesktopSession::Info& session = DesktopSession::current();
     add(QStringLiteral("Session"), DesktopSession::kindName(session.kind) + QStringLiteral(", ")
                                        + DesktopSession::compositorName(session));
-    const DesktopSession::Paths paths = DesktopSession::paths(session);
+    DesktopSession::Paths paths = DesktopSession::paths(session);
+    DesktopPortal::amendPaths(paths);
     add(QStringLiteral("Desktop paths"), QStringLiteral("shortcut=%1; typing=%2; clipboard=%3; pill=%4; frontmost app=%5")
                                              .arg(paths.hotKeys, paths.typing, paths.clipboard, paths.pill,
                                                   paths.frontmostApp));

@@ -62,9 +62,16 @@ public:
         if (!isAvailable)
             return 0;
         typed += text;
+        if (onType)
+            onType(text);
         return text.size();
     }
     void releaseSpareKeys() override { ++spareReleases; }
+    // A desktop where the text is typed instead of pasted, and what the
+    // target makes of typed text.
+    bool typeInstead = false;
+    std::function<void(const QString&)> onType;
+    bool typesInsteadOfPasting() override { return typeInstead; }
 
     // The events as text, e.g. "+Control +V -V -Control".
     QString trace() const;

@@ -473,3 +473,45 @@ TEST_F(PasteFlow, SelectedTextIsTrimmed)
 }
 
 } // namespace
+
+// Where no program without the focus can offer the clipboard (GNOME on
+// Wayland), the text is typed at the caret instead of pasted, and read back
+// from the field; the user's clipboard is left alone unless the text has to
+// go there after all.
+TEST_F(PasteFlow, TypesInsteadOfPastingWhereNoClipboardCanBeOffered)
+{
+    using R = Paster::Result;
+    struct Case {
+        const char* name;
+        bool targetInFront;
+        bool fieldTakesKeys;
+        R result;
+        const char* typed;
+        bool onClipboard;
+    };
+    const Case cases[] = {
+        {"typed and seen in the field", true, true, R::confirmed, "see you soon", false},
+        {"typed, field never shows it", true, false, R::typed, "see you soon", false},
+        {"target no longer in front", false, true, R::fallback, "", true},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        desk.clipboard.items = {kUserCopy};
+        desk.windows.front = c.targetInFront ? editor : app(200, "org.example.other");
+        desk.keys.typeInstead = true;
+        auto field = desk.access.addField(editor.pid, "Dear Bob, ");
+        if (c.fieldTakesKeys)
+            desk.keys.onType = [&](const QString& text) { desk.access.userEdit(field, field->value + text); };
+        const auto out = QCoro::waitFor(Paster::paste(QStringLiteral("see you soon"), editor, desk.services()));
+        EXPECT_EQ(out.result, c.result) << c.name;
+        EXPECT_EQ(desk.keys.typed, QString::fromUtf8(c.typed)) << c.name;
+        EXPECT_TRUE(desk.keys.events.isEmpty()) << c.name << ": no paste chord";
+        const bool offered = !desk.clipboard.items.isEmpty() && desk.clipboard.items.first() != kUserCopy;
+        EXPECT_EQ(offered, c.onClipboard) << c.name;
+        if (c.result == R::confirmed) {
+            EXPECT_EQ(field->value, "Dear Bob, see you soon");
+            ASSERT_TRUE(out.learn) << c.name;
+            EXPECT_EQ(out.learn->prefix, "Dear Bob, ");
+        }
+    }
+}

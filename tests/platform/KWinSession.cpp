@@ -7,8 +7,9 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
-KWinSession::KWinSession()
+KWinSession::KWinSession(bool globalShortcuts)
     : dir_(QDir::tempPath() + QStringLiteral("/vocelle-kwin-XXXXXX"))
+    , globalShortcuts_(globalShortcuts)
 {
 }
 
@@ -51,10 +52,12 @@ bool KWinSession::start(QString* why)
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(dir_.filePath(QStringLiteral("kwin.log")));
-    process_.start(program, {QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"),
-                             QStringLiteral("--no-global-shortcuts"), QStringLiteral("--socket"),
-                             QStringLiteral("wayland-kwin"), QStringLiteral("--width"), QStringLiteral("1280"),
-                             QStringLiteral("--height"), QStringLiteral("800")});
+    QStringList args {QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"), QStringLiteral("--socket"),
+                      QStringLiteral("wayland-kwin"), QStringLiteral("--width"), QStringLiteral("1280"),
+                      QStringLiteral("--height"), QStringLiteral("800")};
+    if (!globalShortcuts_)
+        args << QStringLiteral("--no-global-shortcuts");
+    process_.start(program, args);
     if (!process_.waitForStarted(5000))
         return fail(QStringLiteral("kwin_wayland did not start"));
     display_ = dir_.filePath(QStringLiteral("wayland-kwin"));

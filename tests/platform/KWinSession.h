@@ -11,7 +11,9 @@
 
 class KWinSession {
 public:
-    KWinSession();
+    // With `globalShortcuts`, KWin also serves the desktop's global
+    // shortcuts on the session bus (what the desktop portal binds through).
+    explicit KWinSession(bool globalShortcuts = false);
     ~KWinSession();
 
     // Starts KWin and waits for its socket; false with `why` set on failure.
@@ -27,4 +29,5 @@ private:
     QTemporaryDir dir_;
     QProcess process_;
     QString display_;
+    bool globalShortcuts_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/screens/home/HomeScreenModel.h"
 
 #include "platform/CommandHotKeyService.h"
+#include "platform/portal/PortalHotKeyService.h"
 
 #include "platform/PlatformWording.h"
 #include "app/Stats.h"
@@ -161,8 +162,9 @@ void HomeScreenModel::restyle(int index)
 // switches here, so the banners say what is really missing and what helps.
 bool HomeScreenModel::shortcutSetupNeeded() const
 {
+    // Where the desktop portal holds the shortcut there is nothing to add.
     const CommandHotKeyService* commands = CommandHotKeyService::published();
-    return commands && !commands->heardCommand();
+    return commands && !commands->heardCommand() && !PortalHotKeyService::active();
 }
 
 QString HomeScreenModel::shortcutSetupMessage() const

@@ -1,0 +1,246 @@
+#include "platform/portal/RemoteDesktopKeyEvents.h"
+
+#include "platform/portal/DesktopPortal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+
+Q_LOGGING_CATEGORY(remoteDesktopLog, "vocelle.keys.portal", QtInfoMsg)
+
+namespace {
+
+RemoteDesktopKeyEvents* activeInstance = nullptr;
+constexpr uint keyboardDevice = 1;
+constexpr uint persistUntilRevoked = 2;
+
+quint32 keysymOf(KeyEvents::Key key)
+{
+    switch (key) {
+    case KeyEvents::Key::Control: return XKB_KEY_Control_L;
+    case KeyEvents::Key::Shift: return XKB_KEY_Shift_L;
+    case KeyEvents::Key::V: return XKB_KEY_v;
+    case KeyEvents::Key::Return: return XKB_KEY_Return;
+    case KeyEvents::Key::Insert: return XKB_KEY_Insert;
+    case KeyEvents::Key::Y: return XKB_KEY_y;
+    }
+    return 0;
+}
+
+QString readToken(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+void writeToken(const QString& file, const QString& token)
+{
+    if (file.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(token.toUtf8());
+    f.commit();
+}
+
+} // namespace
+
+RemoteDesktopKeyEvents* RemoteDesktopKeyEvents::active()
+{
+    return activeInstance;
+}
+
+RemoteDesktopKeyEvents::RemoteDesktopKeyEvents(QString tokenFile, QObject* parent)
+    : QObject(parent)
+    , tokenFile_(std::move(tokenFile))
+{
+    activeInstance = this;
+}
+
+RemoteDesktopKeyEvents::~RemoteDesktopKeyEvents()
+{
+    if (activeInstance == this)
+        activeInstance = nullptr;
+    releaseHeldModifiers();
+    DesktopPortal::closeSession(session_);
+}
+
+void RemoteDesktopKeyEvents::setState(State state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    Q_EMIT stateChanged();
+}
+
+void RemoteDesktopKeyEvents::start()
+{
+    if (state_ != State::Idle)
+        return;
+    const uint version = DesktopPortal::version(DesktopPortal::remoteDesktopInterface());
+    if (version == 0) {
+        setState(State::Refused);
+        return;
+    }
+    setState(State::Starting);
+    const QVariantMap options {{QStringLiteral("session_handle_token"), QStringLiteral("vocelle_keys")}};
+    DesktopPortal::request(this, DesktopPortal::remoteDesktopInterface(), QStringLiteral("CreateSession"), {options},
+                           [this, version](uint response, const QVariantMap& results) {
+        session_ = results.value(QStringLiteral("session_handle")).toString();
+        if (response != DesktopPortal::success || session_.isEmpty()) {
+            qCWarning(remoteDesktopLog) << "the desktop portal made no remote desktop session, response" << response;
+            setState(State::Refused);
+            return;
+        }
+        selectDevices(version);
+    });
+}
+
+void RemoteDesktopKeyEvents::selectDevices(uint version)
+{
+    QVariantMap options {{QStringLiteral("types"), keyboardDevice}};
+    // From version 2 on the portal can remember the user's answer.
+    if (version >= 2) {
+        options.insert(QStringLiteral("persist_mode"), persistUntilRevoked);
+        const QString token = readToken(tokenFile_);
+        if (!token.isEmpty())
+            options.insert(QStringLiteral("restore_token"), token);
+    }
+    DesktopPortal::request(this, DesktopPortal::remoteDesktopInterface(), QStringLiteral("SelectDevices"),
+                           {QVariant::fromValue(QDBusObjectPath(session_)), options},
+                           [this](uint response, const QVariantMap&) {
+        if (response != DesktopPortal::success) {
+            setState(State::Refused);
+            return;
+        }
+        startSession();
+    });
+}
+
+void RemoteDesktopKeyEvents::startSession()
+{
+    DesktopPortal::request(this, DesktopPortal::remoteDesktopInterface(), QStringLiteral("Start"),
+                           {QVariant::fromValue(QDBusObjectPath(session_)), QString(), QVariantMap()},
+                           [this](uint response, const QVariantMap& results) {
+        const uint devices = results.value(QStringLiteral("devices")).toUInt();
+        if (response != DesktopPortal::success || !(devices & keyboardDevice)) {
+            qCWarning(remoteDesktopLog) << "the remote desktop session was refused, response" << response;
+            setState(State::Refused);
+            return;
+        }
+        const QString token = results.value(QStringLiteral("restore_token")).toString();
+        if (!token.isEmpty())
+            writeToken(tokenFile_, token);
+        qCInfo(remoteDesktopLog).noquote() << "keys: remote desktop session started";
+        setState(State::Ready);
+        // A compositor may lose the first key of a keyboard that has just
+        // appeared: that one is a harmless one.
+        sendKeysym(XKB_KEY_Shift_R, true);
+        sendKeysym(XKB_KEY_Shift_R, false);
+    });
+}
+
+void RemoteDesktopKeyEvents::sendKeysym(quint32 keysym, bool down)
+{
+    if (down)
+        held_.insert(keysym);
+    else
+        held_.remove(keysym);
+    queue_.append({keysym, down});
+    sendNext();
+}
+
+void RemoteDesktopKeyEvents::sendNext()
+{
+    // One at a time: the portal handles calls on several threads at once,
+    // and a modifier overtaken by its key is no modifier.
+    if (inFlight_ || queue_.isEmpty())
+        return;
+    const auto [keysym, down] = queue_.takeFirst();
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                      QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                      DesktopPortal::remoteDesktopInterface(),
+                                                      QStringLiteral("NotifyKeyboardKeysym"));
+    call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap(), int(keysym), uint(down ? 1 : 0)});
+    inFlight_ = true;
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        inFlight_ = false;
+        sendNext();
+    });
+}
+
+void RemoteDesktopKeyEvents::releaseHeldModifiers()
+{
+    // The user's own keys are not ours to release here (the desktop tells
+    // no client about them); ours are.
+    if (!available())
+        return;
+    const QSet<quint32> held = held_;
+    for (const quint32 keysym : held)
+        sendKeysym(keysym, false);
+}
+
+bool RemoteDesktopKeyEvents::post(Key key, bool down)
+{
+    return postKeysym(keysymOf(key), down);
+}
+
+bool RemoteDesktopKeyEvents::postKeysym(quint32 keysym, bool down)
+{
+    if (!available() || keysym == 0)
+        return false;
+    sendKeysym(keysym, down);
+    return true;
+}
+
+void RemoteDesktopKeyEvents::flush()
+{
+    // Every key went out when it was posted.
+}
+
+QList<quint32> RemoteDesktopKeyEvents::keysymsFor(const QString& text)
+{
+    QList<quint32> out;
+    for (const uint c : text.toUcs4()) {
+        if (c == '\n' || c == '\r') {
+            out << XKB_KEY_Return;
+        } else if (c == '\t') {
+            out << XKB_KEY_Tab;
+        } else if (c < 0x20 || c == 0x7f) {
+            continue;
+        } else if (const xkb_keysym_t keysym = xkb_utf32_to_keysym(c); keysym != XKB_KEY_NoSymbol) {
+            out << keysym;
+        }
+    }
+    return out;
+}
+
+qsizetype RemoteDesktopKeyEvents::typeText(const QString& text)
+{
+    if (!available())
+        return 0;
+    // A CR LF pair is one line break.
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const quint32 keysym : keysymsFor(normalized)) {
+        sendKeysym(keysym, true);
+        sendKeysym(keysym, false);
+    }
+    return text.size();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/KeyEvents.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+// Key events through the desktop portal's remote desktop session (KDE
+// Plasma and GNOME, whose compositors give clients no virtual keyboard of
+// their own). Keys go as keysyms: the compositor finds them on the user's
+// own layout. The session is asked for once, at start: KDE lets an
+// unsandboxed program in at once, GNOME asks the user first; where the
+// portal can remember the answer (version 2 on) a restore token saved in
+// `tokenFile` spares the question next time.
+class RemoteDesktopKeyEvents final : public QObject, public KeyEvents {
+    Q_OBJECT
+public:
+    enum class State { Idle, Starting, Ready, Refused };
+
+    explicit RemoteDesktopKeyEvents(QString tokenFile, QObject* parent = nullptr);
+    ~RemoteDesktopKeyEvents() override;
+
+    // The instance in use, if any.
+    static RemoteDesktopKeyEvents* active();
+
+    // Asks the portal for the session (once).
+    void start();
+    State state() const { return state_; }
+
+    bool available() override { return state_ == State::Ready; }
+    void releaseHeldModifiers() override;
+    bool post(Key key, bool down) override;
+    void flush() override;
+    qsizetype typeText(const QString& text) override;
+    bool typesInsteadOfPasting() override { return typeInstead_; }
+    // Set where the desktop has no clipboard a paste could come from.
+    void setTypesInsteadOfPasting(bool type) { typeInstead_ = type; }
+
+    // Presses or releases the key of any keysym.
+    bool postKeysym(quint32 keysym, bool down);
+    // Whether every posted key has reached the portal.
+    bool idle() const { return queue_.isEmpty() && !inFlight_; }
+
+    // The keysyms that type `text`: each character's own, Return for line
+    // breaks, Tab for tabs; other control characters are left out.
+    static QList<quint32> keysymsFor(const QString& text);
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void setState(State state);
+    void sendKeysym(quint32 keysym, bool down);
+    void sendNext();
+    void selectDevices(uint version);
+    void startSession();
+
+    QString tokenFile_;
+    QString session_;
+    QSet<quint32> held_;
+    QList<QPair<quint32, bool>> queue_; // keys not sent yet
+    bool inFlight_ = false;
+    bool typeInstead_ = false;
+    State state_ = State::Idle;
+};

@@ -1,0 +1,177 @@
+// Whole dictations on KWin through the desktop portal, headless: the
+// shortcut held or tapped on a keyboard of the portal's remote desktop session (KWin
+// sees real key presses and reports them through the portal's global
+// shortcuts, repeats and all), speech into the virtual microphone, and the
+// text pasted with keys of Vocelle's own remote desktop session into a Qt
+// and a GTK 3 window, while the pill stays off the focus.
+#include "e2e/EndToEndRun.h"
+
+#include "platform/DesktopTests.h"
+#include "platform/KWinSession.h"
+#include "platform/PortalSession.h"
+#include "platform/SwaySession.h"
+#include "platform/portal/DesktopPortal.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
+#include "platform/wayland/WaylandWindowSystem.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
+const QString sentence = QStringLiteral(
+    "Please send the quarterly report to the whole team by Friday morning, "
+    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
+
+class KWinPortalDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
+            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
+        ASSERT_TRUE(folder.isValid());
+        speech = EndToEndRun::speak(sentence, folder.path());
+        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+        QString why;
+        ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+        environment = std::make_unique<ScopedEnvironment>(kwin.clientEnvironment());
+        ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, kwin.clientEnvironment(),
+                                 DesktopPortal::globalShortcutsInterface(), &why))
+            << why.toStdString();
+        keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
+        keys->start();
+        ASSERT_TRUE(spinUntil([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, 10000));
+        ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString();
+    }
+
+    // The default dictation shortcut, Super+Shift+Space.
+    void shortcut(bool down)
+    {
+        const quint32 order[] = {XKB_KEY_Super_L, XKB_KEY_Shift_L, XKB_KEY_space};
+        if (down) {
+            for (const quint32 k : order)
+                keys->postKeysym(k, true);
+        } else {
+            for (auto it = std::rbegin(order); it != std::rend(order); ++it)
+                keys->postKeysym(*it, false);
+        }
+        ASSERT_TRUE(spinUntil([&] { return keys->idle(); }, 5000));
+    }
+
+    std::string transcript(const EndToEndRun& run) const
+    {
+        return (QStringLiteral("statuses: ") + run.statusTexts().join(QStringLiteral(" | ")) + QStringLiteral("\noutput:\n")
+                + run.appOutput() + QStringLiteral("\nkwin:\n") + kwin.log() + QStringLiteral("\nportal:\n") + portal.log())
+            .toStdString();
+    }
+
+    EndToEndRun::Setup setup(std::function<bool(DesktopTarget&)> startTarget)
+    {
+        EndToEndRun::Setup s;
+        s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+        s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
+        s.style = QStringLiteral("raw");
+        s.environment = kwin.clientEnvironment();
+        s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
+                              QStringLiteral("vocelle.status.debug=true;vocelle.hud.info=true;"
+                                             "vocelle.hotkey.portal.info=true;vocelle.keys.portal.info=true")});
+        s.startTarget = std::move(startTarget);
+        s.targetLast = true;
+        return s;
+    }
+
+    // Starts Vocelle and the target; the portal has taken the shortcut and
+    // granted the keys.
+    void start(EndToEndRun& run)
+    {
+        QString why;
+        ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
+        ASSERT_TRUE(spinUntil([&] {
+            return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound"))
+                && run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
+        }, 15000)) << transcript(run);
+    }
+
+    void tapShortcut()
+    {
+        shortcut(true);
+        spinFor(60);
+        shortcut(false);
+    }
+
+    // One dictation, held or tapped: press and release come through the
+    // portal, the pill leaves the target its focus, the text lands once at
+    // the caret, verified.
+    void dictate(EndToEndRun& run, bool hold)
+    {
+        const qint64 target = run.target().pid();
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+            << "the target is not active\n" << transcript(run);
+        const QString before = run.target().text();
+        const qsizetype from = run.statuses().size();
+        const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
+        const qsizetype pasted = run.appOutput().count(QStringLiteral("insertion: pasted, confirmed"));
+        const qsizetype entries = run.history().size();
+        if (hold)
+            shortcut(true);
+        else
+            tapShortcut();
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(spinUntil([&] {
+            return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
+        }, 5000)) << "the pill never showed\n" << transcript(run);
+        EndToEndRun::playAndWait(speech);
+        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
+        if (hold)
+            shortcut(false);
+        else
+            tapShortcut();
+        ASSERT_TRUE(spinUntil([&] { return run.target().text() != before; }, 240000)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run);
+        const QJsonArray history = run.historyWith(entries + 1);
+        ASSERT_EQ(history.size(), entries + 1) << transcript(run);
+        const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+        ASSERT_FALSE(text.isEmpty());
+        spinFor(500);
+        const QString after = run.target().text();
+        EXPECT_TRUE(after == before + text || after == before + QStringLiteral(" ") + text)
+            << after.toStdString() << "\n" << transcript(run);
+        EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")), pasted + 1) << transcript(run);
+    }
+
+    QTemporaryDir folder;
+    QString speech;
+    KWinSession kwin {true};
+    PortalSession portal;
+    std::unique_ptr<ScopedEnvironment> environment;
+    std::unique_ptr<RemoteDesktopKeyEvents> keys;
+};
+
+TEST_F(KWinPortalDesktop, HoldAndTapIntoAQtWindow)
+{
+    EndToEndRun run(setup({}));
+    start(run);
+    if (HasFatalFailure())
+        return;
+    dictate(run, true);
+    if (HasFatalFailure())
+        return;
+    dictate(run, false);
+}
+
+TEST_F(KWinPortalDesktop, HoldIntoAGtk3Window)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
+    start(run);
+    if (HasFatalFailure())
+        return;
+    dictate(run, true);
+}
+
+} // namespace

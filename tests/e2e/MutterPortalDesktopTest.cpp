@@ -1,0 +1,163 @@
+// Whole dictations on mutter (GNOME's compositor, before GNOME 48), headless:
+// the shortcut tapped through a custom shortcut's command (`vocelle --hotkey
+// toggle`: GNOME has no global shortcuts for programs before 48), GNOME's
+// consent dialog for the desktop portal's remote desktop answered over
+// AT-SPI as a user would, and the text typed at the caret of a Qt and a
+// GTK 3 window (GNOME has no clipboard a program without the focus could
+// offer), while no window of ours takes the focus.
+#include "e2e/AppUi.h"
+#include "e2e/EndToEndRun.h"
+
+#include "platform/DesktopTests.h"
+#include "platform/MutterSession.h"
+#include "platform/PortalSession.h"
+#include "platform/SwaySession.h"
+#include "platform/portal/DesktopPortal.h"
+#include "platform/wayland/WaylandWindowSystem.h"
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
+const QString sentence = QStringLiteral(
+    "Please send the quarterly report to the whole team by Friday morning, "
+    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
+
+bool hotKeyCommand(const QString& action)
+{
+    QProcess p;
+    p.start(QStringLiteral(VOCELLE_APP_PATH), {QStringLiteral("--hotkey"), action});
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Runs the first action of the element of that role whose name contains
+// `name` ("click" for GTK 4 buttons and check boxes).
+bool act(AppUi& ui, AtspiRole role, const QString& name)
+{
+    QString full;
+    for (const QString& n : ui.names(role)) {
+        if (n.contains(name))
+            full = n;
+    }
+    bool done = false;
+    if (full.isEmpty())
+        return false;
+    ui.with(role, full, [&](AtspiAccessible* acc) {
+        if (AtspiAction* action = atspi_accessible_get_action_iface(acc)) {
+            done = atspi_action_do_action(action, 0, nullptr);
+            g_object_unref(action);
+        }
+    });
+    return done;
+}
+
+class MutterPortalDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
+            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
+        ASSERT_TRUE(folder.isValid());
+        speech = EndToEndRun::speak(sentence, folder.path());
+        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+        QString why;
+        ASSERT_TRUE(mutter.start(&why)) << why.toStdString();
+        environment = std::make_unique<ScopedEnvironment>(mutter.clientEnvironment());
+        ASSERT_TRUE(portal.start(PortalSession::Backend::Gnome, mutter.clientEnvironment(),
+                                 DesktopPortal::remoteDesktopInterface(), &why))
+            << why.toStdString();
+    }
+
+    std::string transcript(const EndToEndRun& run) const
+    {
+        return (QStringLiteral("statuses: ") + run.statusTexts().join(QStringLiteral(" | ")) + QStringLiteral("\noutput:\n")
+                + run.appOutput() + QStringLiteral("\nmutter:\n") + mutter.log() + QStringLiteral("\nportal:\n")
+                + portal.log())
+            .toStdString();
+    }
+
+    EndToEndRun::Setup setup(std::function<bool(DesktopTarget&)> startTarget)
+    {
+        EndToEndRun::Setup s;
+        s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+        s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
+        s.style = QStringLiteral("raw");
+        s.environment = mutter.clientEnvironment();
+        s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
+                              QStringLiteral("vocelle.status.debug=true;vocelle.keys.portal.info=true")});
+        s.startTarget = std::move(startTarget);
+        s.targetLast = true;
+        return s;
+    }
+
+    // GNOME asks whether Vocelle may control the keyboard: the user allows
+    // remote interaction and shares.
+    void consent(EndToEndRun& run)
+    {
+        AppUi dialog(portal.backendPid());
+        ASSERT_TRUE(spinUntil([&] { return act(dialog, ATSPI_ROLE_CHECK_BOX, QStringLiteral("Allow remote interaction")); },
+                              20000)) << "no consent dialog\n" << transcript(run);
+        spinFor(300);
+        ASSERT_TRUE(act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share"))) << transcript(run);
+        ASSERT_TRUE(spinUntil([&] {
+            return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
+        }, 10000)) << transcript(run);
+    }
+
+    // One tapped dictation: typed once at the caret, verified in the field.
+    void tapAndDictate(EndToEndRun& run)
+    {
+        QString why;
+        ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
+        consent(run);
+        if (HasFatalFailure())
+            return;
+        const qint64 target = run.target().pid();
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+            << "the target never became active\n" << transcript(run);
+
+        const qsizetype from = run.statuses().size();
+        ASSERT_TRUE(hotKeyCommand(QStringLiteral("toggle")));
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        EndToEndRun::playAndWait(speech);
+        // Nothing of ours took the focus (no pill window on this desktop).
+        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << transcript(run);
+        ASSERT_TRUE(hotKeyCommand(QStringLiteral("toggle")));
+        ASSERT_TRUE(spinUntil([&] { return !run.target().text().isEmpty(); }, 240000)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run);
+        const QJsonArray history = run.historyWith(1);
+        ASSERT_EQ(history.size(), 1) << transcript(run);
+        const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+        ASSERT_FALSE(text.isEmpty());
+        spinFor(500);
+        EXPECT_EQ(run.target().text(), text) << transcript(run);
+        EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")), 1) << transcript(run);
+        EXPECT_TRUE(run.appOutput().contains(QStringLiteral(", typed)"))) << transcript(run);
+    }
+
+    QTemporaryDir folder;
+    QString speech;
+    MutterSession mutter;
+    PortalSession portal;
+    std::unique_ptr<ScopedEnvironment> environment;
+};
+
+TEST_F(MutterPortalDesktop, TapTypedIntoAQtWindow)
+{
+    EndToEndRun run(setup({}));
+    tapAndDictate(run);
+}
+
+TEST_F(MutterPortalDesktop, TapTypedIntoAGtk3Window)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
+    tapAndDictate(run);
+}
+
+} // namespace

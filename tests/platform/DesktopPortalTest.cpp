@@ -1,0 +1,92 @@
+// Which desktops get the portal's services, how shortcuts are named to it,
+// and what its shortcut events make of a held key.
+#include "platform/portal/DesktopPortal.h"
+#include "platform/portal/PortalHotKeyService.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
+
+#include <QCoreApplication>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DesktopSession::Compositor;
+using DesktopSession::Kind;
+
+DesktopSession::Info session(Kind kind, Compositor compositor, const char* desktop, bool virtualKeyboard = false)
+{
+    DesktopSession::Info info;
+    info.kind = kind;
+    info.compositor = compositor;
+    info.desktopName = QString::fromLatin1(desktop);
+    info.virtualKeyboard = virtualKeyboard;
+    return info;
+}
+
+TEST(DesktopPortal, ChoosesItsServicesOnlyWhereTheDesktopHonoursThem)
+{
+    struct Case {
+        const char* name;
+        DesktopSession::Info info;
+        uint version;
+        int shell;
+        bool shortcuts;
+        bool keys;
+    };
+    const Case cases[] = {
+        {"KDE Plasma", session(Kind::Wayland, Compositor::KWin, "KDE"), 1, 0, true, true},
+        {"GNOME 43", session(Kind::Wayland, Compositor::Mutter, "ubuntu:GNOME"), 1, 43, false, true},
+        {"GNOME 48", session(Kind::Wayland, Compositor::Mutter, "GNOME"), 1, 48, true, true},
+        // KDE's backend answers on GNOME too, but cannot grab keys there.
+        {"KDE backend on GNOME", session(Kind::Wayland, Compositor::Mutter, "GNOME"), 1, 0, false, true},
+        {"sway", session(Kind::Wayland, Compositor::Wlroots, "sway", true), 1, 0, false, false},
+        {"no portal", session(Kind::Wayland, Compositor::KWin, "KDE"), 0, 0, false, false},
+        {"X11 Plasma", session(Kind::X11, Compositor::Unknown, "KDE"), 1, 0, false, false},
+        {"KWin with a virtual keyboard", session(Kind::Wayland, Compositor::KWin, "KDE", true), 1, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopPortal::useGlobalShortcuts(c.info, c.version, c.shell), c.shortcuts) << c.name;
+        EXPECT_EQ(DesktopPortal::useRemoteDesktop(c.info, c.version), c.keys) << c.name;
+    }
+}
+
+TEST(PortalHotKeys, NamesTheStoredShortcutInThePortalsNotation)
+{
+    EXPECT_EQ(PortalHotKeyService::trigger(49, 256 | 512), "SHIFT+LOGO+space");
+    EXPECT_EQ(PortalHotKeyService::trigger(0, 4096 | 2048), "CTRL+ALT+a");
+    EXPECT_EQ(PortalHotKeyService::trigger(122, 0), "F1");
+    EXPECT_EQ(PortalHotKeyService::trigger(0xFFFF, 256), ""); // no such key
+    PortalHotKeyService service;
+    EXPECT_EQ(service.registerKey(1, 0xFFFF, 256, {}), 0u);
+}
+
+// The desktop repeats the press while the key is held and reports the
+// release once; a shortcut registered meanwhile (the cancel key while a
+// dictation runs) must not turn the next repeat into a new press.
+TEST(PortalHotKeys, AHeldKeyIsOnePressAndOneRelease)
+{
+    PortalHotKeyService service;
+    QList<HotKeyService::Event> events;
+    ASSERT_NE(service.registerKey(1, 49, 256 | 512, [&](HotKeyService::Event e) { events.append(e); }), 0u);
+    service.activated(QStringLiteral("dictate"));
+    service.activated(QStringLiteral("dictate"));
+    const quint64 cancel = service.registerKey(2, 53, 0, {});
+    QCoreApplication::processEvents();
+    service.activated(QStringLiteral("dictate"));
+    service.unregisterKey(cancel);
+    QCoreApplication::processEvents();
+    service.deactivated(QStringLiteral("dictate"));
+    service.deactivated(QStringLiteral("dictate"));
+    service.activated(QStringLiteral("ask")); // nobody registered it
+    EXPECT_EQ(events, (QList<HotKeyService::Event> {HotKeyService::Event::Pressed, HotKeyService::Event::Released}));
+}
+
+TEST(RemoteDesktopKeys, TypesEachCharacterByItsKeysym)
+{
+    const QList<quint32> want {XKB_KEY_H, XKB_KEY_eacute, XKB_KEY_Return, XKB_KEY_Tab, XKB_KEY_EuroSign, XKB_KEY_space};
+    EXPECT_EQ(RemoteDesktopKeyEvents::keysymsFor(QStringLiteral("H\u00e9\n\t\u0001\u20ac ")), want);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+// The desktop portal for the desktop tests: xdg-desktop-portal and a
+// desktop's backend (KDE's or GNOME's), started on the session bus of
+// scripts/with-desktop as clients of a test compositor, and stopped again.
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class PortalSession {
+public:
+    enum class Backend { Kde, Gnome };
+
+    PortalSession();
+    ~PortalSession();
+
+    // Starts the backend and the portal in `environment` (the compositor's
+    // client environment) and waits until the portal offers `interface`;
+    // false with `why` set on failure.
+    bool start(Backend backend, const QList<QPair<QString, QString>>& environment, const QString& interface,
+               QString* why);
+    QString log() const;
+    // The backend's process (whose dialogs a test answers over AT-SPI).
+    qint64 backendPid() const { return processes_.isEmpty() ? 0 : processes_.first()->processId(); }
+
+private:
+    QTemporaryDir dir_;
+    QList<std::shared_ptr<QProcess>> processes_;
+};
