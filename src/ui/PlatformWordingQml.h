@@ -2,6 +2,7 @@
 
 #include "platform/DesktopSession.h"
 #include "platform/PlatformWording.h"
+#include "platform/portal/PortalHotKeyService.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -70,6 +71,9 @@ public:
     static QString shortcutCopyLinesName() { return text(PlatformWording::shortcutCopyLinesName); }
     static bool shortcutTapOnly()
     {
+        // The desktop's global shortcuts tell the press and the release.
+        if (PortalHotKeyService::active())
+            return false;
         const DesktopSession::Info& session = DesktopSession::current();
         return session.kind == DesktopSession::Kind::Wayland && !DesktopSession::usesCompositorBindings(session);
     }
