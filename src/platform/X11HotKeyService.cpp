@@ -186,6 +186,7 @@ X11HotKeyService::X11HotKeyService(QObject* parent)
     // A held key then repeats as presses only, which are dropped below.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display_, True, &supported);
+    detectableRepeat_ = supported;
     loadModifierMasks();
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11HotKeyService::readEvents);
@@ -380,8 +381,11 @@ void X11HotKeyService::readEvents()
             dispatch(g.get(), Event::Pressed);
         } else if (ev.type == KeyRelease) {
             // Servers without detectable auto-repeat send release + press
-            // pairs with one time stamp while a key is held.
-            if (XEventsQueued(display_, QueuedAfterReading)) {
+            // pairs with one time stamp while a key is held. Elsewhere such
+            // a pair is a real release and a new press that came within one
+            // millisecond of each other (a busy server handles a quick
+            // release and press of synthetic keys together).
+            if (!detectableRepeat_ && XEventsQueued(display_, QueuedAfterReading)) {
                 XEvent next;
                 XPeekEvent(display_, &next);
                 if (next.type == KeyPress && next.xkey.keycode == ev.xkey.keycode && next.xkey.time == ev.xkey.time) {

@@ -68,5 +68,7 @@ private:
     unsigned int superMask_ = 0;
     unsigned int altMask_ = 0;
     unsigned int numLockMask_ = 0;
+    // The server sends no release between a held key's repeats.
+    bool detectableRepeat_ = false;
     bool suspended_ = false;
 };

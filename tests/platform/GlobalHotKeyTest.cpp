@@ -142,6 +142,32 @@ TEST(GlobalHotKey, HeldChordGivesOnePressAndOneRelease)
     EXPECT_EQ(c.released, 2);
 }
 
+TEST(GlobalHotKey, ReleaseAndPressAtOnceAreBothHeard)
+{
+    REQUIRE_X();
+    Counts c;
+    auto key = countingKey(service, 1, 49, 768, c);
+    ASSERT_TRUE(key->registered());
+
+    pressChord(kb, 1);
+    pumpUntil([&] { return c.pressed > 0; });
+    ASSERT_EQ(c.pressed, 1);
+
+    // Let go and press again in one go: the server handles both within the
+    // same millisecond, so the release and the press carry one time stamp.
+    kb.up(XK_space);
+    kb.up(XK_Super_L);
+    kb.up(XK_Shift_L);
+    pressChord(kb, 1);
+    pumpUntil([&] { return c.pressed > 1; });
+    EXPECT_EQ(c.released, 1);
+    EXPECT_EQ(c.pressed, 2);
+
+    releaseChord(kb);
+    pumpUntil([&] { return c.released > 1; });
+    EXPECT_EQ(c.released, 2);
+}
+
 TEST(GlobalHotKey, FiresWithCapsLockOn)
 {
     REQUIRE_X();
