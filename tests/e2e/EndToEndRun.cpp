@@ -360,3 +360,10 @@ bool EndToEndRun::restoreAudioServer()
     QFile::remove(dir + QStringLiteral("/down"));
     return spinUntil([] { return runTool(QStringLiteral("pactl"), {QStringLiteral("info")}, 2000); }, 10000);
 }
+
+bool EndToEndRun::hotKeyCommand(const QString& action)
+{
+    QProcess p;
+    p.start(QStringLiteral(VOCELLE_APP_PATH), {QStringLiteral("--hotkey"), action});
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}

@@ -99,6 +99,9 @@ public:
     static std::unique_ptr<QProcess> play(const QString& file);
     // Plays a file into the virtual microphone and waits until it has played.
     static bool playAndWait(const QString& file);
+    // `vocelle --hotkey ACTION`, as a desktop's own key binding runs it; true
+    // when the running app took it.
+    static bool hotKeyCommand(const QString& action);
 
     // The audio server of scripts/with-desktop: stopped and kept down, or let
     // up again (waits until it answers).

@@ -2,6 +2,7 @@
 // bus, audio server and target program, Vocelle itself with the generated
 // models. Nothing here is a fake.
 #include "e2e/EndToEndRun.h"
+#include "e2e/SpokenDictation.h"
 
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
@@ -28,10 +29,6 @@ namespace {
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
 // About seven seconds of speech: long enough that the cleanup is not skipped
 // as a short dictation.
-const QString sentence = QStringLiteral(
-    "Please send the quarterly report to the whole team by Friday morning, "
-    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
-
 EndToEndRun::Setup tinySetup(const QString& style = QStringLiteral("polished-bullets"))
 {
     EndToEndRun::Setup setup;
@@ -81,21 +78,7 @@ Dictated dictate(EndToEndRun& run, const QString& speech, const QString& before 
     return d;
 }
 
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        REQUIRE_DESKTOP();
-        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
-            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
-        ASSERT_TRUE(folder.isValid());
-        speech = EndToEndRun::speak(sentence, folder.path());
-        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
-    }
-
-    QTemporaryDir folder;
-    QString speech;
-};
+class EndToEnd : public SpokenDictation { };
 
 // What one finished dictation left behind: the text in the field, the same
 // text read over the accessibility bus, one more history entry and one more

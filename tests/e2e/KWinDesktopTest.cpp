@@ -5,6 +5,7 @@
 // the text handed over on the clipboard (data control), since KWin gives
 // clients no keyboard to paste with.
 #include "e2e/EndToEndRun.h"
+#include "e2e/SpokenDictation.h"
 
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
@@ -24,17 +25,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-const QString sentence = QStringLiteral(
-    "Please send the quarterly report to the whole team by Friday morning, "
-    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
-
-bool hotKeyCommand(const QString& action)
-{
-    QProcess p;
-    p.start(QStringLiteral(VOCELLE_APP_PATH), {QStringLiteral("--hotkey"), action});
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // The clipboard's text, read as another client would.
 QString clipboardText(const QString& display)
 {
@@ -49,16 +39,13 @@ QString clipboardText(const QString& display)
     return text;
 }
 
-class KWinDesktop : public ::testing::Test {
+class KWinDesktop : public SpokenDictation {
 protected:
     void SetUp() override
     {
-        REQUIRE_DESKTOP();
-        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
-            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
-        ASSERT_TRUE(folder.isValid());
-        speech = EndToEndRun::speak(sentence, folder.path());
-        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+        SpokenDictation::SetUp();
+        if (!ready())
+            return;
         QString why;
         ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
         environment = std::make_unique<ScopedEnvironment>(kwin.clientEnvironment());
@@ -96,14 +83,14 @@ protected:
         const qint64 target = run.target().pid();
         ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
             << "the target is not active\n" << transcript(run);
-        ASSERT_TRUE(hotKeyCommand(hold ? QStringLiteral("press") : QStringLiteral("toggle")));
+        ASSERT_TRUE(EndToEndRun::hotKeyCommand(hold ? QStringLiteral("press") : QStringLiteral("toggle")));
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
         }, 5000)) << "the pill never showed\n" << transcript(run);
         EndToEndRun::playAndWait(speech);
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
-        ASSERT_TRUE(hotKeyCommand(hold ? QStringLiteral("release") : QStringLiteral("toggle")));
+        ASSERT_TRUE(EndToEndRun::hotKeyCommand(hold ? QStringLiteral("release") : QStringLiteral("toggle")));
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1)) << transcript(run);
 
         const QJsonArray history = run.historyWith(dictations + 1);
@@ -127,8 +114,6 @@ protected:
         dictate(run, false);
     }
 
-    QTemporaryDir folder;
-    QString speech;
     KWinSession kwin;
     std::unique_ptr<ScopedEnvironment> environment;
 };

@@ -5,6 +5,7 @@
 // text pasted with keys of Vocelle's own remote desktop session into a Qt
 // and a GTK 3 window, while the pill stays off the focus.
 #include "e2e/EndToEndRun.h"
+#include "e2e/SpokenDictation.h"
 
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
@@ -24,20 +25,13 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-const QString sentence = QStringLiteral(
-    "Please send the quarterly report to the whole team by Friday morning, "
-    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
-
-class KWinPortalDesktop : public ::testing::Test {
+class KWinPortalDesktop : public SpokenDictation {
 protected:
     void SetUp() override
     {
-        REQUIRE_DESKTOP();
-        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
-            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
-        ASSERT_TRUE(folder.isValid());
-        speech = EndToEndRun::speak(sentence, folder.path());
-        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+        SpokenDictation::SetUp();
+        if (!ready())
+            return;
         QString why;
         ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
         environment = std::make_unique<ScopedEnvironment>(kwin.clientEnvironment());
@@ -145,8 +139,6 @@ protected:
         EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")), pasted + 1) << transcript(run);
     }
 
-    QTemporaryDir folder;
-    QString speech;
     KWinSession kwin {true};
     PortalSession portal;
     std::unique_ptr<ScopedEnvironment> environment;

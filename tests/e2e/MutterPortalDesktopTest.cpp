@@ -7,6 +7,7 @@
 // offer), while no window of ours takes the focus.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/SpokenDictation.h"
 
 #include "platform/DesktopTests.h"
 #include "platform/MutterSession.h"
@@ -24,17 +25,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-const QString sentence = QStringLiteral(
-    "Please send the quarterly report to the whole team by Friday morning, "
-    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
-
-bool hotKeyCommand(const QString& action)
-{
-    QProcess p;
-    p.start(QStringLiteral(VOCELLE_APP_PATH), {QStringLiteral("--hotkey"), action});
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // Runs the first action of the element of that role whose name contains
 // `name` ("click" for GTK 4 buttons and check boxes).
 bool act(AppUi& ui, AtspiRole role, const QString& name)
@@ -56,16 +46,13 @@ bool act(AppUi& ui, AtspiRole role, const QString& name)
     return done;
 }
 
-class MutterPortalDesktop : public ::testing::Test {
+class MutterPortalDesktop : public SpokenDictation {
 protected:
     void SetUp() override
     {
-        REQUIRE_DESKTOP();
-        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
-            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
-        ASSERT_TRUE(folder.isValid());
-        speech = EndToEndRun::speak(sentence, folder.path());
-        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+        SpokenDictation::SetUp();
+        if (!ready())
+            return;
         QString why;
         ASSERT_TRUE(mutter.start(&why)) << why.toStdString();
         environment = std::make_unique<ScopedEnvironment>(mutter.clientEnvironment());
@@ -123,12 +110,12 @@ protected:
             << "the target never became active\n" << transcript(run);
 
         const qsizetype from = run.statuses().size();
-        ASSERT_TRUE(hotKeyCommand(QStringLiteral("toggle")));
+        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
         EndToEndRun::playAndWait(speech);
         // Nothing of ours took the focus (no pill window on this desktop).
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << transcript(run);
-        ASSERT_TRUE(hotKeyCommand(QStringLiteral("toggle")));
+        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
         ASSERT_TRUE(spinUntil([&] { return !run.target().text().isEmpty(); }, 240000)) << transcript(run);
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run);
         const QJsonArray history = run.historyWith(1);
@@ -141,8 +128,6 @@ protected:
         EXPECT_TRUE(run.appOutput().contains(QStringLiteral(", typed)"))) << transcript(run);
     }
 
-    QTemporaryDir folder;
-    QString speech;
     MutterSession mutter;
     PortalSession portal;
     std::unique_ptr<ScopedEnvironment> environment;

@@ -6,6 +6,7 @@
 // gave the target's application, and an edit made in the field afterwards
 // learned.
 #include "e2e/EndToEndRun.h"
+#include "e2e/SpokenDictation.h"
 
 #include "app/HotKeyCommand.h"
 #include "platform/Accessibility.h"
@@ -32,10 +33,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-const QString sentence = QStringLiteral(
-    "Please send the quarterly report to the whole team by Friday morning, "
-    "and remind everyone that the budget meeting moved to Tuesday afternoon.");
-
 // The default dictation shortcut: Super+Shift+Space.
 constexpr quint32 spaceKey = 49;
 constexpr quint32 superShift = 256 | 512;
@@ -47,16 +44,13 @@ std::string transcript(const EndToEndRun& run, const SwaySession& sway)
         .toStdString();
 }
 
-class SwayDesktop : public ::testing::Test {
+class SwayDesktop : public SpokenDictation {
 protected:
     void SetUp() override
     {
-        REQUIRE_DESKTOP();
-        if (qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
-            GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
-        ASSERT_TRUE(folder.isValid());
-        speech = EndToEndRun::speak(sentence, folder.path());
-        ASSERT_FALSE(speech.isEmpty()) << "espeak-ng could not speak";
+        SpokenDictation::SetUp();
+        if (!ready())
+            return;
         // The binding lines the settings show, for the app under test.
         sway = std::make_unique<SwaySession>(
             HotKeyCommand::swayBindings(spaceKey, superShift, QStringLiteral(VOCELLE_APP_PATH)));
@@ -148,8 +142,6 @@ protected:
                   run.history().size()) << transcript(run, *sway);
     }
 
-    QTemporaryDir folder;
-    QString speech;
     std::unique_ptr<SwaySession> sway;
     std::unique_ptr<ScopedEnvironment> environment;
     std::unique_ptr<WaylandConnection> keyboard;
