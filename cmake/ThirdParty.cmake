@@ -273,7 +273,12 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # one vectorised pass, dividing out 16 blocks' scales at a time, to the
 # values ggml's own q8_0 quantization gives. The guided-chunks patch shrinks
 # the chunks the threads claim as the work left does, so that they end within
-# one small chunk of each other without claiming many more.
+# one small chunk of each other without claiming many more. The avx2 patch
+# gives the same layout 256-bit kernels for processors (or forced variants)
+# without 512-bit VNNI: AVX-VNNI's vpdpbusd on 8 rows, or AVX2's vpmaddubsw
+# on the weights' magnitudes and vpmaddwd, whose block of 8 rows by 5 columns
+# is written out in assembly (GCC's code for the loop took a tenth longer);
+# the same bits as the 512-bit kernel.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
