@@ -1,6 +1,7 @@
 #include "e2e/EndToEndRun.h"
 
 #include "llm/LanguageModelCatalogue.h"
+#include "platform/DesktopTarget.h"
 #include "speech/ModelCatalog.h"
 #include "speech/ModelDownloader.h"
 
@@ -67,13 +68,7 @@ EndToEndRun::EndToEndRun(Setup setup)
 
 EndToEndRun::~EndToEndRun()
 {
-    if (app_.state() != QProcess::NotRunning) {
-        app_.terminate();
-        if (!app_.waitForFinished(5000)) {
-            app_.kill();
-            app_.waitForFinished(2000);
-        }
-    }
+    stopProcess(app_, 5000);
 }
 
 bool EndToEndRun::terminate(int ms, QString* how)

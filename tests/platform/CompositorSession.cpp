@@ -17,13 +17,7 @@ CompositorSession::CompositorSession(const QString& name, const QString& desktop
 CompositorSession::~CompositorSession()
 {
     // A compositor does not end with a command it runs: it is ended here.
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(2000);
-        }
-    }
+    stopProcess(process_, 5000);
 }
 
 bool CompositorSession::launch(const QString& program, const QStringList& arguments, const QString& socket,

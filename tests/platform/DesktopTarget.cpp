@@ -89,6 +89,17 @@ void spinFor(int ms)
     spinUntil([] { return false; }, ms);
 }
 
+void stopProcess(QProcess& process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
 DesktopTarget::~DesktopTarget()
 {
     if (m_process.state() != QProcess::NotRunning) {
@@ -329,13 +340,7 @@ WindowManager::WindowManager()
 
 WindowManager::~WindowManager()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
+    stopProcess(m_process, 3000);
     spinUntil([] { return !present(); }, 3000);
 }
 

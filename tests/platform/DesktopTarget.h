@@ -95,4 +95,8 @@ bool havePrograms(const QStringList& names, QString* missing);
 
 // Runs the event loop until the condition holds or the time is up.
 bool spinUntil(const std::function<bool()>& done, int ms);
+
+// Ends a helper program the tests started: asks it to end (SIGTERM), and
+// kills it when it has not ended within graceMs.
+void stopProcess(QProcess& process, int graceMs);
 void spinFor(int ms);

@@ -28,16 +28,8 @@ PortalSession::PortalSession() = default;
 
 PortalSession::~PortalSession()
 {
-    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
-        QProcess& p = **it;
-        if (p.state() == QProcess::NotRunning)
-            continue;
-        p.terminate();
-        if (!p.waitForFinished(3000)) {
-            p.kill();
-            p.waitForFinished(2000);
-        }
-    }
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it)
+        stopProcess(**it, 3000);
 }
 
 bool PortalSession::start(Backend backend, const QList<QPair<QString, QString>>& environment, const QString& interface,

@@ -19,13 +19,7 @@ SwaySession::SwaySession(QStringList configLines)
 
 SwaySession::~SwaySession()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(2000);
-        }
-    }
+    stopProcess(process_, 5000);
 }
 
 bool SwaySession::start(QString* why)
