@@ -125,7 +125,8 @@ QCoro::Task<> SpeechModelChooser::parakeetTask(std::shared_ptr<SpeechEngine> sta
     setDownloadProgress(std::nullopt);
     if (ok && parakeetChosen()) {
         while (!m_session.idle()) {
-            co_await QCoro::sleepFor(idlePoll);
+            auto pause = QCoro::sleepFor(idlePoll);
+            co_await pause;
             if (!self)
                 co_return;
         }
