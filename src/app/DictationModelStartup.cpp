@@ -35,6 +35,7 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
 
     // 3-5. Engine, history, first-run flow.
     engine_ = services_.makeEngine(config_.whisperModel);
+    foldJournal();
     setHistory(History::load());
     setShowOnboarding(!config_.onboarded);
 

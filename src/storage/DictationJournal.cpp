@@ -1,0 +1,116 @@
+#include "storage/DictationJournal.h"
+
+#include "storage/DataFolder.h"
+#include "storage/History.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace DictationJournal {
+
+namespace {
+
+QSet<QString>& onTheirWay()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+bool appendLine(const QJsonObject& object, bool sync)
+{
+    if (!DataFolder::ensure())
+        return false;
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    const QByteArray file = QFile::encodeName(path());
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const char* data = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data += n;
+        left -= n;
+    }
+    const bool ok = left == 0 && (!sync || ::fdatasync(fd) == 0);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+QString path()
+{
+    return DataFolder::file(QStringLiteral("pending_dictations.jsonl"));
+}
+
+bool record(const QString& id, const std::optional<HistoryEntry>& entry, const std::optional<QJsonObject>& record)
+{
+    QJsonObject line {{QStringLiteral("id"), id}};
+    if (entry)
+        line.insert(QStringLiteral("entry"), History::encode(*entry));
+    if (record)
+        line.insert(QStringLiteral("record"), *record);
+    onTheirWay().insert(id);
+    return appendLine(line, true);
+}
+
+void noteLogged(const QString& id)
+{
+    // A process that dies now still has this on its way to the disk.
+    appendLine({{QStringLiteral("logged"), id}}, false);
+}
+
+void settle(const QString& id)
+{
+    QSet<QString>& ids = onTheirWay();
+    if (!ids.remove(id) || !ids.isEmpty())
+        return;
+    clear();
+}
+
+QList<Pending> pending()
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<Pending> out;
+    while (!file.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
+        const QString logged = line.value(QLatin1String("logged")).toString();
+        if (!logged.isEmpty()) {
+            for (Pending& p : out) {
+                if (p.id == logged)
+                    p.logged = true;
+            }
+            continue;
+        }
+        Pending p;
+        p.id = line.value(QLatin1String("id")).toString();
+        if (p.id.isEmpty())
+            continue;
+        if (line.value(QLatin1String("entry")).isObject())
+            p.entry = History::decode(line.value(QLatin1String("entry")).toObject());
+        if (line.value(QLatin1String("record")).isObject())
+            p.record = line.value(QLatin1String("record")).toObject();
+        out.append(p);
+    }
+    return out;
+}
+
+void clear()
+{
+    onTheirWay().clear();
+    QFile::remove(path());
+}
+
+} // namespace DictationJournal
