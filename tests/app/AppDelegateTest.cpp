@@ -155,8 +155,9 @@ TEST(A11yAnnounce, SpeaksFromTheBestElement)
     // Where an accessibility bridge listens (Qt 6.8 calls a handler even
     // where none does), one event per text: the announcement itself, polite
     // or assertive, or (before Qt 6.8) the element showing.
-    if (QAccessible::isActive())
+    if (QAccessible::isActive()) {
         ASSERT_EQ(heard.size(), 2);
+    }
     ASSERT_TRUE(heard.isEmpty() || heard.size() == 2);
     if (heard.size() == 2) {
         EXPECT_EQ(heard[0].element, notice);
