@@ -2,14 +2,12 @@
 
 #include "storage/DataFolder.h"
 #include "storage/History.h"
+#include "storage/JsonFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QSet>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace DictationJournal {
 
@@ -23,27 +21,8 @@ QSet<QString>& onTheirWay()
 
 bool appendLine(const QJsonObject& object, bool sync)
 {
-    if (!DataFolder::ensure())
-        return false;
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-    const QByteArray file = QFile::encodeName(path());
-    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    const char* data = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data += n;
-        left -= n;
-    }
-    const bool ok = left == 0 && (!sync || ::fdatasync(fd) == 0);
-    ::close(fd);
-    return ok;
+    return DataFolder::ensure()
+        && JsonFile::appendLine(path(), QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n', sync);
 }
 
 } // namespace
