@@ -31,8 +31,11 @@ public:
     }
     QAccessibleInterface* parent() const override
     {
+        // A window without an accessible face of its own (none of ours)
+        // leaves the element under the application.
         QObject* host = notice()->host;
-        return QAccessible::queryAccessibleInterface(host ? host : QCoreApplication::instance());
+        QAccessibleInterface* parent = host ? QAccessible::queryAccessibleInterface(host) : nullptr;
+        return parent ? parent : QAccessible::queryAccessibleInterface(QCoreApplication::instance());
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }

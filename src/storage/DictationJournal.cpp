@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QSet>
 
-
 namespace DictationJournal {
 
 namespace {
@@ -39,8 +38,10 @@ bool record(const QString& id, const std::optional<HistoryEntry>& entry, const s
         line.insert(QStringLiteral("entry"), History::encode(*entry));
     if (record)
         line.insert(QStringLiteral("record"), *record);
+    if (!appendLine(line, true))
+        return false;
     onTheirWay().insert(id);
-    return appendLine(line, true);
+    return true;
 }
 
 void noteLogged(const QString& id)

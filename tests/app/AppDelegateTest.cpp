@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -127,9 +128,12 @@ TEST(A11yAnnounce, SpeaksFromTheBestElement)
     if (!QGuiApplication::focusWindow()) {
         EXPECT_EQ(A11yAnnounce::announcingElement(), QCoreApplication::instance()); // no window open
     }
-    SheetFixture f; // a window named "main"
+    QQuickWindow main; // as the app's windows are, with an accessible face
+    main.setObjectName(QStringLiteral("main"));
+    main.resize(200, 200);
+    main.show();
     QObject* expected = QGuiApplication::focusWindow() ? static_cast<QObject*>(QGuiApplication::focusWindow())
-                                                       : static_cast<QObject*>(&f.main);
+                                                       : static_cast<QObject*>(&main);
     EXPECT_EQ(A11yAnnounce::announcingElement(), expected);
 
     heard.clear();
