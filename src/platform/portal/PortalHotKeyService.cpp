@@ -66,6 +66,13 @@ QStringList shortcutIdsIn(const QVariantMap& results)
     return ids;
 }
 
+// Whether the portal's answer lists every shortcut wanted.
+bool listsAll(const QVariantMap& results, const QMap<QString, QString>& wanted)
+{
+    const QStringList listed = shortcutIdsIn(results);
+    return std::all_of(wanted.keyBegin(), wanted.keyEnd(), [&](const QString& id) { return listed.contains(id); });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Shortcut)
@@ -83,7 +90,7 @@ PortalHotKeyService::PortalHotKeyService(std::shared_ptr<HotKeyService> commands
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<Shortcuts>();
     activeInstance = this;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = DesktopPortal::bus();
     const QString iface = DesktopPortal::globalShortcutsInterface();
     const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
     const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -208,6 +215,7 @@ void PortalHotKeyService::sync()
     if (!session_.isEmpty()) {
         DesktopPortal::closeSession(session_);
         session_.clear();
+        bound_ = false;
     }
     if (now.isEmpty())
         return;
@@ -239,6 +247,7 @@ void PortalHotKeyService::sync()
         sessionShortcuts_ = now;
         const auto done = [this](bool ok) {
             syncing_ = false;
+            bound_ = ok;
             qCInfo(portalHotKeyLog).noquote()
                 << QStringLiteral("hotkey: portal shortcuts %1").arg(ok ? QStringLiteral("bound") : QStringLiteral("not bound"));
             Q_EMIT sessionReady(ok);
@@ -247,16 +256,25 @@ void PortalHotKeyService::sync()
         };
         // A desktop that took them with the session lists them already:
         // binding them again would open its shortcut settings.
-        const QStringList listed = shortcutIdsIn(results);
-        const bool all = std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString& id) { return listed.contains(id); });
-        if (all) {
+        if (listsAll(results, now)) {
             done(true);
             return;
         }
+        const QVariant sessionPath = QVariant::fromValue(QDBusObjectPath(session));
         DesktopPortal::request(this, DesktopPortal::globalShortcutsInterface(), QStringLiteral("BindShortcuts"),
-                               {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(shortcuts),
-                                QString(), QVariantMap()},
-                               [done](uint response, const QVariantMap&) { done(response == DesktopPortal::success); });
+                               {sessionPath, QVariant::fromValue(shortcuts), QString(), QVariantMap()},
+                               [this, done, now, sessionPath](uint response, const QVariantMap& bound) {
+            // What counts is whether the desktop lists them now: GNOME 48
+            // answers 2 once the user has added them in its dialog.
+            qCDebug(portalHotKeyLog) << "bind answered" << response;
+            if (listsAll(bound, now)) {
+                done(true);
+                return;
+            }
+            DesktopPortal::request(this, DesktopPortal::globalShortcutsInterface(), QStringLiteral("ListShortcuts"),
+                                   {sessionPath, QVariantMap()},
+                                   [done, now](uint, const QVariantMap& listed) { done(listsAll(listed, now)); });
+        });
     });
 }
 

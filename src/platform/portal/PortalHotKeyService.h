@@ -37,8 +37,12 @@ public:
 
     // The instance in use, if any.
     static PortalHotKeyService* active();
-    // Whether the desktop has taken our shortcuts (the session is up).
-    bool bound() const { return !session_.isEmpty(); }
+    // Whether the desktop has taken our shortcuts: it lists them for our
+    // session.
+    bool bound() const { return bound_; }
+    // Whether the desktop reports a shortcut's release: hold to talk. Where
+    // it reports only presses, each press is a tap that starts or stops.
+    bool reportsReleases() const { return reportsReleases_; }
 
     // The shortcut id the portal knows a registration id by ("dictate", …).
     static QString shortcutId(quint32 id);
@@ -81,6 +85,8 @@ private:
     quint64 next_ = 0;
     QString session_;
     Wanted sessionShortcuts_;
+    bool bound_ = false;
+    bool reportsReleases_ = true;
     bool syncing_ = false;
     bool syncScheduled_ = false;
     bool suspended_ = false;
