@@ -49,7 +49,7 @@ public:
         : QObject(parent)
     {
         if (PortalHotKeyService* portal = PortalHotKeyService::active())
-            connect(portal, &PortalHotKeyService::sessionReady, this, &PlatformWordingQml::shortcutChanged);
+            connect(portal, &PortalHotKeyService::bindingChanged, this, &PlatformWordingQml::shortcutChanged);
     }
 
     static QString chatRunsOnDevice() { return text(PlatformWording::chatRunsOnDevice); }

@@ -99,11 +99,8 @@ namespace DesktopPortal {
 QDBusConnection bus()
 {
     QDBusConnection bus(busName);
-    if (!bus.isConnected()) {
+    if (!bus.isConnected())
         bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName);
-        if (bus.isConnected())
-            registerWith(bus);
-    }
     return bus;
 }
 
@@ -112,7 +109,7 @@ void request(QObject* context, const QString& interface, const QString& method, 
     static quint64 counter = 0;
     const QString token = QStringLiteral("vocelle%1").arg(++counter);
     QDBusConnection bus = DesktopPortal::bus();
-    // A portal started anew since knows us not.
+    // Before the first request, and again for a portal started anew since.
     if (bus.isConnected())
         registerWith(bus);
     auto* waiter = new ResponseWaiter(context, std::move(done));

@@ -24,9 +24,9 @@ using Done = std::function<void(uint response, const QVariantMap& results)>;
 // their sessions' calls and signals). A private one: the portal learns the
 // application id from it (org.freedesktop.host.portal.Registry, from
 // xdg-desktop-portal 1.19 on) before anything else on it calls the portal,
-// which Qt's own connection may have done already. Registered again when
-// another portal process has taken the name since; without the registry
-// the portal goes by the process's cgroup as before.
+// which Qt's own connection may have done already. Registered by the first
+// request, and again when another portal process has taken the name since;
+// without the registry the portal goes by the process's cgroup as before.
 QDBusConnection bus();
 
 // Calls `method` of the portal's `interface` with `arguments`, whose last

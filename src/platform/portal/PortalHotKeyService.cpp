@@ -1,5 +1,6 @@
 #include "platform/portal/PortalHotKeyService.h"
 
+#include "platform/DesktopSession.h"
 #include "platform/X11HotKeyService.h"
 #include "platform/portal/DesktopPortal.h"
 
@@ -90,6 +91,7 @@ PortalHotKeyService::PortalHotKeyService(std::shared_ptr<HotKeyService> commands
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<Shortcuts>();
     activeInstance = this;
+    setRepeatsPresses(!DesktopPortal::isGnome(DesktopSession::current()));
     QDBusConnection bus = DesktopPortal::bus();
     const QString iface = DesktopPortal::globalShortcutsInterface();
     const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -215,7 +217,8 @@ void PortalHotKeyService::sync()
     if (!session_.isEmpty()) {
         DesktopPortal::closeSession(session_);
         session_.clear();
-        bound_ = false;
+        if (std::exchange(bound_, false))
+            Q_EMIT bindingChanged();
     }
     if (now.isEmpty())
         return;
@@ -251,6 +254,7 @@ void PortalHotKeyService::sync()
             qCInfo(portalHotKeyLog).noquote()
                 << QStringLiteral("hotkey: portal shortcuts %1").arg(ok ? QStringLiteral("bound") : QStringLiteral("not bound"));
             Q_EMIT sessionReady(ok);
+            Q_EMIT bindingChanged();
             // Registrations that changed meanwhile.
             scheduleSync();
         };
@@ -293,10 +297,23 @@ void PortalHotKeyService::deliver(const QString& shortcut, Event event)
         now[newest].handler(event);
 }
 
+void PortalHotKeyService::setRepeatsPresses(bool repeats)
+{
+    repeatsPresses_ = repeats;
+    reportsReleases_ = repeats;
+}
+
 void PortalHotKeyService::activated(const QString& shortcut)
 {
-    if (down_.contains(shortcut))
-        return; // the desktop's key repeat
+    if (down_.contains(shortcut)) {
+        if (repeatsPresses_)
+            return; // the desktop's key repeat
+        // No release came for the last press: this desktop reports none.
+        if (reportsReleases_) {
+            reportsReleases_ = false;
+            Q_EMIT bindingChanged();
+        }
+    }
     down_.insert(shortcut);
     deliver(shortcut, Event::Pressed);
 }
@@ -305,6 +322,10 @@ void PortalHotKeyService::deactivated(const QString& shortcut)
 {
     if (!down_.remove(shortcut))
         return;
+    if (!reportsReleases_) {
+        reportsReleases_ = true;
+        Q_EMIT bindingChanged();
+    }
     deliver(shortcut, Event::Released);
 }
 

@@ -42,7 +42,12 @@ public:
     bool bound() const { return bound_; }
     // Whether the desktop reports a shortcut's release: hold to talk. Where
     // it reports only presses, each press is a tap that starts or stops.
+    // KDE reports releases; GNOME is taken to report none until it does.
     bool reportsReleases() const { return reportsReleases_; }
+    // Whether the desktop repeats the press while a key is held (KDE does;
+    // GNOME does not, so there a second press without a release between is
+    // a new press). Set from the session's desktop at start.
+    void setRepeatsPresses(bool repeats);
 
     // The shortcut id the portal knows a registration id by ("dictate", …).
     static QString shortcutId(quint32 id);
@@ -60,6 +65,8 @@ public:
 Q_SIGNALS:
     // The session came up (or failed: `ok` false).
     void sessionReady(bool ok);
+    // bound() or reportsReleases() changed.
+    void bindingChanged();
 
 private Q_SLOTS:
     void onActivated(const QDBusMessage& message);
@@ -87,6 +94,7 @@ private:
     Wanted sessionShortcuts_;
     bool bound_ = false;
     bool reportsReleases_ = true;
+    bool repeatsPresses_ = true;
     bool syncing_ = false;
     bool syncScheduled_ = false;
     bool suspended_ = false;

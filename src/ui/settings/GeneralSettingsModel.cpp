@@ -81,7 +81,7 @@ void GeneralSettingsModel::setSession(DictationModel* session)
         connect(session_, &DictationModel::secureInputHolderChanged, this, &GeneralSettingsModel::shortcutsChanged);
         // The desktop took (or declined) its global shortcuts: the setup note follows.
         if (PortalHotKeyService* portal = PortalHotKeyService::active())
-            connect(portal, &PortalHotKeyService::sessionReady, this, &GeneralSettingsModel::shortcutsChanged,
+            connect(portal, &PortalHotKeyService::bindingChanged, this, &GeneralSettingsModel::shortcutsChanged,
                     Qt::UniqueConnection);
         connect(session_, &DictationModel::permissionProblemsChanged, this, &GeneralSettingsModel::rebuildPermissions);
         for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
