@@ -126,8 +126,9 @@ TEST(A11yAnnounce, SpeaksFromTheBestElement)
     A11yAnnounce::say(QString(), true);
     A11yAnnounce::say(QStringLiteral("Inserted"), false);
     QAccessible::installUpdateHandler(previous);
-    if (QAccessible::isActive())
+    if (QAccessible::isActive()) {
         ASSERT_EQ(announced.size(), 1);
+    }
     ASSERT_LE(announced.size(), 1);
     for (const auto& [element, text] : announced) {
         EXPECT_EQ(element, expected);
