@@ -2,7 +2,8 @@
 // with the desktop portal and binds its shortcuts through the portal's
 // global shortcuts; GNOME asks the user once in its own dialog, answered
 // here over AT-SPI as a user would. GNOME answers the bind with "failed"
-// even after the user added them: what counts is that it lists them.
+// even after the user added them: what counts is that it lists them. Then
+// the shortcut, pressed on the shell's keyboard, starts a dictation.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 
@@ -12,8 +13,11 @@
 #include "platform/SwaySession.h"
 #include "platform/portal/DesktopPortal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,16 @@ TEST(GnomeShellPortalDesktop, TheShortcutsAreBoundThroughTheDesktopsDialog)
     EXPECT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound")); },
                           20000)) << transcript();
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts not bound"))) << transcript();
+
+    // Out of the overview GNOME opens with, then Super+Shift+Space.
+    ASSERT_TRUE(shell.key(XKB_KEY_Escape, true) && shell.key(XKB_KEY_Escape, false));
+    const qsizetype from = run.statuses().size();
+    const quint32 order[] = {XKB_KEY_Super_L, XKB_KEY_Shift_L, XKB_KEY_space};
+    for (const quint32 k : order)
+        ASSERT_TRUE(shell.key(k, true));
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 15000, from)) << transcript();
+    for (auto it = std::rbegin(order); it != std::rend(order); ++it)
+        ASSERT_TRUE(shell.key(*it, false));
 }
 
 } // namespace

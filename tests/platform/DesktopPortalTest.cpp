@@ -83,7 +83,7 @@ TEST(PortalHotKeys, AHeldKeyIsOnePressAndOneRelease)
     EXPECT_EQ(events, (QList<HotKeyService::Event> {HotKeyService::Event::Pressed, HotKeyService::Event::Released}));
 }
 
-// A desktop that repeats no press (GNOME) and reports no release: each
+// A desktop that repeats no press and reports no release: each
 // press is a tap of its own, and the screens are told to say "tap"; the
 // first release it reports makes it hold to talk again.
 TEST(PortalHotKeys, WithoutReleasesEachPressIsATap)

@@ -2,6 +2,10 @@
 
 #include "platform/DesktopTarget.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -50,13 +54,51 @@ bool GnomeShellSession::start(QString* why)
         *why = QStringLiteral("no system bus for gnome-shell");
         return false;
     }
+    // GNOME's own "switch to the previous input source" takes Super+Shift+
+    // Space, Vocelle's default shortcut, before any program's global
+    // shortcut: off here, as a user who dictates with it sets it.
+    const QString settings = dir_.filePath(QStringLiteral("config/glib-2.0/settings"));
+    QDir().mkpath(settings);
+    QFile keyfile(settings + QStringLiteral("/keyfile"));
+    if (!keyfile.open(QIODevice::WriteOnly)) {
+        *why = QStringLiteral("cannot write gnome-shell's settings");
+        return false;
+    }
+    keyfile.write("[org/gnome/desktop/wm/keybindings]\nswitch-input-source-backward=@as []\n"
+                  "switch-input-source=@as []\n");
+    keyfile.close();
     return launch(program,
                   {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),
                    QStringLiteral("--wayland-display=wayland-gnome-shell"), QStringLiteral("--virtual-monitor"),
                    QStringLiteral("1280x800")},
                   QStringLiteral("wayland-gnome-shell"),
                   {{QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + systemSocket},
+                   {QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile")},
                    {QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME")},
                    {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}},
                   why);
+}
+
+bool GnomeShellSession::key(quint32 keysym, bool down)
+{
+    // Mutter's own remote desktop, which asks nobody: one session for all keys.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+    if (keySession_.isEmpty()) {
+        const QDBusMessage made = bus.call(QDBusMessage::createMethodCall(
+            service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, QStringLiteral("CreateSession")));
+        if (made.type() != QDBusMessage::ReplyMessage || made.arguments().isEmpty())
+            return false;
+        keySession_ = made.arguments().first().value<QDBusObjectPath>().path();
+        const QDBusMessage started = bus.call(QDBusMessage::createMethodCall(
+            service, keySession_, service + QStringLiteral(".Session"), QStringLiteral("Start")));
+        if (started.type() != QDBusMessage::ReplyMessage) {
+            keySession_.clear();
+            return false;
+        }
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(service, keySession_, service + QStringLiteral(".Session"),
+                                                      QStringLiteral("NotifyKeyboardKeysym"));
+    call.setArguments({keysym, down});
+    return bus.call(call).type() == QDBusMessage::ReplyMessage;
 }

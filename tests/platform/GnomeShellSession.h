@@ -21,6 +21,11 @@ public:
     // failure.
     bool start(QString* why);
 
+    // Presses or releases a key as a keyboard of the shell's own would
+    // (through mutter's remote desktop on the session bus).
+    bool key(quint32 keysym, bool down);
+
 private:
     QProcess systemBus_;
+    QString keySession_;
 };

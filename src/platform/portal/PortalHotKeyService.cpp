@@ -1,6 +1,5 @@
 #include "platform/portal/PortalHotKeyService.h"
 
-#include "platform/DesktopSession.h"
 #include "platform/X11HotKeyService.h"
 #include "platform/portal/DesktopPortal.h"
 
@@ -91,7 +90,6 @@ PortalHotKeyService::PortalHotKeyService(std::shared_ptr<HotKeyService> commands
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<Shortcuts>();
     activeInstance = this;
-    setRepeatsPresses(!DesktopPortal::isGnome(DesktopSession::current()));
     QDBusConnection bus = DesktopPortal::bus();
     const QString iface = DesktopPortal::globalShortcutsInterface();
     const QString service = QStringLiteral("org.freedesktop.portal.Desktop");

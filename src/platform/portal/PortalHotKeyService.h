@@ -42,11 +42,12 @@ public:
     bool bound() const { return bound_; }
     // Whether the desktop reports a shortcut's release: hold to talk. Where
     // it reports only presses, each press is a tap that starts or stops.
-    // KDE reports releases; GNOME is taken to report none until it does.
     bool reportsReleases() const { return reportsReleases_; }
-    // Whether the desktop repeats the press while a key is held (KDE does;
-    // GNOME does not, so there a second press without a release between is
-    // a new press). Set from the session's desktop at start.
+    // Whether the desktop repeats the press while a key is held. KDE Plasma
+    // and GNOME 48 do, and report the release: a press while the key is
+    // down is a repeat. A desktop that repeats nothing is taken to report
+    // no release until it does, and a second press without a release
+    // between is a new press there.
     void setRepeatsPresses(bool repeats);
 
     // The shortcut id the portal knows a registration id by ("dictate", …).
