@@ -232,7 +232,7 @@ TEST(Charts, ReadListsWhoseItemsQmlWrapped)
     const auto wrapped = [](const QVariantList& items) {
         QVariantList out;
         for (const QVariant& v : items)
-            out.append(QVariant::fromValue(v));
+            out.append(QVariant(QMetaType::fromType<QVariant>(), &v));
         return out;
     };
     const QVariantList counts = wrapped({0, 2, 4});
