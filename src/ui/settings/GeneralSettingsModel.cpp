@@ -1,5 +1,7 @@
 #include "ui/settings/GeneralSettingsModel.h"
 
+#include "platform/portal/PortalHotKeyService.h"
+
 #include "app/DictationModel.h"
 #include "app/HotKeyCommand.h"
 #include "app/HotKeyFormat.h"
@@ -9,6 +11,7 @@
 #include "insertion/SecureInput.h"
 #include "platform/LoginItem.h"
 #include "platform/SettingsTool.h"
+#include "platform/portal/PortalHotKeyService.h"
 #include "speech/ModelCatalog.h"
 #include "speech/STT.h"
 
@@ -76,6 +79,10 @@ void GeneralSettingsModel::setSession(DictationModel* session)
         });
         connect(session_, &DictationModel::hotKeyConflictChanged, this, &GeneralSettingsModel::shortcutsChanged);
         connect(session_, &DictationModel::secureInputHolderChanged, this, &GeneralSettingsModel::shortcutsChanged);
+        // The desktop took (or declined) its global shortcuts: the setup note follows.
+        if (PortalHotKeyService* portal = PortalHotKeyService::active())
+            connect(portal, &PortalHotKeyService::bindingChanged, this, &GeneralSettingsModel::shortcutsChanged,
+                    Qt::UniqueConnection);
         connect(session_, &DictationModel::permissionProblemsChanged, this, &GeneralSettingsModel::rebuildPermissions);
         for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
                  &DictationModel::modelReadyChanged, &DictationModel::modelLoadFailedChanged,

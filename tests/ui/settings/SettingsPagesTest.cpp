@@ -356,7 +356,7 @@ void capture(QtMsgType, const QMessageLogContext&, const QString& message)
 
 TEST_F(LoginItemTest, TheAutostartEntryComesAndGoes)
 {
-    EXPECT_EQ(LoginItem::path(), config.filePath("autostart/vocelle.desktop"));
+    EXPECT_EQ(LoginItem::path(), config.filePath("autostart/app.vocelle.Vocelle.desktop"));
     EXPECT_FALSE(LoginItem::enabled());
     LoginItem::set(true);
     ASSERT_TRUE(LoginItem::enabled());
@@ -365,7 +365,8 @@ TEST_F(LoginItemTest, TheAutostartEntryComesAndGoes)
     const QString entry = QString::fromUtf8(f.readAll());
     f.close();
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
-    EXPECT_TRUE(entry.contains("\nExec=" + LoginItem::execLine(QCoreApplication::applicationFilePath()) + "\n"));
+    EXPECT_TRUE(entry.contains("\nExec=" + LoginItem::execLine(QCoreApplication::applicationFilePath()) + "\nTryExec="
+                               + QCoreApplication::applicationFilePath() + "\n"));
 
     // Already enabled: left as the user has it.
     ASSERT_TRUE(f.open(QIODevice::Append));
@@ -397,9 +398,40 @@ TEST_F(LoginItemTest, AnEntryStartingAnotherCopyIsPointedAtThisProgram)
     const QString entry = QString::fromUtf8(f.readAll());
     f.close();
     EXPECT_EQ(entry, "[Desktop Entry]\nType=Application\nName=Vocelle\nExec=" +
-                         LoginItem::execLine(QCoreApplication::applicationFilePath()) +
+                         LoginItem::execLine(QCoreApplication::applicationFilePath()) + "\nTryExec=" +
+                         QCoreApplication::applicationFilePath() +
                          "\nIcon=vocelle\nX-Mine=1\n[Desktop Action Other]\nExec=other\n");
     EXPECT_TRUE(LoginItem::enabled());
+}
+
+TEST_F(LoginItemTest, AnEntryOfAnEarlierVersionIsTakenOver)
+{
+    // Switched on under the old name: still on, under the application id,
+    // with a TryExec; switched off there too.
+    QDir().mkpath(config.filePath("autostart"));
+    const QString old = config.filePath("autostart/vocelle.desktop");
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nName=Vocelle\nExec=\"/usr/bin/vocelle\"\nX-Mine=1\n");
+    f.close();
+    EXPECT_TRUE(LoginItem::enabled());
+    EXPECT_FALSE(QFileInfo::exists(old));
+    LoginItem::set(true);
+    QFile moved(LoginItem::path());
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(moved.readAll());
+    moved.close();
+    EXPECT_TRUE(entry.contains("\nTryExec=" + QCoreApplication::applicationFilePath() + "\nX-Mine=1\n")) << qPrintable(entry);
+
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nExec=vocelle\n");
+    f.close();
+    LoginItem::set(false); // both names go
+    EXPECT_FALSE(QFileInfo::exists(LoginItem::path()));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_FALSE(LoginItem::enabled());
+
+    EXPECT_EQ(LoginItem::tryExecValue("/opt/a\\b\nc d"), "/opt/a\\\\b\\nc d");
 }
 
 TEST_F(LoginItemTest, TheGeneralPageSwitchReadsOnceAndWrites)
