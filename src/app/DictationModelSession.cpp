@@ -428,6 +428,7 @@ void DictationModel::endAndProcess()
         vocabulary->recordUsage(shaped.usedTerms);
         QString text = shaped.text;
 
+        bool untranslated = false; // asked for, but the words go in as spoken
         if (self->config_.translateEnabled || c.translateNow) {
             self->setStatus(QStringLiteral("Translating\u2026"));
             QCoro::Task<std::optional<QString>> translating
@@ -437,6 +438,7 @@ void DictationModel::endAndProcess()
                 co_return;
             if (translated)
                 text = *translated;
+            untranslated = !translated;
         }
 
         DictationModel& m = *self;
@@ -512,6 +514,10 @@ void DictationModel::endAndProcess()
         }
         m.hideAfterInsert();
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
+        if (untranslated) {
+            A11yAnnounce::say(QStringLiteral("Not translated"), false);
+            m.flashStatus(QStringLiteral("Not translated \u2014 inserted your own words"));
+        }
         if (c.autoSubmit) {
             QCoro::Task<> wait = m.services_.sleep(120);
             co_await std::move(wait);

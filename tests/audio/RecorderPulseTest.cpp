@@ -218,6 +218,42 @@ TEST_F(RecorderPulse, KeepsRecordingWhenItsMicrophoneGoesAway)
         EXPECT_FALSE(line.startsWith("CAPTURE LOST")) << line.toStdString();
 }
 
+// A take on the system default follows it when it changes mid-take.
+TEST_F(RecorderPulse, FollowsTheSystemDefaultMidTake)
+{
+    REQUIRE_PULSE_SERVER();
+    const QString module = loadModule({ "module-remap-source", "source_name=test_new_default",
+                                        "master=vocelle_null.monitor",
+                                        "source_properties=device.description=New-Default-Microphone" });
+    ASSERT_FALSE(module.isEmpty());
+    // Heard only on the second microphone.
+    Player player(tone(files.path(), 30.0), "vocelle_null");
+    ASSERT_TRUE(player.waitForStream());
+    const auto speechFrames = [this] {
+        std::lock_guard lock(recorder.stateLock);
+        return recorder.speechFrames;
+    };
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(waitFor([&] { return stream().size() > 8000; })); // half a second heard
+    EXPECT_EQ(speechFrames(), 0);
+    // Pinned where it started, as PipeWire's server keeps a stream that was
+    // connected to a named source (and a restore rule keeps a remembered
+    // one): only Vocelle itself can follow the default then.
+    for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 3, 3).startsWith("protocol-native"))
+            pactl({ "move-source-output", line.section('\t', 0, 0), "vocelle_mic" });
+    }
+
+    pactl({ "set-default-source", "test_new_default" });
+    const bool followed = waitFor([&] { return speechFrames() > 0; }, 20000);
+    pactl({ "set-default-source", "vocelle_mic" });
+    EXPECT_TRUE(followed) << micLogLines().join('\n').toStdString();
+    recorder.stop();
+    for (const QString& line : micLogLines())
+        EXPECT_FALSE(line.startsWith("CAPTURE LOST")) << line.toStdString();
+    unloadModule(module);
+}
+
 // With no microphone the server's default source is the monitor of the
 // speakers: a take refuses to start rather than record what they play.
 TEST_F(RecorderPulse, NeverStartsOnAMonitor)
