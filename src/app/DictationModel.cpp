@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 
 // Status changes, for following a session from outside (off unless
@@ -236,11 +237,14 @@ QString DictationModel::readProblemText(const QList<JsonFile::ReadFailure>& fail
     QString folder = QFileInfo(failures.first().path).absolutePath();
     if (const QString home = QDir::homePath(); folder.startsWith(home + u'/'))
         folder = u'~' + folder.mid(home.size());
-    return QStringLiteral("Your %1 could not be read (%2). Vocelle leaves %3 as %4 and uses its defaults until %5 "
-                          "be read; check the permissions in %6.")
+    const bool settings = std::any_of(failures.begin(), failures.end(),
+        [](const JsonFile::ReadFailure& f) { return f.path.endsWith(QLatin1String("/config.json")); });
+    return QStringLiteral("Your %1 could not be read (%2). Vocelle leaves %3 as %4 and does without %5 until %6 be "
+                          "read%7; check the permissions in %8.")
         .arg(QLocale(QLocale::English).createSeparatedList(what), why.join(QStringLiteral("; ")),
              one ? QStringLiteral("the file") : QStringLiteral("the files"), one ? QStringLiteral("it is") : QStringLiteral("they are"),
-             one ? QStringLiteral("it can") : QStringLiteral("they can"), folder);
+             one ? QStringLiteral("it") : QStringLiteral("them"), one ? QStringLiteral("it can") : QStringLiteral("they can"),
+             settings ? QStringLiteral(" (the default settings apply meanwhile)") : QString(), folder);
 }
 
 void DictationModel::update(const QString& key, const QVariant& value)

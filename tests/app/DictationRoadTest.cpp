@@ -821,8 +821,8 @@ TEST(DictationModel, UnreadableSettingsAreSaidAndLeftAlone)
     EXPECT_EQ(DictationModel::readProblemText({{folder + "/config.json", "Permission denied"},
                                                 {folder + "/history.json", "Input/output error"}}),
         "Your settings and history could not be read (config.json: Permission denied; history.json: Input/output "
-        "error). Vocelle leaves the files as they are and uses its defaults until they can be read; check the "
-        "permissions in ~/.vocelle.");
+        "error). Vocelle leaves the files as they are and does without them until they can be read (the default "
+        "settings apply meanwhile); check the permissions in ~/.vocelle.");
 }
 
 // A translation that did not come back (or did not check out) leaves the
