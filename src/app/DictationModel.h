@@ -184,7 +184,9 @@ public:
     Q_INVOKABLE void endAndProcessAsk();
     Q_INVOKABLE void cancel();
     void finish(const QString& message);
-    void hideAfterInsert();
+    // Ends a session whose text went in; `note` is flashed in place of
+    // "Ready" when given.
+    void hideAfterInsert(const QString& note = QString());
     Q_INVOKABLE void dismissPasteFallback();
     Q_INVOKABLE void dismissLearnPrompt();
     Q_INVOKABLE void setInputDevice(const QString& uid);

@@ -512,12 +512,10 @@ void DictationModel::endAndProcess()
             m.watchLateLanding(pasted.late, finalText);
             co_return;
         }
-        m.hideAfterInsert();
+        m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
-        if (untranslated) {
+        if (untranslated)
             A11yAnnounce::say(QStringLiteral("Not translated"), false);
-            m.flashStatus(QStringLiteral("Not translated \u2014 inserted your own words"));
-        }
         if (c.autoSubmit) {
             QCoro::Task<> wait = m.services_.sleep(120);
             co_await std::move(wait);
@@ -562,7 +560,7 @@ void DictationModel::finish(const QString& message)
     });
 }
 
-void DictationModel::hideAfterInsert()
+void DictationModel::hideAfterInsert(const QString& note)
 {
     setBusy(false);
     setSession(SessionKind::idle);
@@ -571,7 +569,9 @@ void DictationModel::hideAfterInsert()
     processingCancelled_.reset();
     cancelReset();
     services_.shell->hideHud();
-    if (!isRecording_)
+    if (!note.isEmpty())
+        flashStatus(note);
+    else if (!isRecording_)
         setStatus(readyText);
 }
 

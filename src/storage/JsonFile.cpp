@@ -33,13 +33,18 @@ QString key(const QString& path)
     return QFileInfo(path).absoluteFilePath();
 }
 
-void noteRead(const QString& path, const QString& error)
+// Records the outcome of a read; true when it is news (a failure not known yet).
+bool noteRead(const QString& path, const QString& error)
 {
     std::lock_guard lock(failuresLock);
-    if (error.isEmpty())
+    if (error.isEmpty()) {
         failures().erase(key(path));
-    else
-        failures()[key(path)] = error;
+        return false;
+    }
+    QString& known = failures()[key(path)];
+    const bool news = known != error;
+    known = error;
+    return news;
 }
 
 std::optional<QString> failedBefore(const QString& path)
@@ -89,8 +94,8 @@ std::optional<QJsonDocument> load(const QString& path, bool& unusable, QString& 
     QByteArray bytes;
     const Outcome outcome = readAll(path, bytes, error);
     if (outcome == Outcome::Failed) {
-        qWarning("[Vocelle] Could not read %s: %s", qPrintable(path), qPrintable(error));
-        noteRead(path, error);
+        if (noteRead(path, error))
+            qWarning("[Vocelle] Could not read %s: %s", qPrintable(path), qPrintable(error));
         return std::nullopt;
     }
     noteRead(path, QString());
