@@ -219,6 +219,33 @@ TEST_F(SettingsPages, LeavingThePageWhileRecordingGivesTheShortcutsBack)
     EXPECT_FALSE(fakes.hotKeys->suspended);
 }
 
+// A shortcut the desktop refuses never fires: the page says which.
+TEST_F(SettingsPages, RefusedShortcutsAreNamedOnThePage)
+{
+    onboard();
+    fakes.hotKeys->taken.insert({17, 4352}); // the default Translate keys
+    fakes.hotKeys->taken.insert({9, 0x1100});
+    DictationModel model(fakes.services());
+    MainWindow main(model, Tab::general);
+    auto* page = main.window()->findChild<GeneralSettingsModel*>();
+    ASSERT_TRUE(page);
+    QQuickItem* note = main.item(QStringLiteral("unheardNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(page->unheardNote(), "Another app, or another Vocelle shortcut, is using Ctrl+Super+T (Translate), so "
+                                   "Vocelle won't hear it. Pick a different one.");
+
+    EXPECT_TRUE(page->capture(GeneralSettingsModel::PasteLast, 9, 0x1100));
+    EXPECT_EQ(page->unheardNote(), "Other apps, or other Vocelle shortcuts, are using "
+                  + GeneralSettingsModel::joinedList({"Ctrl+Super+T (Translate)", "Ctrl+Super+V (Paste last dictation)"})
+                  + ", so Vocelle won't hear them. Pick different ones.");
+
+    EXPECT_TRUE(page->capture(GeneralSettingsModel::Translate, 17, 0x900));
+    page->clear(GeneralSettingsModel::PasteLast);
+    EXPECT_EQ(page->unheardNote(), "");
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
 {
     writeDataFile("config.json", R"({"inputDeviceUID": "usb-1", "inputDeviceName": "USB Mic"})");
@@ -228,10 +255,13 @@ TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
     page.setSession(&model);
     ChoiceListModel& mics = *page.micOptions();
 
-    // No device at all: the default and the stored, missing one.
+    // No device at all: the default and the stored, missing one. The
+    // system's default is what the speakers play (not an input): unnamed.
+    EXPECT_FALSE(page.noMicrophone()); // not read yet
     devices.list = std::vector<AudioDeviceService::Device> {};
-    devices.defaultIn = 0;
+    devices.defaultIn = 9;
     page.loadMics();
+    EXPECT_TRUE(page.noMicrophone());
     ASSERT_EQ(mics.count(), 2);
     EXPECT_EQ(mics.labelAt(0), "System default");
     EXPECT_EQ(mics.labelAt(1), "Selected device (unavailable)");
@@ -246,6 +276,7 @@ TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
     ASSERT_EQ(mics.count(), 3);
     EXPECT_EQ(mics.labelAt(0), "System default (Built-in)");
     EXPECT_EQ(mics.labelAt(2), "USB Mic");
+    EXPECT_FALSE(page.noMicrophone());
 
     // An unchanged system changes nothing.
     QSignalSpy resets(&mics, &QAbstractItemModel::modelReset);
