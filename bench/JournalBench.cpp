@@ -8,30 +8,13 @@
 //                            (the whole file rewritten and synced), with N
 //                            entries already there; it runs on the writer
 //                            thread after the paste.
+#include "OwnHome.h"
 #include "storage/DictationJournal.h"
 #include "storage/History.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A data folder of its own while a benchmark runs; the HOME before is put back.
-class OwnHome {
-public:
-    OwnHome()
-        : before_(qgetenv("HOME"))
-    {
-        qputenv("HOME", dir_.path().toLocal8Bit());
-    }
-    ~OwnHome() { qputenv("HOME", before_); }
-
-private:
-    QByteArray before_;
-    QTemporaryDir dir_ {QDir::tempPath() + QStringLiteral("/vocelle-bench-journal-XXXXXX")};
-};
 
 HistoryEntry entry(int i)
 {
@@ -42,7 +25,7 @@ HistoryEntry entry(int i)
 
 void JournalRecordAndSettle(benchmark::State& state)
 {
-    OwnHome home;
+    OwnHome home("journal");
     const QJsonObject record {{QStringLiteral("final"), entry(0).text}, {QStringLiteral("raw"), entry(0).raw}};
     int i = 0;
     for (auto _ : state) {
@@ -56,7 +39,7 @@ BENCHMARK(JournalRecordAndSettle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void HistoryAppend(benchmark::State& state)
 {
-    OwnHome home;
+    OwnHome home("journal");
     QList<HistoryEntry> entries;
     for (int i = 0; i < state.range(0); ++i)
         entries.append(entry(i));

@@ -31,17 +31,25 @@ QFuture<History::Written> DictationModel::changeHistory(const QList<HistoryEntry
 void DictationModel::foldJournal()
 {
     const QList<DictationJournal::Pending> pending = DictationJournal::pending();
+    bool kept = true;
     if (!pending.isEmpty()) {
         const QList<HistoryEntry> stored = History::load();
         for (const DictationJournal::Pending& p : pending) {
             const auto has = [&](const HistoryEntry& e) { return e.id == p.id; };
             if (p.entry && std::none_of(stored.cbegin(), stored.cend(), has))
-                History::append(*p.entry);
-            if (p.record && !p.logged)
+                kept = History::append(*p.entry) && kept;
+            if (p.record && !p.logged) {
                 services_.vocabulary->writeTrainingLog(*p.record);
+                DictationJournal::noteLogged(p.id);
+            }
         }
     }
-    DictationJournal::clear();
+    // A history that cannot be written now (one that could not be read is
+    // never written) gets the entries at a later start.
+    if (kept)
+        DictationJournal::clear();
+    else
+        DictationJournal::holdOver();
 }
 
 void DictationModel::reloadHistory()

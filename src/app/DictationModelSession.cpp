@@ -554,10 +554,16 @@ void DictationModel::endAndProcess()
             if (journaled)
                 DictationJournal::noteLogged(c.id);
         }
-        if (journaled && written)
-            written->then(QCoreApplication::instance(), [id = c.id](const History::Written&) { DictationJournal::settle(id); });
-        else if (journaled)
+        // The journal keeps a dictation the history file did not take (one
+        // it could not read is not written): the next start tries again.
+        if (journaled && written) {
+            written->then(QCoreApplication::instance(), [id = c.id](const History::Written& w) {
+                if (w.saved)
+                    DictationJournal::settle(id);
+            });
+        } else if (journaled) {
             DictationJournal::settle(c.id);
+        }
         if (!current)
             co_return;
         if (pasted.how == QLatin1String("clipboard-only")) {

@@ -18,6 +18,13 @@ QSet<QString>& onTheirWay()
     return ids;
 }
 
+// The journal holds dictations of an earlier run that are not folded in yet.
+bool& heldOver()
+{
+    static bool held = false;
+    return held;
+}
+
 bool appendLine(const QJsonObject& object, bool sync)
 {
     return DataFolder::ensure()
@@ -53,7 +60,7 @@ void noteLogged(const QString& id)
 void settle(const QString& id)
 {
     QSet<QString>& ids = onTheirWay();
-    if (!ids.remove(id) || !ids.isEmpty())
+    if (!ids.remove(id) || !ids.isEmpty() || heldOver())
         return;
     clear();
 }
@@ -87,8 +94,14 @@ QList<Pending> pending()
     return out;
 }
 
+void holdOver()
+{
+    heldOver() = true;
+}
+
 void clear()
 {
+    heldOver() = false;
     onTheirWay().clear();
     QFile::remove(path());
 }

@@ -40,4 +40,9 @@ void settle(const QString& id);
 QList<Pending> pending();
 void clear();
 
+// What the journal holds could not all be folded in (the history file could
+// not be written): it stays, this run's dictations are added to it, and the
+// next start tries again.
+void holdOver();
+
 } // namespace DictationJournal

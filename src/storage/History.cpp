@@ -223,9 +223,9 @@ QList<HistoryEntry> load()
     return waitedFor([file = path()] { return loadChecked(file).entries; });
 }
 
-void append(const HistoryEntry& entry)
+bool append(const HistoryEntry& entry)
 {
-    waitedFor([file = path(), &entry] { return appendTo(file, entry); });
+    return waitedFor([file = path(), &entry] { return appendTo(file, entry); }).saved;
 }
 
 bool update(const QString& id, const QString& text, qint64 words)

@@ -37,8 +37,9 @@ struct Written {
 // aside, and single malformed elements are skipped.
 QList<HistoryEntry> load();
 
-// Puts the entry first and keeps at most 1000 entries.
-void append(const HistoryEntry& entry);
+// Puts the entry first and keeps at most 1000 entries; false when the file
+// was not written.
+bool append(const HistoryEntry& entry);
 
 // Replaces text and word count of the first entry with that id; writes
 // nothing when there is none. False when there is none or it was not saved.
