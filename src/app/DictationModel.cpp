@@ -37,10 +37,6 @@ void DictationModel::setPartial(const QString& v) { partial_ = v; Q_EMIT partial
 void DictationModel::setInputLevel(float v) { inputLevel_ = v; Q_EMIT inputLevelChanged(); }
 void DictationModel::setPasteFallbackText(const std::optional<QString>& v) { pasteFallbackText_ = v; Q_EMIT pasteFallbackTextChanged(); }
 void DictationModel::setHistory(const QList<HistoryEntry>& v) { history_ = v; Q_EMIT historyChanged(); }
-void DictationModel::setModelReady(bool v) { modelReady_ = v; Q_EMIT modelReadyChanged(); }
-void DictationModel::setModelLoadFailed(bool v) { modelLoadFailed_ = v; Q_EMIT modelLoadFailedChanged(); }
-void DictationModel::setModelDownloadProgress(std::optional<double> v) { modelDownloadProgress_ = v; Q_EMIT modelDownloadProgressChanged(); }
-void DictationModel::setParakeetLoading(bool v) { parakeetLoading_ = v; Q_EMIT parakeetLoadingChanged(); }
 void DictationModel::setHotKeyConflict(bool v) { hotKeyConflict_ = v; Q_EMIT hotKeyConflictChanged(); }
 void DictationModel::setConfig(const Config& v) { config_ = v; Q_EMIT configChanged(); }
 void DictationModel::setShowOnboarding(bool v) { showOnboarding_ = v; Q_EMIT showOnboardingChanged(); }
@@ -72,7 +68,8 @@ QVariant DictationModel::secureInputHolderValue() const { return optionalString(
 
 QVariant DictationModel::modelDownloadProgressValue() const
 {
-    return modelDownloadProgress_ ? QVariant(*modelDownloadProgress_) : none();
+    const std::optional<double> progress = modelDownloadProgress();
+    return progress ? QVariant(*progress) : none();
 }
 
 QVariantList DictationModel::historyValue() const
