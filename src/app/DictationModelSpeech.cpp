@@ -44,9 +44,7 @@ QString DictationModel::downloadingModel() const { return models_->downloadingMo
 
 void DictationModel::setWhisperModel(const QString& name)
 {
-    if (session_ != SessionKind::idle || busy_)
-        return;
-    models_->setWhisperModel(name);
+    models_->setWhisperModel(name); // ignored while a session runs
 }
 
 QString DictationModel::restingStatus() const
@@ -69,7 +67,7 @@ bool DictationModel::refuseWithoutModel()
 {
     // A model that loads from disk is waited for by the transcription; one
     // that downloads, or none at all, is said at once.
-    if (modelReady() || !(modelDownloadProgress() || parakeetLoading() || modelLoadFailed()))
+    if (modelReady() || !(modelDownloadProgress() || modelLoadFailed()))
         return false;
     services_.shell->showHud();
     finish(noModelMessage());

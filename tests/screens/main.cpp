@@ -12,6 +12,7 @@
 #include "assistant/WindowedAssistant.h"
 #include "fakes/FakeLanguageModel.h"
 #include "fakes/GatedSpeechEngine.h"
+#include "speech/SpeechModelChooser.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/Config.h"
 #include "storage/History.h"

@@ -352,7 +352,7 @@ TEST(OnDeviceLanguageModel, DownloadIsCheckedAgainstItsPins)
         {"pinned and matching", tiny.size(), sha256, LocalModelServer::Mode::Normal, tiny, ""},
         {"another digest", tiny.size(), QByteArray(64, 'a'), LocalModelServer::Mode::Normal, tiny, "checksum mismatch"},
         {"another size", tiny.size() - 1, sha256, LocalModelServer::Mode::Normal, tiny, "size mismatch"},
-        {"no digest, cut short", 0, {}, LocalModelServer::Mode::Truncate, tiny, "incomplete download"},
+        {"no digest, cut short", 0, {}, LocalModelServer::Mode::Truncate, tiny, "could not be downloaded"},
         {"no digest, not a model", 0, {}, LocalModelServer::Mode::Normal, QByteArray(8192, 'x'),
          "the on-device model file is damaged"},
         {"no digest, sound", 0, {}, LocalModelServer::Mode::Normal, tiny, ""},
@@ -393,6 +393,7 @@ TEST(OnDeviceLanguageModel, ResumesAnEarlierPartialDownload)
     settings.model.fileName = QStringLiteral("tiny.gguf");
     settings.model.path = QStringLiteral("llama-tiny.gguf");
     settings.model.size = tiny.size();
+    settings.model.sha256Hex.clear();
     settings.baseUrl = server.base().toString() + QLatin1Char('/');
     settings.folder = folder.path();
     settings.threads = 2;

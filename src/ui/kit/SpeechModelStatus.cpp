@@ -22,7 +22,9 @@ SpeechModelStatus::State SpeechModelStatus::state() const
 {
     if (!session_ || session_->modelReady())
         return Ready;
-    if (session_->modelDownloadProgress() || session_->parakeetLoading())
+    // Parakeet still on its way behind a stand-by that failed counts as
+    // downloading, as the session says when it refuses a recording.
+    if (session_->modelDownloadProgress() || (session_->modelLoadFailed() && session_->parakeetLoading()))
         return Downloading;
     return session_->modelLoadFailed() ? Failed : Loading;
 }
