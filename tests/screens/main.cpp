@@ -1127,13 +1127,11 @@ bool renderModelStates(const QDir& out)
                 ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml")),
                          QStringLiteral("model-onboarding-done-") + suffix, out, {}, [](QQuickWindow* w) {
                              w->show();
+                             settle();
                              QObject* flow = w->property("model").value<QObject*>();
                              for (int n = 0; n < 6; ++n)
                                  QMetaObject::invokeMethod(flow, "next");
-                             QElapsedTimer shown;
-                             shown.start();
-                             while (shown.elapsed() < 150)
-                                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                             settle();
                          })
                     && ok;
             }

@@ -87,7 +87,7 @@ void GeneralSettingsModel::setSession(DictationModel* session)
         for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
                  &DictationModel::modelReadyChanged, &DictationModel::modelLoadFailedChanged,
                  &DictationModel::modelDownloadProgressChanged, &DictationModel::parakeetLoadingChanged,
-                 &DictationModel::parakeetFailedChanged}) {
+                 &DictationModel::parakeetFailedChanged, &DictationModel::activeModelChanged}) {
             connect(session_, signal, this, [this] {
                 rebuildModelOptions();
                 Q_EMIT modelChanged();
@@ -466,8 +466,11 @@ QString GeneralSettingsModel::downloadText() const
 
 QString GeneralSettingsModel::modelLabel(const QString& value, const QString& name, const QString& note) const
 {
+    // Loaded counts as installed, wherever its files are; the model that
+    // serves, not the one chosen (Parakeet still downloading behind the
+    // stand-by is not installed).
     const bool installed = STT::installed(value)
-        || (session_ && session_->modelReady() && session_->config().whisperModel == value);
+        || (session_ && session_->modelReady() && session_->activeModel() == value);
     return name + QStringLiteral(" · ") + (installed ? tr("installed") : note);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
 #include "ui/kit/SpeechModelStatus.h"
+#include "ui/settings/GeneralSettingsModel.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -117,6 +118,14 @@ TEST(SpeechModelStatus, FollowsTheFirstStart)
     drainEvents();
     EXPECT_EQ(status.state(), SpeechModelStatus::Ready); // the stand-by serves
     EXPECT_EQ(status.downloadText(), "Downloading parakeet-v2… 50%. One-time, from Hugging Face.");
+    // The General page: the note about the stand-by with the download under
+    // it; Parakeet is not labelled installed while it still downloads.
+    GeneralSettingsModel page;
+    page.setSession(s.model.get());
+    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::ParakeetLoading);
+    EXPECT_TRUE(page.downloading());
+    EXPECT_EQ(page.modelOptions()->labelAt(0), "Parakeet — fastest + most accurate (recommended) · one-time download");
+    EXPECT_TRUE(page.modelOptions()->labelAt(1).endsWith(" · installed"));
 
     FirstStart none;
     status.setSession(none.model.get());

@@ -12,13 +12,29 @@ Column {
     spacing: 6
 
     ProgressBar {
+        id: bar
         width: parent.width
         from: 0
         to: 1
         value: root.fraction
-        palette.highlight: ThemeManager.palette.accent
-        palette.dark: ThemeManager.palette.accent
         Accessible.name: root.text
+        // Drawn in the theme's colours, in the main window and in sheets alike.
+        background: Rectangle {
+            implicitHeight: 6
+            radius: height / 2
+            color: ThemeManager.palette.cardHi
+            border.width: 1
+            border.color: ThemeManager.palette.line
+        }
+        contentItem: Item {
+            implicitHeight: 6
+            Rectangle {
+                width: Math.max(bar.visualPosition * parent.width, height)
+                height: parent.height
+                radius: height / 2
+                color: ThemeManager.palette.accent
+            }
+        }
     }
     ZText {
         width: parent.width
