@@ -17,7 +17,7 @@ const QString noModelText = QString::fromUtf8("Model failed to load \u2014 see S
 
 struct ModelRoad {
     FakeSession fakes;
-    QList<std::shared_ptr<GatedSpeechEngine>> made;
+    GatedEngines engines;
     std::unique_ptr<DictationModel> model;
 
     explicit ModelRoad(const QString& chosen = QStringLiteral("parakeet-v2"))
@@ -25,33 +25,20 @@ struct ModelRoad {
         clearDataFolder();
         Config::set(QStringLiteral("whisperlineModel"), chosen);
         DictationServices services = fakes.services();
-        services.makeEngine = [this](const QString& name) {
-            auto e = std::make_shared<GatedSpeechEngine>(name);
-            made.append(e);
-            return e;
-        };
+        services.makeEngine = engines.factory();
         model = std::make_unique<DictationModel>(std::move(services));
         model->speechModels().setRetryDelays(3'600'000, 3'600'000);
         drainEvents();
     }
     ~ModelRoad()
     {
-        for (const auto& e : made) {
-            e->finish(false);
-            e->release();
-        }
+        engines.endAll();
         model.reset();
         fakes.clock += 3600;
         drainEvents();
     }
 
-    std::shared_ptr<GatedSpeechEngine> engine(const QString& name) const
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if ((*it)->name == name)
-                return *it;
-        return nullptr;
-    }
+    std::shared_ptr<GatedSpeechEngine> engine(const QString& name) const { return engines.named(name); }
     std::shared_ptr<GatedSpeechEngine> standBy() const { return engine(QStringLiteral("base.en")); }
     std::shared_ptr<GatedSpeechEngine> parakeet() const { return engine(QStringLiteral("parakeet-v2")); }
 

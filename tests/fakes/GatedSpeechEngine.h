@@ -5,8 +5,10 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A speech engine whose first load ends when the test says so; later loads
@@ -92,4 +94,35 @@ private:
         p.start();
         return p;
     }();
+};
+
+// The engines a session made, by model name, so that the test can end their
+// loads; give `factory()` to the session as its engine maker.
+struct GatedEngines {
+    QList<std::shared_ptr<GatedSpeechEngine>> made;
+
+    std::function<std::shared_ptr<SpeechEngine>(const QString&)> factory()
+    {
+        return [this](const QString& name) {
+            auto e = std::make_shared<GatedSpeechEngine>(name);
+            made.append(e);
+            return e;
+        };
+    }
+    // The newest engine made for that model.
+    std::shared_ptr<GatedSpeechEngine> named(const QString& name) const
+    {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            if ((*it)->name == name)
+                return *it;
+        return nullptr;
+    }
+    // Ends every load and held transcription (as failures).
+    void endAll()
+    {
+        for (const auto& e : made) {
+            e->finish(false);
+            e->release();
+        }
+    }
 };

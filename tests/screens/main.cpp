@@ -1083,22 +1083,13 @@ bool renderModelStates(const QDir& out)
     bool ok = true;
     for (const QString& state : {QStringLiteral("downloading"), QStringLiteral("parakeet"), QStringLiteral("failed")}) {
         FakeSession fakes;
-        QList<std::shared_ptr<GatedSpeechEngine>> made;
+        GatedEngines engines;
         DictationServices services = fakes.services();
-        services.makeEngine = [&made](const QString& name) {
-            auto e = std::make_shared<GatedSpeechEngine>(name);
-            made.append(e);
-            return e;
-        };
+        services.makeEngine = engines.factory();
         DictationModel model(std::move(services));
         model.speechModels().setRetryDelays(3'600'000, 3'600'000);
         QCoreApplication::processEvents();
-        const auto named = [&made](const char* name) {
-            for (auto it = made.rbegin(); it != made.rend(); ++it)
-                if ((*it)->name == QLatin1String(name))
-                    return *it;
-            return std::shared_ptr<GatedSpeechEngine>();
-        };
+        const auto named = [&engines](const char* name) { return engines.named(QLatin1String(name)); };
         if (state == QLatin1String("downloading")) {
             named("base.en")->progress(0.42);
         } else if (state == QLatin1String("parakeet")) {
@@ -1137,8 +1128,7 @@ bool renderModelStates(const QDir& out)
             }
         }
         DictationModelSingleton::provide(nullptr);
-        for (const auto& e : made)
-            e->finish(false);
+        engines.endAll();
     }
     Config::set(QStringLiteral("whisperlineModel"), chosen);
     theme->setTheme(themeBefore);

@@ -22,7 +22,8 @@ struct SpeechModelChooserTest : ::testing::Test {
     bool idle = true;
     QString status = QStringLiteral("Ready");
     QStringList stored;
-    QList<std::shared_ptr<GatedSpeechEngine>> made;
+    GatedEngines engines;
+    QList<std::shared_ptr<GatedSpeechEngine>>& made = engines.made;
     QList<int> sleeps;  // the idle polls asked for
     QTimer tick;        // ends every running idle poll
     std::unique_ptr<SpeechModelChooser> chooser;
@@ -44,33 +45,20 @@ struct SpeechModelChooserTest : ::testing::Test {
                 co_await qCoro(&tick, &QTimer::timeout);
             },
         };
-        chooser = std::make_unique<SpeechModelChooser>(
-            [this](const QString& name) {
-                auto e = std::make_shared<GatedSpeechEngine>(name);
-                made.append(e);
-                return e;
-            },
-            session);
+        chooser = std::make_unique<SpeechModelChooser>(engines.factory(), session);
         chooser->setRetryDelays(3'600'000, 3'600'000); // retries only when a test asks
     }
 
     void TearDown() override
     {
-        for (const auto& e : made)
-            e->finish(false);
+        engines.endAll();
         chooser.reset();
         tick.start(0);
         QCoreApplication::processEvents();
     }
 
     QString current() const { return static_cast<GatedSpeechEngine*>(chooser->engine().get())->name; }
-    std::shared_ptr<GatedSpeechEngine> lastNamed(const QString& name) const
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if ((*it)->name == name)
-                return *it;
-        return nullptr;
-    }
+    std::shared_ptr<GatedSpeechEngine> lastNamed(const QString& name) const { return engines.named(name); }
 };
 
 } // namespace

@@ -28,18 +28,14 @@ namespace {
 // A session whose stand-by and Parakeet engines load when the test says.
 struct FirstStart {
     FakeSession fakes;
-    QList<std::shared_ptr<GatedSpeechEngine>> made;
+    GatedEngines engines;
     std::unique_ptr<DictationModel> model;
 
     FirstStart()
     {
         clearDataFolder();
         DictationServices services = fakes.services();
-        services.makeEngine = [this](const QString& name) {
-            auto e = std::make_shared<GatedSpeechEngine>(name);
-            made.append(e);
-            return e;
-        };
+        services.makeEngine = engines.factory();
         model = std::make_unique<DictationModel>(std::move(services));
         model->speechModels().setRetryDelays(3'600'000, 3'600'000);
         drainEvents();
@@ -47,18 +43,11 @@ struct FirstStart {
     ~FirstStart()
     {
         DictationModelSingleton::provide(nullptr);
-        for (const auto& e : made)
-            e->finish(false);
+        engines.endAll();
         model.reset();
         drainEvents();
     }
-    std::shared_ptr<GatedSpeechEngine> named(const char* name) const
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if ((*it)->name == QLatin1String(name))
-                return *it;
-        return nullptr;
-    }
+    std::shared_ptr<GatedSpeechEngine> named(const char* name) const { return engines.named(QLatin1String(name)); }
 };
 
 QQuickItem* find(QQuickItem* item, const QString& name)
@@ -133,10 +122,10 @@ TEST(SpeechModelStatus, FollowsTheFirstStart)
     none.named("parakeet-v2")->finish(false);
     drainEvents();
     EXPECT_EQ(status.state(), SpeechModelStatus::Failed);
-    const int made = int(none.made.size());
+    const int made = int(none.engines.made.size());
     status.retry();
     drainEvents();
-    EXPECT_EQ(int(none.made.size()), made + 3); // chosen anew: built and loaded again
+    EXPECT_EQ(int(none.engines.made.size()), made + 3); // chosen anew: built and loaded again
     EXPECT_EQ(status.state(), SpeechModelStatus::Loading);
 }
 
