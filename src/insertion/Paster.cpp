@@ -429,10 +429,12 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         // the paste are not missed.
         const AccessibleRef checked = axAllowed ? element : AccessibleRef {};
         ChangeWatch changes(access, checked);
-        if (inSet(commandKeyPressBundleIDs(), into))
-            posted = co_await postCommandVKeyPress(*s.keys, chord);
-        else
+        if (inSet(commandKeyPressBundleIDs(), into)) {
+            QCoro::Task<bool> pressing = postCommandVKeyPress(*s.keys, chord);
+            posted = co_await std::move(pressing);
+        } else {
             posted = postCommandV(*s.keys, chord);
+        }
 
         if (posted) {
             // Named first: GCC 12 destroys class temporaries of a co_await twice.
