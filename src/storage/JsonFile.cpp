@@ -372,10 +372,16 @@ bool write(const QString& path, const QJsonDocument& doc, bool compact)
 bool appendLine(const QString& path, const QByteArray& line, bool sync)
 {
     const QByteArray file = QFile::encodeName(path);
-    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    const bool ok = writeAll(fd, line) == 0 && (!sync || ::fdatasync(fd) == 0);
+    // A line a crash cut short is ended first: the new one stays whole.
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
+        last = '\n';
+    const QByteArray bytes = last == '\n' ? line : '\n' + line;
+    const bool ok = writeAll(fd, bytes) == 0 && (!sync || ::fdatasync(fd) == 0);
     ::close(fd);
     return ok;
 }
