@@ -108,20 +108,33 @@ bool AppUi::grabFocus(const QString& name)
 {
     if (!ready())
         return false;
-    bool focused = false;
+    AtspiAccessible* grabbed = nullptr;
     atspi_accessible_clear_cache(root_);
     walk(root_, [&](AtspiAccessible* acc) {
-        if (focused)
+        if (grabbed)
             return false;
         if (nameOf(acc) != name)
             return true;
         AtspiComponent* component = atspi_accessible_get_component_iface(acc);
         if (!component)
             return true;
-        focused = atspi_component_grab_focus(component, nullptr);
+        if (atspi_component_grab_focus(component, nullptr))
+            grabbed = static_cast<AtspiAccessible*>(g_object_ref(acc));
         g_object_unref(component);
         return false;
     });
+    if (!grabbed)
+        return false;
+    // Keys sent before the element says it has the keyboard land elsewhere.
+    const bool focused = spinUntil([&] {
+        atspi_accessible_clear_cache(grabbed);
+        AtspiStateSet* states = atspi_accessible_get_state_set(grabbed);
+        const bool has = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        if (states)
+            g_object_unref(states);
+        return has;
+    }, 30000);
+    g_object_unref(grabbed);
     return focused;
 }
 
@@ -134,7 +147,6 @@ bool AppUi::type(const QString& name, const QString& text)
     DesktopTarget::focusWindowOf(pid_);
     if (!grabFocus(name))
         return false;
-    QThread::msleep(300);
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return false;
@@ -160,7 +172,6 @@ bool AppUi::typeInPlace(const QString& name, const QString& text)
 {
     if (!grabFocus(name))
         return false;
-    QThread::msleep(300);
     return atspi_generate_keyboard_event(0, text.toUtf8().constData(), ATSPI_KEY_STRING, nullptr);
 }
 
