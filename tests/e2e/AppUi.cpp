@@ -133,7 +133,7 @@ bool AppUi::grabFocus(const QString& name)
         if (states)
             g_object_unref(states);
         return has;
-    }, 30000);
+    }, desktopPatienceMs);
     g_object_unref(grabbed);
     return focused;
 }
@@ -178,7 +178,7 @@ bool AppUi::typeInPlace(const QString& name, const QString& text)
 bool AppUi::show(const QString& screen)
 {
     return press(ATSPI_ROLE_LIST_ITEM, screen)
-        && spinUntil([&] { return names(ATSPI_ROLE_HEADING).contains(screen); }, 10000);
+        && spinUntil([&] { return names(ATSPI_ROLE_HEADING).contains(screen); }, desktopPatienceMs);
 }
 
 QList<AtspiAccessible*> AppUi::shown(AtspiRole role)

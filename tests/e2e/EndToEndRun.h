@@ -120,4 +120,5 @@ private:
     QList<Status> statuses_;
     QByteArray pending_;
     QString output_;
+    bool shortcutDown_ = false;
 };

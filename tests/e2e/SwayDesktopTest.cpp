@@ -109,15 +109,16 @@ protected:
         // Vocelle's main window came up last and has the focus: the user
         // goes back to the target first.
         ASSERT_TRUE(sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")}));
-        ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, desktopPatienceMs));
         if (hold)
             shortcut(true);
         else
             tapShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run, *sway);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+            << transcript(run, *sway);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
-        }, 5000)) << "the pill never showed\n" << transcript(run, *sway);
+        }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run, *sway);
         EndToEndRun::playAndWait(speech);
         // The pill took nothing from the target: the compositor's focus and
         // the target's own active state over AT-SPI.
@@ -225,7 +226,7 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
     ASSERT_TRUE(access.replaceText(field, {at, int(words.size())}, corrected));
     QString expected = before;
     expected.replace(at, words.size(), corrected);
-    ASSERT_TRUE(run.target().waitForText(expected, 5000)) << run.target().text().toStdString();
+    ASSERT_TRUE(run.target().waitForText(expected, desktopPatienceMs)) << run.target().text().toStdString();
     const auto learned = [&] {
         for (const QJsonObject& record : run.trainingLog()) {
             if (record.value(QStringLiteral("event")).toString() == QStringLiteral("correction"))
@@ -233,7 +234,7 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
         }
         return QJsonObject();
     };
-    ASSERT_TRUE(spinUntil([&] { return !learned().isEmpty(); }, 15000))
+    ASSERT_TRUE(spinUntil([&] { return !learned().isEmpty(); }, desktopPatienceMs))
         << transcript(run, *sway);
     EXPECT_EQ(learned().value(QStringLiteral("from")).toString(), words);
     EXPECT_EQ(learned().value(QStringLiteral("to")).toString(), corrected);

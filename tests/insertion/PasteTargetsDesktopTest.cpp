@@ -176,7 +176,6 @@ TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
     DesktopTarget emacs;
     ASSERT_TRUE(emacs.startEmacs());
     emacs.focus();
-    spinFor(700); // Emacs draws its first frame
     expectLandsOnce(emacs, {"Emacs", "", 0, 0, "Hello there.", "Hello there."}, Result::unconfirmed, "Emacs");
 
     DesktopTarget xterm;

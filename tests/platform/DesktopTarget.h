@@ -93,6 +93,10 @@ private:
 // message when it is not (scripts/setup installs it).
 bool havePrograms(const QStringList& names, QString* missing);
 
+// How long a desktop test waits for what another program does: a loaded
+// machine can take long, and only a check that fails waits this long.
+inline constexpr int desktopPatienceMs = 30000;
+
 // Runs the event loop until the condition holds or the time is up.
 bool spinUntil(const std::function<bool()>& done, int ms);
 

@@ -198,10 +198,7 @@ const std::vector<Place>& places()
 
 void PrintTo(const Place& place, std::ostream* os) { *os << place.name; }
 
-// How long the application may take over one step on a loaded machine. Every
-// wait ends at the event it waits for; only a check that fails waits this
-// long.
-constexpr int patienceMs = 30000;
+constexpr int patienceMs = desktopPatienceMs;
 
 using Held = std::unique_ptr<AtspiAccessible, decltype(&g_object_unref)>;
 Held hold(AtspiAccessible* acc) { return Held(acc, g_object_unref); }
