@@ -80,6 +80,14 @@ report();
         .arg(p.to);
 }
 
+// The text of the target's focused field as the accessibility bus reads it.
+std::optional<QString> focusedValue(const DesktopTarget& target)
+{
+    Accessibility& access = Desktop::accessibility();
+    const AccessibleRef field = access.focusedElement(target.pid());
+    return field ? access.value(field) : std::nullopt;
+}
+
 void setClipboardText(const QString& text)
 {
     Desktop::clipboard().write({Clipboard::Item {{"text/plain", text.toUtf8()}}});
@@ -149,8 +157,11 @@ TEST_F(PasteTargets, ChromiumFields)
             DesktopTarget target;
             ASSERT_TRUE(target.startChromium(page(element, p)));
             target.focus();
-            ASSERT_TRUE(target.waitForText(p.before, 10000));
-            spinFor(500); // the page's tree reaches the accessibility bus
+            ASSERT_TRUE(target.waitForText(p.before, desktopPatienceMs));
+            // The page's tree reaches the accessibility bus.
+            ASSERT_TRUE(spinUntil([&] { return focusedValue(target) == QString::fromUtf8(p.before); },
+                                  desktopPatienceMs))
+                << focusedValue(target).value_or(QStringLiteral("(nothing focused)")).toStdString();
             expectLandsOnce(target, p, Result::confirmed, std::string("Chromium ") + element);
         }
     }
@@ -231,7 +242,7 @@ TEST_F(PasteTargets, BusyWindowTakesThePasteLate)
     EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
     EXPECT_LT(clock.elapsed(), 3000);
     ASSERT_TRUE(out.late);
-    EXPECT_TRUE(spinUntil([&] { return out.late->landed(); }, 6000));
+    EXPECT_TRUE(spinUntil([&] { return out.late->landed(); }, desktopPatienceMs));
     EXPECT_TRUE(target.waitForText(p.after)) << target.text().toStdString();
     spinFor(300);
     EXPECT_EQ(target.text(), p.after);
@@ -261,11 +272,18 @@ TEST_F(PasteTargets, EditorWithItsQuestionInFrontGetsTheFallback)
     for (const auto& [sym, down] : {std::pair {XK_Control_L, true}, {XK_w, true}, {XK_w, false}, {XK_Control_L, false}})
         XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down, CurrentTime);
     XSync(dpy, False);
-    spinFor(1000);
+    // The question has the keyboard: its button, which holds no text.
+    Accessibility& access = Desktop::accessibility();
+    const auto questionInFront = [&] {
+        const AccessibleRef focused = access.focusedElement(editor.pid());
+        return focused && !access.exposesValue(focused);
+    };
+    ASSERT_TRUE(spinUntil(questionInFront, desktopPatienceMs)) << "no question came up";
+    // The second start hands its window to the running process and ends.
     QProcess again;
     again.start("mousepad", {});
-    again.waitForFinished(5000);
-    spinFor(1000);
+    ASSERT_TRUE(again.waitForFinished(desktopPatienceMs));
+    ASSERT_TRUE(spinUntil(questionInFront, desktopPatienceMs)) << "the question lost the keyboard";
     const auto front = Desktop::windowSystem().frontmostApp();
     ASSERT_TRUE(front);
     EXPECT_EQ(front->pid, editor.pid()); // the running process shows it

@@ -337,11 +337,15 @@ void DesktopTarget::focus(bool nameActive)
         }
         XSync(dpy, False);
     }
-    // The program sees its focus-in and tells the accessibility bus.
-    spinUntil([&] {
+    waitUntilActive();
+}
+
+bool DesktopTarget::waitUntilActive(int ms) const
+{
+    return spinUntil([&] {
         const std::optional<bool> active = activeOnBus(pid());
         return !active || *active;
-    }, desktopPatienceMs);
+    }, ms);
 }
 
 RunningApp DesktopTarget::app() const
