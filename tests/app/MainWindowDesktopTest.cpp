@@ -106,6 +106,7 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
         GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
     if (atspi_init() > 1)
         GTEST_SKIP() << "no accessibility bus";
+    AtspiTree::patientCalls(desktopPatienceMs);
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

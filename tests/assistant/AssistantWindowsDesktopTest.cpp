@@ -142,6 +142,7 @@ TEST(AssistantWindowsDesktop, ChatAnswersKeepsItsConversationAndLetsTheAppQuit)
     REQUIRE_DESKTOP();
     if (atspi_init() > 1)
         GTEST_SKIP() << "no accessibility bus";
+    AtspiTree::patientCalls(desktopPatienceMs);
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

@@ -33,6 +33,26 @@ protected:
         std::lock_guard lock(recorder.samplesLock);
         return recorder.streamSamples;
     }
+
+    qint64 capturedFrames()
+    {
+        std::lock_guard lock(recorder.stateLock);
+        return recorder.capturedFrames;
+    }
+
+    // Waits until the recorder has taken `seconds` more from the microphone:
+    // measured on the audio server's clock, which a busy machine does not
+    // slow, where a pause of ours may pass before any sound arrives.
+    bool captureMore(double seconds)
+    {
+        const qint64 from = capturedFrames();
+        double rate = 0;
+        {
+            std::lock_guard lock(recorder.stateLock);
+            rate = recorder.sampleRate;
+        }
+        return waitFor([&] { return capturedFrames() >= from + qint64(seconds * rate); }, 30000);
+    }
 };
 
 // First and last sample above `level`.
@@ -100,12 +120,12 @@ TEST_F(RecorderPulse, RecordsSpeechFromTheMicrophoneAs16kMono)
     const double spokenSeconds = double(spoken.samples.size()) / spoken.rate;
 
     ASSERT_FALSE(recorder.start());
-    pump(300);
+    ASSERT_TRUE(captureMore(0.3));
     {
         Player player(speech, "vocelle_mic_in");
-        ASSERT_TRUE(player.process->waitForFinished(20000));
+        ASSERT_TRUE(player.process->waitForFinished(30000));
     }
-    pump(700);
+    ASSERT_TRUE(captureMore(0.7));
     const auto path = recorder.stop();
     ASSERT_TRUE(path);
     EXPECT_TRUE(micLogLines().isEmpty()) << micLogLines().join("\n").toStdString();
@@ -151,9 +171,9 @@ TEST_F(RecorderPulse, StopsByItselfAfterTheConfiguredSilence)
     recorder.onSilence = [&] { firedAt = stream().size(); };
 
     ASSERT_FALSE(recorder.start());
-    pump(300);
+    ASSERT_TRUE(captureMore(0.3));
     Player player(speech, "vocelle_mic_in");
-    ASSERT_TRUE(waitFor([&] { return firedAt.has_value(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return firedAt.has_value(); }, 30000));
     recorder.stop();
 
     const std::vector<float> samples = stream();
@@ -174,13 +194,13 @@ TEST_F(RecorderPulse, RecordsFromTheChosenMicrophone)
     recorder.inputDeviceUID = "test_alt";
     recorder.inputDeviceName = "Alternative-Microphone";
     ASSERT_FALSE(recorder.start());
-    pump(300);
+    ASSERT_TRUE(captureMore(0.3));
     {
         // Heard on the chosen microphone, not on the default one.
         Player player(tonePath, "vocelle_null");
-        ASSERT_TRUE(player.process->waitForFinished(10000));
+        ASSERT_TRUE(player.process->waitForFinished(30000));
     }
-    pump(500);
+    ASSERT_TRUE(captureMore(0.5));
     recorder.stop();
     {
         std::lock_guard lock(recorder.stateLock);

@@ -17,6 +17,7 @@ using AtspiTree::walk;
 AppUi::AppUi(qint64 pid)
     : pid_(pid)
 {
+    AtspiTree::patientCalls(desktopPatienceMs);
 }
 
 AppUi::~AppUi()

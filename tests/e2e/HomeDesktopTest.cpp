@@ -152,6 +152,7 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
         GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
     if (atspi_init() > 1)
         GTEST_SKIP() << "no accessibility bus";
+    AtspiTree::patientCalls(desktopPatienceMs);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString speech = EndToEndRun::speak(

@@ -375,6 +375,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || atspi_init() > 1)
             return;
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        AtspiTree::patientCalls(patienceMs);
         s_wm = new WindowManager;
         s_focus = new FocusWatch;
         startApp();
