@@ -5,10 +5,12 @@
 #include "app/GlobalHotKey.h"
 #include "storage/History.h"
 #include "storage/HistoryEntry.h"
+#include "storage/JsonFile.h"
 #include "app/LearnPrompt.h"
 #include "platform/RunningApp.h"
 #include "text/OutputFormat.h"
 #include "app/Tab.h"
+#include "speech/SpeechEngine.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,6 +24,7 @@
 #include <optional>
 
 class QTimer;
+class SpeechModelChooser;
 
 // The one session object: owns the recorder, the speech engine, the global
 // shortcuts and every piece of live state, runs the dictation sessions and
@@ -48,6 +51,9 @@ class DictationModel : public QObject {
     Q_PROPERTY(bool modelLoadFailed READ modelLoadFailed NOTIFY modelLoadFailedChanged)
     Q_PROPERTY(QVariant modelDownloadProgress READ modelDownloadProgressValue NOTIFY modelDownloadProgressChanged)
     Q_PROPERTY(bool parakeetLoading READ parakeetLoading NOTIFY parakeetLoadingChanged)
+    Q_PROPERTY(bool parakeetFailed READ parakeetFailed NOTIFY parakeetFailedChanged)
+    Q_PROPERTY(QString activeModel READ activeModel NOTIFY activeModelChanged)
+    Q_PROPERTY(QString downloadingModel READ downloadingModel NOTIFY modelDownloadProgressChanged)
     Q_PROPERTY(bool hotKeyConflict READ hotKeyConflict NOTIFY hotKeyConflictChanged)
     Q_PROPERTY(Config config READ config NOTIFY configChanged)
     Q_PROPERTY(bool showOnboarding READ showOnboarding NOTIFY showOnboardingChanged)
@@ -58,6 +64,9 @@ class DictationModel : public QObject {
     Q_PROPERTY(QUrl crashReport READ crashReport NOTIFY crashReportChanged)
     Q_PROPERTY(QVariant learnPrompt READ learnPromptValue NOTIFY learnPromptChanged)
     Q_PROPERTY(bool recleaning READ recleaning NOTIFY recleaningChanged)
+    // Which of Vocelle's files could not be read and are left alone; empty
+    // when every file read.
+    Q_PROPERTY(QString readProblem READ readProblem NOTIFY readProblemChanged)
     Q_PROPERTY(QVariant pendingTab READ pendingTabValue WRITE setPendingTabValue NOTIFY pendingTabChanged)
 
     // Written by screens (the pill and home buttons, the first-run flow).
@@ -100,10 +109,18 @@ public:
     float inputLevel() const { return inputLevel_; }
     std::optional<QString> pasteFallbackText() const { return pasteFallbackText_; }
     const QList<HistoryEntry>& history() const { return history_; }
-    bool modelReady() const { return modelReady_; }
-    bool modelLoadFailed() const { return modelLoadFailed_; }
-    std::optional<double> modelDownloadProgress() const { return modelDownloadProgress_; }
-    bool parakeetLoading() const { return parakeetLoading_; }
+    // The speech model: what loads, what serves, what downloads.
+    bool modelReady() const;
+    bool modelLoadFailed() const;
+    std::optional<double> modelDownloadProgress() const;
+    bool parakeetLoading() const;
+    // Parakeet is chosen but could not be loaded; the stand-by serves.
+    bool parakeetFailed() const;
+    // The model the current engine runs: "base.en" while the stand-by serves.
+    QString activeModel() const;
+    // The model whose download progress is published; empty when none.
+    QString downloadingModel() const;
+    SpeechModelChooser& speechModels() { return *models_; }
     bool hotKeyConflict() const { return hotKeyConflict_; }
     const Config& config() const { return config_; }
     bool showOnboarding() const { return showOnboarding_; }
@@ -114,6 +131,9 @@ public:
     QUrl crashReport() const { return crashReport_; }
     std::optional<LearnPrompt> learnPrompt() const { return learnPrompt_; }
     bool recleaning() const { return recleaning_; }
+    QString readProblem() const { return readProblem_; }
+    // The sentence for files that could not be read; empty for none.
+    static QString readProblemText(const QList<JsonFile::ReadFailure>& failures);
     std::optional<Tab> pendingTab() const { return pendingTab_; }
     void setPendingTab(std::optional<Tab> tab);
 
@@ -177,7 +197,9 @@ public:
     Q_INVOKABLE void endAndProcessAsk();
     Q_INVOKABLE void cancel();
     void finish(const QString& message);
-    void hideAfterInsert();
+    // Ends a session whose text went in; `note` is flashed in place of
+    // "Ready" when given.
+    void hideAfterInsert(const QString& note = QString());
     Q_INVOKABLE void dismissPasteFallback();
     Q_INVOKABLE void dismissLearnPrompt();
     Q_INVOKABLE void setInputDevice(const QString& uid);
@@ -234,6 +256,10 @@ public:
 
     // Registered shortcuts, for inspection.
     const GlobalHotKey* hotKeyObject(quint32 id) const;
+    // The set shortcuts besides Dictate that the desktop refused (another
+    // program, or another of ours, has the keys): they never fire. Ids 3 to
+    // 6, in that order.
+    QList<quint32> unheardHotKeys() const;
 
     // For the settings pages.
     // Stores the speech model and loads it; ignored while a session runs.
@@ -265,7 +291,11 @@ Q_SIGNALS:
     void modelLoadFailedChanged();
     void modelDownloadProgressChanged();
     void parakeetLoadingChanged();
+    void parakeetFailedChanged();
+    void activeModelChanged();
     void hotKeyConflictChanged();
+    // Any shortcut was registered again (see unheardHotKeys()).
+    void hotKeysRegistered();
     void configChanged();
     void showOnboardingChanged();
     void updateVersionChanged();
@@ -275,6 +305,7 @@ Q_SIGNALS:
     void crashReportChanged();
     void learnPromptChanged();
     void recleaningChanged();
+    void readProblemChanged();
     void pendingTabChanged();
     void derivedChanged();
 
@@ -303,10 +334,6 @@ private:
     void addToHistory(const HistoryEntry& entry);
     // The published list with the first entry of that id given a new text.
     QList<HistoryEntry> historyUpdated(const QString& id, const QString& text, qint64 words) const;
-    void setModelReady(bool v);
-    void setModelLoadFailed(bool v);
-    void setModelDownloadProgress(std::optional<double> v);
-    void setParakeetLoading(bool v);
     void setHotKeyConflict(bool v);
     void setConfig(const Config& v);
     void setShowOnboarding(bool v);
@@ -328,6 +355,8 @@ private:
     void setPendingTabValue(const QVariant& value);
 
     void reloadConfig();
+    // Publishes the files whose last read failed.
+    void refreshReadProblem();
     // Runs `work` on the main thread a little later, unless this object is gone.
     void post(std::function<void()> work);
     // The one pending delayed interface reset.
@@ -338,7 +367,16 @@ private:
     void backfillInputDeviceName();
     void autoStopFired(const QString& reason);
     void runReleaseFeedCheck(bool beta);
-    void loadCurrentModel();
+    void makeSpeechModels();
+    // The engine every transcription goes to.
+    std::shared_ptr<SpeechEngine> engine() const;
+    void watchModelFiles();
+    // The status line between sessions: "Ready" only while a model serves.
+    QString restingStatus() const;
+    // Refuses to start a recording that no model could transcribe, saying why.
+    bool refuseWithoutModel();
+    // Why nothing can be transcribed while no model is ready.
+    QString noModelMessage() const;
     void watchAppSwitches();
 
     // Key actions.
@@ -358,6 +396,19 @@ private:
     void openAskChat(const QString& instruction, const QString& selection, const QString& answer);
     void flashStatus(const QString& message);
     void reclean(std::optional<QString> id, const QString& source, const QString& mode, bool updateLatest);
+    // A re-clean asked for while a dictation was being processed, with the
+    // settings of that moment; it runs once the processing is over.
+    struct QueuedReclean {
+        std::optional<QString> id;
+        QString source;
+        QString mode;
+        bool updateLatest = false;
+        QString lastFinal; // the newest dictation when it was asked for
+        Config config;
+        OutputFormat::Options output;
+    };
+    void runQueuedReclean();
+    void startReclean(const QueuedReclean& request);
     void setRecleaning(bool v);
     void setUpdateChecking(bool v);
     void toggleChatDictation();
@@ -408,10 +459,6 @@ private:
     std::optional<QString> pasteFallbackText_;
     QList<HistoryEntry> history_;
     int historyWrites_ = 0; // changes queued whose answer has not come back
-    bool modelReady_ = false;
-    bool modelLoadFailed_ = false;
-    std::optional<double> modelDownloadProgress_;
-    bool parakeetLoading_ = false;
     bool hotKeyConflict_ = false;
     Config config_;
     bool showOnboarding_ = false;
@@ -422,13 +469,15 @@ private:
     QUrl crashReport_;
     std::optional<LearnPrompt> learnPrompt_;
     bool recleaning_ = false;
+    std::optional<QueuedReclean> queuedReclean_;
+    QString readProblem_;
     std::optional<Tab> pendingTab_;
 
     // Plain members.
     QTimer* secureInputTimer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
     quint64 resetGeneration_ = 0; // the one pending delayed reset
-    std::shared_ptr<DictationEngine> engine_;
+    SpeechModelChooser* models_ = nullptr;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<GlobalHotKey> askHotKey_;
     std::unique_ptr<GlobalHotKey> cancelHotKey_;

@@ -8,9 +8,13 @@
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
+#include "platform/AudioPlatform.h"
 #include "ui/settings/CleanupStylesSheetModel.h"
 #include "assistant/WindowedAssistant.h"
+#include "fakes/FakeAudioDevices.h"
 #include "fakes/FakeLanguageModel.h"
+#include "fakes/GatedSpeechEngine.h"
+#include "speech/SpeechModelChooser.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/Config.h"
 #include "storage/History.h"
@@ -1067,6 +1071,73 @@ bool renderStatsScreen(const QDir& out)
 
 } // namespace
 
+// The speech model's states as a first start meets them, on Home, the
+// General page and the first-run sheet's last step: the built-in model still
+// downloading, Parakeet downloading behind a ready stand-by, and no model at
+// all.
+bool renderModelStates(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    const QString chosen = Config::decode(Config::raw()).whisperModel;
+    Config::set(QStringLiteral("whisperlineModel"), QStringLiteral("parakeet-v2"));
+    bool ok = true;
+    for (const QString& state : {QStringLiteral("downloading"), QStringLiteral("parakeet"), QStringLiteral("failed")}) {
+        FakeSession fakes;
+        GatedEngines engines;
+        DictationServices services = fakes.services();
+        services.makeEngine = engines.factory();
+        DictationModel model(std::move(services));
+        model.speechModels().setRetryDelays(3'600'000, 3'600'000);
+        QCoreApplication::processEvents();
+        const auto named = [&engines](const char* name) { return engines.named(QLatin1String(name)); };
+        if (state == QLatin1String("downloading")) {
+            named("base.en")->progress(0.42);
+        } else if (state == QLatin1String("parakeet")) {
+            named("base.en")->finish(true);
+            QCoreApplication::processEvents();
+            named("parakeet-v2")->progress(0.17);
+        } else {
+            named("base.en")->finish(false);
+            QCoreApplication::processEvents();
+            named("parakeet-v2")->finish(false);
+        }
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        DictationModelSingleton::provide(&model);
+        for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+            theme->setTheme(t);
+            for (double scale : {1.0, 1.5}) {
+                if (t == AppTheme::ebonLight && scale > 1)
+                    continue;
+                theme->setComfort(ReadingComfort{scale, 0, 0, false});
+                const QString suffix = QStringLiteral("%1-%2-x%3").arg(state, AppThemes::rawValue(t), QString::number(scale, 'f', 1));
+                QVariantMap plain {{QStringLiteral("showOnboard"), false}};
+                ok = render(QmlModule::mainWindow(), QStringLiteral("model-home-") + suffix, out, int(Tab::home), -1, plain) && ok;
+                ok = render(QmlModule::mainWindow(), QStringLiteral("model-general-") + suffix, out, int(Tab::general), 1500, plain)
+                    && ok;
+                ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml")),
+                         QStringLiteral("model-onboarding-done-") + suffix, out, {}, [](QQuickWindow* w) {
+                             w->show();
+                             settle();
+                             QObject* flow = w->property("model").value<QObject*>();
+                             for (int n = 0; n < 6; ++n)
+                                 QMetaObject::invokeMethod(flow, "next");
+                             settle();
+                         })
+                    && ok;
+            }
+        }
+        DictationModelSingleton::provide(nullptr);
+        engines.endAll();
+    }
+    Config::set(QStringLiteral("whisperlineModel"), chosen);
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1084,6 +1155,11 @@ int main(int argc, char** argv)
         return 1;
 
     writeFixture();
+    // One microphone, the system's default.
+    FakeAudioDevices devices;
+    devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(1, "Built-in Microphone", "builtin")};
+    devices.defaultIn = 1;
+    AudioPlatform::setDevices(&devices);
     FakeSession session;
     DictationModel model(session.services());
     DictationModelSingleton::provide(&model);
@@ -1266,6 +1342,13 @@ int main(int argc, char** argv)
             homeSession.shell->crash = QDir::temp().filePath(QStringLiteral("vocelle.crash"));
             const Config defaults;
             homeSession.hotKeys->taken.insert({quint32(defaults.hotKeyCode), quint32(defaults.hotKeyModifiers)});
+            homeSession.hotKeys->taken.insert(
+                {quint32(defaults.translateHotKeyCode), quint32(defaults.translateHotKeyModifiers)});
+            // No microphone, and a history that cannot be read.
+            devices.list = std::vector<AudioDeviceService::Device> {};
+            devices.defaultIn = 9;
+            QFile::remove(History::path());
+            QDir().mkdir(History::path());
         }
         homeSession.engine->text = QStringLiteral("Remind me to call the printer people about the toner order on Monday.");
         DictationServices services = homeSession.services();
@@ -1296,6 +1379,13 @@ int main(int argc, char** argv)
         theme->setComfort(ReadingComfort{1.5, 0, 0, false});
         theme->setTheme(AppTheme::ebonLight);
         ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-x1.5").arg(state), out, 0, 1500) && ok;
+        if (state == QLatin1String("warnings")) {
+            ok = render(QmlModule::mainWindow(), QStringLiteral("settings-general-warnings"), out, int(Tab::general), 1500)
+                && ok;
+            QDir().rmdir(History::path());
+            devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(1, "Built-in Microphone", "builtin")};
+            devices.defaultIn = 1;
+        }
         // The "Edit & teach" sheet over the newest dictation.
         if (state == QLatin1String("full")) {
             const QUrl sheet(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/EditSheet.qml"));
@@ -1315,5 +1405,7 @@ int main(int argc, char** argv)
         DictationModelSingleton::provide(nullptr);
     }
     ok = renderStatsScreen(out) && ok;
+    ok = renderModelStates(out) && ok;
+    AudioPlatform::setDevices(nullptr);
     return ok ? 0 : 1;
 }

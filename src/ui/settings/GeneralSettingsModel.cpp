@@ -1,5 +1,7 @@
 #include "ui/settings/GeneralSettingsModel.h"
 
+#include "platform/portal/PortalHotKeyService.h"
+
 #include "app/DictationModel.h"
 #include "app/HotKeyCommand.h"
 #include "app/HotKeyFormat.h"
@@ -9,8 +11,11 @@
 #include "insertion/SecureInput.h"
 #include "platform/LoginItem.h"
 #include "platform/SettingsTool.h"
+#include "platform/portal/PortalHotKeyService.h"
 #include "speech/ModelCatalog.h"
 #include "speech/STT.h"
+#include "storage/ModelFolderWatch.h"
+#include "ui/kit/SpeechModelStatus.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -46,6 +51,11 @@ GeneralSettingsModel::GeneralSettingsModel(QObject* parent)
 {
     micRefresh_.setInterval(4000);
     connect(&micRefresh_, &QTimer::timeout, this, &GeneralSettingsModel::refreshTick);
+    // A model file copied in or removed changes its "installed" label at once.
+    connect(ModelFolderWatch::shared(), &ModelFolderWatch::changed, this, [this] {
+        rebuildModelOptions();
+        Q_EMIT modelChanged();
+    });
     rebuildMicOptions();
 }
 
@@ -75,11 +85,17 @@ void GeneralSettingsModel::setSession(DictationModel* session)
             Q_EMIT modelChanged();
         });
         connect(session_, &DictationModel::hotKeyConflictChanged, this, &GeneralSettingsModel::shortcutsChanged);
+        connect(session_, &DictationModel::hotKeysRegistered, this, &GeneralSettingsModel::shortcutsChanged);
         connect(session_, &DictationModel::secureInputHolderChanged, this, &GeneralSettingsModel::shortcutsChanged);
+        // The desktop took (or declined) its global shortcuts: the setup note follows.
+        if (PortalHotKeyService* portal = PortalHotKeyService::active())
+            connect(portal, &PortalHotKeyService::bindingChanged, this, &GeneralSettingsModel::shortcutsChanged,
+                    Qt::UniqueConnection);
         connect(session_, &DictationModel::permissionProblemsChanged, this, &GeneralSettingsModel::rebuildPermissions);
         for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
                  &DictationModel::modelReadyChanged, &DictationModel::modelLoadFailedChanged,
-                 &DictationModel::modelDownloadProgressChanged, &DictationModel::parakeetLoadingChanged}) {
+                 &DictationModel::modelDownloadProgressChanged, &DictationModel::parakeetLoadingChanged,
+                 &DictationModel::parakeetFailedChanged, &DictationModel::activeModelChanged}) {
             connect(session_, signal, this, [this] {
                 rebuildModelOptions();
                 Q_EMIT modelChanged();
@@ -253,6 +269,25 @@ bool GeneralSettingsModel::hotKeyConflict() const
     return session_ && session_->hotKeyConflict();
 }
 
+QString GeneralSettingsModel::unheardNote() const
+{
+    if (!session_)
+        return {};
+    QStringList names;
+    for (quint32 id : session_->unheardHotKeys()) {
+        const Shortcut row = Shortcut(int(id) - 2); // ids 3 to 6 are Ask to Style
+        const auto [code, mods] = combination(row);
+        names.append(tr("%1 (%2)").arg(HotKeyFormat::string(code, mods), rowName(row)));
+    }
+    if (names.isEmpty())
+        return {};
+    if (names.size() == 1)
+        return tr("Another app, or another Vocelle shortcut, is using %1, so Vocelle won't hear it. Pick a different one.")
+            .arg(names.first());
+    return tr("Other apps, or other Vocelle shortcuts, are using %1, so Vocelle won't hear them. Pick different ones.")
+        .arg(joinedList(names));
+}
+
 QList<qint64> GeneralSettingsModel::assignedHotKeyModifiers() const
 {
     QList<qint64> masks;
@@ -363,7 +398,8 @@ QString GeneralSettingsModel::micCaption() const
 
 void GeneralSettingsModel::loadMics()
 {
-    bool changed = false;
+    bool changed = !micsLoaded_;
+    micsLoaded_ = true;
     std::vector<AudioInputDevice> now = AudioDevices::inputs();
     if (now != mics_) {
         mics_ = std::move(now);
@@ -374,8 +410,10 @@ void GeneralSettingsModel::loadMics()
         defaultMicName_ = name;
         changed = true;
     }
-    if (changed)
+    if (changed) {
         rebuildMicOptions();
+        Q_EMIT micChanged();
+    }
 }
 
 void GeneralSettingsModel::refreshTick()
@@ -425,7 +463,9 @@ GeneralSettingsModel::ModelStatus GeneralSettingsModel::modelStatus() const
 {
     if (!session_)
         return ModelStatus::NoStatus;
-    if (session_->modelDownloadProgress())
+    // While the stand-by serves, Parakeet's download shows under its note.
+    const bool standByServes = session_->parakeetLoading() && session_->modelReady();
+    if (session_->modelDownloadProgress() && !standByServes)
         return ModelStatus::Downloading;
     if (session_->modelLoadFailed())
         return ModelStatus::Failed;
@@ -433,7 +473,14 @@ GeneralSettingsModel::ModelStatus GeneralSettingsModel::modelStatus() const
         return ModelStatus::ParakeetLoading;
     if (!session_->modelReady())
         return ModelStatus::Loading;
+    if (session_->parakeetFailed())
+        return ModelStatus::Failed; // the stand-by serves, Parakeet could not be had
     return ModelStatus::NoStatus;
+}
+
+bool GeneralSettingsModel::downloading() const
+{
+    return session_ && session_->modelDownloadProgress().has_value();
 }
 
 double GeneralSettingsModel::downloadFraction() const
@@ -441,18 +488,19 @@ double GeneralSettingsModel::downloadFraction() const
     return session_ ? session_->modelDownloadProgress().value_or(0.0) : 0.0;
 }
 
-QString GeneralSettingsModel::downloadLine(const QString& model, double fraction)
+QString GeneralSettingsModel::downloadText() const
 {
-    const int percent = int(fraction * 100); // truncated: 0.999 reads 99
-    return tr("Downloading %1… %2%. One-time, from Hugging Face.")
-        .arg(model)
-        .arg(percent);
+    const QString model = session_ ? session_->downloadingModel() : QString();
+    return SpeechModelStatus::downloadLine(model.isEmpty() ? whisperModel() : model, downloadFraction());
 }
 
 QString GeneralSettingsModel::modelLabel(const QString& value, const QString& name, const QString& note) const
 {
+    // Loaded counts as installed, wherever its files are; the model that
+    // serves, not the one chosen (Parakeet still downloading behind the
+    // stand-by is not installed).
     const bool installed = STT::installed(value)
-        || (session_ && session_->modelReady() && session_->config().whisperModel == value);
+        || (session_ && session_->modelReady() && session_->activeModel() == value);
     return name + QStringLiteral(" · ") + (installed ? tr("installed") : note);
 }
 
