@@ -34,10 +34,10 @@ protected:
         return recorder.streamSamples;
     }
 
-    qint64 capturedFrames()
+    size_t streamed()
     {
-        std::lock_guard lock(recorder.stateLock);
-        return recorder.capturedFrames;
+        std::lock_guard lock(recorder.samplesLock);
+        return recorder.streamSamples.size();
     }
 
     // Waits until the recorder has taken `seconds` more from the microphone:
@@ -45,13 +45,9 @@ protected:
     // slow, where a pause of ours may pass before any sound arrives.
     bool captureMore(double seconds)
     {
-        const qint64 from = capturedFrames();
-        double rate = 0;
-        {
-            std::lock_guard lock(recorder.stateLock);
-            rate = recorder.sampleRate;
-        }
-        return waitFor([&] { return capturedFrames() >= from + qint64(seconds * rate); }, 30000);
+        const size_t from = streamed();
+        const size_t more = size_t(seconds * Recorder::streamFormat().sampleRate);
+        return waitFor([&] { return streamed() >= from + more; }, 30000);
     }
 };
 
