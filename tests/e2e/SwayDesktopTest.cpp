@@ -105,6 +105,7 @@ protected:
     {
         const qsizetype from = run.statuses().size();
         const qint64 target = run.target().pid();
+        const qsizetype entries = run.history().size();
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
         // Vocelle's main window came up last and has the focus: the user
         // goes back to the target first.
@@ -130,12 +131,15 @@ protected:
             tapShortcut();
         ASSERT_TRUE(spinUntil([&] { return run.target().text() != before; }, 240000)) << transcript(run, *sway);
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run, *sway);
-        const QJsonArray history = run.historyWith(run.history().size());
-        ASSERT_FALSE(history.isEmpty());
+        // The history is written after Ready.
+        const QJsonArray history = run.historyWith(entries + 1);
+        ASSERT_EQ(history.size(), entries + 1) << transcript(run, *sway);
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
         // Once, at the caret (after what was there), and verified.
-        spinFor(500);
+        EXPECT_TRUE(spinUntil([&] {
+            return run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")) > entries;
+        }, desktopPatienceMs)) << transcript(run, *sway);
         const QString after = run.target().text();
         EXPECT_TRUE(after == before + text || after == before + QStringLiteral(" ") + text)
             << after.toStdString() << "\n" << transcript(run, *sway);
