@@ -33,6 +33,22 @@ protected:
         std::lock_guard lock(recorder.samplesLock);
         return recorder.streamSamples;
     }
+
+    size_t streamed()
+    {
+        std::lock_guard lock(recorder.samplesLock);
+        return recorder.streamSamples.size();
+    }
+
+    // Waits until the recorder has taken `seconds` more from the microphone:
+    // measured on the audio server's clock, which a busy machine does not
+    // slow, where a pause of ours may pass before any sound arrives.
+    bool captureMore(double seconds)
+    {
+        const size_t from = streamed();
+        const size_t more = size_t(seconds * Recorder::streamFormat().sampleRate);
+        return waitFor([&] { return streamed() >= from + more; }, 30000);
+    }
 };
 
 // First and last sample above `level`.
@@ -100,12 +116,12 @@ TEST_F(RecorderPulse, RecordsSpeechFromTheMicrophoneAs16kMono)
     const double spokenSeconds = double(spoken.samples.size()) / spoken.rate;
 
     ASSERT_FALSE(recorder.start());
-    pump(300);
+    ASSERT_TRUE(captureMore(0.3));
     {
         Player player(speech, "vocelle_mic_in");
-        ASSERT_TRUE(player.process->waitForFinished(20000));
+        ASSERT_TRUE(player.process->waitForFinished(30000));
     }
-    pump(700);
+    ASSERT_TRUE(captureMore(0.7));
     const auto path = recorder.stop();
     ASSERT_TRUE(path);
     EXPECT_TRUE(micLogLines().isEmpty()) << micLogLines().join("\n").toStdString();
@@ -151,9 +167,9 @@ TEST_F(RecorderPulse, StopsByItselfAfterTheConfiguredSilence)
     recorder.onSilence = [&] { firedAt = stream().size(); };
 
     ASSERT_FALSE(recorder.start());
-    pump(300);
+    ASSERT_TRUE(captureMore(0.3));
     Player player(speech, "vocelle_mic_in");
-    ASSERT_TRUE(waitFor([&] { return firedAt.has_value(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return firedAt.has_value(); }, 30000));
     recorder.stop();
 
     const std::vector<float> samples = stream();
@@ -174,13 +190,13 @@ TEST_F(RecorderPulse, RecordsFromTheChosenMicrophone)
     recorder.inputDeviceUID = "test_alt";
     recorder.inputDeviceName = "Alternative-Microphone";
     ASSERT_FALSE(recorder.start());
-    pump(300);
+    ASSERT_TRUE(captureMore(0.3));
     {
         // Heard on the chosen microphone, not on the default one.
         Player player(tonePath, "vocelle_null");
-        ASSERT_TRUE(player.process->waitForFinished(10000));
+        ASSERT_TRUE(player.process->waitForFinished(30000));
     }
-    pump(500);
+    ASSERT_TRUE(captureMore(0.5));
     recorder.stop();
     {
         std::lock_guard lock(recorder.stateLock);

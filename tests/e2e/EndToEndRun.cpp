@@ -68,6 +68,10 @@ EndToEndRun::EndToEndRun(Setup setup)
 
 EndToEndRun::~EndToEndRun()
 {
+    // The X server outlives the test: keys left down would be held for the
+    // next one.
+    if (shortcutDown_)
+        releaseShortcut();
     stopProcess(app_, 5000);
 }
 
@@ -267,6 +271,7 @@ void EndToEndRun::key(unsigned long keysym, bool down)
 
 void EndToEndRun::pressShortcut()
 {
+    shortcutDown_ = true;
     key(XK_Super_L, true);
     key(XK_Shift_L, true);
     key(XK_space, true);
@@ -275,6 +280,7 @@ void EndToEndRun::pressShortcut()
 
 void EndToEndRun::releaseShortcut()
 {
+    shortcutDown_ = false;
     key(XK_space, false);
     key(XK_Shift_L, false);
     key(XK_Super_L, false);

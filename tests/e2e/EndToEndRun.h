@@ -125,4 +125,5 @@ private:
     QList<Status> statuses_;
     QByteArray pending_;
     QString output_;
+    bool shortcutDown_ = false;
 };

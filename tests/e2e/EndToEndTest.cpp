@@ -69,7 +69,7 @@ Dictated dictate(EndToEndRun& run, const QString& speech, const QString& before 
     const qsizetype from = run.statuses().size();
     run.focusTarget();
     run.pressShortcut();
-    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from))
+    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
         return d;
     EndToEndRun::playAndWait(speech);
     run.releaseShortcut();
@@ -218,7 +218,7 @@ TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
         const qsizetype from = run.statuses().size();
         run.focusTarget();
         run.pressShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
         spinFor(1500);
         if (stage != QStringLiteral("Listening\u2026")) {
@@ -279,18 +279,17 @@ TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickAndABusyWindow)
         DesktopTarget target;
         ASSERT_TRUE(t.start(target));
         target.focus();
-        spinFor(700); // Emacs draws its first frame
         const qsizetype logFrom = insertionLines(run).size();
         const qsizetype from = run.statuses().size();
         run.pressShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         EndToEndRun::playAndWait(speech);
         run.releaseShortcut();
         const qint64 released = run.nowMs();
         ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 120000)) << transcript(run);
         const qint64 landed = run.nowMs();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
-        spinUntil([&] { return insertionLines(run).size() >= logFrom + t.outcome.size(); }, 10000);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
+        spinUntil([&] { return insertionLines(run).size() >= logFrom + t.outcome.size(); }, desktopPatienceMs);
         spinFor(500); // a second copy would show by now
 
         const QJsonArray history = run.historyWith(++dictations);
@@ -336,12 +335,12 @@ TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
     qsizetype from = run.statuses().size();
     run.focusTarget();
     run.pressShortcut();
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
     std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
     spinFor(2500);
     ASSERT_TRUE(EndToEndRun::stopAudioServer());
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), 10000, from)) << transcript(run);
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), desktopPatienceMs, from)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
     run.releaseShortcut();
     player->waitForFinished(5000);
     const QList<QJsonObject> log = run.trainingLog();
@@ -353,16 +352,16 @@ TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
     run.pressShortcut();
     spinFor(100);
     run.releaseShortcut();
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Mic error \u2014 check your input device"), 10000, from))
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Mic error \u2014 check your input device"), desktopPatienceMs, from))
         << transcript(run);
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 10000, from + 1)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
 
     // The server is back: dictation works again without restarting Vocelle.
     ASSERT_TRUE(EndToEndRun::restoreAudioServer());
     from = run.statuses().size();
     const QString before = run.target().text();
     ASSERT_GT(dictate(run, speech, before).textAtMs, 0) << transcript(run);
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
     const QJsonObject record = expectOneMoreDictation(run, 1);
     EXPECT_EQ(record.value("stop").toString(), "key-release");
 }

@@ -35,7 +35,7 @@ QString clipboardText(const QString& display)
         text = clipboard.text();
     }));
     reader->start();
-    spinUntil([&] { return reader->isFinished(); }, 5000);
+    spinUntil([&] { return reader->isFinished(); }, desktopPatienceMs);
     return text;
 }
 
@@ -81,13 +81,13 @@ protected:
         const qsizetype dictations = run.history().size();
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
         const qint64 target = run.target().pid();
-        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
             << "the target is not active\n" << transcript(run);
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(hold ? QStringLiteral("press") : QStringLiteral("toggle")));
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
-        }, 5000)) << "the pill never showed\n" << transcript(run);
+        }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run);
         EndToEndRun::playAndWait(speech);
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(hold ? QStringLiteral("release") : QStringLiteral("toggle")));

@@ -40,7 +40,8 @@ protected:
             << why.toStdString();
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
         keys->start();
-        ASSERT_TRUE(spinUntil([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; },
+                              desktopPatienceMs));
         ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString();
     }
 
@@ -55,7 +56,7 @@ protected:
             for (auto it = std::rbegin(order); it != std::rend(order); ++it)
                 keys->postKeysym(*it, false);
         }
-        ASSERT_TRUE(spinUntil([&] { return keys->idle(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return keys->idle(); }, desktopPatienceMs));
     }
 
     std::string transcript(const EndToEndRun& run) const
@@ -89,7 +90,7 @@ protected:
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound"))
                 && run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
-        }, 15000)) << transcript(run);
+        }, desktopPatienceMs)) << transcript(run);
     }
 
     void tapShortcut()
@@ -105,7 +106,7 @@ protected:
     void dictate(EndToEndRun& run, bool hold)
     {
         const qint64 target = run.target().pid();
-        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
             << "the target is not active\n" << transcript(run);
         const QString before = run.target().text();
         const qsizetype from = run.statuses().size();
@@ -116,10 +117,10 @@ protected:
             shortcut(true);
         else
             tapShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
-        }, 5000)) << "the pill never showed\n" << transcript(run);
+        }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run);
         EndToEndRun::playAndWait(speech);
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
         if (hold)

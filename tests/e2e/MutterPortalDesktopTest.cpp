@@ -94,7 +94,7 @@ protected:
         ASSERT_TRUE(act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share"))) << transcript(run);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
-        }, 10000)) << transcript(run);
+        }, desktopPatienceMs)) << transcript(run);
     }
 
     // One tapped dictation: typed once at the caret, verified in the field.
@@ -106,12 +106,12 @@ protected:
         if (HasFatalFailure())
             return;
         const qint64 target = run.target().pid();
-        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
             << "the target never became active\n" << transcript(run);
 
         const qsizetype from = run.statuses().size();
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         EndToEndRun::playAndWait(speech);
         // Nothing of ours took the focus (no pill window on this desktop).
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << transcript(run);

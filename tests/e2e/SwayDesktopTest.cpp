@@ -105,19 +105,21 @@ protected:
     {
         const qsizetype from = run.statuses().size();
         const qint64 target = run.target().pid();
+        const qsizetype entries = run.history().size();
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
         // Vocelle's main window came up last and has the focus: the user
         // goes back to the target first.
         ASSERT_TRUE(sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")}));
-        ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, desktopPatienceMs));
         if (hold)
             shortcut(true);
         else
             tapShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run, *sway);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+            << transcript(run, *sway);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
-        }, 5000)) << "the pill never showed\n" << transcript(run, *sway);
+        }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run, *sway);
         EndToEndRun::playAndWait(speech);
         // The pill took nothing from the target: the compositor's focus and
         // the target's own active state over AT-SPI.
@@ -129,12 +131,15 @@ protected:
             tapShortcut();
         ASSERT_TRUE(spinUntil([&] { return run.target().text() != before; }, 240000)) << transcript(run, *sway);
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run, *sway);
-        const QJsonArray history = run.historyWith(run.history().size());
-        ASSERT_FALSE(history.isEmpty());
+        // The history is written after Ready.
+        const QJsonArray history = run.historyWith(entries + 1);
+        ASSERT_EQ(history.size(), entries + 1) << transcript(run, *sway);
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
         // Once, at the caret (after what was there), and verified.
-        spinFor(500);
+        EXPECT_TRUE(spinUntil([&] {
+            return run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")) > entries;
+        }, desktopPatienceMs)) << transcript(run, *sway);
         const QString after = run.target().text();
         EXPECT_TRUE(after == before + text || after == before + QStringLiteral(" ") + text)
             << after.toStdString() << "\n" << transcript(run, *sway);
@@ -225,7 +230,7 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
     ASSERT_TRUE(access.replaceText(field, {at, int(words.size())}, corrected));
     QString expected = before;
     expected.replace(at, words.size(), corrected);
-    ASSERT_TRUE(run.target().waitForText(expected, 5000)) << run.target().text().toStdString();
+    ASSERT_TRUE(run.target().waitForText(expected, desktopPatienceMs)) << run.target().text().toStdString();
     const auto learned = [&] {
         for (const QJsonObject& record : run.trainingLog()) {
             if (record.value(QStringLiteral("event")).toString() == QStringLiteral("correction"))
@@ -233,7 +238,7 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
         }
         return QJsonObject();
     };
-    ASSERT_TRUE(spinUntil([&] { return !learned().isEmpty(); }, 15000))
+    ASSERT_TRUE(spinUntil([&] { return !learned().isEmpty(); }, desktopPatienceMs))
         << transcript(run, *sway);
     EXPECT_EQ(learned().value(QStringLiteral("from")).toString(), words);
     EXPECT_EQ(learned().value(QStringLiteral("to")).toString(), corrected);

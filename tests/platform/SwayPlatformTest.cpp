@@ -53,9 +53,9 @@ void checkClipboard(const QString& display_)
         read = other.text();
     }));
     reader->start();
-    ASSERT_TRUE(spinUntil([&] { return reader->isFinished(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return reader->isFinished(); }, desktopPatienceMs));
     EXPECT_EQ(read, QStringLiteral("caf\u00e9"));
-    EXPECT_TRUE(spinUntil([&] { return clipboard.fetchedSince(token); }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return clipboard.fetchedSince(token); }, desktopPatienceMs));
 
     // Another client's content takes over.
     std::atomic<bool> done = false;
@@ -64,13 +64,13 @@ void checkClipboard(const QString& display_)
         WaylandClipboard other(&theirs);
         other.write({{{QStringLiteral("text/plain"), QByteArray("theirs")},
                       {QStringLiteral("text/html"), QByteArray("<b>theirs</b>")}}});
-        theirs.dispatchUntil([&done] { return done.load(); }, 10000);
+        theirs.dispatchUntil([&done] { return done.load(); }, desktopPatienceMs);
     }));
     writer->start();
-    EXPECT_TRUE(spinUntil([&] { return !clipboard.unchangedSince(token); }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return !clipboard.unchangedSince(token); }, desktopPatienceMs));
     const QList<Clipboard::Item> snapshot = clipboard.snapshot();
     done = true;
-    writer->wait(5000);
+    writer->wait(desktopPatienceMs);
     ASSERT_EQ(snapshot.size(), 1);
     EXPECT_TRUE(snapshot.first().contains({QStringLiteral("text/html"), QByteArray("<b>theirs</b>")}));
     EXPECT_TRUE(snapshot.first().contains({QStringLiteral("text/plain"), QByteArray("theirs")}));
@@ -101,8 +101,9 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startTextField());
-    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, 5000)) << sway.focusedPid() << " " << target.pid();
-    spinFor(300); // the window hands the keyboard on to its field
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs))
+        << sway.focusedPid() << " " << target.pid();
+    ASSERT_TRUE(target.waitUntilActive()); // the window hands the keyboard on to its field
     WaylandConnection connection(sway.display());
     WaylandKeyEvents keys(&connection);
     ASSERT_TRUE(keys.available());
@@ -113,10 +114,12 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
         const qsizetype n = keys.typeText(text.mid(typed));
         ASSERT_GT(n, 0);
         typed += n;
-        spinFor(150); // the target reads a borrowed key's symbol on the press
+        // The target reads a borrowed key's symbol on the press: the keys
+        // are given back once it shows what they typed.
+        ASSERT_TRUE(target.waitForText(text.left(typed))) << "got: " << target.text().toStdString();
         keys.releaseSpareKeys();
     }
-    EXPECT_TRUE(target.waitForText(text, 5000)) << "got: " << target.text().toStdString();
+    EXPECT_TRUE(target.waitForText(text, desktopPatienceMs)) << "got: " << target.text().toStdString();
 
     // Select all and paste it back over itself with the chord.
     WaylandClipboard clipboard(&connection);
@@ -129,7 +132,7 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
     keys.post(KeyEvents::Key::V, false);
     keys.post(KeyEvents::Key::Control, false);
     keys.flush();
-    EXPECT_TRUE(target.waitForText(QStringLiteral("pasted"), 5000)) << target.text().toStdString();
+    EXPECT_TRUE(target.waitForText(QStringLiteral("pasted"), desktopPatienceMs)) << target.text().toStdString();
     EXPECT_TRUE(clipboard.fetchedSince(token));
 }
 
@@ -146,18 +149,19 @@ TEST_F(SwayPlatform, FrontmostAndRunningApps)
     DesktopTarget qt, gtk;
     ASSERT_TRUE(qt.startTextField());
     ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
-    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, desktopPatienceMs));
     WaylandWindowSystem windows(&connection);
     QList<RunningApp> activated;
     WaylandActivationWatcher watcher(&connection, [&](const RunningApp& app) { activated.append(app); });
 
     std::optional<RunningApp> front;
-    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); },
+                          desktopPatienceMs));
     EXPECT_FALSE(front->appId.isEmpty());
     EXPECT_NE(front->window, 0u);
 
     ASSERT_TRUE(sway.message({QStringLiteral("[pid=%1]").arg(qt.pid()), QStringLiteral("focus")}));
-    ASSERT_TRUE(spinUntil([&] { return !activated.isEmpty() && activated.last().pid == qt.pid(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !activated.isEmpty() && activated.last().pid == qt.pid(); }, desktopPatienceMs));
     front = windows.frontmostApp();
     ASSERT_TRUE(front);
     EXPECT_EQ(front->pid, qt.pid());
@@ -169,7 +173,7 @@ TEST_F(SwayPlatform, FrontmostAndRunningApps)
     EXPECT_EQ(running.first().appId, front->appId);
     RunningApp back = running.last();
     EXPECT_TRUE(windows.activate(back));
-    EXPECT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, desktopPatienceMs));
 }
 
 // Reading what arrived never waits for more: between the socket notifier
@@ -187,7 +191,7 @@ TEST_F(SwayPlatform, ReadingEventsNeverWaitsForMore)
         // Wakes it: the compositor answers a sync.
         wl_callback* sync = wl_display_sync(connection.display());
         wl_display_flush(connection.display());
-        reader->wait(5000);
+        reader->wait(desktopPatienceMs);
         wl_callback_destroy(sync);
     }
     EXPECT_TRUE(returned) << "reading waited for the compositor";
@@ -260,7 +264,7 @@ TEST_F(SwayPlatform, PillTakesClicksOnlyWhereItIsClickableAndNeverTheFocus)
     ASSERT_TRUE(pointer.available()) << "sway offers no virtual pointer";
     DesktopTarget target;
     ASSERT_TRUE(target.startTextField());
-    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs));
 
     QQmlEngine engine;
     QQmlComponent component(&engine);
@@ -292,7 +296,7 @@ TEST_F(SwayPlatform, PillTakesClicksOnlyWhereItIsClickableAndNeverTheFocus)
     pill.setInputRegion(QRegion(0, 0, 150, 60));
     spinFor(200);
     pointer.click(560, middle);
-    EXPECT_TRUE(spinUntil([&] { return clicks() == 1; }, 3000)) << clicks();
+    EXPECT_TRUE(spinUntil([&] { return clicks() == 1; }, desktopPatienceMs)) << clicks();
     pointer.click(720, middle);
     spinFor(300);
     EXPECT_EQ(clicks(), 1) << "the pill took a click outside its clickable part";
@@ -329,7 +333,8 @@ TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
     WaylandWindowSystem windows(&connection);
 
     std::optional<RunningApp> front;
-    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); },
+                          desktopPatienceMs))
         << "the newest window never became active";
     QList<RunningApp> running;
     const auto listed = [&](qint64 pid) {
@@ -342,7 +347,7 @@ TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
     ASSERT_TRUE(spinUntil([&] {
         running = windows.runningApps();
         return listed(qt.pid()).pid && listed(gtk.pid()).pid;
-    }, 5000));
+    }, desktopPatienceMs));
     EXPECT_EQ(listed(gtk.pid()).appId, front->appId);
     EXPECT_FALSE(listed(qt.pid()).appId.isEmpty());
     EXPECT_NE(listed(qt.pid()).appId, front->appId);

@@ -87,13 +87,13 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
     EXPECT_FALSE(ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Back"));
     const auto next = [&](const char* button, const char* heading) {
         return ui.press(ATSPI_ROLE_PUSH_BUTTON, button)
-            && spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains(heading); }, 10000);
+            && spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains(heading); }, desktopPatienceMs);
     };
 
     // Reading: the typeface is stored the moment it is picked.
     ASSERT_TRUE(next("Next", "Make it easy to read"));
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Lexend"));
-    EXPECT_TRUE(spinUntil([&] { return config().value("uiFont").toString() == "lexend"; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return config().value("uiFont").toString() == "lexend"; }, desktopPatienceMs));
 
     ASSERT_TRUE(next("Next", "Your voice never leaves this computer"));
 
@@ -104,11 +104,12 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
     ASSERT_TRUE(next("Next", "Two quick permissions"));
     EXPECT_TRUE(ui.shownNames(ATSPI_ROLE_LABEL).contains("Microphone: Granted"))
         << ui.shownNames(ATSPI_ROLE_LABEL).join(" | ").toStdString();
-    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Turn On"); }, 5000))
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Turn On"); }, desktopPatienceMs))
         << ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Turn On"));
     // One poll interval, and the time the bus takes to tell us.
-    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_LABEL).contains("Accessibility: Granted"); }, 4000))
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_LABEL).contains("Accessibility: Granted"); },
+                          desktopPatienceMs))
         << ui.shownNames(ATSPI_ROLE_LABEL).join(" | ").toStdString();
 
     // Field of work: stored with its pack on Next.
@@ -124,24 +125,27 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
     EXPECT_TRUE(spinUntil([&] {
         const QStringList terms = vocabularyTerms(run.home());
         return terms.contains("Kestrel") && terms.contains("Orbitline");
-    }, 5000)) << vocabularyTerms(run.home()).join(" | ").toStdString();
+    }, desktopPatienceMs)) << vocabularyTerms(run.home()).join(" | ").toStdString();
 
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictating"));
-    EXPECT_TRUE(spinUntil([&] { return config().value("onboarded").toBool(); }, 5000));
-    EXPECT_TRUE(spinUntil([&] { return !ui.shownNames(ATSPI_ROLE_HEADING).contains("You're all set"); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return config().value("onboarded").toBool(); }, desktopPatienceMs));
+    EXPECT_TRUE(spinUntil([&] { return !ui.shownNames(ATSPI_ROLE_HEADING).contains("You're all set"); },
+                          desktopPatienceMs));
 
     // The first dictation: started from the home screen, spoken while the
     // target program is in front, stopped from the home screen.
     const qsizetype from = run.statuses().size();
-    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictation"); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictation"); }, desktopPatienceMs))
         << ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << run.appOutput().toStdString();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+        << run.appOutput().toStdString();
     run.focusTarget();
     EndToEndRun::playAndWait(speech);
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Stop dictation"));
     ASSERT_TRUE(spinUntil([&] { return !run.target().text().trimmed().isEmpty(); }, 60000))
         << run.statusTexts(from).join(" | ").toStdString() << "\n" << run.appOutput().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return run.history().size() == 1; }, 10000)) << run.appOutput().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return run.history().size() == 1; },
+                          desktopPatienceMs)) << run.appOutput().toStdString();
     const QJsonArray history = run.history();
     EXPECT_TRUE(run.target().text().endsWith(history.first().toObject().value("text").toString()))
         << run.target().text().toStdString();
