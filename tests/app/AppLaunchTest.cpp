@@ -1,10 +1,16 @@
 // The built application under a real X server: it shows its main window,
-// quits cleanly on SIGTERM, and a second copy on the same data folder
-// refuses to start.
+// quits cleanly on SIGTERM, and a second copy on the same data folder does
+// not run: it brings the first one's window forward and ends. Without a tray
+// to go back to, a closed window comes back that way too.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include "platform/DesktopTarget.h"
+#include "platform/WindowStack.h"
 
 #include <gtest/gtest.h>
 
@@ -120,10 +126,11 @@ TEST(AppLaunch, ShowsWindowQuitsOnSigtermAndRunsOnce)
 
     QProcess second;
     second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(QStringLiteral(VOCELLE_APP_PATH), {});
-    ASSERT_TRUE(second.waitForFinished(20000)) << "a second instance kept running";
+    ASSERT_TRUE(second.waitForFinished(40000)) << "a second instance kept running";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
 
     ::kill(pid_t(pid), SIGTERM);
@@ -131,4 +138,92 @@ TEST(AppLaunch, ShowsWindowQuitsOnSigtermAndRunsOnce)
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     XCloseDisplay(d);
+}
+
+// With no tray on the desktop, the closed window stays within reach
+// (minimized), and starting the program again brings it back in front.
+TEST(AppLaunch, WithoutATrayStartingAgainBringsTheClosedWindowBack)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    WindowManager wm;
+    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".vocelle")));
+    QFile config(home.filePath(QStringLiteral(".vocelle/config.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"onboarded": true, "checkForUpdates": false})");
+    config.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(spinUntil([&] { return WindowStack::titled(pid, "Vocelle").has_value(); }, 30000));
+    const unsigned long main = WindowStack::titled(pid, "Vocelle")->id;
+
+    WindowStack::close(main);
+    EXPECT_TRUE(spinUntil([&] {
+        const auto w = WindowStack::titled(pid, "Vocelle");
+        return w && w->iconic;
+    }, 10000)) << "the closed window is not within reach, minimized";
+    ASSERT_EQ(app.state(), QProcess::Running) << "closing the window ended the program";
+
+    QProcess again;
+    again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    ASSERT_TRUE(again.waitForFinished(40000)) << "the second start kept running";
+    EXPECT_EQ(again.exitCode(), 0) << again.readAll().toStdString();
+    EXPECT_TRUE(spinUntil([&] {
+        const auto w = WindowStack::titled(pid, "Vocelle");
+        return w && !w->iconic && WindowStack::active() == w->id;
+    }, 10000)) << "the window did not come back in front";
+
+    stopProcess(app, 20000);
+}
+
+// Where the data folder, or the lock file in it, cannot be made, the
+// program says what stopped it (here a read-only file system), not that
+// another copy is running. (A mount namespace of its own holds the
+// read-only mounts; without the right to make one the test is skipped.)
+TEST(AppStartProblems, SaysWhatStoppedIt)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    struct Case {
+        const char* name;
+        const char* mount;
+        QString says;
+    };
+    const Case cases[] = {
+        {"home read-only", R"(mount -t tmpfs -o ro none "$HOME")",
+         home.path() + QStringLiteral("/.vocelle cannot be created: Read-only file system")},
+        {"data folder read-only",
+         R"(mkdir -m 700 "$HOME/.vocelle" && mount --bind "$HOME/.vocelle" "$HOME/.vocelle" && )"
+         R"(mount -o remount,bind,ro "$HOME/.vocelle")",
+         home.path() + QStringLiteral("/.vocelle/vocelle.lock cannot be written: Read-only file system")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QString::fromUtf8(c.mount) + QStringLiteral(" || exit 77; exec \"$0\""), QStringLiteral(VOCELLE_APP_PATH)});
+        ASSERT_TRUE(app.waitForFinished(30000));
+        const QString said = QString::fromUtf8(app.readAll());
+        if (app.exitCode() == 77 || (app.exitCode() != 0 && said.contains(QLatin1String("unshare"))))
+            GTEST_SKIP() << "no mount namespace here: " << said.toStdString();
+        EXPECT_EQ(app.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("already running"))) << said.toStdString();
+    }
 }

@@ -24,6 +24,11 @@ ApplicationWindow {
     // The chosen screen; -1 when none is (Home shows).
     property int tab: Tab.home
     property bool showOnboard: false
+    // Whether the window system has the window yet. A sheet made before it
+    // is tied to the application as a whole rather than to this window, and
+    // a click on the window would raise it over its own sheet.
+    property bool onScreen: false
+    onVisibilityChanged: shown => { if (shown !== Window.Hidden) onScreen = true }
     readonly property int shownTab: tab < 0 ? Tab.home : tab
 
     Sidebar {
@@ -85,7 +90,7 @@ ApplicationWindow {
 
     Loader {
         objectName: "onboardingLoader"
-        active: window.showOnboard
+        active: window.showOnboard && window.onScreen
         sourceComponent: OnboardingSheet {
             transientParent: window
             visible: true
