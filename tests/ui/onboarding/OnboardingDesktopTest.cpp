@@ -175,7 +175,7 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
 
     // Reading: the typeface is stored the moment it is picked.
     ASSERT_TRUE(next("Next", "Make it easy to read"));
-    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Lexend"));
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_RADIO_BUTTON, "Lexend"));
     EXPECT_TRUE(spinUntil([&] { return config().value("uiFont").toString() == "lexend"; }, 5000));
 
     ASSERT_TRUE(next("Next", "Your voice never leaves this computer"));
@@ -196,7 +196,7 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
 
     // Field of work: stored with its pack on Next.
     ASSERT_TRUE(next("Next", "What's your field?"));
-    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "IT / MSP"));
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_RADIO_BUTTON, "IT / MSP"));
     ASSERT_TRUE(next("Next", "Any words of your own?"));
     EXPECT_EQ(config().value("industry").toString(), "msp");
     EXPECT_EQ(config().value("wordPacks").toArray(), QJsonArray {"msp"});

@@ -4,7 +4,9 @@ import Vocelle
 
 // A card, chip or toggle of the first-run flow in the selection look:
 // tinted with the accent while `selected`, a plain card otherwise. The face
-// goes in as children and colours itself with `tint`.
+// goes in as children and colours itself with `tint`. A screen reader hears
+// a radio button, checked while selected. It shows the stored choice: a
+// press only asks for the change (`clicked`).
 AbstractButton {
     id: root
     property bool selected: false
@@ -12,10 +14,13 @@ AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
+    checkable: true
+    checked: selected
+    onToggled: checked = Qt.binding(() => root.selected)
+    Accessible.role: Accessible.RadioButton
     Accessible.name: text
-    Accessible.selectable: true
-    Accessible.selected: selected
+    Accessible.checkable: true
+    Accessible.checked: checked
     Accessible.onPressAction: clicked()
 
     background: Rectangle {

@@ -8,19 +8,11 @@ Column {
     required property OnboardingViewModel vm
     spacing: 13
 
-    // A toggle: a screen reader hears a check box, checked while on. It
-    // shows the stored look: a press only asks for the change (`clicked`).
+    // A toggle: a screen reader hears a check box, checked while on.
     component ComfortToggle: OnboardingChoice {
         id: toggle
         property string symbol
-        checkable: true
-        checked: selected
         Accessible.role: Accessible.CheckBox
-        Accessible.checkable: true
-        Accessible.checked: checked
-        Accessible.selectable: false
-        Accessible.selected: false
-        onToggled: checked = Qt.binding(() => toggle.selected)
         leftPadding: 13
         rightPadding: 13
         topPadding: 10
