@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
@@ -128,6 +130,22 @@ TEST_F(DictionaryScreen, AddsTypedWordsWithCleanVariants)
 
     screen.remove("foo");
     EXPECT_EQ(screen.wordCount(), 3);
+
+    // A word or sounds-like spelling the dictionary would not keep (over
+    // 200 characters, so it could not be imported again) is refused with
+    // the reason, and what was typed stays.
+    const QString tooLong(250, u'k');
+    for (const auto& [term, variants, says] :
+         {std::tuple {tooLong, QString(), "A word can be at most 200 characters long."},
+          std::tuple {QStringLiteral("Kay"), QStringLiteral("kay, ") + tooLong,
+                      "A sounds-like spelling can be at most 200 characters long."}}) {
+        screen.setNewTerm(term);
+        screen.setNewVariants(variants);
+        screen.addTerm();
+        EXPECT_EQ(screen.heardNote(), QString::fromUtf8(says));
+        EXPECT_EQ(screen.newTerm(), term);
+        EXPECT_EQ(Vocabulary::load().size(), 3);
+    }
 }
 
 // Deleting, adding or editing a word changes its row and leaves the others
@@ -380,6 +398,13 @@ TEST_F(DictionaryScreen, TermEditorSavesOrSaysWhyNot)
     EXPECT_FALSE(gone.save());
     EXPECT_FALSE(gone.problem().isEmpty());
     EXPECT_FALSE(find(Vocabulary::load(), "Annika"));
+
+    TermEditor tooLong;
+    tooLong.setOriginal("Kubernetes");
+    tooLong.setTerm(QString(250, u'k'));
+    EXPECT_FALSE(tooLong.save());
+    EXPECT_EQ(tooLong.problem(), "A word can be at most 200 characters long.");
+    EXPECT_TRUE(find(Vocabulary::load(), "Kubernetes"));
 
     TermEditor blank;
     blank.setOriginal("Kubernetes");
