@@ -37,8 +37,18 @@ public:
 
     // The instance in use, if any.
     static PortalHotKeyService* active();
-    // Whether the desktop has taken our shortcuts (the session is up).
-    bool bound() const { return !session_.isEmpty(); }
+    // Whether the desktop has taken our shortcuts: it lists them for our
+    // session.
+    bool bound() const { return bound_; }
+    // Whether the desktop reports a shortcut's release: hold to talk. Where
+    // it reports only presses, each press is a tap that starts or stops.
+    bool reportsReleases() const { return reportsReleases_; }
+    // Whether the desktop repeats the press while a key is held. KDE Plasma
+    // and GNOME 48 do, and report the release: a press while the key is
+    // down is a repeat. A desktop that repeats nothing is taken to report
+    // no release until it does, and a second press without a release
+    // between is a new press there.
+    void setRepeatsPresses(bool repeats);
 
     // The shortcut id the portal knows a registration id by ("dictate", …).
     static QString shortcutId(quint32 id);
@@ -56,6 +66,8 @@ public:
 Q_SIGNALS:
     // The session came up (or failed: `ok` false).
     void sessionReady(bool ok);
+    // bound() or reportsReleases() changed.
+    void bindingChanged();
 
 private Q_SLOTS:
     void onActivated(const QDBusMessage& message);
@@ -81,6 +93,9 @@ private:
     quint64 next_ = 0;
     QString session_;
     Wanted sessionShortcuts_;
+    bool bound_ = false;
+    bool reportsReleases_ = true;
+    bool repeatsPresses_ = true;
     bool syncing_ = false;
     bool syncScheduled_ = false;
     bool suspended_ = false;
