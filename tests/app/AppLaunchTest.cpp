@@ -99,6 +99,35 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
+// The program's environment on the test desktop, with its own home.
+QProcessEnvironment appEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+// Starts the program; with `captured` what it prints is kept for the test,
+// else it goes to the test's own error output.
+void startApp(QProcess& app, const QProcessEnvironment& env, bool captured)
+{
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(captured ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(VOCELLE_APP_PATH), {});
+}
+
+// Starts the program a second time and waits for it to end: it brings the
+// first one's window forward and exits 0.
+void startAgainExpectingHandOver(const QProcessEnvironment& env)
+{
+    QProcess again;
+    startApp(again, env, true);
+    ASSERT_TRUE(again.waitForFinished(40000)) << "the second start kept running";
+    EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(again.exitCode(), 0) << again.readAll().toStdString();
+}
+
 } // namespace
 
 TEST(AppLaunch, ShowsWindowQuitsOnSigtermAndRunsOnce)
@@ -110,27 +139,16 @@ TEST(AppLaunch, ShowsWindowQuitsOnSigtermAndRunsOnce)
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-
+    const QProcessEnvironment env = appEnvironment(home.path());
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    startApp(app, env, false);
     ASSERT_TRUE(app.waitForStarted(10000));
     const long pid = long(app.processId());
 
     const bool shown = waitFor([&] { return findTitled(d, DefaultRootWindow(d), "Vocelle", pid); }, 30000);
     EXPECT_TRUE(shown) << "no top-level window titled Vocelle";
 
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QStringLiteral(VOCELLE_APP_PATH), {});
-    ASSERT_TRUE(second.waitForFinished(40000)) << "a second instance kept running";
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    startAgainExpectingHandOver(env);
     EXPECT_EQ(app.state(), QProcess::Running);
 
     ::kill(pid_t(pid), SIGTERM);
@@ -154,13 +172,9 @@ TEST(AppLaunch, WithoutATrayStartingAgainBringsTheClosedWindowBack)
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
     config.write(R"({"onboarded": true, "checkForUpdates": false})");
     config.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QProcessEnvironment env = appEnvironment(home.path());
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    startApp(app, env, false);
     ASSERT_TRUE(app.waitForStarted(10000));
     const qint64 pid = app.processId();
     ASSERT_TRUE(spinUntil([&] { return WindowStack::titled(pid, "Vocelle").has_value(); }, 30000));
@@ -173,12 +187,7 @@ TEST(AppLaunch, WithoutATrayStartingAgainBringsTheClosedWindowBack)
     }, 10000)) << "the closed window is not within reach, minimized";
     ASSERT_EQ(app.state(), QProcess::Running) << "closing the window ended the program";
 
-    QProcess again;
-    again.setProcessEnvironment(env);
-    again.setProcessChannelMode(QProcess::MergedChannels);
-    again.start(QStringLiteral(VOCELLE_APP_PATH), {});
-    ASSERT_TRUE(again.waitForFinished(40000)) << "the second start kept running";
-    EXPECT_EQ(again.exitCode(), 0) << again.readAll().toStdString();
+    startAgainExpectingHandOver(env);
     EXPECT_TRUE(spinUntil([&] {
         const auto w = WindowStack::titled(pid, "Vocelle");
         return w && !w->iconic && WindowStack::active() == w->id;
@@ -210,8 +219,7 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
+        QProcessEnvironment env = appEnvironment(home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess app;
         app.setProcessEnvironment(env);

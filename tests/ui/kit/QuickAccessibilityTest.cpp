@@ -70,6 +70,23 @@ QAccessibleInterface* child(QAccessibleInterface* parent, QAccessible::Role role
     return nullptr;
 }
 
+// A window made from `qml`, once it is on show.
+std::unique_ptr<QObject> shownWindow(QQmlEngine& engine, const char* qml, QString* errors)
+{
+    QmlModule::prepare(engine);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    *errors = component.errorString();
+    if (auto* window = qobject_cast<QQuickWindow*>(root.get())) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!window->isExposed() && waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return root;
+}
+
 } // namespace
 
 TEST_F(QuickAccessibilityTest, ControlsThatAreNotEnabledSaySo)
@@ -91,9 +108,8 @@ TEST_F(QuickAccessibilityTest, ControlsThatAreNotEnabledSaySo)
 TEST(QuickAccessibilityTree, TextsStatesAndLabelsAsAScreenReaderReadsThem)
 {
     QQmlEngine engine;
-    QmlModule::prepare(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    QString errors;
+    std::unique_ptr<QObject> root = shownWindow(engine, R"(
         import QtQuick
         import Vocelle
         Window {
@@ -104,15 +120,9 @@ TEST(QuickAccessibilityTree, TextsStatesAndLabelsAsAScreenReaderReadsThem)
                 SheetButton { objectName: "off"; text: "Save"; enabled: false }
                 SheetButton { objectName: "on"; text: "Cancel" }
             }
-        })", QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+        })", &errors);
     auto* window = qobject_cast<QQuickWindow*>(root.get());
-    ASSERT_TRUE(window);
-    QElapsedTimer waited;
-    waited.start();
-    while (!window->isExposed() && waited.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window) << errors.toStdString();
 
     QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
     ASSERT_TRUE(top);
@@ -137,9 +147,8 @@ TEST(QuickAccessibilityTree, TextsStatesAndLabelsAsAScreenReaderReadsThem)
 TEST(QuickAccessibilityTree, MenuItemsArePressedAndScrollBarsLeftOut)
 {
     QQmlEngine engine;
-    QmlModule::prepare(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    QString errors;
+    std::unique_ptr<QObject> root = shownWindow(engine, R"(
         import QtQuick
         import QtQuick.Controls
         Window {
@@ -158,15 +167,9 @@ TEST(QuickAccessibilityTree, MenuItemsArePressedAndScrollBarsLeftOut)
                 id: menu
                 MenuItem { objectName: "edit"; text: "Edit"; Accessible.name: text; onTriggered: presses++ }
             }
-        })", QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+        })", &errors);
     auto* window = qobject_cast<QQuickWindow*>(root.get());
-    ASSERT_TRUE(window);
-    QElapsedTimer waited;
-    waited.start();
-    while (!window->isExposed() && waited.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window) << errors.toStdString();
 
     QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
     ASSERT_TRUE(top);
