@@ -12,6 +12,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -290,14 +293,22 @@ TEST_F(DictionaryScreen, ExportThenImportRoundTrips)
     EXPECT_EQ(screen.importNote(), "Imported 1 word.");
 }
 
-// An export holding an entry the import cannot take (a long learned phrase)
-// still comes back: the rest is imported and the note says what was left out.
+// An export holding an entry the import cannot take (a long phrase, put in
+// by hand or by an older version) still comes back: the rest is imported and
+// the note says what was left out.
 TEST_F(DictionaryScreen, ImportTakesTheUsableEntriesAndSaysWhatItSkipped)
 {
-    Vocabulary::add(QString(240, u'w'), {QStringLiteral("long")}, QStringLiteral("auto"));
     QTemporaryDir dir;
     const QString file = dir.filePath("vocelle-dictionary.json");
     ASSERT_TRUE(screen.exportTo(file));
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadWrite));
+    QJsonArray entries = QJsonDocument::fromJson(exported.readAll()).array();
+    ASSERT_EQ(entries.size(), 3);
+    entries.append(QJsonObject {{"term", QString(240, u'w')}, {"variants", QJsonArray {"long"}}, {"source", "auto"}});
+    exported.resize(0);
+    exported.write(QJsonDocument(entries).toJson());
+    exported.close();
     Vocabulary::save({});
     screen.importFile(file);
     EXPECT_EQ(screen.importNote(), "Imported 3 words. Skipped 1 entry with a word longer than 200 characters.");
