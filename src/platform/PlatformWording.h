@@ -108,7 +108,9 @@ inline constexpr const char* generalModelsDownloaded
 inline constexpr const char* generalHideTaskbarIcon = "Hide taskbar icon (tray only)";
 // Why that switch is off: the desktop's taskbar and tray.
 inline constexpr const char* generalHideTaskbarIconNote
-    = "X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window and Vocelle keeps running in the tray.";
+    = "X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window "
+      "and Vocelle keeps running in the tray, or minimized where there is no tray; starting Vocelle again brings "
+      "the window back.";
 
 // ---- The dictation shortcut on Wayland (General settings, first-run setup) ----
 // Wayland lets no app watch the keys: on wlroots compositors (%1: its name)

@@ -35,6 +35,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -106,10 +107,32 @@ int run(int argc, char** argv)
         return 1;
     }
     SingleInstance instance;
-    if (!instance.acquire()) {
-        std::fprintf(stderr, "[Vocelle] Another copy of Vocelle is already running.\n");
+    switch (instance.acquire()) {
+    case SingleInstance::Outcome::acquired:
+        break;
+    case SingleInstance::Outcome::taken: {
+        // Started again: the running copy brings its window forward.
+        QString why;
+        if (SingleInstance::activateRunning(&why)) {
+            std::fprintf(stderr, "[Vocelle] Vocelle is already running; its window is brought forward.\n");
+            return 0;
+        }
+        std::fprintf(stderr, "[Vocelle] Another copy of Vocelle is already running (%s).\n", qPrintable(why));
         return 1;
     }
+    case SingleInstance::Outcome::failed:
+        std::fprintf(stderr, "[Vocelle] Vocelle cannot start: %s.\n", qPrintable(instance.problem()));
+        return 1;
+    }
+    // Offered at once, so a copy started meanwhile finds this one; the
+    // window, made below, is the one brought forward.
+    auto shownWindow = std::make_shared<QPointer<QWindow>>();
+    instance.offerActivation([shownWindow](const QString& token) {
+        // The token lets a Wayland compositor give the window the focus.
+        if (!token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+        Tray::bringForward(*shownWindow);
+    });
     DataFolder::removeStaleTemporaries();
     CrashCheck::installHandler();
     routeTerminationSignals(app);
@@ -145,6 +168,7 @@ int run(int argc, char** argv)
     QObject assistantWindows;
     QmlModule::provideAssistantWindows(engine, &assistantWindows);
     QPointer<QWindow> mainWindow = qobject_cast<QWindow*>(engine.rootObjects().first());
+    *shownWindow = mainWindow;
 
     // The tray item and its menu.
     QElapsedTimer clock;

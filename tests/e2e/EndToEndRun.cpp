@@ -383,6 +383,21 @@ bool EndToEndRun::restoreAudioServer()
     return spinUntil([] { return runTool(QStringLiteral("pactl"), {QStringLiteral("info")}, 2000); }, 10000);
 }
 
+int EndToEndRun::startAgain(int ms, QString* output)
+{
+    QProcess again;
+    again.setProcessEnvironment(app_.processEnvironment());
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    const bool ended = again.waitForFinished(ms);
+    *output = QString::fromUtf8(again.readAll());
+    if (!ended) {
+        stopProcess(again, 3000);
+        return -1;
+    }
+    return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+}
+
 bool EndToEndRun::hotKeyCommand(const QString& action)
 {
     QProcess p;

@@ -104,6 +104,10 @@ public:
     static std::unique_ptr<QProcess> play(const QString& file);
     // Plays a file into the virtual microphone and waits until it has played.
     static bool playAndWait(const QString& file);
+    // Starts the program once more on the same home and desktop, as a user
+    // starting it again from the menu does: its exit status, or -1 when it
+    // did not end within `ms`; what it printed goes to `output`.
+    int startAgain(int ms, QString* output);
     // `vocelle --hotkey ACTION`, as a desktop's own key binding runs it; true
     // when the running app took it.
     static bool hotKeyCommand(const QString& action);

@@ -115,6 +115,38 @@ TestCase {
         }
     }
 
+    // Over another window's text the pill stays readable: a translucent
+    // pill (a compositor runs) still fills its body opaque, so nothing under
+    // it shows through.
+    Component {
+        id: overDarkText
+        Rectangle {
+            width: 400
+            height: 200
+            color: "black"
+            property alias hud: hudOver
+            HUDView {
+                id: hudOver
+                translucent: true
+                model: test.state({ isRecording: true })
+            }
+        }
+    }
+    function test_translucentPillHidesWhatIsUnderIt() {
+        // In the window's own content: the test case itself is not on show.
+        const stage = createTemporaryObject(overDarkText, test.Window.window.contentItem)
+        waitForRendering(stage)
+        const pill = stage.hud.pill
+        const image = grabImage(stage)
+        const bg = ThemeManager.palette.bg
+        compare(image.pixel(1, 1).r, 0, "the ground under the pill is not dark")
+        // Inside the body, clear of the rim and the content.
+        const c = image.pixel(pill.x + pill.width / 2, pill.y + 4)
+        fuzzyCompare(c.r, bg.r, 0.01)
+        fuzzyCompare(c.g, bg.g, 0.01)
+        fuzzyCompare(c.b, bg.b, 0.01)
+    }
+
     function test_copyHidesTheButton() {
         let copies = 0
         const model = state({ pasteFallbackText: "Send it" })

@@ -904,6 +904,21 @@ bool renderSettingsKeyboardFocus(const QDir& out)
             && ok;
     };
     page(Tab::general, QStringLiteral("settings-general"), -1, {QStringLiteral("micPicker"), QStringLiteral("infoButton")}, true);
+    // The models' list open from the keyboard: inside the window, long
+    // names wrapped; and the cut choice shown whole over the box.
+    ok = renderWith(QmlModule::mainWindow(), QStringLiteral("focus-settings-model-list-x1.5"), out,
+             {{QStringLiteral("tab"), int(Tab::general)}, {QStringLiteral("showOnboard"), false}},
+             [&](QQuickWindow* window) {
+                 QQuickItem* box = itemNamed(itemNamed(window->contentItem(), QStringLiteral("modelPicker")),
+                                             QStringLiteral("control"));
+                 tabTo(window, box);
+                 settle(800); // the tip over the cut choice
+                 ok = grab(window, QStringLiteral("focus-settings-model-tip-x1.5"), out) && ok;
+                 if (QObject* list = box ? box->property("popup").value<QObject*>() : nullptr)
+                     QMetaObject::invokeMethod(list, "open");
+                 settle();
+             })
+        && ok;
     page(Tab::cleanup, QStringLiteral("settings-cleanup"), 1500, {QStringLiteral("stylePicker")});
     page(Tab::cleanup, QStringLiteral("settings-cleanup-menu"), -1, {QStringLiteral("stylePicker")}, true);
     page(Tab::dictating, QStringLiteral("settings-dictating"), 1500, {QStringLiteral("quietSwitch"), QStringLiteral("control")});

@@ -22,18 +22,19 @@ Column {
         width: parent.width
         spacing: 10
         Item {
-            width: 16
+            id: mark
+            width: ThemeManager.typography.scaled(16)
             height: ThemeManager.typography.lineHeight(tipText.font)
             Symbol {
                 anchors.centerIn: parent
                 symbol: "checkmark"
-                size: 11
+                size: ThemeManager.typography.scaled(11)
                 color: ThemeManager.palette.accent
             }
         }
         ZText {
             id: tipText
-            width: tip.width - 26
+            width: tip.width - tip.spacing - mark.width
             text: tip.text
             font: ThemeManager.typography.display(13.5, Font.Normal)
             color: ThemeManager.palette.ink2

@@ -70,7 +70,7 @@ Rectangle {
             Symbol {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: action.symbol
-                size: 14
+                size: ThemeManager.typography.scaled(14)
                 color: action.role
             }
             ZText {
@@ -494,12 +494,13 @@ Rectangle {
                         visible: !DictationModel.isRecording && DictationModel.hotKeyConflict
                         spacing: 6
                         Symbol {
+                            id: conflictMark
                             symbol: "exclamationmark.triangle.fill"
-                            size: 13
+                            size: ThemeManager.typography.scaled(13)
                             color: ThemeManager.palette.warn
                         }
                         ZText {
-                            width: parent.width - 19
+                            width: parent.width - parent.spacing - conflictMark.width
                             text: root.hotKeyText + qsTr(" is in use by another app — set a new shortcut in Settings → General.")
                             font: ThemeManager.typography.display(12, Font.Medium)
                             color: ThemeManager.palette.warn
