@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QHash>
 
 #include <X11/X.h>
 #include <X11/Xlib.h>
@@ -35,7 +36,49 @@ QString quotedForShell(const QString& word)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// What sway's default configuration binds to keys with its Mod4 ($mod):
+// a binding of ours on the same keys silently takes over from it.
+const QHash<QString, QString>& swayDefaultBindings()
+{
+    static const QHash<QString, QString> bindings = [] {
+        QHash<QString, QString> b {
+            {QStringLiteral("Mod4+Return"), QStringLiteral("open a terminal")},
+            {QStringLiteral("Mod4+Shift+q"), QStringLiteral("close the window")},
+            {QStringLiteral("Mod4+d"), QStringLiteral("the launcher")},
+            {QStringLiteral("Mod4+Shift+c"), QStringLiteral("reload")},
+            {QStringLiteral("Mod4+Shift+e"), QStringLiteral("exit")},
+            {QStringLiteral("Mod4+b"), QStringLiteral("splith")},
+            {QStringLiteral("Mod4+v"), QStringLiteral("splitv")},
+            {QStringLiteral("Mod4+s"), QStringLiteral("layout stacking")},
+            {QStringLiteral("Mod4+w"), QStringLiteral("layout tabbed")},
+            {QStringLiteral("Mod4+e"), QStringLiteral("layout toggle split")},
+            {QStringLiteral("Mod4+f"), QStringLiteral("fullscreen")},
+            {QStringLiteral("Mod4+Shift+space"), QStringLiteral("floating toggle")},
+            {QStringLiteral("Mod4+space"), QStringLiteral("focus mode_toggle")},
+            {QStringLiteral("Mod4+a"), QStringLiteral("focus parent")},
+            {QStringLiteral("Mod4+Shift+minus"), QStringLiteral("move scratchpad")},
+            {QStringLiteral("Mod4+minus"), QStringLiteral("scratchpad show")},
+            {QStringLiteral("Mod4+r"), QStringLiteral("resize mode")},
+        };
+        for (const char* k : {"h", "j", "k", "l", "Left", "Down", "Up", "Right"}) {
+            b.insert(QStringLiteral("Mod4+") + QLatin1String(k), QStringLiteral("focus"));
+            b.insert(QStringLiteral("Mod4+Shift+") + QLatin1String(k), QStringLiteral("move"));
+        }
+        for (int n = 0; n <= 9; ++n) {
+            b.insert(QStringLiteral("Mod4+%1").arg(n), QStringLiteral("workspace %1").arg(n == 0 ? 10 : n));
+            b.insert(QStringLiteral("Mod4+Shift+%1").arg(n), QStringLiteral("move container to workspace"));
+        }
+        return b;
+    }();
+    return bindings;
+}
+
 } // namespace
+
+QString swayDefaultBinding(const QString& keys)
+{
+    return swayDefaultBindings().value(keys);
+}
 
 QString actionIn(const QStringList& arguments)
 {
@@ -121,6 +164,11 @@ Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 mod
         if (!lines.isEmpty()) {
             const QString compositor = session.desktopName.isEmpty() ? QStringLiteral("sway") : session.desktopName;
             setup.note = QString::fromUtf8(PlatformWording::shortcutBindingsNote).arg(compositor);
+            const QString keys = bindingKeys(keyCode, modifiers);
+            if (const QString taken = swayDefaultBinding(keys); !taken.isEmpty()) {
+                setup.note += QLatin1Char(' ')
+                    + QString::fromUtf8(PlatformWording::shortcutBindingClash).arg(keys, taken);
+            }
             setup.lines = lines.join(QLatin1Char('\n'));
             return setup;
         }

@@ -28,6 +28,10 @@ QString bindingKeys(quint32 keyCode, quint32 modifiers);
 // release on its release, running `program`.
 QStringList swayBindings(quint32 keyCode, quint32 modifiers, const QString& program);
 
+// What sway's default configuration does with these keys ("floating
+// toggle" for Mod4+Shift+space); empty when it leaves them free.
+QString swayDefaultBinding(const QString& keys);
+
 // The program to name in a binding: this executable, quoted for a shell
 // when it needs it.
 QString programForBindings();

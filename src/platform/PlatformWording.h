@@ -116,6 +116,10 @@ inline constexpr const char* generalHideTaskbarIconNote
 inline constexpr const char* shortcutBindingsNote
     = "Wayland lets no app watch the keyboard, so %1 presses the shortcut for Vocelle. Add these two lines "
       "to its configuration (for sway, ~/.config/sway/config) and reload it:";
+// The keys (%1) are bound in sway's default configuration to %2.
+inline constexpr const char* shortcutBindingClash
+    = "sway's default configuration already uses %1 (%2): these lines replace that binding. To keep it, "
+      "choose another dictation shortcut (such as Super+Shift+D) and copy the new lines.";
 // Elsewhere on Wayland, a custom shortcut of the desktop runs a command on
 // the press alone: tap to start and stop.
 inline constexpr const char* shortcutToggleNote

@@ -51,6 +51,13 @@ TEST(HotKeyCommand, SetupByDesktop)
     EXPECT_TRUE(sway.note.contains("sway presses the shortcut")) << sway.note.toStdString();
     EXPECT_EQ(sway.lines.count('\n'), 1);
     EXPECT_TRUE(sway.lines.contains("--hotkey release"));
+    // The default shortcut is sway's own "floating toggle": said so.
+    EXPECT_TRUE(sway.note.contains("already uses Mod4+Shift+space (floating toggle)")) << sway.note.toStdString();
+    constexpr quint32 dKey = 2;
+    const auto free = HotKeyCommand::setupFor(
+        session({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway"), dKey, command | shift, "vocelle");
+    EXPECT_FALSE(free.note.contains("already uses")) << free.note.toStdString();
+    EXPECT_TRUE(free.lines.contains("Mod4+Shift+d")) << free.lines.toStdString();
 
     // No key bindings of the compositor to run it: a custom shortcut runs
     // the command on the press alone.

@@ -5,10 +5,10 @@
 // on the overlay layer while the target keeps the focus; the style the user
 // gave the target's application, and an edit made in the field afterwards
 // learned.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 
-#include "app/HotKeyCommand.h"
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
@@ -33,9 +33,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-// The default dictation shortcut: Super+Shift+Space.
-constexpr quint32 spaceKey = 49;
-constexpr quint32 superShift = 256 | 512;
 
 std::string transcript(const EndToEndRun& run, const SwaySession& sway)
 {
@@ -51,9 +48,8 @@ protected:
         SpokenDictation::SetUp();
         if (!ready())
             return;
-        // The binding lines the settings show, for the app under test.
-        sway = std::make_unique<SwaySession>(
-            HotKeyCommand::swayBindings(spaceKey, superShift, QStringLiteral(VOCELLE_APP_PATH)));
+        // No bindings yet: the user copies them from Vocelle's screen.
+        sway = std::make_unique<SwaySession>();
         QString why;
         ASSERT_TRUE(sway->start(&why)) << why.toStdString();
         environment = std::make_unique<ScopedEnvironment>(sway->clientEnvironment());
@@ -76,6 +72,35 @@ protected:
             keys->postKeysym(XKB_KEY_Super_L, false);
         }
         keys->flush();
+    }
+
+    // What a new user does on sway: opens Settings → General, copies the
+    // two lines shown there into sway's configuration and reloads it.
+    void bindFromScreen(EndToEndRun& run)
+    {
+        AppUi ui(run.pid());
+        QStringList lines;
+        QString note;
+        ASSERT_TRUE(spinUntil([&] {
+            if (!ui.names(ATSPI_ROLE_HEADING).contains(QStringLiteral("General")) && !ui.show(QStringLiteral("General")))
+                return false;
+            for (const QString& name : ui.shownNames(ATSPI_ROLE_STATIC)) {
+                if (name.startsWith(QStringLiteral("bindsym ")))
+                    lines = name.split(QLatin1Char('\n'));
+                if (name.contains(QStringLiteral("presses the shortcut")))
+                    note = name;
+            }
+            return !lines.isEmpty();
+        }, 30000)) << "no binding lines on Settings → General\n" << transcript(run, *sway);
+        EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("sway presses the shortcut"))) << note.toStdString();
+        // The default keys are sway's own floating toggle: the screen says so.
+        EXPECT_TRUE(note.contains(QStringLiteral("floating toggle"))) << note.toStdString();
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.contains(QStringLiteral(" exec ") + QStringLiteral(VOCELLE_APP_PATH) + QStringLiteral(" --hotkey ")))
+                << line.toStdString();
+        }
+        ASSERT_TRUE(sway->addToConfig(lines)) << sway->log().toStdString();
     }
 
     void tapShortcut()
@@ -178,6 +203,9 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
     EndToEndRun run(s);
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
 
     const QString appId = swayAppId(*sway, run.target().pid());
     ASSERT_FALSE(appId.isEmpty());
@@ -244,6 +272,9 @@ TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)
     EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
     dictate(run, true, {});
     if (HasFatalFailure())
         return;

@@ -80,6 +80,17 @@ bool SwaySession::start(QString* why)
                                                                          : fail(QStringLiteral("sway does not answer"));
 }
 
+bool SwaySession::addToConfig(const QStringList& lines)
+{
+    QFile config(dir_.filePath(QStringLiteral("config")));
+    if (!config.open(QIODevice::Append))
+        return false;
+    config.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    config.close();
+    QByteArray out;
+    return message({QStringLiteral("reload")}, &out) && !out.contains("\"success\": false");
+}
+
 QList<QPair<QString, QString>> SwaySession::clientEnvironment() const
 {
     return {

@@ -27,6 +27,10 @@ public:
     // What a Wayland client of this compositor needs in its environment.
     QList<QPair<QString, QString>> clientEnvironment() const;
 
+    // Adds lines to the configuration and has sway reload it, as a user
+    // does after pasting key bindings in; false when sway refused them.
+    bool addToConfig(const QStringList& lines);
+
     // swaymsg with the session's socket; its output in `out`.
     bool message(const QStringList& args, QByteArray* out = nullptr) const;
     // The process id of the window with the keyboard focus (0: none).
