@@ -15,7 +15,7 @@ constexpr int afterCopyMs = 1000;
 constexpr int learnPromptMs = 9000;
 }
 
-void DictationModel::presentPasteFallback(const QString& text)
+void DictationModel::presentPasteFallback(const QString& text, std::shared_ptr<LateLanding> late)
 {
     setBusy(false);
     setSession(SessionKind::idle);
@@ -37,17 +37,21 @@ void DictationModel::presentPasteFallback(const QString& text)
     services_.shell->setHudClickable(true);
     services_.shell->showHud();
     scheduleReset(pasteFallbackMs, [this] { dismissPasteFallback(); });
+    watchLateLanding(std::move(late));
 }
 
-void DictationModel::watchLateLanding(std::shared_ptr<LateLanding> late, const QString& text)
+void DictationModel::watchLateLanding(std::shared_ptr<LateLanding> late)
 {
+    // A newer offer replaces the older one's watch: only the paste that made
+    // the offer on show can take it away, whatever its words.
     lateLanding_ = std::move(late);
     if (!lateLanding_)
         return;
     QPointer<DictationModel> self(this);
-    lateLanding_->onLanded([self, text] {
+    const LateLanding* paste = lateLanding_.get();
+    lateLanding_->onLanded([self, paste] {
         // Copying it now would have the user paste it a second time.
-        if (!self || self->pasteFallbackText_ != text)
+        if (!self || self->lateLanding_.get() != paste || !self->pasteFallbackText_)
             return;
         self->dismissPasteFallback();
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
