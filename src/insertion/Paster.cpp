@@ -44,6 +44,14 @@ bool inSet(const QSet<QString>& set, const std::optional<RunningApp>& app)
     return app && !app->appId.isEmpty() && set.contains(app->appId.toLower());
 }
 
+// Whether the target has taken the text off the clipboard: only its own
+// fetch counts (a clipboard manager reads every new content); with no
+// target known, anyone's.
+bool takenBy(Clipboard& clipboard, quint64 token, const std::optional<RunningApp>& into)
+{
+    return into ? clipboard.fetchedBy(token, *into) : clipboard.fetchedSince(token);
+}
+
 // Notes the element's text changes and caret moves while it is alive.
 class ChangeWatch {
 public:
@@ -321,7 +329,7 @@ QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, A
         co_await QCoro::sleepFor(kLatePoll);
         if (late.expired() || !s.clipboard->unchangedSince(token))
             co_return;
-        if (!s.clipboard->fetchedSince(token))
+        if (!takenBy(*s.clipboard, token, into))
             continue;
         const bool readable = element && exposesValue(*s.access, element);
         bool arrived = false;
@@ -437,8 +445,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
 
         if (posted) {
             // Named first: GCC 12 destroys class temporaries of a co_await twice.
-            QCoro::Task<Evidence> check = pasteEvidence(access, checked, before, text,
-                [&clipboard, token] { return clipboard.fetchedSince(token); }, changes.seen());
+            const auto taken = [&clipboard, token, into] { return takenBy(clipboard, token, into); };
+            QCoro::Task<Evidence> check = pasteEvidence(access, checked, before, text, taken, changes.seen());
             const Evidence evidence = co_await std::move(check);
             if (evidence == Evidence::landed) {
                 std::optional<LearnContext> learn;
@@ -456,11 +464,11 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                     learn = webLearnContext(access, element, text);
                 co_return finished({QStringLiteral("system-events"), learn, Result::unconfirmed}, into, clock);
             }
-            why = clipboard.fetchedSince(token) ? "the field did not change" : "the target never took the text";
+            why = taken() ? "the field did not change" : "the target never took the text";
 
             // Not taken: a target too busy to handle the keys would take the
             // text later, and must then be given it in no other way as well.
-            if (!clipboard.fetchedSince(token) && into && into->window) {
+            if (!taken() && into && into->window) {
                 QCoro::Task<std::optional<bool>> ping = s.windows->answersPing(into->window, kPingMs);
                 busy = (co_await std::move(ping)) == false;
                 // A clipboard request sent just before the answer is let in.
@@ -473,7 +481,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
             // and other X toolkits): one that is, and neither takes the
             // paste nor shows a text field, has something else in front,
             // such as a dialog whose buttons typed keys would press.
-            if (!busy && into && into->window && !element && !clipboard.fetchedSince(token)
+            if (!busy && into && into->window && !element && !taken()
                 && access.available() && !access.hasApplication(into->pid)
                 && pidOf(s.windows->frontmostApp()) == pidOf(into)) {
                 QCoro::Task<bool> typing = typeText(*s.keys, text);
@@ -512,7 +520,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     }
     Outcome out {QStringLiteral("clipboard-only"), std::nullopt, posted ? Result::failed : Result::fallback, {}};
     // The text stays on offer: a target that was only busy takes it later.
-    if (posted && !clipboard.fetchedSince(token)) {
+    if (posted && !takenBy(clipboard, token, into)) {
         out.late = std::make_shared<LateLanding>();
         watchForLateLanding(out.late, s, element, before, text, token, saved, into, clock);
     }

@@ -158,7 +158,7 @@ FakeDesktop::FakeDesktop()
             return;
         const auto field = access.focused.value(windows.front->pid);
         if (field && field->editable) {
-            clipboard.fetch();
+            clipboard.fetch(windows.front->pid);
             access.replaceText(field, field->selection, clipboard.text());
             access.announce(field);
         }

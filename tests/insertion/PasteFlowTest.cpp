@@ -292,7 +292,7 @@ TEST_F(PasteFlow, BusyTargetThatTakesThePasteLateIsReported)
     EXPECT_FALSE(told); // not taken yet
 
     // The window wakes up and pastes.
-    d.clipboard.fetch();
+    d.clipboard.fetch(editor.pid);
     field->value += "see you";
     QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
     EXPECT_TRUE(told);
@@ -310,7 +310,7 @@ TEST_F(PasteFlow, BusyTargetThatTakesThePasteLateIsReported)
     const auto second = QCoro::waitFor(Paster::paste("again", editor, busy.services()));
     ASSERT_TRUE(second.late);
     busy.clipboard.copyByUser("something else");
-    busy.clipboard.fetch();
+    busy.clipboard.fetch(editor.pid);
     QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
     EXPECT_FALSE(second.late->landed());
 }
@@ -318,6 +318,49 @@ TEST_F(PasteFlow, BusyTargetThatTakesThePasteLateIsReported)
 // Remote-desktop and virtual-machine viewers, Linux ones by desktop-file id
 // and by window class: a pause, the keys, no reading back (their field is a
 // picture of another computer), the text left on the clipboard.
+// A clipboard manager reads every new content the moment it is offered: that
+// is no sign the target took the paste. Only the target's own fetch counts,
+// for the outcome and for a late landing.
+TEST_F(PasteFlow, ClipboardManagerReadingIsNoEvidence)
+{
+    using R = Paster::Result;
+    struct Case {
+        const char* name;
+        bool field;     // a text field has the focus (else a button)
+        bool takes;     // the target takes the paste
+        R result;
+    };
+    const Case cases[] = {
+        {"a button has the focus", false, false, R::failed},
+        {"a window without a readable field takes it", false, true, R::unconfirmed},
+        {"a field takes it", true, true, R::confirmed},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        desk.clipboard.tellsFetches = true;
+        desk.clipboard.reader = 999;
+        desk.windows.front = editor;
+        desk.pasteLands = c.field;
+        auto focused = desk.access.addField(editor.pid);
+        if (!c.field) {
+            focused->hasText = false;
+            focused->editable = false;
+            if (c.takes)
+                desk.keys.onV = [&](bool, bool) { desk.clipboard.fetch(editor.pid); };
+        }
+        const auto out = QCoro::waitFor(Paster::paste("see you", editor, desk.services()));
+        EXPECT_EQ(out.result, c.result) << c.name << ": " << Paster::describe(out.result).toStdString();
+        if (c.result == R::failed) {
+            EXPECT_EQ(out.how, "clipboard-only") << c.name;
+            ASSERT_TRUE(out.late) << c.name;
+            // The manager reads again; the target never does: no late landing.
+            desk.clipboard.fetch(999);
+            QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
+            EXPECT_FALSE(out.late->landed()) << c.name;
+        }
+    }
+}
+
 TEST_F(PasteFlow, RemoteDesktopPausesAndKeepsClipboard)
 {
     for (const char* id : {"com.teamviewer.teamviewer", "org.remmina.Remmina", "remmina", "org.kde.krdc",

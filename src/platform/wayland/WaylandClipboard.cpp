@@ -5,12 +5,18 @@
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
 
 #include <wayland-client.h>
 
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <pthread.h>
 #include <fcntl.h>
@@ -32,6 +38,8 @@ struct WaylandClipboard::Source {
     Item item;
     bool cancelled = false;
     bool fetched = false;
+    // The processes that fetched it (0: one that could not be told).
+    QSet<qint64> readers;
     ~Source()
     {
         if (proxy)
@@ -88,6 +96,58 @@ void writeAll(int fd, const QByteArray& data)
             break;
         }
     }
+}
+
+// The process that holds the reading end of the pipe `fd` writes into: the
+// client that asked for the content (0 when it cannot be found).
+qint64 pipeReader(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
+        return 0;
+    const QByteArray wanted = "pipe:[" + QByteArray::number(quint64(st.st_ino)) + ']';
+    const uid_t uid = ::getuid();
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return 0;
+    qint64 found = 0;
+    char link[64];
+    while (!found) {
+        const dirent* entry = ::readdir(proc);
+        if (!entry)
+            break;
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end)
+            continue;
+        const QByteArray fds = "/proc/" + QByteArray(entry->d_name) + "/fd";
+        struct stat owner {};
+        if (::stat(fds.constData(), &owner) != 0 || (uid != 0 && owner.st_uid != uid))
+            continue;
+        DIR* dir = ::opendir(fds.constData());
+        if (!dir)
+            continue;
+        while (const dirent* f = ::readdir(dir)) {
+            if (f->d_name[0] == '.')
+                continue;
+            const QByteArray path = fds + '/' + f->d_name;
+            const ssize_t n = ::readlink(path.constData(), link, sizeof link);
+            if (n == wanted.size() && std::memcmp(link, wanted.constData(), size_t(n)) == 0) {
+                found = pid;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// Whether the process is Xwayland, which fetches for X clients.
+bool isXwayland(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xwayland";
 }
 
 } // namespace
@@ -178,6 +238,7 @@ std::shared_ptr<WaylandClipboard::Source> WaylandClipboard::offer(const Item& it
         [](void* data, zwlr_data_control_source_v1*, const char* mimeType, int32_t fd) {
             auto* source = static_cast<Source*>(data);
             source->fetched = true;
+            source->readers.insert(pipeReader(fd));
             writeAll(fd, source->dataFor(QString::fromUtf8(mimeType)));
             ::close(fd);
         },
@@ -242,6 +303,24 @@ bool WaylandClipboard::fetchedSince(quint64 token)
         return true; // not ours to tell any more
     connection_->flush();
     return source_->fetched || (primary_ && primary_->fetched);
+}
+
+bool WaylandClipboard::fetchedBy(quint64 token, const RunningApp& app)
+{
+    if (token != token_ || !source_)
+        return true;
+    connection_->flush();
+    for (const Source* source : {source_.get(), primary_.get()}) {
+        if (!source)
+            continue;
+        for (const qint64 reader : source->readers) {
+            // Someone we could not tell, the target, or Xwayland fetching for
+            // an X client (which the target may be).
+            if (reader == 0 || reader == app.pid || (app.pid > 0 && isXwayland(reader)))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool WaylandClipboard::offerSelection(const QString& text)
