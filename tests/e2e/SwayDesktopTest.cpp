@@ -53,6 +53,9 @@ protected:
         QString why;
         ASSERT_TRUE(sway->start(&why)) << why.toStdString();
         environment = std::make_unique<ScopedEnvironment>(sway->clientEnvironment());
+        // A clipboard manager reads every new content, as users' do.
+        reader = std::make_unique<ClipboardReader>(sway->clientEnvironment());
+        ASSERT_TRUE(reader->running()) << "wl-paste is not installed (scripts/setup installs it)";
         keyboard = std::make_unique<WaylandConnection>(sway->display());
         ASSERT_TRUE(keyboard->connected());
         keys = std::make_unique<WaylandKeyEvents>(keyboard.get());
@@ -75,8 +78,16 @@ protected:
     }
 
     // What a new user does on sway: opens Settings → General, copies the
-    // two lines shown there into sway's configuration and reloads it.
-    void bindFromScreen(EndToEndRun& run)
+    // two lines shown there with its Copy button (by keyboard), pastes them
+    // into sway's configuration and reloads it. Gives the lines.
+    QStringList bindFromScreen(EndToEndRun& run)
+    {
+        QStringList copied;
+        bindLines(run, &copied);
+        return copied;
+    }
+
+    void bindLines(EndToEndRun& run, QStringList* copied)
     {
         AppUi ui(run.pid());
         QStringList lines;
@@ -100,7 +111,22 @@ protected:
             EXPECT_TRUE(line.contains(QStringLiteral(" exec ") + QStringLiteral(VOCELLE_APP_PATH) + QStringLiteral(" --hotkey ")))
                 << line.toStdString();
         }
+        const QString copyName = QStringLiteral("Copy the lines that set up the shortcut");
+        ASSERT_TRUE(ui.with(ATSPI_ROLE_PUSH_BUTTON, copyName, [](AtspiAccessible* button) {
+            if (AtspiComponent* component = atspi_accessible_get_component_iface(button)) {
+                atspi_component_grab_focus(component, nullptr);
+                g_object_unref(component);
+            }
+        }));
+        spinFor(200);
+        keys->postKeysym(XKB_KEY_space, true);
+        keys->postKeysym(XKB_KEY_space, false);
+        keys->flush();
+        const QString joined = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(spinUntil([&] { return waylandClipboardText(sway->display()) == joined; }, 5000))
+            << "the Copy button did not copy the lines: " << waylandClipboardText(sway->display()).toStdString();
         ASSERT_TRUE(sway->addToConfig(lines)) << sway->log().toStdString();
+        *copied = lines;
     }
 
     void tapShortcut()
@@ -169,6 +195,7 @@ protected:
 
     std::unique_ptr<SwaySession> sway;
     std::unique_ptr<ScopedEnvironment> environment;
+    std::unique_ptr<ClipboardReader> reader;
     std::unique_ptr<WaylandConnection> keyboard;
     std::unique_ptr<WaylandKeyEvents> keys;
 };
@@ -272,13 +299,52 @@ TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)
     EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
-    bindFromScreen(run);
+    const QStringList lines = bindFromScreen(run);
     if (HasFatalFailure())
         return;
     dictate(run, true, {});
     if (HasFatalFailure())
         return;
     dictate(run, false, run.target().text());
+    if (HasFatalFailure())
+        return;
+    // What the user copied with Vocelle's own Copy button is back on the
+    // clipboard after the dictations, and the reader read every paste.
+    EXPECT_EQ(waylandClipboardText(sway->display()), lines.join(QLatin1Char('\n')));
+    EXPECT_GE(reader->reads(), 3);
+}
+
+// A dictation into a window whose focused control is a button, with a
+// clipboard manager reading every new content: its reads are no paste, so
+// the paste is reported failed and the text offered for copying.
+TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) {
+        return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"), QStringLiteral("button")});
+    }));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
+    const qint64 target = run.target().pid();
+    ASSERT_TRUE(sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")}));
+    ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, 5000));
+    const int reads = reader->reads();
+    const qsizetype from = run.statuses().size();
+    shortcut(true);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run, *sway);
+    EndToEndRun::playAndWait(speech);
+    shortcut(false);
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
+        << transcript(run, *sway);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: failed (how=clipboard-only")))
+        << transcript(run, *sway);
+    EXPECT_FALSE(run.appOutput().contains(QStringLiteral("insertion: pasted"))) << transcript(run, *sway);
+    EXPECT_GT(reader->reads(), reads) << "the reader did not read the paste";
+    // Nothing lands late either: the reader reads again, the offer stays.
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 15000, from + 1)) << transcript(run, *sway);
+    EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run, *sway);
 }
 
 } // namespace

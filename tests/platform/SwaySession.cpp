@@ -1,6 +1,8 @@
 #include "platform/SwaySession.h"
 
 #include "platform/DesktopTarget.h"
+#include "platform/wayland/WaylandClipboard.h"
+#include "platform/wayland/WaylandConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -148,6 +151,45 @@ QString SwaySession::log() const
 {
     QFile file(dir_.filePath(QStringLiteral("sway.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(4000)) : QString();
+}
+
+QString waylandClipboardText(const QString& display)
+{
+    QString text;
+    std::unique_ptr<QThread> reader(QThread::create([&text, display] {
+        WaylandConnection connection(display);
+        WaylandClipboard clipboard(&connection);
+        text = clipboard.text();
+    }));
+    reader->start();
+    spinUntil([&] { return reader->isFinished(); }, 5000);
+    return text;
+}
+
+ClipboardReader::ClipboardReader(const QList<QPair<QString, QString>>& environment)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [key, value] : environment)
+        env.insert(key, value);
+    process_.setProcessEnvironment(env);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    // Each content it reads adds a line to the log.
+    process_.start(QStringLiteral("wl-paste"),
+                   {QStringLiteral("--watch"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("cat > /dev/null; echo >> '%1'").arg(dir_.filePath(QStringLiteral("reads")))});
+    process_.waitForStarted(5000);
+}
+
+ClipboardReader::~ClipboardReader()
+{
+    stopProcess(process_, 2000);
+}
+
+int ClipboardReader::reads() const
+{
+    QFile log(dir_.filePath(QStringLiteral("reads")));
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
 }
 
 ScopedEnvironment::ScopedEnvironment(const QList<QPair<QString, QString>>& variables)

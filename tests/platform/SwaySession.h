@@ -46,6 +46,26 @@ private:
     QString ipc_;
 };
 
+// The Wayland clipboard's text, read as another client would (on a thread
+// of its own: the client that offers it may be this process).
+QString waylandClipboardText(const QString& display);
+
+// A clipboard manager's reader on a Wayland display (`wl-paste --watch`,
+// as Klipper, cliphist and clipman read): reads every new content at once,
+// for as long as it lives.
+class ClipboardReader {
+public:
+    explicit ClipboardReader(const QList<QPair<QString, QString>>& environment);
+    ~ClipboardReader();
+    bool running() const { return process_.state() == QProcess::Running; }
+    // How many contents it has read.
+    int reads() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
 // Sets environment variables in this process for as long as it lives, and
 // puts the old values back after.
 class ScopedEnvironment {

@@ -4,8 +4,13 @@
 
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <optional>
 #include <QSet>
 
 #include <wayland-client.h>
@@ -148,6 +153,25 @@ bool isXwayland(qint64 pid)
 {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xwayland";
+}
+
+// What this process itself offers through Qt's clipboard (its Copy
+// buttons, while a window of ours had the focus): read from Qt, since
+// asking the compositor for it would wait on our own main thread, which is
+// the one waiting.
+std::optional<Clipboard::Item> ownQtContent()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::nullopt;
+    QClipboard* board = QGuiApplication::clipboard();
+    if (!board || !board->ownsClipboard())
+        return std::nullopt;
+    Clipboard::Item item;
+    if (const QMimeData* data = board->mimeData(QClipboard::Clipboard)) {
+        for (const QString& format : data->formats())
+            item.append({format, data->data(format)});
+    }
+    return item;
 }
 
 } // namespace
@@ -367,6 +391,8 @@ QList<Clipboard::Item> WaylandClipboard::snapshot()
         return {source_->item}; // ours: no need to ask ourselves
     if (!selection_)
         return {};
+    if (const std::optional<Item> own = ownQtContent())
+        return own->isEmpty() ? QList<Item>() : QList<Item> {*own};
     Item item;
     for (const QString& type : std::as_const(selection_->mimeTypes)) {
         if (textAliases().contains(type))
@@ -390,6 +416,8 @@ QString WaylandClipboard::text()
         return QString::fromUtf8(source_->dataFor(QStringLiteral("text/plain")));
     if (!selection_)
         return {};
+    if (ownQtContent())
+        return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     for (const QString& type : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"),
                                 QStringLiteral("UTF8_STRING")}) {
         if (selection_->mimeTypes.contains(type))
