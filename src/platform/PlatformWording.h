@@ -152,6 +152,10 @@ inline constexpr const char* dictatingLanguageNeedsModel
     = "Translating to %1 needs the on-device model, which isn't downloaded and ready yet. "
       "After that it works offline here.";
 // The translate switch's explanation: the user's machine and the system's own model.
+// Why "Press Return afterwards" is off on Wayland: held keys cannot be seen.
+inline constexpr const char* dictatingAutoSubmitWayland
+    = "Not on Wayland: it tells no app which keys you hold, so Vocelle can't see Shift or Alt as you finish. "
+      "Press Return yourself, or use an X11 session.";
 inline constexpr const char* dictatingTranslateMore
     = "Vocelle cleans up what you said, then translates it on this computer with the on-device model. To translate only now and then, leave this off and use the Translate shortcut in Settings → General.";
 // A target language that cannot be translated to: the user's machine.
