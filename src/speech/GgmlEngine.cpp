@@ -61,6 +61,8 @@ QCoro::Task<bool> GgmlEngine::load(Progress onDownloadProgress)
     auto loading = loadModel(std::move(onDownloadProgress));
     const bool ok = co_await loading;
     m_loaded = ok;
+    // The library's state made by the load goes after the threads at exit.
+    WorkerThreads::rearmExitGuard();
     promise.addResult(ok);
     promise.finish();
     co_return ok;

@@ -169,7 +169,12 @@ int run(int argc, char** argv)
     tray.keepReachable(mainWindow);
 
     AppDelegate::applicationDidFinishLaunching(*shell);
+    // Losing the display ends the toolkit with exit(): stop the workers and
+    // write what is pending first.
+    History::flush();
+    WorkerThreads::armExitGuard([] { History::flush(); });
     const int status = app.exec();
+    WorkerThreads::leaving();
     History::flush();
     QmlModule::forgetAssistantWindows();
     // Let the language model's worker end while Qt is still running.

@@ -81,6 +81,8 @@ public:
     QList<QJsonObject> trainingLog() const;
 
     bool running() const { return app_.state() == QProcess::Running; }
+    // Whether Vocelle has ended, and by a signal (a crash) rather than exit.
+    bool endedBySignal() const { return !running() && app_.exitStatus() == QProcess::CrashExit; }
     // Sends SIGTERM, as the end of a desktop session does; true when Vocelle
     // then exits by itself with status 0 within `ms`, else `how` says what
     // happened instead.
