@@ -44,6 +44,36 @@ bool inSet(const QSet<QString>& set, const std::optional<RunningApp>& app)
     return app && !app->appId.isEmpty() && set.contains(app->appId.toLower());
 }
 
+// A dictation that goes in right after a word or a sentence's end is kept
+// apart from it by a space; nothing is added at the start of a field, after
+// a space or an opening bracket or quote, or before punctuation.
+QString spacedForCaret(Accessibility& access, const AccessibleRef& element, const std::optional<QString>& value,
+                       const QString& text)
+{
+    if (!element || !value || text.isEmpty())
+        return text;
+    const std::optional<TextRange> range = access.selectedRange(element);
+    if (!range || range->location <= 0 || range->location > value->size())
+        return text;
+    const QChar before = value->at(range->location - 1);
+    const QChar first = text.front();
+    static const QString opening = QStringLiteral("([{<\"'\u201c\u2018\u00ab/-\u2014\u2013@#");
+    if (before.isSpace() || opening.contains(before) || !(first.isLetterOrNumber() || first.isHighSurrogate()))
+        return text;
+    return QLatin1Char(' ') + text;
+}
+
+// The learn context of spaced text: the space we added goes with what was
+// there before, the dictation's own words stay what was inserted.
+std::optional<LearnContext> unspaced(std::optional<LearnContext> learn, const QString& inserted, const QString& text)
+{
+    if (learn && inserted.size() == text.size() + 1 && learn->inserted == inserted) {
+        learn->prefix += QLatin1Char(' ');
+        learn->inserted = text;
+    }
+    return learn;
+}
+
 // Whether the target has taken the text off the clipboard: only its own
 // fetch counts (a clipboard manager reads every new content); with no
 // target known, anyone's.
@@ -361,6 +391,9 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     Accessibility& access = *s.access;
     QElapsedTimer clock;
     clock.start();
+    // The dictation's own words; `text` may gain a space to keep it apart
+    // from what is before the caret.
+    const QString words = text;
     const auto putOnClipboard = [&clipboard, &text] { return clipboard.write({transientText(text)}); };
 
     // Without key events the user pastes by hand.
@@ -381,6 +414,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         }
         const AccessibleRef field = focusedElement(s, into ? into : front);
         const std::optional<QString> was = field ? realValue(access, field) : std::nullopt;
+        text = spacedForCaret(access, field, was, text);
         QCoro::Task<bool> typing = typeText(*s.keys, text);
         if (!co_await std::move(typing)) {
             putOnClipboard();
@@ -394,8 +428,9 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
             while (wait.elapsed() < kTypedCheckMs + 20 * text.size()) {
                 const std::optional<QString> now = realValue(access, field);
                 if (now && landed(*now, was, text)) {
-                    co_return finished({QStringLiteral("system-events"), learnContext(access, field, text),
-                                        Result::confirmed}, into, clock, "typed");
+                    std::optional<LearnContext> learn = unspaced(learnContext(access, field, text), text, words);
+                    co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock,
+                                       "typed");
                 }
                 co_await QCoro::sleepFor(kLatePoll);
             }
@@ -420,6 +455,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     std::optional<QString> before;
     if (stillFront && element)
         before = realValue(access, element);
+    if (axAllowed)
+        text = spacedForCaret(access, element, before, text);
 
     // The text goes on the clipboard, marked as not worth recording.
     const QList<Clipboard::Item> saved = snapshot(clipboard);
@@ -456,13 +493,15 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                         learn = webLearnContext(access, element, text);
                 }
                 restore(clipboard, saved, token);
-                co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock);
+                co_return finished({QStringLiteral("system-events"), unspaced(learn, text, words), Result::confirmed},
+                                   into, clock);
             }
             if (evidence == Evidence::unconfirmed) {
                 std::optional<LearnContext> learn;
                 if (element)
                     learn = webLearnContext(access, element, text);
-                co_return finished({QStringLiteral("system-events"), learn, Result::unconfirmed}, into, clock);
+                co_return finished({QStringLiteral("system-events"), unspaced(learn, text, words), Result::unconfirmed},
+                                   into, clock);
             }
             why = taken() ? "the field did not change" : "the target never took the text";
 
@@ -505,14 +544,15 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
             if (!learn)
                 learn = webLearnContext(access, element, text);
             restore(clipboard, saved, token);
-            co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock);
+            co_return finished({QStringLiteral("system-events"), unspaced(learn, text, words), Result::confirmed},
+                               into, clock);
         }
         if (const auto splice = axSpliceAtCaret(access, element, text)) {
             const std::optional<QString> after = realValue(access, element);
             if (insertionConfirmed(spliceBefore, after, text)) {
                 restore(clipboard, saved, token);
                 co_return finished({QStringLiteral("ax"),
-                                    LearnContext {element, splice->prefix, text, splice->suffix},
+                                    unspaced(LearnContext {element, splice->prefix, text, splice->suffix}, text, words),
                                     Result::spliced},
                                    into, clock, why);
             }

@@ -184,11 +184,11 @@ protected:
         ASSERT_FALSE(history.isEmpty());
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
-        // Once, at the caret (after what was there), and verified.
+        // Once, at the caret, kept apart from what was there, and verified.
         spinFor(500);
         const QString after = run.target().text();
-        EXPECT_TRUE(after == before + text || after == before + QStringLiteral(" ") + text)
-            << after.toStdString() << "\n" << transcript(run, *sway);
+        EXPECT_EQ(after, before.isEmpty() || before.back().isSpace() ? before + text : before + QStringLiteral(" ") + text)
+            << transcript(run, *sway);
         EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")),
                   run.history().size()) << transcript(run, *sway);
     }

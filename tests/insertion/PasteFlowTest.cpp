@@ -77,6 +77,40 @@ TEST_F(PasteFlow, LandedPasteRestoresClipboardAndLearnsFromCaret)
     EXPECT_EQ(d.clipboard.items, QList<Clipboard::Item> {restoredCopy()});
 }
 
+// Back-to-back dictations into one field: the new one is kept apart from
+// the word or sentence before the caret by a space, and only there.
+TEST_F(PasteFlow, SpaceBeforeTheCaretWhereTheFieldTellsWhatIsThere)
+{
+    struct Case {
+        const char* value;
+        int caret;
+        const char* text;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"test.", 5, "Hello", "test. Hello"},
+        {"one", 3, "two", "one two"},
+        {"", 0, "Hello", "Hello"},
+        {"x ", 2, "Hello", "x Hello"},
+        {"say (", 5, "Hello", "say (Hello"},
+        {"word", 4, ", then", "word, then"},
+        {"ab", 1, "X", "a Xb"},  // caret inside a word: after the letter before it
+        {"line\n", 5, "Next", "line\nNext"},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        desk.windows.front = editor;
+        auto field = desk.access.addField(editor.pid, QString::fromUtf8(c.value));
+        field->selection = {c.caret, 0};
+        const auto out = QCoro::waitFor(Paster::paste(QString::fromUtf8(c.text), editor, desk.services()));
+        EXPECT_EQ(field->value, QString::fromUtf8(c.after)) << c.value << " + " << c.text;
+        EXPECT_EQ(out.result, Paster::Result::confirmed) << c.value << " + " << c.text;
+        if (out.learn) {
+            EXPECT_EQ(out.learn->inserted, QString::fromUtf8(c.text)) << "the dictation's own words";
+        }
+    }
+}
+
 TEST_F(PasteFlow, ClipboardCarriesTextAndMarkersDuringPaste)
 {
     d.access.addField(editor.pid);
