@@ -1,5 +1,7 @@
 #include "app/HotKeyCommand.h"
 
+#include "app/SingleInstance.h"
+
 #include "platform/CommandHotKeyService.h"
 #include "platform/PlatformWording.h"
 #include "platform/X11HotKeyService.h"
@@ -10,7 +12,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLockFile>
+#include <QProcess>
 #include <QHash>
+
+#include <csignal>
 
 #include <X11/X.h>
 #include <X11/Xlib.h>
@@ -92,7 +98,7 @@ QString actionIn(const QStringList& arguments)
     return {};
 }
 
-int forward(const QString& action, QString* why)
+int forward(const QString& action, QString* why, const QString& program)
 {
     static const QHash<QString, QString> methods = {
         {QStringLiteral("press"), QStringLiteral("Press")},
@@ -109,13 +115,44 @@ int forward(const QString& action, QString* why)
         *why = QStringLiteral("the session bus cannot be reached");
         return 1;
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall(CommandHotKeyService::busName(),
+    QDBusMessage call = QDBusMessage::createMethodCall(CommandHotKeyService::busName(),
         CommandHotKeyService::objectPath(), CommandHotKeyService::interfaceName(), method);
+    // Not started by the bus: it would hand the key to a program that is
+    // only starting, and in an environment of the bus's own.
+    call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        *why = QStringLiteral("Vocelle is not running (%1)").arg(reply.errorMessage());
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return 0;
+    const QString error = reply.errorName();
+    if (error != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        && error != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        *why = QStringLiteral("Vocelle did not take the shortcut (%1)").arg(reply.errorMessage());
         return 1;
     }
+    return startProgram(action, why, program);
+}
+
+int startProgram(const QString& action, QString* why, const QString& program)
+{
+    // Already running without taking commands: an X11 session, where it
+    // holds the shortcut itself.
+    QLockFile lock(SingleInstance().lockPath());
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.getLockInfo(&pid, &host, &app) && pid > 0 && ::kill(pid_t(pid), 0) == 0) {
+        *why = QStringLiteral("Vocelle is running but does not take the shortcut from commands here: on X11 it "
+                              "holds the shortcut itself.");
+        return 1;
+    }
+    // The key's release after the press that starts it: nothing to do.
+    if (action == QLatin1String("release"))
+        return 0;
+    if (program.isEmpty() || !QProcess::startDetached(program, {})) {
+        *why = QStringLiteral("Vocelle is not running and could not be started (%1).")
+                   .arg(program.isEmpty() ? QStringLiteral("its program file is unknown") : program);
+        return 1;
+    }
+    *why = QStringLiteral("Vocelle was not running: starting it now. Press the shortcut again to dictate once it is ready.");
     return 0;
 }
 

@@ -83,8 +83,8 @@ int run(int argc, char** argv)
     if (const QString action = HotKeyCommand::actionIn(arguments); !action.isEmpty()) {
         QCoreApplication core(argc, argv);
         QString why;
-        const int status = HotKeyCommand::forward(action, &why);
-        if (status != 0)
+        const int status = HotKeyCommand::forward(action, &why, QCoreApplication::applicationFilePath());
+        if (!why.isEmpty())
             std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(why));
         return status;
     }
