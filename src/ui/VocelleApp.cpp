@@ -10,6 +10,7 @@
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
 #include "platform/WorkerThreads.h"
+#include "platform/portal/PortalHotKeyService.h"
 #include "audio/AudioDevices.h"
 #include "insertion/PermissionCheck.h"
 #include "llm/CleanupStyles.h"
@@ -129,6 +130,12 @@ int run(int argc, char** argv)
         [&engine](QQuickRenderControl* control) { return QmlModule::makeOffscreenHudView(engine, control); });
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
+    // The desktop reports other keys for a shortcut (changed in its own
+    // settings): every place that shows them reads them again.
+    if (PortalHotKeyService* desktopKeys = PortalHotKeyService::active()) {
+        QObject::connect(desktopKeys, &PortalHotKeyService::triggersChanged, &model,
+                         [&model] { Q_EMIT model.configChanged(); });
+    }
 
     // The bundled typefaces, then the look (it reads the settings file).
     BundledFonts::registerAll();

@@ -52,16 +52,20 @@ QString description(quint32 id)
     return QStringLiteral("Shortcut %1").arg(id);
 }
 
+// The shortcuts of a portal answer or signal (a(sa{sv})).
+Shortcuts shortcutsIn(const QVariant& value)
+{
+    Shortcuts shortcuts;
+    if (value.canConvert<QDBusArgument>())
+        value.value<QDBusArgument>() >> shortcuts;
+    return shortcuts;
+}
+
 // The shortcut ids the portal's answer names (a(sa{sv}) in "shortcuts").
 QStringList shortcutIdsIn(const QVariantMap& results)
 {
     QStringList ids;
-    const QVariant value = results.value(QStringLiteral("shortcuts"));
-    if (!value.canConvert<QDBusArgument>())
-        return ids;
-    Shortcuts shortcuts;
-    value.value<QDBusArgument>() >> shortcuts;
-    for (const Shortcut& s : shortcuts)
+    for (const Shortcut& s : shortcutsIn(results.value(QStringLiteral("shortcuts"))))
         ids << s.id;
     return ids;
 }
@@ -89,6 +93,8 @@ PortalHotKeyService::PortalHotKeyService(std::shared_ptr<HotKeyService> commands
     const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
     bus.connect(service, path, iface, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
     bus.connect(service, path, iface, QStringLiteral("Deactivated"), this, SLOT(onDeactivated(QDBusMessage)));
+    bus.connect(service, path, iface, QStringLiteral("ShortcutsChanged"), this,
+                SLOT(onShortcutsChanged(QDBusMessage)));
 }
 
 PortalHotKeyService::~PortalHotKeyService()
@@ -237,6 +243,7 @@ void PortalHotKeyService::sync()
         }
         session_ = session;
         sessionShortcuts_ = now;
+        noteTriggers(results.value(QStringLiteral("shortcuts")));
         const auto done = [this](bool ok) {
             syncing_ = false;
             qCInfo(portalHotKeyLog).noquote()
@@ -256,7 +263,10 @@ void PortalHotKeyService::sync()
         DesktopPortal::request(this, DesktopPortal::globalShortcutsInterface(), QStringLiteral("BindShortcuts"),
                                {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(shortcuts),
                                 QString(), QVariantMap()},
-                               [done](uint response, const QVariantMap&) { done(response == DesktopPortal::success); });
+                               [this, done](uint response, const QVariantMap& bound) {
+                                   noteTriggers(bound.value(QStringLiteral("shortcuts")));
+                                   done(response == DesktopPortal::success);
+                               });
     });
 }
 
@@ -288,6 +298,43 @@ void PortalHotKeyService::deactivated(const QString& shortcut)
     if (!down_.remove(shortcut))
         return;
     deliver(shortcut, Event::Released);
+}
+
+void PortalHotKeyService::noteTriggers(const QVariant& shortcuts)
+{
+    bool changed = false;
+    for (const Shortcut& s : shortcutsIn(shortcuts)) {
+        const QString described = s.properties.value(QStringLiteral("trigger_description")).toString().trimmed();
+        if (triggers_.value(s.id) != described) {
+            triggers_.insert(s.id, described);
+            changed = true;
+        }
+    }
+    if (changed) {
+        qCInfo(portalHotKeyLog).noquote() << QStringLiteral("hotkey: the desktop's keys: %1").arg(
+            QStringList(triggers_.begin(), triggers_.end()).join(QStringLiteral(", ")));
+        Q_EMIT triggersChanged();
+    }
+}
+
+void PortalHotKeyService::onShortcutsChanged(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() < 2 || session_.isEmpty() || args[0].value<QDBusObjectPath>().path() != session_)
+        return;
+    noteTriggers(args[1]);
+}
+
+QString PortalHotKeyService::triggerFor(quint32 keyCode, quint32 modifiers) const
+{
+    if (!bound())
+        return {};
+    const QString suggested = trigger(keyCode, modifiers);
+    for (const Registration& r : registrations_) {
+        if (r.trigger == suggested)
+            return triggers_.value(shortcutId(r.id));
+    }
+    return {};
 }
 
 // The session and shortcut id of an Activated or Deactivated signal; an
