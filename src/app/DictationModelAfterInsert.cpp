@@ -3,6 +3,7 @@
 #include "app/DictationModel.h"
 
 #include "app/A11yAnnounce.h"
+#include "platform/PlatformWording.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -20,7 +21,12 @@ void DictationModel::presentPasteFallback(const QString& text, std::shared_ptr<L
     setBusy(false);
     setSession(SessionKind::idle);
     refreshPermissions();
-    if (permissionProblems_.contains(PermissionProblem::accessibility)) {
+    if (services_.insertion->keyboardRefused()) {
+        // Nothing was typed and nothing put where the user could paste it:
+        // the latest dictation on Vocelle's home screen has the Copy button.
+        setStatus(QString::fromUtf8(PlatformWording::keyboardRefusedStatus));
+        A11yAnnounce::say(QString::fromUtf8(PlatformWording::keyboardRefusedAnnouncement), true);
+    } else if (permissionProblems_.contains(PermissionProblem::accessibility)) {
         setStatus(QStringLiteral("Accessibility is off \u2014 copied instead"));
         A11yAnnounce::say(QStringLiteral("Accessibility is off, so Vocelle could not paste. Your text is on the "
                                          "clipboard. Open Vocelle to fix it."),

@@ -412,7 +412,17 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
             co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
                                "target no longer in front");
         }
-        const AccessibleRef field = focusedElement(s, into ? into : front);
+        const std::optional<RunningApp> target = into ? into : front;
+        const AccessibleRef field = focusedElement(s, target);
+        // Typed keys go only where a field takes them (or where nothing can
+        // be told: a program not on the accessibility bus, a terminal): in
+        // front of a button or a dialog they would press it.
+        const bool onBus = target && access.available() && access.hasApplication(target->pid);
+        if (onBus && !inSet(terminalBundleIDs(), target) && !(field && access.takesText(field))) {
+            putOnClipboard();
+            co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                               "no text field to type into");
+        }
         const std::optional<QString> was = field ? realValue(access, field) : std::nullopt;
         text = spacedForCaret(access, field, was, text);
         QCoro::Task<bool> typing = typeText(*s.keys, text);

@@ -139,6 +139,12 @@ inline constexpr const char* shortcutCopyLinesName = "Copy the lines that set up
 inline constexpr const char* remoteDesktopConsentNote
     = "GNOME also asks each time Vocelle starts whether it may use the keyboard (a “Remote desktop” request): "
       "tick “Allow remote interaction” and choose Share, so Vocelle can type your dictations where your cursor is.";
+// A dictation the desktop did not let Vocelle type (the user refused the
+// keyboard): said so, and where the text can be copied.
+inline constexpr const char* keyboardRefusedStatus = "Keyboard not allowed \u2014 copy it in Vocelle";
+inline constexpr const char* keyboardRefusedAnnouncement
+    = "The desktop did not let Vocelle use the keyboard, so your text was not typed. Open Vocelle and press Copy "
+      "beside your latest dictation on the home screen.";
 // What helps while the desktop has not let Vocelle type.
 inline constexpr const char* permissionRemoteDesktopAdvice
     = "The desktop has not let Vocelle use the keyboard. Start Vocelle again and allow remote interaction when the "

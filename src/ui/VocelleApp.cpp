@@ -11,6 +11,7 @@
 #include "llm/LanguageModel.h"
 #include "platform/WorkerThreads.h"
 #include "platform/portal/PortalHotKeyService.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "audio/AudioDevices.h"
 #include "insertion/PermissionCheck.h"
 #include "llm/CleanupStyles.h"
@@ -135,6 +136,11 @@ int run(int argc, char** argv)
     if (PortalHotKeyService* desktopKeys = PortalHotKeyService::active()) {
         QObject::connect(desktopKeys, &PortalHotKeyService::triggersChanged, &model,
                          [&model] { Q_EMIT model.configChanged(); });
+    }
+    // The desktop's answer to our request for the keyboard: a refusal is a
+    // problem to show, the question still open is none.
+    if (RemoteDesktopKeyEvents* keys = RemoteDesktopKeyEvents::active()) {
+        QObject::connect(keys, &RemoteDesktopKeyEvents::stateChanged, &model, [&model] { model.refreshPermissions(); });
     }
 
     // The bundled typefaces, then the look (it reads the settings file).

@@ -84,6 +84,12 @@ qint64 FakeAccessibility::processId(const AccessibleRef& element)
     return f ? f->pid : 0;
 }
 
+bool FakeAccessibility::takesText(const AccessibleRef& element)
+{
+    const FakeField* f = fieldOf(element);
+    return f && f->editable;
+}
+
 bool FakeAccessibility::exposesValue(const AccessibleRef& element)
 {
     FakeField* f = fieldOf(element);

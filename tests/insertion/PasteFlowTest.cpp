@@ -567,6 +567,7 @@ TEST_F(PasteFlow, SelectedTextIsTrimmed)
 TEST_F(PasteFlow, TypesInsteadOfPastingWhereNoClipboardCanBeOffered)
 {
     using R = Paster::Result;
+    enum class Focus { field, button, offTheBus };
     struct Case {
         const char* name;
         bool targetInFront;
@@ -574,18 +575,28 @@ TEST_F(PasteFlow, TypesInsteadOfPastingWhereNoClipboardCanBeOffered)
         R result;
         const char* typed;
         bool onClipboard;
+        Focus focus = Focus::field;
     };
     const Case cases[] = {
         {"typed and seen in the field", true, true, R::confirmed, "see you soon", false},
         {"typed, field never shows it", true, false, R::typed, "see you soon", false},
         {"target no longer in front", false, true, R::fallback, "", true},
+        // The bus shows no text field: typed keys would press the button.
+        {"a button has the focus", true, false, R::fallback, "", true, Focus::button},
+        // Nothing on the bus to tell: typed, not verifiable.
+        {"a program off the bus", true, false, R::typed, "see you soon", false, Focus::offTheBus},
     };
     for (const Case& c : cases) {
         FakeDesktop desk;
         desk.clipboard.items = {kUserCopy};
         desk.windows.front = c.targetInFront ? editor : app(200, "org.example.other");
         desk.keys.typeInstead = true;
-        auto field = desk.access.addField(editor.pid, "Dear Bob, ");
+        auto field = c.focus == Focus::offTheBus ? std::make_shared<FakeField>()
+                                                 : desk.access.addField(editor.pid, "Dear Bob, ");
+        if (c.focus == Focus::button) {
+            field->hasText = false;
+            field->editable = false;
+        }
         if (c.fieldTakesKeys)
             desk.keys.onType = [&](const QString& text) { desk.access.userEdit(field, field->value + text); };
         const auto out = QCoro::waitFor(Paster::paste(QStringLiteral("see you soon"), editor, desk.services()));
