@@ -3,6 +3,7 @@
 // signal, no crash report for the next start) and its files stay whole.
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
+#include "platform/SwaySession.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,29 @@ protected:
         EXPECT_GE(run.history().size(), 1);
     }
 };
+
+// The Wayland compositor going away while Vocelle listens on it.
+TEST_F(DisplayLoss, CompositorEndsWhileListening)
+{
+    auto sway = std::make_unique<SwaySession>();
+    QString why;
+    ASSERT_TRUE(sway->start(&why)) << why.toStdString();
+    EndToEndRun::Setup s;
+    s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+    s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
+    s.style = QStringLiteral("raw");
+    s.environment = sway->clientEnvironment();
+    EndToEndRun run(s);
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000)) << run.appOutput().toStdString();
+    EndToEndRun::playAndWait(speech);
+    sway.reset();
+    ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 30000)) << "still running without its compositor";
+    EXPECT_FALSE(run.endedBySignal()) << "ended by a signal\n" << run.appOutput().toStdString();
+    const QDir crashes(run.home() + QStringLiteral("/.vocelle/crashes"));
+    EXPECT_TRUE(!crashes.exists() || crashes.entryList(QDir::Files).isEmpty()) << run.appOutput().toStdString();
+}
 
 TEST_F(DisplayLoss, WhileIdle)
 {
