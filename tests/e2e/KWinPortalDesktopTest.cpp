@@ -9,12 +9,14 @@
 
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
+#include "platform/PortalPointer.h"
 #include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
 #include "platform/portal/DesktopPortal.h"
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -38,6 +40,9 @@ protected:
         ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, kwin.clientEnvironment(),
                                  DesktopPortal::globalShortcutsInterface(), &why))
             << why.toStdString();
+        // A clipboard manager reads every new content, as users' do.
+        reader = std::make_unique<ClipboardReader>(kwin.clientEnvironment());
+        ASSERT_TRUE(reader->running()) << "wl-paste is not installed (scripts/setup installs it)";
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
         keys->start();
         ASSERT_TRUE(spinUntil([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, 10000));
@@ -142,6 +147,7 @@ protected:
     KWinSession kwin {true};
     PortalSession portal;
     std::unique_ptr<ScopedEnvironment> environment;
+    std::unique_ptr<ClipboardReader> reader;
     std::unique_ptr<RemoteDesktopKeyEvents> keys;
 };
 
@@ -155,6 +161,46 @@ TEST_F(KWinPortalDesktop, HoldAndTapIntoAQtWindow)
     if (HasFatalFailure())
         return;
     dictate(run, false);
+}
+
+// A dictation into a window whose focused control is a button, with a
+// clipboard reader running: the paste is reported failed and the text
+// offered on the pill; a click on the pill leaves the keyboard with the
+// user's window (KWin would activate a layer surface it takes for a window).
+TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheFocus)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) {
+        return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"), QStringLiteral("button")});
+    }));
+    start(run);
+    if (HasFatalFailure())
+        return;
+    const qint64 target = run.target().pid();
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+        << "the target is not active\n" << transcript(run);
+    const qsizetype from = run.statuses().size();
+    shortcut(true);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+    EndToEndRun::playAndWait(speech);
+    shortcut(false);
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from)) << transcript(run);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: failed (how=clipboard-only"))) << transcript(run);
+    EXPECT_EQ(run.target().text(), QString()) << "the button was pressed";
+
+    // The user clicks the offer on the pill (bottom centre of the output).
+    PortalPointer pointer;
+    ASSERT_TRUE(pointer.ready()) << portal.log().toStdString();
+    pointer.moveTo(640, 800 - 96 - 44);
+    pointer.click();
+    ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("pill: pressed")); }, 5000))
+        << "the click missed the pill\n" << transcript(run);
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 1500) {
+        ASSERT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the keyboard\n" << transcript(run);
+        spinFor(50);
+    }
+    EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run);
 }
 
 TEST_F(KWinPortalDesktop, HoldIntoAGtk3Window)
