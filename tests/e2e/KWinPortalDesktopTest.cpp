@@ -4,6 +4,7 @@
 // shortcuts, repeats and all), speech into the virtual microphone, and the
 // text pasted with keys of Vocelle's own remote desktop session into a Qt
 // and a GTK 3 window, while the pill stays off the focus.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 
@@ -16,6 +17,10 @@
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -201,6 +206,59 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
         spinFor(50);
     }
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run);
+}
+
+// The user binds other keys to Dictate in KDE's shortcut settings (here
+// through KDE's own shortcut service, as its settings page does): Vocelle
+// shows the keys the desktop reports, at once.
+TEST_F(KWinPortalDesktop, TheKeysTheDesktopHoldsAreShown)
+{
+    EndToEndRun run(setup({}));
+    start(run);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("hotkey: the desktop's keys:")); }, 10000))
+        << "the portal named no keys\n" << transcript(run);
+
+    // Our component in KDE's shortcut service, found as its settings find it.
+    const auto call = [](const QString& path, const QString& iface, const QString& method, const QVariantList& args = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"), path, iface, method);
+        m.setArguments(args);
+        return QDBusConnection::sessionBus().call(m, QDBus::Block, 5000);
+    };
+    QString component;
+    QStringList seen;
+    const QDBusMessage all = call(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+                                  QStringLiteral("allComponents"));
+    for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(all.arguments().value(0))) {
+        const QDBusMessage names = call(path.path(), QStringLiteral("org.kde.kglobalaccel.Component"),
+                                        QStringLiteral("shortcutNames"));
+        const QStringList shortcuts = names.arguments().value(0).toStringList();
+        seen << path.path() + QStringLiteral(": ") + shortcuts.join(QLatin1Char(','));
+        if (shortcuts.contains(QStringLiteral("dictate")))
+            component = path.path().section(QLatin1Char('/'), -1);
+    }
+    ASSERT_FALSE(component.isEmpty()) << all.errorMessage().toStdString() << " " << seen.join(QLatin1Char(' ')).toStdString();
+    // Meta+Shift+D, as Qt codes keys.
+    const int metaShiftD = 0x10000000 | 0x02000000 | 0x44;
+    const QDBusMessage set = call(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+                                  QStringLiteral("setForeignShortcut"),
+                                  {QStringList {component, QStringLiteral("dictate"), QString(), QString()},
+                                   QVariant::fromValue(QList<int> {metaShiftD})});
+    ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
+
+    AppUi ui(run.pid());
+    const auto shown = [&] {
+        for (const QString& name : ui.names(ATSPI_ROLE_PUSH_BUTTON)) {
+            if (name.startsWith(QStringLiteral("Dictate shortcut: ")))
+                return name.mid(18);
+        }
+        return QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return ui.show(QStringLiteral("General")); }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return shown().contains(QLatin1Char('D')) && !shown().contains(QStringLiteral("Space")); },
+                          10000))
+        << "shown: " << shown().toStdString() << "\n" << transcript(run);
 }
 
 TEST_F(KWinPortalDesktop, HoldIntoAGtk3Window)
