@@ -27,6 +27,8 @@
 #include <atomic>
 #include <cstring>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,9 @@ void checkClipboard(const QString& display_)
     ASSERT_TRUE(spinUntil([&] { return reader->isFinished(); }, 5000));
     EXPECT_EQ(read, QStringLiteral("caf\u00e9"));
     EXPECT_TRUE(spinUntil([&] { return clipboard.fetchedSince(token); }, 3000));
+    // Who read it is told by the pipe it went into: this process, not another.
+    EXPECT_TRUE(clipboard.fetchedBy(token, RunningApp {qint64(::getpid()), {}, {}, 0}));
+    EXPECT_FALSE(clipboard.fetchedBy(token, RunningApp {1, {}, {}, 0}));
 
     // Another client's content takes over.
     std::atomic<bool> done = false;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <csignal>
 #include <pthread.h>
@@ -45,6 +46,7 @@ struct WaylandClipboard::Source {
     bool fetched = false;
     // The processes that fetched it (0: one that could not be told).
     QSet<qint64> readers;
+    qint64 compositor = 0;
     ~Source()
     {
         if (proxy)
@@ -104,13 +106,17 @@ void writeAll(int fd, const QByteArray& data)
 }
 
 // The process that holds the reading end of the pipe `fd` writes into: the
-// client that asked for the content (0 when it cannot be found).
-qint64 pipeReader(int fd)
+// client that asked for the content (0 when it cannot be found). The
+// compositor, which passed the pipe on, may not have let go of its copy
+// yet; this process holds the writing end as `fd` itself.
+qint64 pipeReader(int fd, qint64 compositor)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
         return 0;
     const QByteArray wanted = "pipe:[" + QByteArray::number(quint64(st.st_ino)) + ']';
+    const QByteArray ownFd = QByteArray::number(fd);
+    const qint64 self = ::getpid();
     const uid_t uid = ::getuid();
     DIR* proc = ::opendir("/proc");
     if (!proc)
@@ -123,7 +129,7 @@ qint64 pipeReader(int fd)
             break;
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end)
+        if (pid <= 0 || *end || pid == compositor)
             continue;
         const QByteArray fds = "/proc/" + QByteArray(entry->d_name) + "/fd";
         struct stat owner {};
@@ -133,7 +139,7 @@ qint64 pipeReader(int fd)
         if (!dir)
             continue;
         while (const dirent* f = ::readdir(dir)) {
-            if (f->d_name[0] == '.')
+            if (f->d_name[0] == '.' || (pid == self && ownFd == f->d_name))
                 continue;
             const QByteArray path = fds + '/' + f->d_name;
             const ssize_t n = ::readlink(path.constData(), link, sizeof link);
@@ -146,6 +152,16 @@ qint64 pipeReader(int fd)
     }
     ::closedir(proc);
     return found;
+}
+
+// The process at the other end of the connection: the compositor.
+qint64 peerOf(int socket)
+{
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (socket < 0 || ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return 0;
+    return credentials.pid;
 }
 
 // Whether the process is Xwayland, which fetches for X clients.
@@ -262,7 +278,7 @@ std::shared_ptr<WaylandClipboard::Source> WaylandClipboard::offer(const Item& it
         [](void* data, zwlr_data_control_source_v1*, const char* mimeType, int32_t fd) {
             auto* source = static_cast<Source*>(data);
             source->fetched = true;
-            source->readers.insert(pipeReader(fd));
+            source->readers.insert(pipeReader(fd, source->compositor));
             writeAll(fd, source->dataFor(QString::fromUtf8(mimeType)));
             ::close(fd);
         },
@@ -271,6 +287,7 @@ std::shared_ptr<WaylandClipboard::Source> WaylandClipboard::offer(const Item& it
     };
     auto source = std::make_shared<Source>();
     source->item = item;
+    source->compositor = peerOf(wl_display_get_fd(connection_->display()));
     source->proxy = zwlr_data_control_manager_v1_create_data_source(connection_->dataControl());
     zwlr_data_control_source_v1_add_listener(source->proxy, &listener, source.get());
     bool hasText = false;
