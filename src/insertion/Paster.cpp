@@ -569,10 +569,18 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         }
     }
     Outcome out {QStringLiteral("clipboard-only"), std::nullopt, posted ? Result::failed : Result::fallback, {}};
+    // Left to paste by hand: the dictation's own words, without the space
+    // kept for this field's caret.
+    const bool taken = takenBy(clipboard, token, into);
+    quint64 offered = token;
+    if (text != words) {
+        text = words;
+        offered = putOnClipboard();
+    }
     // The text stays on offer: a target that was only busy takes it later.
-    if (posted && !takenBy(clipboard, token, into)) {
+    if (posted && !taken) {
         out.late = std::make_shared<LateLanding>();
-        watchForLateLanding(out.late, s, element, before, text, token, saved, into, clock);
+        watchForLateLanding(out.late, s, element, before, text, offered, saved, into, clock);
     }
     co_return finished(out, into, clock, why);
 }

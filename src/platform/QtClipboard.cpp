@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSet>
+#include <QtGui/qguiapplication_platform.h>
 #include <QTimer>
 
 #include <xcb/xcb.h>

@@ -17,6 +17,7 @@
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>

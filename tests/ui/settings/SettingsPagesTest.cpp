@@ -554,9 +554,12 @@ TEST_F(SettingsPages, AutoSubmitIsOffWhereHeldKeysCannotBeSeen)
     DictationModel model(fakes.services());
     MainWindow window(model, Tab::dictating);
     ASSERT_TRUE(window.window());
-    auto* page = window.window()->findChild<DictatingSettingsModel*>();
-    ASSERT_TRUE(page);
     QQuickItem* picker = window.picker(QStringLiteral("autoSubmitPicker"));
+    // The page's own model (the window holds one per page it made).
+    DictatingSettingsModel* page = nullptr;
+    for (QQuickItem* i = picker; i && !page; i = i->parentItem())
+        page = i->findChild<DictatingSettingsModel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(page);
     QQuickItem* note = window.item(QStringLiteral("autoSubmitUnavailable"));
     ASSERT_TRUE(picker && note);
     EXPECT_TRUE(picker->isEnabled());
