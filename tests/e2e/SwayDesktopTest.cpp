@@ -95,7 +95,10 @@ protected:
         ASSERT_TRUE(spinUntil([&] {
             if (!ui.names(ATSPI_ROLE_HEADING).contains(QStringLiteral("General")) && !ui.show(QStringLiteral("General")))
                 return false;
-            for (const QString& name : ui.shownNames(ATSPI_ROLE_STATIC)) {
+            QStringList texts;
+            for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_TEXT})
+                texts << ui.shownNames(role);
+            for (const QString& name : std::as_const(texts)) {
                 if (name.startsWith(QStringLiteral("bindsym ")))
                     lines = name.split(QLatin1Char('\n'));
                 if (name.contains(QStringLiteral("presses the shortcut")))
