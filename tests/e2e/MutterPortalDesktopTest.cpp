@@ -184,7 +184,8 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
     AppUi dialog(portal.backendPid());
-    ASSERT_TRUE(spinUntil([&] { return dialog.names(ATSPI_ROLE_PUSH_BUTTON).contains(QStringLiteral("Cancel")); }, 20000))
+    ASSERT_TRUE(spinUntil([&] { return !dialog.names(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Share")).isEmpty(); },
+                          20000))
         << "no consent dialog\n" << transcript(run);
     const QString warning = QString::fromUtf8("Vocelle can\u2019t paste into other apps");
     AppUi app(run.pid());

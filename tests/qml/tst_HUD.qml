@@ -131,24 +131,24 @@ TestCase {
     // cancels it.
     function test_doneAndCancelWhileRecording_data() {
         return [
-            { tag: "dictation", session: DictationModel.dictation, busy: false, ends: 1, asks: 0, reason: "pill" },
-            { tag: "ask", session: DictationModel.ask, busy: false, ends: 0, asks: 1, reason: "" },
-            { tag: "busy", session: DictationModel.dictation, busy: true, ends: 0, asks: 0, reason: "" },
+            { tag: "dictation", session: DictationModel.SessionKind.dictation, busy: false, ends: 1, asks: 0, reason: "pill" },
+            { tag: "ask", session: DictationModel.SessionKind.ask, busy: false, ends: 0, asks: 1, reason: "" },
+            { tag: "busy", session: DictationModel.SessionKind.dictation, busy: true, ends: 0, asks: 0, reason: "" },
         ]
     }
     function test_doneAndCancelWhileRecording(data) {
-        verify(DictationModel.dictation !== undefined && DictationModel.dictation !== DictationModel.ask,
-               "the session kinds are known by name")
-        let ends = 0, asks = 0, cancels = 0
+        verify(data.session !== undefined, "the session kinds are known by name")
+        let ends = 0, asks = 0, cancels = 0, reason = ""
         const model = state({ isRecording: true, busy: data.busy, session: data.session, stopReason: "" })
-        model.endAndProcess = () => ++ends
+        // The reason as the session object holds it when asked to end.
+        model.endAndProcess = function() { ++ends; reason = this.stopReason }
         model.endAndProcessAsk = () => ++asks
         model.cancel = () => ++cancels
         const hud = createTemporaryObject(hudComponent, test, { model: model })
         named(hud, "doneButton").clicked()
         compare(ends, data.ends)
         compare(asks, data.asks)
-        compare(model.stopReason, data.reason)
+        compare(reason, data.reason)
         named(hud, "cancelButton").clicked()
         compare(cancels, 1)
     }
