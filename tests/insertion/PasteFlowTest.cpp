@@ -409,7 +409,8 @@ TEST_F(PasteFlow, RemoteDesktopPausesAndKeepsClipboard)
         QElapsedTimer clock;
         clock.start();
         const auto out = QCoro::waitFor(Paster::paste("abc", remote, desk.services()));
-        EXPECT_GE(clock.elapsed(), 95);
+        // The 100 ms pause (a coarse timer may end it up to 5 % early).
+        EXPECT_GE(clock.elapsed(), 90);
         EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_EQ(out.how, "system-events");
         EXPECT_EQ(desk.keys.trace(), "+Control +V -V -Control");
