@@ -78,9 +78,11 @@ public:
     // The server dies: the connections of its clients end at once.
     void kill()
     {
+        // Our own connection goes first: Xlib ends a process whose server
+        // went away.
         if (keys_) {
-            // Ours would end this process the way Xlib does.
-            XSetIOErrorHandler([](Display*) -> int { return 0; });
+            XCloseDisplay(keys_);
+            keys_ = nullptr;
         }
         ::kill(pid_t(process_.processId()), SIGKILL);
         process_.waitForFinished(5000);

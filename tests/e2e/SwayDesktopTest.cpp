@@ -158,6 +158,7 @@ protected:
     void dictate(EndToEndRun& run, bool hold, const QString& before)
     {
         const qsizetype from = run.statuses().size();
+        const qsizetype entries = run.history().size();
         const qint64 target = run.target().pid();
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
         // Vocelle's main window came up last and has the focus: the user
@@ -183,8 +184,9 @@ protected:
             tapShortcut();
         ASSERT_TRUE(spinUntil([&] { return run.target().text() != before; }, 240000)) << transcript(run, *sway);
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run, *sway);
-        const QJsonArray history = run.historyWith(run.history().size());
-        ASSERT_FALSE(history.isEmpty());
+        // The history is written a moment after Ready.
+        const QJsonArray history = run.historyWith(entries + 1);
+        ASSERT_EQ(history.size(), entries + 1) << transcript(run, *sway);
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
         // Once, at the caret, kept apart from what was there, and verified.
