@@ -33,8 +33,14 @@ std::function<void()>& flushHook()
 void unplannedExit()
 {
     static std::atomic<bool> ran {false};
-    if (planned.load() || ran.exchange(true))
+    if (planned.load() || !armed.load())
         return;
+    if (ran.exchange(true)) {
+        // Another thread is already on its way out: this one must not go on
+        // to the static destructors.
+        for (;;)
+            ::pause();
+    }
     std::fputs("[Vocelle] The display connection ended: leaving.\n", stderr);
     stopAll();
     std::function<void()> flush;
@@ -91,6 +97,11 @@ void rearmExitGuard()
 {
     if (armed.load() && !planned.load())
         std::atexit(unplannedExit);
+}
+
+void exitUnplanned()
+{
+    unplannedExit();
 }
 
 void leaving()

@@ -29,5 +29,9 @@ void armExitGuard(std::function<void()> flush);
 // Arms it again, once armed (never in a program that did not arm it).
 void rearmExitGuard();
 void leaving();
+// What the guard does, for a display connection's own end (Xlib's): once
+// armed and not leaving, never returns. A second thread that gets here
+// meanwhile waits for the first to end the process.
+void exitUnplanned();
 
 } // namespace WorkerThreads
