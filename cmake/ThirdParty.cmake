@@ -19,6 +19,16 @@ option(VOCELLE_CPU_VARIANTS "Build ggml's CPU code for several processor levels,
 # x86-64-v3 with AVX-VNNI, and AVX-512 (x86-64-v4), with VBMI and VNNI, and
 # with BF16 too.
 set(VOCELLE_CPU_VARIANT_LIST x64 sse42 haswell alderlake skylakex icelake zen4)
+# The package build keeps the folders it was built in out of what it
+# installs (assertions carry their source file's path): the source tree,
+# the pinned sources (wherever .deps really is) and the build folder, most
+# specific last, become relative paths.
+if(VOCELLE_CPU_VARIANTS)
+  get_filename_component(_deps_real "${VOCELLE_DEPS_DIR}" REALPATH)
+  add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/="
+                      "-ffile-prefix-map=${_deps_real}/=.deps/"
+                      "-ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+endif()
 
 set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
 set(GGML_BACKEND_DL ${VOCELLE_CPU_VARIANTS} CACHE BOOL "" FORCE)

@@ -4,11 +4,16 @@
 
 #include <QJsonArray>
 #include <QCoroTask>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 
 // Status changes, for following a session from outside (off unless
@@ -19,7 +24,13 @@ Q_LOGGING_CATEGORY(statusLog, "vocelle.status", QtInfoMsg)
 
 void DictationModel::setSession(SessionKind v) { session_ = v; Q_EMIT sessionChanged(); }
 void DictationModel::setIsRecording(bool v) { isRecording_ = v; Q_EMIT isRecordingChanged(); }
-void DictationModel::setBusy(bool v) { busy_ = v; Q_EMIT busyChanged(); }
+void DictationModel::setBusy(bool v)
+{
+    busy_ = v;
+    Q_EMIT busyChanged();
+    if (!v && queuedReclean_)
+        post([this] { runQueuedReclean(); });
+}
 void DictationModel::setStatus(const QString& v)
 {
     if (v != status_)
@@ -36,7 +47,12 @@ void DictationModel::setLastWords(qint64 v) { lastWords_ = v; Q_EMIT lastWordsCh
 void DictationModel::setPartial(const QString& v) { partial_ = v; Q_EMIT partialChanged(); }
 void DictationModel::setInputLevel(float v) { inputLevel_ = v; Q_EMIT inputLevelChanged(); }
 void DictationModel::setPasteFallbackText(const std::optional<QString>& v) { pasteFallbackText_ = v; Q_EMIT pasteFallbackTextChanged(); }
-void DictationModel::setHistory(const QList<HistoryEntry>& v) { history_ = v; Q_EMIT historyChanged(); }
+void DictationModel::setHistory(const QList<HistoryEntry>& v)
+{
+    history_ = v;
+    Q_EMIT historyChanged();
+    refreshReadProblem();
+}
 void DictationModel::setModelReady(bool v) { modelReady_ = v; Q_EMIT modelReadyChanged(); }
 void DictationModel::setModelLoadFailed(bool v) { modelLoadFailed_ = v; Q_EMIT modelLoadFailedChanged(); }
 void DictationModel::setModelDownloadProgress(std::optional<double> v) { modelDownloadProgress_ = v; Q_EMIT modelDownloadProgressChanged(); }
@@ -186,6 +202,49 @@ qint64 DictationModel::wordCount(const QString& text)
 void DictationModel::reloadConfig()
 {
     setConfig(Config::decode(Config::raw()));
+    refreshReadProblem();
+}
+
+void DictationModel::refreshReadProblem()
+{
+    const QString text = readProblemText(JsonFile::readFailures());
+    if (text == readProblem_)
+        return;
+    readProblem_ = text;
+    Q_EMIT readProblemChanged();
+}
+
+QString DictationModel::readProblemText(const QList<JsonFile::ReadFailure>& failures)
+{
+    if (failures.isEmpty())
+        return {};
+    static const QHash<QString, QString> kinds {
+        {QStringLiteral("config.json"), QStringLiteral("settings")},
+        {QStringLiteral("history.json"), QStringLiteral("history")},
+        {QStringLiteral("vocabulary.json"), QStringLiteral("dictionary")},
+        {QStringLiteral("snippets.json"), QStringLiteral("snippets")},
+        {QStringLiteral("styles.json"), QStringLiteral("cleanup styles")},
+        {QStringLiteral("app-styles.json"), QStringLiteral("app styles")},
+    };
+    QStringList what;
+    QStringList why;
+    for (const JsonFile::ReadFailure& f : failures) {
+        const QString name = QFileInfo(f.path).fileName();
+        what.append(kinds.value(name, name));
+        why.append(name + QStringLiteral(": ") + f.error);
+    }
+    const bool one = failures.size() == 1;
+    QString folder = QFileInfo(failures.first().path).absolutePath();
+    if (const QString home = QDir::homePath(); folder.startsWith(home + u'/'))
+        folder = u'~' + folder.mid(home.size());
+    const bool settings = std::any_of(failures.begin(), failures.end(),
+        [](const JsonFile::ReadFailure& f) { return f.path.endsWith(QLatin1String("/config.json")); });
+    return QStringLiteral("Your %1 could not be read (%2). Vocelle leaves %3 as %4 and does without %5 until %6 be "
+                          "read%7; check the permissions in %8.")
+        .arg(QLocale(QLocale::English).createSeparatedList(what), why.join(QStringLiteral("; ")),
+             one ? QStringLiteral("the file") : QStringLiteral("the files"), one ? QStringLiteral("it is") : QStringLiteral("they are"),
+             one ? QStringLiteral("it") : QStringLiteral("them"), one ? QStringLiteral("it can") : QStringLiteral("they can"),
+             settings ? QStringLiteral(" (the default settings apply meanwhile)") : QString(), folder);
 }
 
 void DictationModel::update(const QString& key, const QVariant& value)

@@ -5,6 +5,7 @@
 #include "app/GlobalHotKey.h"
 #include "storage/History.h"
 #include "storage/HistoryEntry.h"
+#include "storage/JsonFile.h"
 #include "app/LearnPrompt.h"
 #include "platform/RunningApp.h"
 #include "text/OutputFormat.h"
@@ -58,6 +59,9 @@ class DictationModel : public QObject {
     Q_PROPERTY(QUrl crashReport READ crashReport NOTIFY crashReportChanged)
     Q_PROPERTY(QVariant learnPrompt READ learnPromptValue NOTIFY learnPromptChanged)
     Q_PROPERTY(bool recleaning READ recleaning NOTIFY recleaningChanged)
+    // Which of Vocelle's files could not be read and are left alone; empty
+    // when every file read.
+    Q_PROPERTY(QString readProblem READ readProblem NOTIFY readProblemChanged)
     Q_PROPERTY(QVariant pendingTab READ pendingTabValue WRITE setPendingTabValue NOTIFY pendingTabChanged)
 
     // Written by screens (the pill and home buttons, the first-run flow).
@@ -114,6 +118,9 @@ public:
     QUrl crashReport() const { return crashReport_; }
     std::optional<LearnPrompt> learnPrompt() const { return learnPrompt_; }
     bool recleaning() const { return recleaning_; }
+    QString readProblem() const { return readProblem_; }
+    // The sentence for files that could not be read; empty for none.
+    static QString readProblemText(const QList<JsonFile::ReadFailure>& failures);
     std::optional<Tab> pendingTab() const { return pendingTab_; }
     void setPendingTab(std::optional<Tab> tab);
 
@@ -177,7 +184,9 @@ public:
     Q_INVOKABLE void endAndProcessAsk();
     Q_INVOKABLE void cancel();
     void finish(const QString& message);
-    void hideAfterInsert();
+    // Ends a session whose text went in; `note` is flashed in place of
+    // "Ready" when given.
+    void hideAfterInsert(const QString& note = QString());
     Q_INVOKABLE void dismissPasteFallback();
     Q_INVOKABLE void dismissLearnPrompt();
     Q_INVOKABLE void setInputDevice(const QString& uid);
@@ -234,6 +243,10 @@ public:
 
     // Registered shortcuts, for inspection.
     const GlobalHotKey* hotKeyObject(quint32 id) const;
+    // The set shortcuts besides Dictate that the desktop refused (another
+    // program, or another of ours, has the keys): they never fire. Ids 3 to
+    // 6, in that order.
+    QList<quint32> unheardHotKeys() const;
 
     // For the settings pages.
     // Stores the speech model and loads it; ignored while a session runs.
@@ -266,6 +279,8 @@ Q_SIGNALS:
     void modelDownloadProgressChanged();
     void parakeetLoadingChanged();
     void hotKeyConflictChanged();
+    // Any shortcut was registered again (see unheardHotKeys()).
+    void hotKeysRegistered();
     void configChanged();
     void showOnboardingChanged();
     void updateVersionChanged();
@@ -275,6 +290,7 @@ Q_SIGNALS:
     void crashReportChanged();
     void learnPromptChanged();
     void recleaningChanged();
+    void readProblemChanged();
     void pendingTabChanged();
     void derivedChanged();
 
@@ -328,6 +344,8 @@ private:
     void setPendingTabValue(const QVariant& value);
 
     void reloadConfig();
+    // Publishes the files whose last read failed.
+    void refreshReadProblem();
     // Runs `work` on the main thread a little later, unless this object is gone.
     void post(std::function<void()> work);
     // The one pending delayed interface reset.
@@ -358,6 +376,19 @@ private:
     void openAskChat(const QString& instruction, const QString& selection, const QString& answer);
     void flashStatus(const QString& message);
     void reclean(std::optional<QString> id, const QString& source, const QString& mode, bool updateLatest);
+    // A re-clean asked for while a dictation was being processed, with the
+    // settings of that moment; it runs once the processing is over.
+    struct QueuedReclean {
+        std::optional<QString> id;
+        QString source;
+        QString mode;
+        bool updateLatest = false;
+        QString lastFinal; // the newest dictation when it was asked for
+        Config config;
+        OutputFormat::Options output;
+    };
+    void runQueuedReclean();
+    void startReclean(const QueuedReclean& request);
     void setRecleaning(bool v);
     void setUpdateChecking(bool v);
     void toggleChatDictation();
@@ -422,6 +453,8 @@ private:
     QUrl crashReport_;
     std::optional<LearnPrompt> learnPrompt_;
     bool recleaning_ = false;
+    std::optional<QueuedReclean> queuedReclean_;
+    QString readProblem_;
     std::optional<Tab> pendingTab_;
 
     // Plain members.

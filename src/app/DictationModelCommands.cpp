@@ -155,9 +155,31 @@ void DictationModel::reclean(std::optional<QString> id, const QString& source, c
 {
     if (source.trimmed().isEmpty() || recleaning_)
         return;
-    // One cleanup at a time: a dictation being processed has the model.
-    if (busy_)
+    const QueuedReclean request {id, source, mode, updateLatest, lastFinal_, config_, outputFormatOptions()};
+    // One cleanup at a time: a dictation being processed has the model, and
+    // this one follows it.
+    if (busy_) {
+        queuedReclean_ = request;
+        setRecleaning(true);
         return;
+    }
+    startReclean(request);
+}
+
+void DictationModel::runQueuedReclean()
+{
+    if (!queuedReclean_ || busy_)
+        return;
+    QueuedReclean request = std::move(*queuedReclean_);
+    queuedReclean_.reset();
+    // A newer dictation is the latest now; the one asked for stays in the
+    // history only.
+    request.updateLatest = request.updateLatest && lastFinal_ == request.lastFinal;
+    startReclean(request);
+}
+
+void DictationModel::startReclean(const QueuedReclean& request)
+{
     setRecleaning(true);
     setStatus(QStringLiteral("Polishing\u2026"));
     [](QPointer<DictationModel> self, std::optional<QString> id, QString source, QString mode, bool updateLatest,
@@ -206,7 +228,8 @@ void DictationModel::reclean(std::optional<QString> id, const QString& source, c
             A11yAnnounce::say(QStringLiteral("Re-cleaned and copied"), false);
             m.flashStatus(QStringLiteral("Copied \u2014 ") + name);
         }
-    }(QPointer<DictationModel>(this), id, source, mode, updateLatest, config_, outputFormatOptions());
+    }(QPointer<DictationModel>(this), request.id, request.source, request.mode, request.updateLatest, request.config,
+        request.output);
 }
 
 void DictationModel::checkForUpdatesNow()

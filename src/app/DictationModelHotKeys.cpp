@@ -51,30 +51,44 @@ void DictationModel::registerAskHotKey()
 {
     askHotKey_ = makeHotKey(3, config_.askHotKeyCode, config_.askHotKeyModifiers,
         [this] { askKeyPressed(); }, [this] { askKeyReleased(); });
+    Q_EMIT hotKeysRegistered();
 }
 
 void DictationModel::registerTranslateHotKey()
 {
     translateHotKey_ = makeHotKey(4, config_.translateHotKeyCode, config_.translateHotKeyModifiers,
         [this] { hotKeyPressed(true); }, [this] { hotKeyReleased(); });
+    Q_EMIT hotKeysRegistered();
 }
 
 void DictationModel::registerPasteLastHotKey()
 {
     pasteLastHotKey_.reset();
-    if (config_.pasteLastHotKeyCode < 0)
-        return;
-    pasteLastHotKey_ = makeHotKey(5, config_.pasteLastHotKeyCode, config_.pasteLastHotKeyModifiers,
-        [this] { pasteLastDictation(); }, {});
+    if (config_.pasteLastHotKeyCode >= 0) {
+        pasteLastHotKey_ = makeHotKey(5, config_.pasteLastHotKeyCode, config_.pasteLastHotKeyModifiers,
+            [this] { pasteLastDictation(); }, {});
+    }
+    Q_EMIT hotKeysRegistered();
 }
 
 void DictationModel::registerStyleHotKey()
 {
     styleHotKey_.reset();
-    if (config_.styleHotKeyCode < 0)
-        return;
-    styleHotKey_ = makeHotKey(6, config_.styleHotKeyCode, config_.styleHotKeyModifiers,
-        [this] { flipStyle(); }, {});
+    if (config_.styleHotKeyCode >= 0)
+        styleHotKey_ = makeHotKey(6, config_.styleHotKeyCode, config_.styleHotKeyModifiers, [this] { flipStyle(); }, {});
+    Q_EMIT hotKeysRegistered();
+}
+
+QList<quint32> DictationModel::unheardHotKeys() const
+{
+    const bool set[] = {true, true, config_.pasteLastHotKeyCode >= 0, config_.styleHotKeyCode >= 0};
+    QList<quint32> ids;
+    for (quint32 id = 3; id <= 6; ++id) {
+        const GlobalHotKey* key = hotKeyObject(id);
+        if (set[id - 3] && !(key && key->registered()))
+            ids.append(id);
+    }
+    return ids;
 }
 
 const GlobalHotKey* DictationModel::hotKeyObject(quint32 id) const

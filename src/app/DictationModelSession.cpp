@@ -428,6 +428,7 @@ void DictationModel::endAndProcess()
         vocabulary->recordUsage(shaped.usedTerms);
         QString text = shaped.text;
 
+        bool untranslated = false; // asked for, but the words go in as spoken
         if (self->config_.translateEnabled || c.translateNow) {
             self->setStatus(QStringLiteral("Translating\u2026"));
             QCoro::Task<std::optional<QString>> translating
@@ -437,6 +438,7 @@ void DictationModel::endAndProcess()
                 co_return;
             if (translated)
                 text = *translated;
+            untranslated = !translated;
         }
 
         DictationModel& m = *self;
@@ -509,8 +511,10 @@ void DictationModel::endAndProcess()
             m.presentPasteFallback(finalText, pasted.late);
             co_return;
         }
-        m.hideAfterInsert();
+        m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
+        if (untranslated)
+            A11yAnnounce::say(QStringLiteral("Not translated"), false);
         if (c.autoSubmit) {
             QCoro::Task<> wait = m.services_.sleep(120);
             co_await std::move(wait);
@@ -555,7 +559,7 @@ void DictationModel::finish(const QString& message)
     });
 }
 
-void DictationModel::hideAfterInsert()
+void DictationModel::hideAfterInsert(const QString& note)
 {
     setBusy(false);
     setSession(SessionKind::idle);
@@ -564,7 +568,9 @@ void DictationModel::hideAfterInsert()
     processingCancelled_.reset();
     cancelReset();
     services_.shell->hideHud();
-    if (!isRecording_)
+    if (!note.isEmpty())
+        flashStatus(note);
+    else if (!isRecording_)
         setStatus(readyText);
 }
 

@@ -219,9 +219,14 @@ Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 mod
 
 Setup currentSetup(quint32 keyCode, quint32 modifiers)
 {
-    // The desktop's global shortcuts hold the key: nothing to set up.
-    if (PortalHotKeyService::active())
-        return {};
+    // The desktop's global shortcuts hold the key: nothing to set up. Until
+    // it lists them (or when the user declined), the custom shortcut's
+    // command reaches us as elsewhere.
+    if (const PortalHotKeyService* portal = PortalHotKeyService::active(); portal && portal->bound()) {
+        Setup setup;
+        setup.tapOnly = !portal->reportsReleases();
+        return setup;
+    }
     const DesktopSession::Info& session = DesktopSession::current();
     Setup setup = setupFor(session, keyCode, modifiers, programForBindings());
     if (setup.needed && RemoteDesktopKeyEvents::active() && DesktopPortal::isGnome(session))

@@ -43,10 +43,15 @@ MicCandidate candidate(quint32 id, const QString& uid, const QString& name)
     return c;
 }
 
+// The default input, when it is one of the inputs: with no microphone the
+// system's default may be what the speakers play, which is no input here.
 std::optional<quint32> defaultInputID()
 {
     const auto id = service().defaultInput();
     if (!id || *id == 0)
+        return std::nullopt;
+    const auto devices = service().devices();
+    if (!devices || std::none_of(devices->begin(), devices->end(), [&](const Service::Device& d) { return d.id == *id; }))
         return std::nullopt;
     return id;
 }
@@ -193,7 +198,10 @@ bool setOutputVolume(quint32 id, float volume)
     const auto settable = service().outputVolumeSettable(id);
     if (!settable || !*settable)
         return false;
-    const float clamped = !(volume > 0) ? 0.0f : (volume > 1 ? 1.0f : volume);
+    // Above 1 only where the system amplifies (a boosted output is put back
+    // as it was).
+    const float top = service().maxOutputVolume();
+    const float clamped = !(volume > 0) ? 0.0f : (volume > top ? top : volume);
     if (!service().setOutputVolume(id, clamped))
         return false;
     if (QuietUndo::hasDuck()) {

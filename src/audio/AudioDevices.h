@@ -29,10 +29,12 @@ std::vector<quint32> subDevices(quint32 id);
 bool isEffectivelyBluetooth(quint32 id);
 
 std::vector<MicCandidate> candidates();
+// The system default input; none when it is not one of the inputs.
 std::optional<MicCandidate> defaultInputCandidate();
 
 std::optional<float> outputVolume(quint32 id);
-// Clamps to 0…1; false when the volume cannot be set.
+// Clamps to 0…the highest volume the system takes (1, or more where it
+// amplifies); false when the volume cannot be set.
 bool setOutputVolume(quint32 id, float volume);
 
 // `handler` runs on the main thread after every change of the default

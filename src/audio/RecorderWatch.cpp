@@ -369,6 +369,10 @@ void Recorder::evaluateDrift(const QString& reason)
     } else {
         const auto def = AudioDevices::defaultInputCandidate();
         wantedBluetooth = def && def->isBluetooth;
+        // Following the system default: a new default input (a microphone
+        // plugged in, a choice in the sound settings) takes the take over.
+        if (def)
+            onWanted = isCapturing(def->id, bound);
     }
     const bool running = engine && engine->isRunning();
     if (running && onWanted && !(boundBluetooth && !wantedBluetooth))

@@ -18,15 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the variants are: beside the installed program, then the build tree.
+// Where the variants are: the installed library folder beside the program;
+// for a program run from a build folder (build/vocelle, build/tests/…),
+// that build's own folder for them. No other place: not the folder of the
+// build that made an installed program.
 std::vector<fs::path> folders()
 {
     std::vector<fs::path> found;
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error)
-        found.push_back((program.parent_path() / VOCELLE_CPU_VARIANT_INSTALL_DIR).lexically_normal());
-    found.emplace_back(VOCELLE_CPU_VARIANT_BUILD_DIR);
+    if (error)
+        return found;
+    found.push_back((program.parent_path() / VOCELLE_CPU_VARIANT_INSTALL_DIR).lexically_normal());
+    fs::path dir = program.parent_path();
+    for (int up = 0; up < 3 && dir.has_relative_path(); ++up, dir = dir.parent_path()) {
+        if (fs::is_regular_file(dir / "CMakeCache.txt", error)) {
+            found.push_back(dir / VOCELLE_CPU_VARIANT_BUILD_DIR);
+            break;
+        }
+    }
     return found;
 }
 

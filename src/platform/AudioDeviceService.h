@@ -65,10 +65,13 @@ public:
     virtual std::optional<quint32> defaultOutput() = 0;
     virtual std::optional<QString> outputUID(quint32 id) = 0;
     virtual std::optional<quint32> outputForUID(const QString& uid) = 0;
-    // Main output volume, 0…1.
+    // Main output volume: 1 is the device's full volume; a system that
+    // amplifies beyond it reports more (up to maxOutputVolume()).
     virtual std::optional<float> outputVolume(quint32 id) = 0;
     virtual std::optional<bool> outputVolumeSettable(quint32 id) = 0;
     virtual bool setOutputVolume(quint32 id, float volume) = 0;
+    // The highest volume this system takes.
+    virtual float maxOutputVolume() const { return 1.0f; }
 
     // Calls `handler` on the main thread whenever the default input changes.
     // Returns the listener's handle, nullopt when it could not be registered.

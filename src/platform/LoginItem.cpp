@@ -40,24 +40,39 @@ QString entryValue(const QString& file, const QString& key)
     return {};
 }
 
-// The entry's text with its Exec line (in [Desktop Entry]) replaced by `exec`.
-QByteArray withExec(const QString& file, const QString& exec)
+// The entry's text with its Exec and TryExec lines (in [Desktop Entry])
+// replaced by `exec` and `tryExec`; a TryExec line is added after Exec when
+// there is none.
+QByteArray withProgram(const QString& file, const QString& exec, const QString& tryExec)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     bool inEntry = false;
-    for (QString& line : lines) {
+    qsizetype execAt = -1;
+    bool hasTryExec = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString& line = lines[i];
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('['))) {
             inEntry = trimmed == QLatin1String("[Desktop Entry]");
             continue;
         }
         const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
-        if (inEntry && eq > 0 && trimmed.left(eq).trimmed() == QLatin1String("Exec"))
+        if (!inEntry || eq <= 0)
+            continue;
+        const QString key = trimmed.left(eq).trimmed();
+        if (key == QLatin1String("Exec")) {
             line = QStringLiteral("Exec=") + exec;
+            execAt = i;
+        } else if (key == QLatin1String("TryExec")) {
+            line = QStringLiteral("TryExec=") + tryExec;
+            hasTryExec = true;
+        }
     }
+    if (execAt >= 0 && !hasTryExec)
+        lines.insert(execAt + 1, QStringLiteral("TryExec=") + tryExec);
     return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
@@ -76,16 +91,35 @@ bool writeEntry(const QString& file, const QByteArray& text)
     return true;
 }
 
+QString autostartFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/");
+}
+
+// Earlier versions named the entry after the command: it moves to the
+// application id's name, switched on or off as the user left it.
+QString oldPath()
+{
+    return autostartFolder() + QStringLiteral("vocelle.desktop");
+}
+
+void adoptOldEntry()
+{
+    const QString old = oldPath();
+    if (QFileInfo::exists(old) && !QFileInfo::exists(path()) && !QFile::rename(old, path()))
+        logFailure(QStringLiteral("%1 could not be renamed").arg(old));
+}
+
 } // namespace
 
 QString path()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/autostart/vocelle.desktop");
+    return autostartFolder() + QStringLiteral(VOCELLE_APP_ID ".desktop");
 }
 
 bool enabled()
 {
+    adoptOldEntry();
     const QString file = path();
     if (!QFileInfo(file).isFile())
         return false;
@@ -93,6 +127,22 @@ bool enabled()
         return false;
     return entryValue(file, QStringLiteral("X-GNOME-Autostart-enabled"))
                .compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+QString tryExecValue(const QString& program)
+{
+    // A plain string value: backslashes and control characters escaped.
+    QString out;
+    for (const QChar c : program) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 QString execLine(const QString& program)
@@ -114,19 +164,26 @@ QString execLine(const QString& program)
 
 void set(bool on)
 {
+    adoptOldEntry();
     const QString file = path();
     if (!on) {
-        if (QFileInfo::exists(file) && !QFile::remove(file))
-            logFailure(QStringLiteral("%1 could not be removed").arg(file));
+        for (const QString& f : {file, oldPath()}) {
+            if (QFileInfo::exists(f) && !QFile::remove(f))
+                logFailure(QStringLiteral("%1 could not be removed").arg(f));
+        }
         return;
     }
     // The program that runs now: the installed one, or a build's.
-    const QString exec = execLine(QCoreApplication::applicationFilePath());
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString exec = execLine(program);
+    const QString tryExec = tryExecValue(program);
     if (enabled()) {
         // Left as the user has it, unless it starts another copy (a build
-        // tree's, before the package was installed, or one since removed).
-        if (entryValue(file, QStringLiteral("Exec")) != exec)
-            writeEntry(file, withExec(file, exec));
+        // tree's, before the package was installed, or one since removed)
+        // or lacks the TryExec that makes it do nothing once the program
+        // is gone.
+        if (entryValue(file, QStringLiteral("Exec")) != exec || entryValue(file, QStringLiteral("TryExec")) != tryExec)
+            writeEntry(file, withProgram(file, exec, tryExec));
         return;
     }
     if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
@@ -139,10 +196,11 @@ void set(bool on)
         "Name=Vocelle\n"
         "Comment=Dictation into any app\n"
         "Exec=%1\n"
+        "TryExec=%2\n"
         "Icon=vocelle\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n")
-                              .arg(exec);
+                              .arg(exec, tryExec);
     writeEntry(file, entry.toUtf8());
 }
 

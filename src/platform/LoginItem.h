@@ -3,7 +3,9 @@
 #include <QString>
 
 // Starting Vocelle when the user logs in: the XDG autostart entry
-// $XDG_CONFIG_HOME/autostart/vocelle.desktop (~/.config by default).
+// $XDG_CONFIG_HOME/autostart/app.vocelle.Vocelle.desktop (~/.config by
+// default), named after the application id. An entry of an earlier version
+// (autostart/vocelle.desktop) is taken over under that name.
 namespace LoginItem {
 
 // Where the entry lives.
@@ -20,5 +22,8 @@ void set(bool on);
 
 // The Exec line for a program path, quoted as desktop entries require.
 QString execLine(const QString& program);
+// The TryExec value for a program path (the entry does nothing once the
+// program is gone), escaped as desktop entries require.
+QString tryExecValue(const QString& program);
 
 } // namespace LoginItem

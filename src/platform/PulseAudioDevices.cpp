@@ -240,11 +240,13 @@ std::optional<float> PulseAudioDevices::outputVolume(quint32 id)
     const auto s = sink(id);
     if (!s)
         return std::nullopt;
-    const pa_volume_t max = pa_cvolume_max(&s->volume);
-    // Above 100% the volume has no place on a 0…1 scale.
-    if (max > PA_VOLUME_NORM)
-        return std::nullopt;
-    return float(double(max) / PA_VOLUME_NORM);
+    // 1 is 100%; an amplified output reads above it.
+    return float(double(pa_cvolume_max(&s->volume)) / PA_VOLUME_NORM);
+}
+
+float PulseAudioDevices::maxOutputVolume() const
+{
+    return float(double(PA_VOLUME_MAX) / PA_VOLUME_NORM);
 }
 
 std::optional<bool> PulseAudioDevices::outputVolumeSettable(quint32 id)
@@ -265,7 +267,7 @@ bool PulseAudioDevices::setOutputVolume(quint32 id, float volume)
     if (const auto it = m_written.find(id); it != m_written.end() && pa_cvolume_equal(&it->second.written, &now->volume))
         base = it->second.base;
     pa_cvolume target = base;
-    const double clamped = std::clamp(double(volume), 0.0, 1.0);
+    const double clamped = std::clamp(double(volume), 0.0, double(maxOutputVolume()));
     pa_cvolume_scale(&target, pa_volume_t(std::lround(clamped * PA_VOLUME_NORM)));
     SuccessQuery s { &m_pulse };
     if (!m_pulse.wait(pa_context_set_sink_volume_by_index(c, id - 1, &target, onSuccess, &s)) || !s.ok)

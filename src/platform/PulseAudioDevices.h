@@ -33,6 +33,7 @@ public:
     std::optional<float> outputVolume(quint32 id) override;
     std::optional<bool> outputVolumeSettable(quint32 id) override;
     bool setOutputVolume(quint32 id, float volume) override;
+    float maxOutputVolume() const override;
 
     std::optional<quint64> addDefaultInputListener(std::function<void()> handler) override;
     void removeDefaultInputListener(quint64 handle) override;

@@ -15,6 +15,7 @@
 #include "text/Snippets.h"
 #include "text/TextUtil.h"
 #include "vocabulary/Vocabulary.h"
+#include "vocabulary/WordLists.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -295,6 +296,12 @@ QString report(const Snapshot& snapshot)
     add(QStringLiteral("Counts"), QStringLiteral("history=") + QString::number(snapshot.historyCount) +
                                       QStringLiteral(" dictionary=") + QString::number(Vocabulary::load().size()) +
                                       QStringLiteral(" snippets=") + QString::number(Snippets::load().size()));
+    // Near-miss corrections of the vocabulary need the system word list.
+    const qsizetype systemWords = WordLists::systemWords()->words.size();
+    add(QStringLiteral("Word list"),
+        systemWords > 0 ? WordLists::systemWordsPath() + QStringLiteral(" (") + QString::number(systemWords) + QStringLiteral(" words)")
+                        : QStringLiteral("missing (") + WordLists::systemWordsPath()
+                              + QStringLiteral(") \u2014 near misses are not corrected; install a word list such as wamerican"));
     add(QStringLiteral("Last dictation"), QStringLiteral("transcribe=") + QString::number(truncated(snapshot.lastTranscribeMs)) +
                                               QStringLiteral("ms cleanup=") + QString::number(truncated(snapshot.lastCleanupMs)) +
                                               QStringLiteral("ms words=") + QString::number(snapshot.lastWords));

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,24 +20,91 @@ namespace JsonFile {
 
 namespace {
 
-// Reads and parses the file; nullopt when it is missing, an invalid document
-// (after moving it aside) when it cannot be parsed.
-std::optional<QJsonDocument> load(const QString& path, bool& unreadable)
+// The files whose last read failed, by absolute path.
+std::mutex failuresLock;
+std::map<QString, QString>& failures()
 {
-    unreadable = false;
-    QFile f(path);
-    if (!f.exists())
-        return std::nullopt;
-    if (!f.open(QIODevice::ReadOnly)) {
-        unreadable = true;
-        return QJsonDocument();
+    static std::map<QString, QString> map;
+    return map;
+}
+
+QString key(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// Records the outcome of a read; true when it is news (a failure not known yet).
+bool noteRead(const QString& path, const QString& error)
+{
+    std::lock_guard lock(failuresLock);
+    if (error.isEmpty()) {
+        failures().erase(key(path));
+        return false;
     }
-    const QByteArray bytes = f.readAll();
-    f.close();
+    QString& known = failures()[key(path)];
+    const bool news = known != error;
+    known = error;
+    return news;
+}
+
+std::optional<QString> failedBefore(const QString& path)
+{
+    std::lock_guard lock(failuresLock);
+    const auto it = failures().find(key(path));
+    if (it == failures().end())
+        return std::nullopt;
+    return it->second;
+}
+
+enum class Outcome { Missing, Read, Failed };
+
+// The file's bytes; `error` says why a file that is there could not be read.
+Outcome readAll(const QString& path, QByteArray& bytes, QString& error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return Outcome::Missing;
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return Outcome::Failed;
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return Outcome::Failed;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    ::close(fd);
+    return Outcome::Read;
+}
+
+// Reads and parses the file. Missing: nullopt. Read but unparsable: an
+// invalid document and `unusable`. Not readable: nullopt and `error`.
+std::optional<QJsonDocument> load(const QString& path, bool& unusable, QString& error)
+{
+    unusable = false;
+    QByteArray bytes;
+    const Outcome outcome = readAll(path, bytes, error);
+    if (outcome == Outcome::Failed) {
+        if (noteRead(path, error))
+            qWarning("[Vocelle] Could not read %s: %s", qPrintable(path), qPrintable(error));
+        return std::nullopt;
+    }
+    noteRead(path, QString());
+    if (outcome == Outcome::Missing)
+        return std::nullopt;
     QJsonParseError err {};
     QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        unreadable = true;
+        unusable = true;
         return QJsonDocument();
     }
     return doc;
@@ -177,42 +246,61 @@ bool keepBeforeDropping(const QString& path, qsizetype (*usable)(const QJsonArra
     return false;
 }
 
-ObjectResult readObject(const QString& path)
+namespace {
+
+// Fills a result from one read; `usable` tells the right kind of document.
+template<typename Result, typename Take>
+Result readDocument(const QString& path, bool (QJsonDocument::*usable)() const, Take take)
 {
-    ObjectResult r;
-    bool unreadable = false;
-    const auto doc = load(path, unreadable);
-    if (!doc)
+    Result r;
+    bool unusable = false;
+    const auto doc = load(path, unusable, r.error);
+    if (!doc) {
+        if (!r.error.isEmpty())
+            r.status = ReadStatus::Failed;
         return r;
-    if (unreadable || !doc->isObject()) {
+    }
+    if (unusable || !((*doc).*usable)()) {
         moveAside(path);
         r.status = ReadStatus::Unreadable;
         return r;
     }
     r.status = ReadStatus::Ok;
-    r.object = doc->object();
+    take(r, *doc);
     return r;
+}
+
+} // namespace
+
+ObjectResult readObject(const QString& path)
+{
+    return readDocument<ObjectResult>(path, &QJsonDocument::isObject,
+        [](ObjectResult& r, const QJsonDocument& doc) { r.object = doc.object(); });
 }
 
 ArrayResult readArray(const QString& path)
 {
-    ArrayResult r;
-    bool unreadable = false;
-    const auto doc = load(path, unreadable);
-    if (!doc)
-        return r;
-    if (unreadable || !doc->isArray()) {
-        moveAside(path);
-        r.status = ReadStatus::Unreadable;
-        return r;
-    }
-    r.status = ReadStatus::Ok;
-    r.array = doc->array();
-    return r;
+    return readDocument<ArrayResult>(path, &QJsonDocument::isArray,
+        [](ArrayResult& r, const QJsonDocument& doc) { r.array = doc.array(); });
+}
+
+QList<ReadFailure> readFailures()
+{
+    std::lock_guard lock(failuresLock);
+    QList<ReadFailure> list;
+    for (const auto& [path, error] : failures())
+        list.append({path, error});
+    return list;
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
+    // What could not be read is unknown, not empty: replacing it would
+    // lose it.
+    if (const auto error = failedBefore(path)) {
+        qWarning("[Vocelle] Not saving %s: it could not be read (%s)", qPrintable(path), qPrintable(*error));
+        return false;
+    }
     const QString dir = QFileInfo(path).absolutePath();
     const QString why = dir == QDir(DataFolder::path()).absolutePath() ? DataFolder::problem()
                                                                        : DataFolder::ensurePrivate(dir);

@@ -3,38 +3,57 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 // Whole-file JSON reading and writing for the stores in the data folder.
 //
-// Reading never loses data: a file that exists but cannot be parsed (or holds
-// the wrong kind of JSON value) is moved aside to "<name>.bad-<epoch ms>" so
-// the next write cannot overwrite it. At most `keptCopies` such copies are
-// kept per file, and a file identical to the newest copy is not kept twice.
+// Reading never loses data: a file that was read but cannot be parsed (or
+// holds the wrong kind of JSON value) is moved aside to
+// "<name>.bad-<epoch ms>" so the next write cannot overwrite it. At most
+// `keptCopies` such copies are kept per file, and a file identical to the
+// newest copy is not kept twice. A file that exists but cannot be read at all
+// (no permission, an I/O error) is left where it is, and it is not replaced
+// until a later read of it succeeds: its content is unknown, not invalid.
 //
 // Writing is atomic: a private (0600) temporary file beside the target is
 // written, synced and renamed over it, replacing a symlink rather than
 // writing through it. Any failure keeps the old file and is logged.
 namespace JsonFile {
 
-enum class ReadStatus { Ok, Missing, Unreadable };
+// Unreadable: read, found unusable and moved aside. Failed: could not be
+// read; left in place, `error` says why.
+enum class ReadStatus { Ok, Missing, Unreadable, Failed };
 
 struct ObjectResult {
     ReadStatus status = ReadStatus::Missing;
     QJsonObject object;
+    QString error;
 };
 
 struct ArrayResult {
     ReadStatus status = ReadStatus::Missing;
     QJsonArray array;
+    QString error;
 };
 
 ObjectResult readObject(const QString& path);
 ArrayResult readArray(const QString& path);
 
 constexpr int keptCopies = 5;
+
+// A file whose last read failed, and why.
+struct ReadFailure {
+    QString path;
+    QString error;
+    bool operator==(const ReadFailure&) const = default;
+};
+
+// The files whose last read failed, in path order. Each read of a file
+// updates its entry; a write to a file listed here is refused.
+QList<ReadFailure> readFailures();
 
 // Moves an unreadable file out of the way; returns the path of the copy that
 // now holds its content, or empty when nothing was moved.
@@ -53,7 +72,8 @@ QString keepCopy(const QString& path);
 bool keepBeforeDropping(const QString& path, qsizetype (*usable)(const QJsonArray&));
 
 // Writes the bytes atomically (see above); false, with a log line, when
-// anything fails, and then the old file is unchanged.
+// anything fails, and then the old file is unchanged. Refused for a file
+// whose last read failed.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
 // Writes the document atomically; pretty-printed unless `compact`. False when

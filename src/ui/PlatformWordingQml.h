@@ -40,11 +40,18 @@ class PlatformWordingQml : public QObject {
     Q_PROPERTY(QString shortcutCopyLines READ shortcutCopyLines CONSTANT)
     Q_PROPERTY(QString shortcutCopyLinesName READ shortcutCopyLinesName CONSTANT)
     // Whether the desktop's shortcut can only be tapped (its custom shortcuts
-    // run a command on the press alone): the screens then say so.
-    Q_PROPERTY(bool shortcutTapOnly READ shortcutTapOnly CONSTANT)
+    // run a command on the press alone; its global shortcuts report no
+    // release): the screens then say so. It follows what the desktop really
+    // bound.
+    Q_PROPERTY(bool shortcutTapOnly READ shortcutTapOnly NOTIFY shortcutChanged)
 
 public:
-    using QObject::QObject;
+    explicit PlatformWordingQml(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+        if (PortalHotKeyService* portal = PortalHotKeyService::active())
+            connect(portal, &PortalHotKeyService::bindingChanged, this, &PlatformWordingQml::shortcutChanged);
+    }
 
     static QString chatRunsOnDevice() { return text(PlatformWording::chatRunsOnDevice); }
     static QString chatModelMissingTitle() { return text(PlatformWording::chatModelMissingTitle); }
@@ -73,12 +80,14 @@ public:
     static QString shortcutCopyLinesName() { return text(PlatformWording::shortcutCopyLinesName); }
     static bool shortcutTapOnly()
     {
-        // The desktop's global shortcuts tell the press and the release.
-        if (PortalHotKeyService::active())
-            return false;
+        if (const PortalHotKeyService* portal = PortalHotKeyService::active(); portal && portal->bound())
+            return !portal->reportsReleases();
         const DesktopSession::Info& session = DesktopSession::current();
         return session.kind == DesktopSession::Kind::Wayland && !DesktopSession::usesCompositorBindings(session);
     }
+
+Q_SIGNALS:
+    void shortcutChanged();
 
 private:
     static QString text(const char* source) { return QCoreApplication::translate("PlatformWording", source); }

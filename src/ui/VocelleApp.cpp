@@ -94,7 +94,9 @@ int run(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("vocelle"));
+    // The launcher entry's name: the window's Wayland app id, and the id the
+    // desktop knows the program by.
+    QApplication::setDesktopFileName(QStringLiteral(VOCELLE_APP_ID));
     // Every window, sheet and panel carries the mark for the window manager
     // and the task switcher.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vocelle.svg")));

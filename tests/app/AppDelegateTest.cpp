@@ -118,8 +118,9 @@ TEST(A11yAnnounce, SpeaksFromTheBestElement)
                                                        : static_cast<QObject*>(&f.main);
     EXPECT_EQ(A11yAnnounce::announcingElement(), expected);
 
-    // Where an accessibility bridge listens, the text goes out; an empty
-    // text never does.
+    // Where an accessibility bridge listens, the text goes out (Qt 6.8 hands
+    // it to an installed handler even where none does); an empty text never
+    // does.
     announced.clear();
     const auto previous = QAccessible::installUpdateHandler(recordAnnouncement);
     A11yAnnounce::say(QString(), true);
@@ -127,9 +128,10 @@ TEST(A11yAnnounce, SpeaksFromTheBestElement)
     QAccessible::installUpdateHandler(previous);
     if (QAccessible::isActive()) {
         ASSERT_EQ(announced.size(), 1);
-        EXPECT_EQ(announced[0].first, expected);
-        EXPECT_EQ(announced[0].second, "Inserted");
-    } else {
-        EXPECT_TRUE(announced.isEmpty());
+    }
+    ASSERT_LE(announced.size(), 1);
+    for (const auto& [element, text] : announced) {
+        EXPECT_EQ(element, expected);
+        EXPECT_EQ(text, "Inserted");
     }
 }

@@ -1,5 +1,6 @@
 // One dictation from the stop to the inserted text, over fakes and a test clock.
 #include "storage/Config.h"
+#include "storage/DataFolder.h"
 #include "app/DictationModel.h"
 #include "assistant/WindowedAssistant.h"
 #include "storage/History.h"
@@ -7,6 +8,9 @@
 
 #include "SessionFakes.h"
 #include "fakes/FakeLanguageModel.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -544,16 +548,34 @@ TEST(DictationModel, RecleanSaysWhatHappened)
         EXPECT_EQ(History::load().first().text, "Polished words.");
     }
 
-    // Refused while a dictation is being processed.
+    // Asked for while a dictation is being processed: taken at once, run
+    // after that dictation, on the entry it was asked for.
+    r.fakes.engine->text = "a second dictation here";
+    r.fakes.llm->cleanedFor = {
+        {"a second dictation here", {"Second dictation.", false, "", std::nullopt}},
+        {"we need three words here", {"Polished again.", false, "", std::nullopt}},
+    };
     r.fakes.engine->gate.closed = true;
     r.start();
     r.stop();
     ASSERT_TRUE(r.model->busy());
+    const qsizetype asked = r.fakes.llm->cleanupInputs.size();
     r.model->recleanLatest("email");
-    EXPECT_FALSE(r.model->recleaning());
+    EXPECT_TRUE(r.model->recleaning()); // the buttons say so meanwhile
     EXPECT_EQ(r.model->status(), QString("Transcribing") + ellipsis);
+    EXPECT_EQ(r.fakes.llm->cleanupInputs.size(), asked);
     r.fakes.engine->gate.open();
     drainEvents();
+    drainEvents();
+    EXPECT_EQ(r.fakes.llm->cleanupInputs.mid(asked),
+        QStringList({"a second dictation here", "we need three words here"}));
+    EXPECT_FALSE(r.model->recleaning());
+    ASSERT_EQ(r.model->history().size(), 2);
+    EXPECT_EQ(r.model->history().at(0).text, "Second dictation.");
+    EXPECT_EQ(r.model->history().at(1).text, "Polished again.");
+    EXPECT_EQ(r.model->lastFinal(), "Second dictation."); // the newer one stays the latest
+    EXPECT_EQ(r.fakes.desktop->copied.last(), "Polished again.");
+    EXPECT_TRUE(r.model->status().startsWith(QString::fromUtf8("Copied \u2014 ")));
 }
 
 TEST(DictationModel, ManualUpdateCheckRunsOnce)
@@ -793,4 +815,53 @@ TEST(DictationModel, AskWithoutAnAnswerSaysWhy)
         EXPECT_FALSE(r.model->busy());
         EXPECT_TRUE(r.fakes.assistant->chats.isEmpty());
     }
+}
+
+// Settings that cannot be read are said on the home screen, and changing a
+// setting meanwhile does not replace them with defaults.
+TEST(DictationModel, UnreadableSettingsAreSaidAndLeftAlone)
+{
+    clearDataFolder();
+    ASSERT_TRUE(DataFolder::ensure());
+    ASSERT_TRUE(QDir().mkdir(Config::path()));
+    FakeSession fakes;
+    DictationModel model(fakes.services());
+    drainEvents();
+    EXPECT_TRUE(model.readProblem().startsWith("Your settings could not be read (config.json: "))
+        << model.readProblem().toStdString();
+    model.update(QStringLiteral("soundCues"), QJsonValue(false));
+    EXPECT_TRUE(QFileInfo(Config::path()).isDir());
+
+    ASSERT_TRUE(QDir().rmdir(Config::path()));
+    model.update(QStringLiteral("soundCues"), QJsonValue(false));
+    EXPECT_EQ(model.readProblem(), "");
+    EXPECT_FALSE(Config::decode(Config::raw()).soundCues);
+
+    const QString folder = QFileInfo(Config::path()).absolutePath();
+    EXPECT_EQ(DictationModel::readProblemText({{folder + "/config.json", "Permission denied"},
+                                                {folder + "/history.json", "Input/output error"}}),
+        "Your settings and history could not be read (config.json: Permission denied; history.json: Input/output "
+        "error). Vocelle leaves the files as they are and does without them until they can be read (the default "
+        "settings apply meanwhile); check the permissions in ~/.vocelle.");
+}
+
+// A translation that did not come back (or did not check out) leaves the
+// words as spoken, and says so.
+TEST(DictationModel, FailedTranslationKeepsTheWordsWithANote)
+{
+    Road r(QJsonObject {{"translateEnabled", true}});
+    r.fakes.engine->text = "see you at three";
+    r.start();
+    r.stop();
+    EXPECT_EQ(r.fakes.llm->translations, 1);
+    ASSERT_EQ(r.fakes.insertion->pasted.size(), 1);
+    EXPECT_TRUE(r.fakes.insertion->pasted.first().contains("three")) << r.fakes.insertion->pasted.first().toStdString();
+    EXPECT_EQ(r.model->status(), QString::fromUtf8("Not translated \u2014 inserted your own words"));
+
+    r.wait(2.0);
+    r.fakes.llm->translation = QStringLiteral("Nos vemos a las tres.");
+    r.start();
+    r.stop();
+    EXPECT_EQ(r.fakes.insertion->pasted.value(1), "Nos vemos a las tres.");
+    EXPECT_EQ(r.model->status(), "Ready");
 }

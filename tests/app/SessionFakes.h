@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <map>
 #include <set>
+#include <vector>
 
 struct FakeHotKeys : HotKeyService {
     struct Key {
@@ -182,6 +184,7 @@ struct CountingLanguageModel : UnavailableLanguageModel {
     // Scripted cleanup and translation.
     bool needs = false;
     std::optional<CleanupOutcome> cleaned; // none: the stand-in's answer
+    QHash<QString, CleanupOutcome> cleanedFor; // by input, before `cleaned`
     QStringList cleanupInputs;
     std::optional<QString> translation;
     int translations = 0;
@@ -192,8 +195,8 @@ struct CountingLanguageModel : UnavailableLanguageModel {
     {
         cleanupInputs.append(text);
         co_await passGate(&gate);
-        if (cleaned) {
-            const CleanupOutcome scripted = *cleaned;
+        if (cleanedFor.contains(text) || cleaned) {
+            const CleanupOutcome scripted = cleanedFor.value(text, cleaned.value_or(CleanupOutcome {}));
             co_return scripted;
         }
         QCoro::Task<CleanupOutcome> standIn = UnavailableLanguageModel::cleanup(mode, custom, spelling, text, tone);
@@ -475,4 +478,38 @@ inline QByteArray readDataFile(const QString& name)
 inline QStringList movedAside(const QString& name)
 {
     return QDir(DataFolder::path()).entryList({name + QStringLiteral(".bad-*")}, QDir::Files);
+}
+
+// Ways a data file can be there and still not be readable (also by root):
+// opening it fails, or reading it does.
+struct UnreadableFile {
+    const char* how;
+    bool (*make)(const QString& path);
+};
+
+inline const std::vector<UnreadableFile>& unreadableFiles()
+{
+    static const std::vector<UnreadableFile> ways {
+        {"a folder in its place (reading fails)", [](const QString& p) { return QDir().mkdir(p); }},
+        {"a symlink loop (opening fails)", [](const QString& p) { return QFile::link(p, p); }},
+        {"an I/O error", [](const QString& p) { return QFile::link(QStringLiteral("/proc/self/mem"), p); }},
+    };
+    return ways;
+}
+
+// Puts the obstacle back out of the way; true when `name` is exactly as it
+// was made (not moved, renamed or replaced).
+inline bool removeUnreadable(const QString& name)
+{
+    const QString path = DataFolder::file(name);
+    const QFileInfo info(path);
+    const bool kept = info.isSymLink() || info.isDir();
+    const bool nothingAside = QDir(DataFolder::path())
+                                  .entryList({name + QStringLiteral(".*")}, QDir::AllEntries | QDir::System | QDir::Hidden)
+                                  .isEmpty();
+    if (info.isDir() && !info.isSymLink())
+        QDir().rmdir(path);
+    else
+        QFile::remove(path);
+    return kept && nothingAside;
 }

@@ -124,4 +124,11 @@ TEST_F(AudioDevicesTest, OutputVolumeIsClampedAndNeedsASettableVolume)
     EXPECT_EQ(fake.volumeSets, (std::vector<std::pair<quint32, float>> { { 7, 1.0f }, { 7, 0.0f } }));
     EXPECT_EQ(AudioDevices::outputVolume(7), 0.0f);
     EXPECT_FALSE(AudioDevices::outputVolume(0));
+
+    // Where the system amplifies, up to its own top.
+    fake.maxVolume = 1.5f;
+    fake.volumeSets.clear();
+    EXPECT_TRUE(AudioDevices::setOutputVolume(7, 1.2f));
+    EXPECT_TRUE(AudioDevices::setOutputVolume(7, 1.7f));
+    EXPECT_EQ(fake.volumeSets, (std::vector<std::pair<quint32, float>> { { 7, 1.2f }, { 7, 1.5f } }));
 }

@@ -94,9 +94,14 @@ TEST_F(MediaControlPulse, DucksTheDefaultOutputAndPutsItBackExactly)
     EXPECT_EQ(sinkVolume("vocelle_null"), (std::vector<int> { 39322, 19661 }));
     EXPECT_FALSE(QFile::exists(QuietUndo::path()));
 
-    // Above 100% there is no 0…1 volume to duck.
-    pactl({ "set-sink-volume", "vocelle_null", "120%" });
-    EXPECT_FALSE(MediaControl::duckVolume(0.2f));
+    // An amplified output is lowered the same way and put back amplified.
+    pactl({ "set-sink-volume", "vocelle_null", "150%" });
+    const auto boosted = MediaControl::duckVolume(0.2f);
+    ASSERT_TRUE(boosted);
+    EXPECT_NEAR(boosted->volume, 1.5, 0.001);
+    EXPECT_EQ(sinkVolume("vocelle_null"), (std::vector<int> { 19661, 19661 })); // 30%, not muted
+    ASSERT_TRUE(AudioDevices::setOutputVolume(boosted->device, boosted->volume));
+    EXPECT_EQ(sinkVolume("vocelle_null"), (std::vector<int> { 98304, 98304 }));
     pactl({ "set-sink-volume", "vocelle_null", "100%" });
 }
 

@@ -2,6 +2,7 @@
 #include "audio/MicRouter.h"
 #include "audio/PulseTestServer.h"
 #include "platform/PulseAudioDevices.h"
+#include "shell/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,22 @@ TEST(PulseAudioDevices, ListsTheVirtualMicrophoneButNoMonitors)
     EXPECT_EQ(def->uid, "vocelle_mic");
     EXPECT_TRUE(def->isVirtual);
     EXPECT_EQ(AudioDevices::name(999999), "id999999");
+}
+
+// With no microphone the server's default source is the speakers' monitor:
+// no default input, wherever it is shown.
+TEST(PulseAudioDevices, AMonitorIsNoDefaultInput)
+{
+    REQUIRE_PULSE_SERVER();
+    pactl({ "set-default-source", "vocelle_null.monitor" });
+    const auto name = AudioDevices::defaultInputName();
+    const auto candidate = AudioDevices::defaultInputCandidate();
+    const QStringList report = Diagnostics::report(Diagnostics::Snapshot {}).split('\n');
+    pactl({ "set-default-source", "vocelle_mic" });
+    EXPECT_FALSE(name) << name->toStdString();
+    EXPECT_FALSE(candidate);
+    EXPECT_TRUE(report.contains("System default input: none")) << report.join('\n').toStdString();
+    EXPECT_EQ(AudioDevices::defaultInputName(), QString("Vocelle-Virtual-Microphone"));
 }
 
 TEST(PulseAudioDevices, KindsDecideTheFallbackForABluetoothDefault)

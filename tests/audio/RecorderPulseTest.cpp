@@ -218,6 +218,35 @@ TEST_F(RecorderPulse, KeepsRecordingWhenItsMicrophoneGoesAway)
         EXPECT_FALSE(line.startsWith("CAPTURE LOST")) << line.toStdString();
 }
 
+// A take on the system default follows it when it changes mid-take (the
+// server moves the stream, or the device watch rebinds it).
+TEST_F(RecorderPulse, FollowsTheSystemDefaultMidTake)
+{
+    REQUIRE_PULSE_SERVER();
+    const QString module = loadModule({ "module-remap-source", "source_name=test_new_default",
+                                        "master=vocelle_null.monitor",
+                                        "source_properties=device.description=New-Default-Microphone" });
+    ASSERT_FALSE(module.isEmpty());
+    // Heard only on the second microphone.
+    Player player(tone(files.path(), 30.0), "vocelle_null");
+    ASSERT_TRUE(player.waitForStream());
+    const auto speechFrames = [this] {
+        std::lock_guard lock(recorder.stateLock);
+        return recorder.speechFrames;
+    };
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(waitFor([&] { return stream().size() > 8000; })); // half a second heard
+    EXPECT_EQ(speechFrames(), 0);
+    pactl({ "set-default-source", "test_new_default" });
+    const bool followed = waitFor([&] { return speechFrames() > 0; }, 20000);
+    pactl({ "set-default-source", "vocelle_mic" });
+    EXPECT_TRUE(followed) << micLogLines().join('\n').toStdString();
+    recorder.stop();
+    for (const QString& line : micLogLines())
+        EXPECT_FALSE(line.startsWith("CAPTURE LOST")) << line.toStdString();
+    unloadModule(module);
+}
+
 // With no microphone the server's default source is the monitor of the
 // speakers: a take refuses to start rather than record what they play.
 TEST_F(RecorderPulse, NeverStartsOnAMonitor)

@@ -300,3 +300,23 @@ TEST_F(RecorderWatch, TheLogCreatesItsFolder)
                     .match(MicLog::line("first line"))
                     .hasMatch());
 }
+
+// Following the system default: capture still on the old default after the
+// default changed (a stream the server keeps where it started) is drift;
+// a default that is no input (the speakers' monitor) is not followed.
+TEST_F(RecorderWatch, ATakeOnTheSystemDefaultFollowsIt)
+{
+    ASSERT_FALSE(recorder.start());
+    engine().defaultDevice = [] { return 1u; };
+    engine().deliver(audio.buffer());
+    devices.defaultIn = 9; // not an input
+    devices.fireDefaultChanged();
+    clock.advance(0.5);
+    EXPECT_TRUE(lines("REBIND").isEmpty());
+
+    devices.defaultIn = 2; // a USB microphone plugged in
+    devices.fireDefaultChanged();
+    clock.advance(0.5);
+    EXPECT_EQ(lines("REBIND"), QStringList { "REBIND 1/4 (system default changed): bound=Built-in → system default" });
+    EXPECT_TRUE(engine().running);
+}

@@ -157,9 +157,19 @@ TEST_F(EndToEnd, TranslatedDictation)
 {
     EndToEndRun::Setup setup = tinySetup(QStringLiteral("raw"));
     setup.translate = true;
-    const QJsonObject record = dictateOnce(setup, speech,
-        {"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Translating\u2026", "Ready"});
-    EXPECT_FALSE(record.isEmpty());
+    // The generated model's answer may not pass for a translation: then the
+    // words go in as spoken, with a note.
+    EndToEndRun run(setup);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    const qsizetype from = run.statuses().size();
+    ASSERT_TRUE(dictate(run, speech).textAtMs > 0 && run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1))
+        << "the dictation did not finish\n" << transcript(run);
+    QStringList statuses = run.statusTexts(from);
+    statuses.removeOne(QStringLiteral("Not translated \u2014 inserted your own words"));
+    EXPECT_EQ(statuses, QStringList({"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Translating\u2026", "Ready"}))
+        << transcript(run);
+    EXPECT_FALSE(expectOneMoreDictation(run, 0).isEmpty());
 }
 
 // Quitting at any stage of a dictation, or while the models still warm up,

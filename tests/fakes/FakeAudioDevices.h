@@ -24,6 +24,7 @@ public:
     std::map<quint32, Output> outputs;
     std::optional<quint32> defaultOut = 0;
     std::vector<std::pair<quint32, float>> volumeSets;
+    float maxVolume = 1.0f;
     bool listenerFails = false;
     std::map<quint64, std::function<void()>> listeners;
 
@@ -109,6 +110,7 @@ public:
         const auto it = outputs.find(id);
         return it == outputs.end() ? std::nullopt : it->second.settable;
     }
+    float maxOutputVolume() const override { return maxVolume; }
     bool setOutputVolume(quint32 id, float volume) override
     {
         const auto it = outputs.find(id);

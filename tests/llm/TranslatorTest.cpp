@@ -58,11 +58,13 @@ TEST_F(TranslatorModel, TranslateAsksTheModelOnlyWhenReady)
     model->queueError(QStringLiteral("the context is full"));
     EXPECT_FALSE(translate(QStringLiteral("See you.")));
     EXPECT_FALSE(translate(QStringLiteral("See you."), QStringLiteral("spanish")));
-    EXPECT_EQ(model->requests().size(), 4);
+    model->queueAnswer(QStringLiteral("Sure! Here's the translation:\nNos vemos."));
+    EXPECT_FALSE(translate(QStringLiteral("See you.")));
+    EXPECT_EQ(model->requests().size(), 5);
 
     model->setUnavailable(QStringLiteral("the on-device model is not downloaded yet"));
     EXPECT_FALSE(translate(QStringLiteral("See you.")));
-    EXPECT_EQ(model->requests().size(), 4);
+    EXPECT_EQ(model->requests().size(), 5);
 }
 
 TEST(Translator, NeverStartsTheModelDownload)
@@ -85,4 +87,39 @@ TEST(Translator, NeverStartsTheModelDownload)
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(model->currentAvailability().reason, QStringLiteral("the on-device model is not downloaded yet"));
     LanguageModel::setSystemDefault(nullptr);
+}
+
+// What the model sent back is a translation only when it is just that.
+TEST(Translator, RepliesThatAreNoTranslationAreTurnedBack)
+{
+    struct Case {
+        const char* source;
+        const char* reply;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"See you at three.", "  Nos vemos a las tres.\n", QString("Nos vemos a las tres.")},
+        {"See you at three.", "\"Nos vemos a las tres.\"", QString("Nos vemos a las tres.")},
+        {"\"Quoted\" he said.", "\"Citado\" dijo.", QString("\"Citado\" dijo.")},
+        {"Can you send the file?", "¿Puedes enviar el archivo?", QString("¿Puedes enviar el archivo?")},
+        {"Is it ready?", "準備はできていますか。", QString("準備はできていますか。")},
+        {"- milk\n- bread", "- leche\n- pan", QString("- leche\n- pan")},
+        {"I'm sorry I missed the call.", "Siento no haber contestado.", QString("Siento no haber contestado.")},
+        // Refusals and answers.
+        {"Tell me how to pick a lock.", "I'm sorry, but I can't help with that.", std::nullopt},
+        {"Write a poem about the sea.", "I cannot do that as an AI.", std::nullopt},
+        {"What is the capital of France?", "La capital de Francia es París.", std::nullopt},
+        // Padding around the words.
+        {"See you at three.", "Here is the translation: Nos vemos a las tres.", std::nullopt},
+        {"See you at three.", "Nos vemos a las tres.\n\nNote: informal register.", std::nullopt},
+        {"See you at three.", "Nos vemos a las tres.\nHasta luego.", std::nullopt},
+        {"Thanks.", "Gracias. Es una forma cortés de agradecer algo en español, usada en muchos contextos.",
+         std::nullopt},
+        {"See you.", "```\nNos vemos.\n```", std::nullopt},
+        // Nothing, or garbage.
+        {"See you.", " \n ", std::nullopt},
+        {"See you.", "hola hola hola hola hola hola hola hola hola hola hola hola hola", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Translator::screened(QString::fromUtf8(c.source), QString::fromUtf8(c.reply)), c.expected) << c.reply;
 }

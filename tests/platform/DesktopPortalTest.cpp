@@ -83,6 +83,32 @@ TEST(PortalHotKeys, AHeldKeyIsOnePressAndOneRelease)
     EXPECT_EQ(events, (QList<HotKeyService::Event> {HotKeyService::Event::Pressed, HotKeyService::Event::Released}));
 }
 
+// A desktop that repeats no press and reports no release: each
+// press is a tap of its own, and the screens are told to say "tap"; the
+// first release it reports makes it hold to talk again.
+TEST(PortalHotKeys, WithoutReleasesEachPressIsATap)
+{
+    PortalHotKeyService service;
+    service.setRepeatsPresses(false);
+    EXPECT_FALSE(service.reportsReleases());
+    QList<HotKeyService::Event> events;
+    ASSERT_NE(service.registerKey(1, 49, 256 | 512, [&](HotKeyService::Event e) { events.append(e); }), 0u);
+    int changes = 0;
+    QObject::connect(&service, &PortalHotKeyService::bindingChanged, [&] { ++changes; });
+    service.activated(QStringLiteral("dictate"));
+    service.activated(QStringLiteral("dictate"));
+    EXPECT_EQ(events, (QList<HotKeyService::Event> {HotKeyService::Event::Pressed, HotKeyService::Event::Pressed}));
+    EXPECT_FALSE(service.reportsReleases());
+    EXPECT_EQ(changes, 0);
+    service.deactivated(QStringLiteral("dictate"));
+    EXPECT_TRUE(service.reportsReleases());
+    EXPECT_EQ(changes, 1);
+    service.activated(QStringLiteral("dictate"));
+    service.activated(QStringLiteral("dictate")); // a release went missing after all
+    EXPECT_FALSE(service.reportsReleases());
+    EXPECT_EQ(events.size(), 5);
+}
+
 TEST(RemoteDesktopKeys, TypesEachCharacterByItsKeysym)
 {
     const QList<quint32> want {XKB_KEY_H, XKB_KEY_eacute, XKB_KEY_Return, XKB_KEY_Tab, XKB_KEY_EuroSign, XKB_KEY_space};

@@ -72,10 +72,30 @@ bool PortalSession::start(Backend backend, const QList<QPair<QString, QString>>&
         processes_.append(p);
         return p->waitForStarted(5000);
     };
-    if (!launch(implementation, {}, QStringLiteral("backend.log"))) {
+    // GNOME 48 on: the dialog that asks the user about new shortcuts is a
+    // program of its own, which the backend asks on the bus.
+    const QString shortcutsDialog = backend == Backend::Gnome
+        ? firstExisting({QStringLiteral("/usr/libexec/gnome-control-center-global-shortcuts-provider")})
+        : QString();
+    if (!shortcutsDialog.isEmpty()) {
+        const QString name = QStringLiteral("org.gnome.Settings.GlobalShortcutsProvider");
+        if (const uint stale = bus->servicePid(name).value(); stale > 1) {
+            ::kill(pid_t(stale), SIGTERM);
+            spinUntil([&] { return !bus->isServiceRegistered(name).value(); }, 5000);
+        }
+        if (!launch(shortcutsDialog, {}, QStringLiteral("dialog.log"))) {
+            *why = QStringLiteral("the shortcuts dialog's program did not start");
+            return false;
+        }
+        dialogPid_ = processes_.last()->processId();
+    }
+    // --replace: a copy the bus started meanwhile for someone else gives way.
+    if (!launch(implementation, backend == Backend::Gnome ? QStringList {QStringLiteral("--replace")} : QStringList {},
+                QStringLiteral("backend.log"))) {
         *why = QStringLiteral("the portal backend did not start");
         return false;
     }
+    backendPid_ = processes_.last()->processId();
     // Asked only once their names are owned: a call before that would have
     // the bus start another copy in its own environment.
     const auto owned = [this](const QString& name) {
@@ -103,7 +123,7 @@ bool PortalSession::start(Backend backend, const QList<QPair<QString, QString>>&
 QString PortalSession::log() const
 {
     QString out;
-    for (const QString& name : {QStringLiteral("backend.log"), QStringLiteral("portal.log")}) {
+    for (const QString& name : {QStringLiteral("dialog.log"), QStringLiteral("backend.log"), QStringLiteral("portal.log")}) {
         QFile f(dir_.filePath(name));
         if (f.open(QIODevice::ReadOnly))
             out += name + QStringLiteral(":\n") + QString::fromUtf8(f.readAll().right(3000)) + QLatin1Char('\n');

@@ -25,9 +25,13 @@ public:
                QString* why);
     QString log() const;
     // The backend's process (whose dialogs a test answers over AT-SPI).
-    qint64 backendPid() const { return processes_.isEmpty() ? 0 : processes_.first()->processId(); }
+    qint64 backendPid() const { return backendPid_; }
+    // The process of GNOME's dialog for new global shortcuts (GNOME 48 on).
+    qint64 shortcutsDialogPid() const { return dialogPid_; }
 
 private:
+    qint64 backendPid_ = 0;
+    qint64 dialogPid_ = 0;
     QTemporaryDir dir_;
     QList<std::shared_ptr<QProcess>> processes_;
 };

@@ -6,9 +6,19 @@
 #include "platform/DesktopTests.h"
 #include "platform/KeyEvents.h"
 #include "platform/WindowSystem.h"
+#include "platform/SwaySession.h"
 #include "platform/X11ActivationWatcher.h"
+#include "platform/X11Connection.h"
+#include "platform/X11WindowSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -23,6 +33,34 @@ TEST(XKeys, FrontmostApplicationFromActiveWindow)
     EXPECT_EQ(front->window, target.window());
     EXPECT_GT(front->pid, 0);
     EXPECT_EQ(front->appId, "vocelle-text-target");
+}
+
+// A toolkit's desktop-file id counts only where a desktop file of that id
+// exists: Qt 6.8 names the executable there for a program that sets none,
+// and the WM_CLASS class says more then.
+TEST(XKeys, AToolkitsDesktopIdCountsOnlyWithItsDesktopFile)
+{
+    REQUIRE_DESKTOP();
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField());
+    QTemporaryDir data;
+    ScopedEnvironment environment({{QStringLiteral("XDG_DATA_HOME"), data.path()}});
+    Display* dpy = X11Connection::display();
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    for (const char* property : {"_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"}) {
+        const QByteArray id = QByteArray("org.example.") + QByteArray(property).toLower();
+        XChangeProperty(dpy, target.window(), XInternAtom(dpy, property, False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(id.constData()), int(id.size()));
+        XSync(dpy, False);
+        EXPECT_EQ(X11WindowSystem::appOfWindow(target.window())->appId, "vocelle-text-target") << property;
+        QDir().mkpath(data.filePath("applications"));
+        QFile entry(data.filePath("applications/" + QString::fromLatin1(id) + ".desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Example\nExec=true\n");
+        entry.close();
+        EXPECT_EQ(X11WindowSystem::appOfWindow(target.window())->appId, QString::fromLatin1(id)) << property;
+        XDeleteProperty(dpy, target.window(), XInternAtom(dpy, property, False));
+    }
 }
 
 TEST(XKeys, ActivationWatcherReportsEachNewActiveWindow)

@@ -8,8 +8,10 @@
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
+#include "platform/AudioPlatform.h"
 #include "ui/settings/CleanupStylesSheetModel.h"
 #include "assistant/WindowedAssistant.h"
+#include "fakes/FakeAudioDevices.h"
 #include "fakes/FakeLanguageModel.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/Config.h"
@@ -1084,6 +1086,11 @@ int main(int argc, char** argv)
         return 1;
 
     writeFixture();
+    // One microphone, the system's default.
+    FakeAudioDevices devices;
+    devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(1, "Built-in Microphone", "builtin")};
+    devices.defaultIn = 1;
+    AudioPlatform::setDevices(&devices);
     FakeSession session;
     DictationModel model(session.services());
     DictationModelSingleton::provide(&model);
@@ -1266,6 +1273,13 @@ int main(int argc, char** argv)
             homeSession.shell->crash = QDir::temp().filePath(QStringLiteral("vocelle.crash"));
             const Config defaults;
             homeSession.hotKeys->taken.insert({quint32(defaults.hotKeyCode), quint32(defaults.hotKeyModifiers)});
+            homeSession.hotKeys->taken.insert(
+                {quint32(defaults.translateHotKeyCode), quint32(defaults.translateHotKeyModifiers)});
+            // No microphone, and a history that cannot be read.
+            devices.list = std::vector<AudioDeviceService::Device> {};
+            devices.defaultIn = 9;
+            QFile::remove(History::path());
+            QDir().mkdir(History::path());
         }
         homeSession.engine->text = QStringLiteral("Remind me to call the printer people about the toner order on Monday.");
         DictationServices services = homeSession.services();
@@ -1296,6 +1310,13 @@ int main(int argc, char** argv)
         theme->setComfort(ReadingComfort{1.5, 0, 0, false});
         theme->setTheme(AppTheme::ebonLight);
         ok = render(QmlModule::mainWindow(), QStringLiteral("home-%1-x1.5").arg(state), out, 0, 1500) && ok;
+        if (state == QLatin1String("warnings")) {
+            ok = render(QmlModule::mainWindow(), QStringLiteral("settings-general-warnings"), out, int(Tab::general), 1500)
+                && ok;
+            QDir().rmdir(History::path());
+            devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(1, "Built-in Microphone", "builtin")};
+            devices.defaultIn = 1;
+        }
         // The "Edit & teach" sheet over the newest dictation.
         if (state == QLatin1String("full")) {
             const QUrl sheet(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/EditSheet.qml"));
@@ -1315,5 +1336,6 @@ int main(int argc, char** argv)
         DictationModelSingleton::provide(nullptr);
     }
     ok = renderStatsScreen(out) && ok;
+    AudioPlatform::setDevices(nullptr);
     return ok ? 0 : 1;
 }

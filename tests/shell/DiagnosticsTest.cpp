@@ -4,6 +4,7 @@
 #include "shell/CrashCheck.h"
 #include "shell/Diagnostics.h"
 #include "storage/DataFolder.h"
+#include "vocabulary/WordLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,17 @@ TEST(Diagnostics, ReportLines)
     EXPECT_TRUE(valueOf(lines, QStringLiteral("Options")).startsWith(QStringLiteral("autoStop=true(1500ms) mute=")));
     EXPECT_TRUE(valueOf(lines, QStringLiteral("Updates")).endsWith(QStringLiteral(" updater=off")));
     EXPECT_EQ(valueOf(lines, QStringLiteral("Counts")), QStringLiteral("history=42 dictionary=0 snippets=0"));
+    // The word list, and its absence.
+    QTemporaryDir words;
+    writeFile(words.filePath("words"), "apple\nbanana\n\ncherry\n");
+    WordLists::setSystemWordsPath(words.filePath("words"));
+    EXPECT_EQ(valueOf(Diagnostics::report(snapshot).split('\n'), QStringLiteral("Word list")),
+              words.filePath("words") + " (3 words)");
+    WordLists::setSystemWordsPath(words.filePath("none"));
+    EXPECT_EQ(valueOf(Diagnostics::report(snapshot).split('\n'), QStringLiteral("Word list")),
+              "missing (" + words.filePath("none")
+                  + ") \u2014 near misses are not corrected; install a word list such as wamerican");
+    WordLists::setSystemWordsPath(QStringLiteral("/usr/share/dict/words"));
     EXPECT_EQ(valueOf(lines, QStringLiteral("Last dictation")), QStringLiteral("transcribe=812ms cleanup=120ms words=17"));
     EXPECT_EQ(valueOf(lines, QStringLiteral("Status line")), QStringLiteral("Ready"));
     EXPECT_EQ(valueOf(lines, QStringLiteral("Crash reports (14 days)")), QStringLiteral("none"));

@@ -1,10 +1,12 @@
 #include "storage/Config.h"
 #include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 
 #include "app/SessionFakes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -127,6 +129,33 @@ TEST(Config, UnusableFileIsMovedAsideBeforeWrite)
         const QStringList aside = movedAside(QStringLiteral("config.json"));
         ASSERT_EQ(aside.size(), 1) << content.constData();
         EXPECT_EQ(readDataFile(aside.first()), content);
+    }
+}
+
+// A file that is there but cannot be read is not invalid, only unknown: it
+// stays where it is, nothing replaces it with defaults, and it is reported
+// until a read succeeds.
+TEST(Config, UnreadableFileIsLeftAloneAndReported)
+{
+    const QString path = Config::path();
+    for (const UnreadableFile& way : unreadableFiles()) {
+        clearDataFolder();
+        ASSERT_TRUE(DataFolder::ensure());
+        ASSERT_TRUE(way.make(path)) << way.how;
+        EXPECT_TRUE(Config::raw().isEmpty()) << way.how;
+        Config::set(QStringLiteral("soundCues"), false);
+        const QList<JsonFile::ReadFailure> failures = JsonFile::readFailures();
+        ASSERT_EQ(failures.size(), 1) << way.how;
+        EXPECT_EQ(failures.first().path, QFileInfo(path).absoluteFilePath());
+        EXPECT_FALSE(failures.first().error.isEmpty());
+        EXPECT_TRUE(removeUnreadable(QStringLiteral("config.json"))) << way.how;
+
+        // Readable again: read, written and no longer reported.
+        writeConfig(R"({"theme": "dusk"})");
+        EXPECT_EQ(Config::raw().value("theme").toString(), "dusk");
+        EXPECT_TRUE(JsonFile::readFailures().isEmpty());
+        Config::set(QStringLiteral("soundCues"), false);
+        EXPECT_EQ(fileObject(), QJsonObject({{"soundCues", false}, {"theme", "dusk"}}));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "storage/DataFolder.h"
 #include "storage/History.h"
+#include "storage/JsonFile.h"
 
 #include "app/SessionFakes.h"
 
@@ -154,6 +155,25 @@ TEST(History, UnusableFileIsMovedAside)
         const QStringList aside = movedAside(QStringLiteral("history.json"));
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readDataFile(aside.first()), content);
+    }
+}
+
+// A history that cannot be read is not an empty one: no dictation replaces
+// it, and it is reported until it reads again.
+TEST(History, UnreadableFileIsLeftAlone)
+{
+    for (const UnreadableFile& way : unreadableFiles()) {
+        clearDataFolder();
+        ASSERT_TRUE(DataFolder::ensure());
+        ASSERT_TRUE(way.make(History::path())) << way.how;
+        EXPECT_TRUE(History::load().isEmpty());
+        History::append(entry("new", 1));
+        EXPECT_FALSE(History::update("new", "changed", 1));
+        EXPECT_EQ(JsonFile::readFailures().size(), 1) << way.how;
+        EXPECT_TRUE(removeUnreadable(QStringLiteral("history.json"))) << way.how;
+        History::append(entry("new", 1));
+        EXPECT_EQ(ids(History::load()), QStringList({"new"}));
+        EXPECT_TRUE(JsonFile::readFailures().isEmpty());
     }
 }
 

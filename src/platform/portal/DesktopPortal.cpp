@@ -4,11 +4,15 @@
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QLoggingCategory>
 #include <QPointer>
+
+Q_LOGGING_CATEGORY(portalLog, "vocelle.portal", QtInfoMsg)
 
 namespace {
 
@@ -30,7 +34,7 @@ public:
         if (finished_)
             return;
         finished_ = true;
-        QDBusConnection::sessionBus().disconnect(portalService, path, QStringLiteral("org.freedesktop.portal.Request"),
+        DesktopPortal::bus().disconnect(portalService, path, QStringLiteral("org.freedesktop.portal.Request"),
                                                  QStringLiteral("Response"), this,
                                                  SLOT(onResponse(uint, QVariantMap)));
         if (context_ && done_)
@@ -53,7 +57,7 @@ private:
 // colon, dots as underscores.
 QString senderPart()
 {
-    QString name = QDBusConnection::sessionBus().baseService();
+    QString name = DesktopPortal::bus().baseService();
     if (name.startsWith(QLatin1Char(':')))
         name.remove(0, 1);
     return name.replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -64,15 +68,50 @@ QStringList desktopNames(const DesktopSession::Info& session)
     return session.desktopName.split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
+const QString busName = QStringLiteral("vocelle-portal");
+
+// Tells the portal process now owning its name who we are, once.
+void registerWith(QDBusConnection& bus)
+{
+    static QString registeredWith;
+    QDBusConnectionInterface* daemon = bus.interface();
+    QString owner = daemon ? daemon->serviceOwner(portalService).value() : QString();
+    if (!owner.isEmpty() && owner == registeredWith)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath,
+                                                      QStringLiteral("org.freedesktop.host.portal.Registry"),
+                                                      QStringLiteral("Register"));
+    call.setArguments({QStringLiteral(VOCELLE_APP_ID), QVariantMap()});
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        qCInfo(portalLog) << "the desktop portal took no application id:" << reply.errorMessage();
+    else
+        qCInfo(portalLog).noquote() << "portal: registered as" << QStringLiteral(VOCELLE_APP_ID);
+    if (owner.isEmpty() && daemon)
+        owner = daemon->serviceOwner(portalService).value(); // started by the call
+    registeredWith = owner;
+}
+
 } // namespace
 
 namespace DesktopPortal {
+
+QDBusConnection bus()
+{
+    QDBusConnection bus(busName);
+    if (!bus.isConnected())
+        bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName);
+    return bus;
+}
 
 void request(QObject* context, const QString& interface, const QString& method, QVariantList arguments, Done done)
 {
     static quint64 counter = 0;
     const QString token = QStringLiteral("vocelle%1").arg(++counter);
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = DesktopPortal::bus();
+    // Before the first request, and again for a portal started anew since.
+    if (bus.isConnected())
+        registerWith(bus);
     auto* waiter = new ResponseWaiter(context, std::move(done));
     if (!bus.isConnected() || arguments.isEmpty()) {
         waiter->finish(failed, {});
@@ -103,7 +142,7 @@ void closeSession(const QString& sessionHandle)
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, sessionHandle,
                                                       QStringLiteral("org.freedesktop.portal.Session"),
                                                       QStringLiteral("Close"));
-    QDBusConnection::sessionBus().asyncCall(call);
+    bus().asyncCall(call);
 }
 
 uint version(const QString& interface)

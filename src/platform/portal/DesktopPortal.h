@@ -2,6 +2,7 @@
 
 #include "platform/DesktopSession.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -18,6 +19,15 @@ namespace DesktopPortal {
 enum Response : uint { success = 0, cancelled = 1, failed = 2 };
 
 using Done = std::function<void(uint response, const QVariantMap& results)>;
+
+// The connection every session with the portal goes through (requests,
+// their sessions' calls and signals). A private one: the portal learns the
+// application id from it (org.freedesktop.host.portal.Registry, from
+// xdg-desktop-portal 1.19 on) before anything else on it calls the portal,
+// which Qt's own connection may have done already. Registered by the first
+// request, and again when another portal process has taken the name since;
+// without the registry the portal goes by the process's cgroup as before.
+QDBusConnection bus();
 
 // Calls `method` of the portal's `interface` with `arguments`, whose last
 // one is the options map (a handle token is added to it), and calls `done`

@@ -70,6 +70,13 @@ QStringList shortcutIdsIn(const QVariantMap& results)
     return ids;
 }
 
+// Whether the portal's answer lists every shortcut wanted.
+bool listsAll(const QVariantMap& results, const QMap<QString, QString>& wanted)
+{
+    const QStringList listed = shortcutIdsIn(results);
+    return std::all_of(wanted.keyBegin(), wanted.keyEnd(), [&](const QString& id) { return listed.contains(id); });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Shortcut)
@@ -87,7 +94,7 @@ PortalHotKeyService::PortalHotKeyService(std::shared_ptr<HotKeyService> commands
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<Shortcuts>();
     activeInstance = this;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = DesktopPortal::bus();
     const QString iface = DesktopPortal::globalShortcutsInterface();
     const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
     const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -214,6 +221,8 @@ void PortalHotKeyService::sync()
     if (!session_.isEmpty()) {
         DesktopPortal::closeSession(session_);
         session_.clear();
+        if (std::exchange(bound_, false))
+            Q_EMIT bindingChanged();
     }
     if (now.isEmpty())
         return;
@@ -246,27 +255,39 @@ void PortalHotKeyService::sync()
         noteTriggers(results.value(QStringLiteral("shortcuts")));
         const auto done = [this](bool ok) {
             syncing_ = false;
+            bound_ = ok;
             qCInfo(portalHotKeyLog).noquote()
                 << QStringLiteral("hotkey: portal shortcuts %1").arg(ok ? QStringLiteral("bound") : QStringLiteral("not bound"));
             Q_EMIT sessionReady(ok);
+            Q_EMIT bindingChanged();
             // Registrations that changed meanwhile.
             scheduleSync();
         };
         // A desktop that took them with the session lists them already:
         // binding them again would open its shortcut settings.
-        const QStringList listed = shortcutIdsIn(results);
-        const bool all = std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString& id) { return listed.contains(id); });
-        if (all) {
+        if (listsAll(results, now)) {
             done(true);
             return;
         }
+        const QVariant sessionPath = QVariant::fromValue(QDBusObjectPath(session));
         DesktopPortal::request(this, DesktopPortal::globalShortcutsInterface(), QStringLiteral("BindShortcuts"),
-                               {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(shortcuts),
-                                QString(), QVariantMap()},
-                               [this, done](uint response, const QVariantMap& bound) {
-                                   noteTriggers(bound.value(QStringLiteral("shortcuts")));
-                                   done(response == DesktopPortal::success);
-                               });
+                               {sessionPath, QVariant::fromValue(shortcuts), QString(), QVariantMap()},
+                               [this, done, now, sessionPath](uint response, const QVariantMap& bound) {
+            // What counts is whether the desktop lists them now: GNOME 48
+            // answers 2 once the user has added them in its dialog.
+            qCDebug(portalHotKeyLog) << "bind answered" << response;
+            noteTriggers(bound.value(QStringLiteral("shortcuts")));
+            if (listsAll(bound, now)) {
+                done(true);
+                return;
+            }
+            DesktopPortal::request(this, DesktopPortal::globalShortcutsInterface(), QStringLiteral("ListShortcuts"),
+                                   {sessionPath, QVariantMap()},
+                                   [this, done, now](uint, const QVariantMap& listed) {
+                noteTriggers(listed.value(QStringLiteral("shortcuts")));
+                done(listsAll(listed, now));
+            });
+        });
     });
 }
 
@@ -285,10 +306,23 @@ void PortalHotKeyService::deliver(const QString& shortcut, Event event)
         now[newest].handler(event);
 }
 
+void PortalHotKeyService::setRepeatsPresses(bool repeats)
+{
+    repeatsPresses_ = repeats;
+    reportsReleases_ = repeats;
+}
+
 void PortalHotKeyService::activated(const QString& shortcut)
 {
-    if (down_.contains(shortcut))
-        return; // the desktop's key repeat
+    if (down_.contains(shortcut)) {
+        if (repeatsPresses_)
+            return; // the desktop's key repeat
+        // No release came for the last press: this desktop reports none.
+        if (reportsReleases_) {
+            reportsReleases_ = false;
+            Q_EMIT bindingChanged();
+        }
+    }
     down_.insert(shortcut);
     deliver(shortcut, Event::Pressed);
 }
@@ -297,6 +331,10 @@ void PortalHotKeyService::deactivated(const QString& shortcut)
 {
     if (!down_.remove(shortcut))
         return;
+    if (!reportsReleases_) {
+        reportsReleases_ = true;
+        Q_EMIT bindingChanged();
+    }
     deliver(shortcut, Event::Released);
 }
 
@@ -327,7 +365,7 @@ void PortalHotKeyService::onShortcutsChanged(const QDBusMessage& message)
 
 QString PortalHotKeyService::triggerFor(quint32 keyCode, quint32 modifiers) const
 {
-    if (!bound())
+    if (session_.isEmpty())
         return {};
     const QString suggested = trigger(keyCode, modifiers);
     for (const Registration& r : registrations_) {

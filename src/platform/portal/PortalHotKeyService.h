@@ -37,8 +37,18 @@ public:
 
     // The instance in use, if any.
     static PortalHotKeyService* active();
-    // Whether the desktop has taken our shortcuts (the session is up).
-    bool bound() const { return !session_.isEmpty(); }
+    // Whether the desktop has taken our shortcuts: it lists them for our
+    // session.
+    bool bound() const { return bound_; }
+    // Whether the desktop reports a shortcut's release: hold to talk. Where
+    // it reports only presses, each press is a tap that starts or stops.
+    bool reportsReleases() const { return reportsReleases_; }
+    // Whether the desktop repeats the press while a key is held. KDE Plasma
+    // and GNOME 48 do, and report the release: a press while the key is
+    // down is a repeat. A desktop that repeats nothing is taken to report
+    // no release until it does, and a second press without a release
+    // between is a new press there.
+    void setRepeatsPresses(bool repeats);
 
     // The shortcut id the portal knows a registration id by ("dictate", …).
     static QString shortcutId(quint32 id);
@@ -64,6 +74,8 @@ Q_SIGNALS:
     void sessionReady(bool ok);
     // The desktop reported other keys for a shortcut.
     void triggersChanged();
+    // bound() or reportsReleases() changed.
+    void bindingChanged();
 
 private Q_SLOTS:
     void onActivated(const QDBusMessage& message);
@@ -92,6 +104,9 @@ private:
     QString session_;
     Wanted sessionShortcuts_;
     QMap<QString, QString> triggers_; // shortcut id -> the desktop's words for its keys
+    bool bound_ = false;
+    bool reportsReleases_ = true;
+    bool repeatsPresses_ = true;
     bool syncing_ = false;
     bool syncScheduled_ = false;
     bool suspended_ = false;

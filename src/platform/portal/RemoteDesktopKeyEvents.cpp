@@ -177,7 +177,7 @@ void RemoteDesktopKeyEvents::sendNext()
                                                       QStringLiteral("NotifyKeyboardKeysym"));
     call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap(), int(keysym), uint(down ? 1 : 0)});
     inFlight_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
+    auto* watcher = new QDBusPendingCallWatcher(DesktopPortal::bus().asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
         inFlight_ = false;

@@ -1,5 +1,7 @@
 #include "ui/settings/GeneralSettingsModel.h"
 
+#include "platform/portal/PortalHotKeyService.h"
+
 #include "app/DictationModel.h"
 #include "app/HotKeyCommand.h"
 #include "app/HotKeyFormat.h"
@@ -9,6 +11,7 @@
 #include "insertion/SecureInput.h"
 #include "platform/LoginItem.h"
 #include "platform/SettingsTool.h"
+#include "platform/portal/PortalHotKeyService.h"
 #include "speech/ModelCatalog.h"
 #include "speech/STT.h"
 
@@ -75,7 +78,12 @@ void GeneralSettingsModel::setSession(DictationModel* session)
             Q_EMIT modelChanged();
         });
         connect(session_, &DictationModel::hotKeyConflictChanged, this, &GeneralSettingsModel::shortcutsChanged);
+        connect(session_, &DictationModel::hotKeysRegistered, this, &GeneralSettingsModel::shortcutsChanged);
         connect(session_, &DictationModel::secureInputHolderChanged, this, &GeneralSettingsModel::shortcutsChanged);
+        // The desktop took (or declined) its global shortcuts: the setup note follows.
+        if (PortalHotKeyService* portal = PortalHotKeyService::active())
+            connect(portal, &PortalHotKeyService::bindingChanged, this, &GeneralSettingsModel::shortcutsChanged,
+                    Qt::UniqueConnection);
         connect(session_, &DictationModel::permissionProblemsChanged, this, &GeneralSettingsModel::rebuildPermissions);
         for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
                  &DictationModel::modelReadyChanged, &DictationModel::modelLoadFailedChanged,
@@ -253,6 +261,25 @@ bool GeneralSettingsModel::hotKeyConflict() const
     return session_ && session_->hotKeyConflict();
 }
 
+QString GeneralSettingsModel::unheardNote() const
+{
+    if (!session_)
+        return {};
+    QStringList names;
+    for (quint32 id : session_->unheardHotKeys()) {
+        const Shortcut row = Shortcut(int(id) - 2); // ids 3 to 6 are Ask to Style
+        const auto [code, mods] = combination(row);
+        names.append(tr("%1 (%2)").arg(HotKeyFormat::string(code, mods), rowName(row)));
+    }
+    if (names.isEmpty())
+        return {};
+    if (names.size() == 1)
+        return tr("Another app, or another Vocelle shortcut, is using %1, so Vocelle won't hear it. Pick a different one.")
+            .arg(names.first());
+    return tr("Other apps, or other Vocelle shortcuts, are using %1, so Vocelle won't hear them. Pick different ones.")
+        .arg(joinedList(names));
+}
+
 QList<qint64> GeneralSettingsModel::assignedHotKeyModifiers() const
 {
     QList<qint64> masks;
@@ -363,7 +390,8 @@ QString GeneralSettingsModel::micCaption() const
 
 void GeneralSettingsModel::loadMics()
 {
-    bool changed = false;
+    bool changed = !micsLoaded_;
+    micsLoaded_ = true;
     std::vector<AudioInputDevice> now = AudioDevices::inputs();
     if (now != mics_) {
         mics_ = std::move(now);
@@ -374,8 +402,10 @@ void GeneralSettingsModel::loadMics()
         defaultMicName_ = name;
         changed = true;
     }
-    if (changed)
+    if (changed) {
         rebuildMicOptions();
+        Q_EMIT micChanged();
+    }
 }
 
 void GeneralSettingsModel::refreshTick()

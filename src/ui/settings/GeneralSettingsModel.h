@@ -37,6 +37,8 @@ class GeneralSettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool pasteLastSet READ pasteLastSet NOTIFY shortcutsChanged)
     Q_PROPERTY(bool styleSet READ styleSet NOTIFY shortcutsChanged)
     Q_PROPERTY(bool hotKeyConflict READ hotKeyConflict NOTIFY shortcutsChanged)
+    // The other shortcuts the desktop refused, named; empty when none.
+    Q_PROPERTY(QString unheardNote READ unheardNote NOTIFY shortcutsChanged)
     Q_PROPERTY(bool noModifierWarning READ noModifierWarning NOTIFY shortcutsChanged)
     Q_PROPERTY(QString secureInputNote READ secureInputNote NOTIFY shortcutsChanged)
     // What this desktop needs set up for the dictation shortcut (Wayland).
@@ -49,6 +51,8 @@ class GeneralSettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(ChoiceListModel* micOptions READ micOptions CONSTANT)
     Q_PROPERTY(QString inputDeviceUID READ inputDeviceUID NOTIFY micChanged)
     Q_PROPERTY(QString micCaption READ micCaption NOTIFY micChanged)
+    // The devices were read and there is no microphone among them.
+    Q_PROPERTY(bool noMicrophone READ noMicrophone NOTIFY micChanged)
 
     // Transcription model.
     Q_PROPERTY(ChoiceListModel* modelOptions READ modelOptions CONSTANT)
@@ -97,6 +101,7 @@ public:
     bool pasteLastSet() const;
     bool styleSet() const;
     bool hotKeyConflict() const;
+    QString unheardNote() const;
     bool noModifierWarning() const;
     QString secureInputNote() const;
     QString shortcutSetupNote() const;
@@ -118,6 +123,7 @@ public:
     QString inputDeviceUID() const;
     QString micCaption() const;
     QString defaultMicName() const { return defaultMicName_; }
+    bool noMicrophone() const { return micsLoaded_ && mics_.empty(); }
     // Reads the device list and the default device; changes only what differs.
     Q_INVOKABLE void loadMics();
     Q_INVOKABLE void chooseMic(const QString& uid);
@@ -171,6 +177,7 @@ private:
     ChoiceListModel modelOptions_;
     std::vector<AudioInputDevice> mics_;
     QString defaultMicName_;
+    bool micsLoaded_ = false;
     QTimer micRefresh_;
     bool onScreen_ = true;
     bool startAtLogin_ = false;

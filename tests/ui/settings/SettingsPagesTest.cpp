@@ -219,6 +219,33 @@ TEST_F(SettingsPages, LeavingThePageWhileRecordingGivesTheShortcutsBack)
     EXPECT_FALSE(fakes.hotKeys->suspended);
 }
 
+// A shortcut the desktop refuses never fires: the page says which.
+TEST_F(SettingsPages, RefusedShortcutsAreNamedOnThePage)
+{
+    onboard();
+    fakes.hotKeys->taken.insert({17, 4352}); // the default Translate keys
+    fakes.hotKeys->taken.insert({9, 0x1100});
+    DictationModel model(fakes.services());
+    MainWindow main(model, Tab::general);
+    auto* page = main.window()->findChild<GeneralSettingsModel*>();
+    ASSERT_TRUE(page);
+    QQuickItem* note = main.item(QStringLiteral("unheardNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(page->unheardNote(), "Another app, or another Vocelle shortcut, is using Ctrl+Super+T (Translate), so "
+                                   "Vocelle won't hear it. Pick a different one.");
+
+    EXPECT_TRUE(page->capture(GeneralSettingsModel::PasteLast, 9, 0x1100));
+    EXPECT_EQ(page->unheardNote(), "Other apps, or other Vocelle shortcuts, are using "
+                  + GeneralSettingsModel::joinedList({"Ctrl+Super+T (Translate)", "Ctrl+Super+V (Paste last dictation)"})
+                  + ", so Vocelle won't hear them. Pick different ones.");
+
+    EXPECT_TRUE(page->capture(GeneralSettingsModel::Translate, 17, 0x900));
+    page->clear(GeneralSettingsModel::PasteLast);
+    EXPECT_EQ(page->unheardNote(), "");
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
 {
     writeDataFile("config.json", R"({"inputDeviceUID": "usb-1", "inputDeviceName": "USB Mic"})");
@@ -228,10 +255,13 @@ TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
     page.setSession(&model);
     ChoiceListModel& mics = *page.micOptions();
 
-    // No device at all: the default and the stored, missing one.
+    // No device at all: the default and the stored, missing one. The
+    // system's default is what the speakers play (not an input): unnamed.
+    EXPECT_FALSE(page.noMicrophone()); // not read yet
     devices.list = std::vector<AudioDeviceService::Device> {};
-    devices.defaultIn = 0;
+    devices.defaultIn = 9;
     page.loadMics();
+    EXPECT_TRUE(page.noMicrophone());
     ASSERT_EQ(mics.count(), 2);
     EXPECT_EQ(mics.labelAt(0), "System default");
     EXPECT_EQ(mics.labelAt(1), "Selected device (unavailable)");
@@ -246,6 +276,7 @@ TEST_F(SettingsPages, MicrophoneOptionsFollowTheDevices)
     ASSERT_EQ(mics.count(), 3);
     EXPECT_EQ(mics.labelAt(0), "System default (Built-in)");
     EXPECT_EQ(mics.labelAt(2), "USB Mic");
+    EXPECT_FALSE(page.noMicrophone());
 
     // An unchanged system changes nothing.
     QSignalSpy resets(&mics, &QAbstractItemModel::modelReset);
@@ -356,7 +387,7 @@ void capture(QtMsgType, const QMessageLogContext&, const QString& message)
 
 TEST_F(LoginItemTest, TheAutostartEntryComesAndGoes)
 {
-    EXPECT_EQ(LoginItem::path(), config.filePath("autostart/vocelle.desktop"));
+    EXPECT_EQ(LoginItem::path(), config.filePath("autostart/app.vocelle.Vocelle.desktop"));
     EXPECT_FALSE(LoginItem::enabled());
     LoginItem::set(true);
     ASSERT_TRUE(LoginItem::enabled());
@@ -365,7 +396,8 @@ TEST_F(LoginItemTest, TheAutostartEntryComesAndGoes)
     const QString entry = QString::fromUtf8(f.readAll());
     f.close();
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
-    EXPECT_TRUE(entry.contains("\nExec=" + LoginItem::execLine(QCoreApplication::applicationFilePath()) + "\n"));
+    EXPECT_TRUE(entry.contains("\nExec=" + LoginItem::execLine(QCoreApplication::applicationFilePath()) + "\nTryExec="
+                               + QCoreApplication::applicationFilePath() + "\n"));
 
     // Already enabled: left as the user has it.
     ASSERT_TRUE(f.open(QIODevice::Append));
@@ -397,9 +429,40 @@ TEST_F(LoginItemTest, AnEntryStartingAnotherCopyIsPointedAtThisProgram)
     const QString entry = QString::fromUtf8(f.readAll());
     f.close();
     EXPECT_EQ(entry, "[Desktop Entry]\nType=Application\nName=Vocelle\nExec=" +
-                         LoginItem::execLine(QCoreApplication::applicationFilePath()) +
+                         LoginItem::execLine(QCoreApplication::applicationFilePath()) + "\nTryExec=" +
+                         QCoreApplication::applicationFilePath() +
                          "\nIcon=vocelle\nX-Mine=1\n[Desktop Action Other]\nExec=other\n");
     EXPECT_TRUE(LoginItem::enabled());
+}
+
+TEST_F(LoginItemTest, AnEntryOfAnEarlierVersionIsTakenOver)
+{
+    // Switched on under the old name: still on, under the application id,
+    // with a TryExec; switched off there too.
+    QDir().mkpath(config.filePath("autostart"));
+    const QString old = config.filePath("autostart/vocelle.desktop");
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nName=Vocelle\nExec=\"/usr/bin/vocelle\"\nX-Mine=1\n");
+    f.close();
+    EXPECT_TRUE(LoginItem::enabled());
+    EXPECT_FALSE(QFileInfo::exists(old));
+    LoginItem::set(true);
+    QFile moved(LoginItem::path());
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(moved.readAll());
+    moved.close();
+    EXPECT_TRUE(entry.contains("\nTryExec=" + QCoreApplication::applicationFilePath() + "\nX-Mine=1\n")) << qPrintable(entry);
+
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nExec=vocelle\n");
+    f.close();
+    LoginItem::set(false); // both names go
+    EXPECT_FALSE(QFileInfo::exists(LoginItem::path()));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_FALSE(LoginItem::enabled());
+
+    EXPECT_EQ(LoginItem::tryExecValue("/opt/a\\b\nc d"), "/opt/a\\\\b\\nc d");
 }
 
 TEST_F(LoginItemTest, TheGeneralPageSwitchReadsOnceAndWrites)

@@ -1,5 +1,7 @@
 #include "ui/kit/charts/AreaLineChart.h"
 
+#include "ui/kit/QmlLists.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -42,11 +44,7 @@ QVariantList AreaLineChart::valuesValue() const
 
 void AreaLineChart::setValuesValue(const QVariantList& values)
 {
-    QList<qreal> out;
-    out.reserve(values.size());
-    for (const QVariant& v : values)
-        out.append(v.toDouble());
-    setValues(out);
+    setValues(QmlLists::numbers(values));
 }
 
 QVariantList AreaLineChart::shownValue() const
@@ -59,11 +57,7 @@ QVariantList AreaLineChart::shownValue() const
 
 void AreaLineChart::setShownValue(const QVariantList& shown)
 {
-    QList<bool> out;
-    out.reserve(shown.size());
-    for (const QVariant& v : shown)
-        out.append(v.toBool());
-    setShown(out);
+    setShown(QmlLists::flags(shown));
 }
 
 void AreaLineChart::setDayNames(const QStringList& names)

@@ -1,6 +1,7 @@
 #include "ui/kit/charts/Charts.h"
 
 #include "ui/kit/charts/ChartGeometry.h"
+#include "ui/kit/QmlLists.h"
 
 #include <QCoreApplication>
 
@@ -23,8 +24,8 @@ QList<qint64> numbers(const QVariantList& values)
 {
     QList<qint64> out;
     out.reserve(values.size());
-    for (const QVariant& v : values)
-        out.append(qint64(std::llround(v.toDouble())));
+    for (const double v : QmlLists::numbers(values))
+        out.append(qint64(std::llround(v)));
     return out;
 }
 

@@ -235,6 +235,16 @@ Rectangle {
                 }
             }
 
+            // Files Vocelle could not read, and so leaves alone.
+            Banner {
+                objectName: "readProblemBanner"
+                width: page.width
+                visible: DictationModel.readProblem.length > 0
+                symbol: "exclamationmark.triangle.fill"
+                title: qsTr("Some of your files could not be read")
+                message: DictationModel.readProblem
+            }
+
             // The desktop's own binding still has to be set up (Wayland).
             Banner {
                 objectName: "shortcutSetupBanner"

@@ -171,6 +171,13 @@ SettingsPage {
             }
         }
         SettingNote {
+            objectName: "unheardNote"
+            visible: vm.unheardNote.length > 0
+            warning: true
+            symbol: "exclamationmark.triangle.fill"
+            text: vm.unheardNote
+        }
+        SettingNote {
             objectName: "refusalNote"
             visible: vm.refusal.length > 0
             warning: true
@@ -215,6 +222,13 @@ SettingsPage {
             choices: vm.micOptions
             value: vm.inputDeviceUID
             onPicked: v => vm.chooseMic(v)
+        }
+        SettingNote {
+            objectName: "noMicrophoneNote"
+            visible: vm.noMicrophone
+            warning: true
+            symbol: "mic.slash.fill"
+            text: qsTr("No microphone found. Connect one, and Vocelle will use it.")
         }
     }
 

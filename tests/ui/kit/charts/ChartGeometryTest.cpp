@@ -224,3 +224,28 @@ TEST(AreaLineChart, PublishesWhatItDraws)
     EXPECT_GT(chart.plotArea().bottom(), withAxis);
     EXPECT_TRUE(chart.dayTicks().isEmpty());
 }
+
+// Qt 6.8 hands a C++ list that went through QML over with every item
+// wrapped in a QVariant of its own; the charts read through that.
+TEST(Charts, ReadListsWhoseItemsQmlWrapped)
+{
+    const auto wrapped = [](const QVariantList& items) {
+        QVariantList out;
+        for (const QVariant& v : items)
+            out.append(QVariant(QMetaType::fromType<QVariant>(), &v));
+        return out;
+    };
+    const QVariantList counts = wrapped({0, 2, 4});
+    ASSERT_EQ(counts[1].metaType(), QMetaType::fromType<QVariant>());
+    const Charts charts;
+    EXPECT_EQ(charts.dayBarHeights(counts), charts.dayBarHeights({0, 2, 4}));
+    EXPECT_EQ(charts.heatPeak(counts), 4);
+    EXPECT_EQ(charts.hourOpacities(counts), charts.hourOpacities({0, 2, 4}));
+    EXPECT_EQ(charts.heatOpacities(counts), charts.heatOpacities({0, 2, 4}));
+
+    AreaLineChart chart;
+    chart.setValuesValue(wrapped({1.5, 0.0, 2.5}));
+    chart.setShownValue(wrapped({true, false, true}));
+    EXPECT_EQ(chart.values(), QList<qreal>({1.5, 0.0, 2.5}));
+    EXPECT_EQ(chart.shown(), QList<bool>({true, false, true}));
+}
