@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString readyText = QStringLiteral("Ready");
 constexpr int flashMs = 1600;
 constexpr int activationWaitMs = 220;
 
@@ -68,7 +67,7 @@ void DictationModel::flashStatus(const QString& message)
         QCoro::Task<> wait = self->services_.sleep(flashMs);
         co_await std::move(wait);
         if (self && !self->isRecording_ && !self->busy_ && self->status_ == message)
-            self->setStatus(readyText);
+            self->setStatus(self->restingStatus());
     }(QPointer<DictationModel>(this), message);
 }
 
@@ -133,7 +132,7 @@ void DictationModel::flipStyle()
         QCoro::Task<> wait = self->services_.sleep(flashMs);
         co_await std::move(wait);
         if (self && !self->isRecording_ && !self->busy_ && !self->pasteFallbackText_
-            && (self->status_ == message || self->status_ == readyText))
+            && (self->status_ == message || self->status_ == self->restingStatus()))
             self->services_.shell->hideHud();
     }(QPointer<DictationModel>(this), message);
 }

@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString readyText = QStringLiteral("Ready");
-
 constexpr int previewIntervalMs = 850;
 constexpr qint64 previewMinPending = 12'000;
 constexpr qint64 freezeAbovePending = 400'000;
@@ -71,11 +69,8 @@ struct Capture {
 
 void DictationModel::beginRecording()
 {
-    if (modelDownloadProgress_ && !modelReady_) {
-        services_.shell->showHud();
-        finish(QStringLiteral("Model downloading \u2014 try again when it's done"));
+    if (refuseWithoutModel())
         return;
-    }
     // The desktop has no prompt for the microphone: an undecided state counts as allowed.
     const auto mic = services_.insertion->microphoneAuthorization();
     if (mic == InsertionServices::MicAuthorization::denied || mic == InsertionServices::MicAuthorization::restricted) {
@@ -201,10 +196,10 @@ void DictationModel::startStreamLoop()
             const qint64 pending = m.services_.recorder->stream().count - m.frozenSamples_;
             if (pending < previewMinPending)
                 continue;
-            std::shared_ptr<DictationEngine> engine = m.engine_;
+            std::shared_ptr<SpeechEngine> engine = m.engine();
             if (pending > freezeAbovePending) {
                 std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, freezeChunk);
-                QCoro::Task<QString> chunkHeard = engine->transcribeSamples(std::move(chunk), true, QString());
+                QCoro::Task<QString> chunkHeard = engine->transcribe(std::move(chunk), true, QString());
                 const QString text = co_await std::move(chunkHeard);
                 if (!running())
                     co_return;
@@ -213,7 +208,7 @@ void DictationModel::startStreamLoop()
                 self->frozenSamples_ += freezeChunk;
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
-            QCoro::Task<QString> tailHeard = engine->transcribeSamples(std::move(tail), true, QString());
+            QCoro::Task<QString> tailHeard = engine->transcribe(std::move(tail), true, QString());
             const QString preview = co_await std::move(tailHeard);
             if (!running())
                 co_return;
@@ -322,7 +317,7 @@ void DictationModel::endAndProcess()
         c.autoSubmit = !clash && (held & SessionDesktop::optionFlag);
     const std::optional<QString> file = services_.recorder->stop();
     if (!file) {
-        setStatus(readyText);
+        setStatus(restingStatus());
         setSession(SessionKind::idle);
         services_.shell->hideHud();
         cancelHotKey_.reset();
@@ -346,7 +341,7 @@ void DictationModel::endAndProcess()
     // The processing runs on the main thread and stops quietly when it was
     // cancelled or the session object is gone.
     [](QPointer<DictationModel> self, Capture c, std::shared_ptr<bool> cancelled,
-        std::shared_ptr<DictationEngine> engine) -> QCoro::Task<> {
+        std::shared_ptr<SpeechEngine> engine) -> QCoro::Task<> {
         const double t0 = self->services_.monotonicSeconds();
         QString raw;
         if (c.speechMs > 0) {
@@ -374,9 +369,12 @@ void DictationModel::endAndProcess()
         if (raw.isEmpty()) {
             self->setLastTranscribeMs(transcribeSeconds * 1000.0);
             self->setLastCleanupMs(0);
-            self->finish(c.reason == QLatin1String("mic-lost")
-                    ? QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General")
-                    : QStringLiteral("No speech detected"));
+            if (c.reason == QLatin1String("mic-lost"))
+                self->finish(QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General"));
+            else if (c.speechMs > 0 && !self->modelReady())
+                self->finish(self->noModelMessage()); // heard, but no model to hear it with
+            else
+                self->finish(QStringLiteral("No speech detected"));
             co_return;
         }
 
@@ -521,7 +519,7 @@ void DictationModel::endAndProcess()
             if (self)
                 self->services_.desktop->pressReturn();
         }
-    }(QPointer<DictationModel>(this), c, cancelled, engine_);
+    }(QPointer<DictationModel>(this), c, cancelled, engine());
 }
 
 void DictationModel::cancel()
@@ -555,7 +553,7 @@ void DictationModel::finish(const QString& message)
     scheduleReset(1600, [this] {
         services_.shell->hideHud();
         if (!isRecording_ && !busy_)
-            setStatus(readyText);
+            setStatus(restingStatus());
     });
 }
 
@@ -571,7 +569,7 @@ void DictationModel::hideAfterInsert(const QString& note)
     if (!note.isEmpty())
         flashStatus(note);
     else if (!isRecording_)
-        setStatus(readyText);
+        setStatus(restingStatus());
 }
 
 void DictationModel::dismissPasteFallback()
@@ -583,7 +581,7 @@ void DictationModel::dismissPasteFallback()
     services_.shell->hideHud();
     services_.shell->setHudClickable(false);
     if (!isRecording_ && !busy_)
-        setStatus(readyText);
+        setStatus(restingStatus());
 }
 
 void DictationModel::dismissLearnPrompt()

@@ -4,7 +4,6 @@
 
 #include "app/LinuxSessionDesktop.h"
 #include "app/PulseRecorder.h"
-#include "app/SpeechEngineAdapter.h"
 #include "app/WindowlessAssistant.h"
 #include "insertion/DesktopInsertion.h"
 #include "llm/ModelCleanupServices.h"
@@ -18,6 +17,7 @@
 #include "platform/portal/PortalHotKeyService.h"
 #include "app/ShellStandIn.h"
 #include "app/HistoryStats.h"
+#include "speech/SpeechModelChooser.h"
 #include "vocabulary/PersonalVocabulary.h"
 
 #include <QCoroTimer>
@@ -74,7 +74,7 @@ DictationServices DictationServices::standard()
     s.desktop = std::make_shared<LinuxSessionDesktop>();
     s.recorder = std::make_unique<PulseRecorder>();
     s.languageModel = std::make_shared<ModelCleanupServices>(std::make_shared<OnDeviceLanguageModel>());
-    s.makeEngine = &SpeechEngineAdapter::standard;
+    s.makeEngine = SpeechModelChooser::standard();
     s.vocabulary = std::make_shared<PersonalVocabulary>();
     // Stand-ins until the shell and assistant layers are wired in here.
     s.shell = std::make_shared<ShellStandIn>();

@@ -34,7 +34,7 @@ ParakeetTranscriber::~ParakeetTranscriber()
         parakeet_free(m_ctx);
 }
 
-QCoro::Task<bool> ParakeetTranscriber::loadModel(Progress)
+QCoro::Task<bool> ParakeetTranscriber::loadModel(Progress onDownloadProgress)
 {
     const ModelCatalog::Entry* found = source().find(QLatin1String(ModelCatalog::parakeetName));
     if (!found) {
@@ -42,7 +42,7 @@ QCoro::Task<bool> ParakeetTranscriber::loadModel(Progress)
         co_return false;
     }
     const ModelCatalog::Entry entry = *found;
-    auto fetching = ModelDownloader::fetch(entry, source());
+    auto fetching = ModelDownloader::fetch(entry, source(), std::move(onDownloadProgress));
     ModelDownloader::Result fetched;
     fetched = co_await fetching;
     if (!fetched.ok()) {

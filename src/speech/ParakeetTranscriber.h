@@ -5,8 +5,8 @@
 struct parakeet_context;
 
 // The default engine: a Parakeet TDT transducer on whisper.cpp's parakeet
-// API, given whole utterances. Takes no vocabulary prompt and reports no
-// download progress; its model file is downloaded when missing.
+// API, given whole utterances. Takes no vocabulary prompt; its model file is
+// downloaded when missing, with progress by the length the server announces.
 class ParakeetTranscriber final : public GgmlEngine {
 public:
     explicit ParakeetTranscriber(ModelSource source = ModelSource::standard());

@@ -132,7 +132,7 @@ struct FakeRecorder : DictationRecorder {
     }
 };
 
-struct FakeEngine : DictationEngine {
+struct FakeEngine : SpeechEngine {
     bool loads = true;
     QString text = QStringLiteral("hello world");
     int fileCalls = 0;
@@ -141,16 +141,16 @@ struct FakeEngine : DictationEngine {
     QString previewText = QStringLiteral("hello");
     QList<qint64> sampleSizes; // sizes of the final sample transcriptions
 
-    QCoro::Task<bool> load(std::function<void(double)>) override { co_return loads; }
+    QCoro::Task<bool> load(Progress) override { co_return loads; }
     SessionGate gate; // holds final transcriptions
-    QCoro::Task<QString> transcribeFile(QString, QString) override
+    QCoro::Task<QString> transcribe(QString, QString) override
     {
         ++fileCalls;
         co_await passGate(&gate);
         const QString heard = text;
         co_return heard;
     }
-    QCoro::Task<QString> transcribeSamples(std::vector<float> samples, bool aggressive, QString) override
+    QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString) override
     {
         if (aggressive) {
             ++previewCalls;

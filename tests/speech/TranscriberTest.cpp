@@ -192,13 +192,21 @@ TEST_F(TranscriberTest, DownloadsWhenTheBuiltInModelIsMissingOrBroken)
     }
 }
 
-TEST_F(TranscriberTest, FailedLoadIsRetriedByTheNextCall)
+// A failed load is tried again by the next load; a transcription soon after
+// the failure (a preview every second while the user speaks) does not try
+// the network again and again.
+TEST_F(TranscriberTest, FailedLoadIsRetriedByTheNextLoadNotByEveryTranscription)
 {
     server.setMode(LocalModelServer::Mode::ServerError);
     auto e = engine("small.en");
     EXPECT_FALSE(QCoro::waitFor(e->load()));
-    EXPECT_EQ(QCoro::waitFor(e->transcribe(speechLike(1.0), false, QString())), QString());
-    EXPECT_TRUE(logText().contains(QStringLiteral("] download FAILED small.en: HTTP 500\n")));
+    const int requests = server.requestCount();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(QCoro::waitFor(e->transcribe(speechLike(1.0), false, QString())), QString());
+        EXPECT_EQ(QCoro::waitFor(e->transcribe(speechLike(1.0), true, QString())), QString());
+    }
+    EXPECT_EQ(server.requestCount(), requests);
+    EXPECT_EQ(logText().count(QStringLiteral("] download FAILED small.en: HTTP 500\n")), 1);
 
     server.setMode(LocalModelServer::Mode::Normal);
     EXPECT_TRUE(QCoro::waitFor(e->load()));

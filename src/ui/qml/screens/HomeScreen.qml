@@ -16,6 +16,10 @@ Rectangle {
     readonly property string hotKeyText: HotKeyText.string(DictationModel.config.hotKeyCode,
                                                            DictationModel.config.hotKeyModifiers)
 
+    SpeechModelStatus {
+        id: speechModel
+        session: DictationModel
+    }
     HomeScreenModel {
         id: home
         objectName: "homeModel"
@@ -213,8 +217,11 @@ Rectangle {
                         onClicked: DictationModel.openAskAI()
                     }
                     StatusPill {
+                        objectName: "statusPill"
                         recording: DictationModel.isRecording
                         busy: DictationModel.busy
+                        modelReady: DictationModel.modelReady
+                        modelFailed: DictationModel.modelLoadFailed
                     }
                 }
             }
@@ -437,8 +444,9 @@ Rectangle {
                         readonly property color dot: DictationModel.modelReady ? ThemeManager.palette.green
                                                     : DictationModel.modelLoadFailed ? ThemeManager.palette.live
                                                     : ThemeManager.palette.accent
+                        // The model that serves: base.en while Parakeet is still on its way.
                         readonly property string modelText: DictationModel.modelReady
-                            ? qsTr("Model ready · ") + DictationModel.config.whisperModel
+                            ? qsTr("Model ready · ") + DictationModel.activeModel
                             : DictationModel.modelLoadFailed
                               ? qsTr("Model failed to load — see Settings → General")
                               : qsTr("Loading ") + DictationModel.config.whisperModel + qsTr("…")
@@ -472,6 +480,13 @@ Rectangle {
                             font: ThemeManager.typography.display(13, Font.Normal)
                             color: ThemeManager.palette.ink2
                         }
+                    }
+                    DownloadProgress {
+                        objectName: "modelDownload"
+                        width: Math.min(parent.width, 420 * ThemeManager.comfort.textScale)
+                        visible: !DictationModel.isRecording && speechModel.downloading
+                        fraction: speechModel.fraction
+                        text: speechModel.downloadText
                     }
                     Row {
                         objectName: "hotKeyConflict"
