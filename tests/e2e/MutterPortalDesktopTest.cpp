@@ -112,16 +112,24 @@ protected:
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
     }
 
-    // One tapped dictation: typed once at the caret, verified in the field.
-    void tapAndDictate(EndToEndRun& run)
+    // Starts Vocelle, lets it type, and speaks one tapped dictation; `from`
+    // is where its statuses begin.
+    void startAndSpeak(EndToEndRun& run, qsizetype* from)
     {
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
         consent(run);
         if (HasFatalFailure())
             return;
-        const qsizetype from = run.statuses().size();
-        tapAndSpeak(run, from);
+        *from = run.statuses().size();
+        tapAndSpeak(run, *from);
+    }
+
+    // One tapped dictation: typed once at the caret, verified in the field.
+    void tapAndDictate(EndToEndRun& run)
+    {
+        qsizetype from = 0;
+        startAndSpeak(run, &from);
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(spinUntil([&] { return !run.target().text().isEmpty(); }, 240000)) << transcript(run);
@@ -160,13 +168,8 @@ TEST_F(MutterPortalDesktop, NothingTypedIntoAButton)
     EndToEndRun run(setup([](DesktopTarget& t) {
         return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"), QStringLiteral("button")});
     }));
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
-    consent(run);
-    if (HasFatalFailure())
-        return;
-    const qsizetype from = run.statuses().size();
-    tapAndSpeak(run, from);
+    qsizetype from = 0;
+    startAndSpeak(run, &from);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from)) << transcript(run);

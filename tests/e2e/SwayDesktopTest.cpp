@@ -7,6 +7,7 @@
 // learned.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/PillButtons.h"
 #include "e2e/SpokenDictation.h"
 
 #include "platform/Accessibility.h"
@@ -163,8 +164,7 @@ protected:
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
         // Vocelle's main window came up last and has the focus: the user
         // goes back to the target first.
-        ASSERT_TRUE(sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")}));
-        ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, 5000));
+        ASSERT_TRUE(focusTarget(run));
         if (hold)
             shortcut(true);
         else
@@ -196,6 +196,15 @@ protected:
             << transcript(run, *sway);
         EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")),
                   run.history().size()) << transcript(run, *sway);
+    }
+
+    // Gives the target the focus back, as the user does after Vocelle's
+    // window came up.
+    bool focusTarget(EndToEndRun& run)
+    {
+        const qint64 target = run.target().pid();
+        return sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")})
+            && spinUntil([&] { return sway->focusedPid() == target; }, 5000);
     }
 
     std::unique_ptr<SwaySession> sway;
@@ -332,9 +341,7 @@ TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
     bindFromScreen(run);
     if (HasFatalFailure())
         return;
-    const qint64 target = run.target().pid();
-    ASSERT_TRUE(sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")}));
-    ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, 5000));
+    ASSERT_TRUE(focusTarget(run));
     const int reads = reader->reads();
     const qsizetype from = run.statuses().size();
     shortcut(true);
@@ -350,6 +357,55 @@ TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
     // Nothing lands late either: the reader reads again, the offer stays.
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 15000, from + 1)) << transcript(run, *sway);
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run, *sway);
+}
+
+// The pill's Done and Cancel, each by a click of sway's own pointer and by
+// the accessibility action; the clicks leave the keyboard with the target.
+TEST_F(SwayDesktop, PillDoneAndCancelByClickAndByPress)
+{
+    EndToEndRun run(setup({}));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
+    VirtualPointer pointer(sway->display());
+    ASSERT_TRUE(pointer.available()) << "sway offers no virtual pointer";
+    const QString shownLine = QStringLiteral("pill: on the overlay layer, ");
+    const QString pressedLine = QStringLiteral("pill: pressed at ");
+    PillDriver pill;
+    pill.start = [&] {
+        const qsizetype from = run.statuses().size();
+        const qsizetype shown = run.appOutput().count(shownLine);
+        if (!focusTarget(run))
+            return false;
+        tapShortcut();
+        return run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)
+            && spinUntil([&] { return run.appOutput().count(shownLine) > shown; }, 5000);
+    };
+    pill.click = [&](AtspiAccessible* button) {
+        // sway puts the pill at the bottom centre of its output, 96 points
+        // up; the button's place on it is read over the accessibility bus.
+        const QString output = run.appOutput();
+        const QStringList size = output.mid(output.lastIndexOf(shownLine) + shownLine.size()).section(u'\n', 0, 0)
+                                     .split(u'x');
+        AtspiComponent* component = atspi_accessible_get_component_iface(button);
+        if (!component || size.size() != 2)
+            return false;
+        AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, nullptr);
+        g_object_unref(component);
+        if (!r)
+            return false;
+        const int x = (1280 - size[0].toInt()) / 2 + r->x + r->width / 2;
+        const int y = 800 - 96 - size[1].toInt() + r->y + r->height / 2;
+        g_free(r);
+        const qsizetype pressed = run.appOutput().count(pressedLine);
+        pointer.click(x, y);
+        return spinUntil([&] { return run.appOutput().count(pressedLine) > pressed; }, 5000);
+    };
+    pill.transcript = [&] { return transcript(run, *sway); };
+    checkPillButtons(run, speech, pill);
+    EXPECT_EQ(sway->focusedPid(), run.target().pid());
 }
 
 } // namespace

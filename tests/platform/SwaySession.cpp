@@ -12,6 +12,11 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include <wayland-client.h>
+
+#include <cstring>
+
 #include <unistd.h>
 
 SwaySession::SwaySession(QStringList configLines)
@@ -190,6 +195,47 @@ int ClipboardReader::reads() const
 {
     QFile log(dir_.filePath(QStringLiteral("reads")));
     return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+}
+
+VirtualPointer::VirtualPointer(const QString& display)
+{
+    display_ = wl_display_connect(display.toLocal8Bit().constData());
+    if (!display_)
+        return;
+    wl_registry* registry = wl_display_get_registry(display_);
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+            auto* self = static_cast<VirtualPointer*>(data);
+            if (!std::strcmp(interface, "wl_seat") && !self->seat_)
+                self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            else if (!std::strcmp(interface, "zwlr_virtual_pointer_manager_v1"))
+                self->manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                    wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+        },
+        [](void*, wl_registry*, uint32_t) {},
+    };
+    wl_registry_add_listener(registry, &listener, this);
+    wl_display_roundtrip(display_);
+    if (manager_)
+        pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
+    wl_display_roundtrip(display_);
+}
+
+VirtualPointer::~VirtualPointer()
+{
+    if (display_)
+        wl_display_disconnect(display_);
+}
+
+void VirtualPointer::click(int x, int y)
+{
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, time(), uint32_t(x), uint32_t(y), 1280, 800);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    for (const uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+        zwlr_virtual_pointer_v1_button(pointer_, time(), 0x110 /* left */, state);
+        zwlr_virtual_pointer_v1_frame(pointer_);
+    }
+    wl_display_roundtrip(display_);
 }
 
 ScopedEnvironment::ScopedEnvironment(const QList<QPair<QString, QString>>& variables)

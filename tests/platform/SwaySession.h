@@ -66,6 +66,34 @@ private:
     QProcess process_;
 };
 
+struct wl_display;
+struct wl_seat;
+struct zwlr_virtual_pointer_manager_v1;
+struct zwlr_virtual_pointer_v1;
+
+// A pointer of the compositor's own (sway's virtual pointer), moved and
+// clicked as a user's mouse would, on its 1280 × 800 output.
+class VirtualPointer {
+public:
+    explicit VirtualPointer(const QString& display);
+    ~VirtualPointer();
+    VirtualPointer(const VirtualPointer&) = delete;
+    VirtualPointer& operator=(const VirtualPointer&) = delete;
+
+    bool available() const { return pointer_ != nullptr; }
+    // A left click at a point of the output.
+    void click(int x, int y);
+
+private:
+    quint32 time() { return ++time_; }
+
+    wl_display* display_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
+    zwlr_virtual_pointer_v1* pointer_ = nullptr;
+    quint32 time_ = 0;
+};
+
 // Sets environment variables in this process for as long as it lives, and
 // puts the old values back after.
 class ScopedEnvironment {
