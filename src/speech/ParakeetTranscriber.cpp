@@ -34,6 +34,14 @@ ParakeetTranscriber::~ParakeetTranscriber()
         parakeet_free(m_ctx);
 }
 
+void ParakeetTranscriber::configure(parakeet_full_params& params)
+{
+    params.chunk_left_frames = kLeftContextFrames;
+    params.chunk_frames = kChunkFrames * kChunksPerWindow;
+    params.chunk_right_frames = kRightContextFrames;
+    params.max_symbols_per_frame = kMaxSymbolsPerFrame;
+}
+
 QCoro::Task<bool> ParakeetTranscriber::loadModel(Progress onDownloadProgress)
 {
     const ModelCatalog::Entry* found = source().find(QLatin1String(ModelCatalog::parakeetName));
@@ -85,6 +93,7 @@ std::optional<QString> ParakeetTranscriber::decode(const std::vector<float>& sam
     if (samples.size() < kShortestSamples)
         return QString();
     parakeet_full_params p = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+    configure(p);
     if (threads() > 0)
         p.n_threads = threads();
     void* abortData = const_cast<std::function<bool()>*>(&aborted);
