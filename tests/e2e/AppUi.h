@@ -25,6 +25,8 @@ public:
 
     // The same, of the elements on show only (not hidden, not on a hidden page).
     QStringList shownNames(AtspiRole role);
+    // The same, counting also those scrolled out of the window's view.
+    QStringList visibleNames(AtspiRole role);
 
     // Runs `use` on the first element of that role and name; false when none.
     bool with(AtspiRole role, const QString& name, const std::function<void(AtspiAccessible*)>& use);
@@ -59,6 +61,7 @@ public:
 
 private:
     bool grabFocus(const QString& name);
+    QStringList namesIn(AtspiRole role, AtspiStateType state);
 
     qint64 pid_;
     AtspiAccessible* root_ = nullptr;

@@ -181,6 +181,10 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     start(run);
     if (HasFatalFailure())
         return;
+    // The pointer's portal session is set up first: the offer shows for a
+    // few seconds only.
+    PortalPointer pointer;
+    ASSERT_TRUE(pointer.ready()) << portal.log().toStdString();
     const qint64 target = run.target().pid();
     ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
         << "the target is not active\n" << transcript(run);
@@ -194,8 +198,6 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     EXPECT_EQ(run.target().text(), QString()) << "the button was pressed";
 
     // The user clicks the offer on the pill (bottom centre of the output).
-    PortalPointer pointer;
-    ASSERT_TRUE(pointer.ready()) << portal.log().toStdString();
     pointer.moveTo(640, 800 - 96 - 44);
     pointer.click();
     ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("pill: pressed")); }, 5000))
