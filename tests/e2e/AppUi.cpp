@@ -48,23 +48,13 @@ QStringList AppUi::names(AtspiRole role)
 
 QStringList AppUi::shownNames(AtspiRole role)
 {
-    return namesIn(role, ATSPI_STATE_SHOWING);
-}
-
-QStringList AppUi::visibleNames(AtspiRole role)
-{
-    return namesIn(role, ATSPI_STATE_VISIBLE);
-}
-
-QStringList AppUi::namesIn(AtspiRole role, AtspiStateType state)
-{
     QStringList out;
     if (!ready())
         return out;
     atspi_accessible_clear_cache(root_);
     walk(root_, [&](AtspiAccessible* acc) {
         AtspiStateSet* states = atspi_accessible_get_state_set(acc);
-        const bool showing = states && atspi_state_set_contains(states, state);
+        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
         if (states)
             g_object_unref(states);
         if (!showing && acc != root_)

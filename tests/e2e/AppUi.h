@@ -25,8 +25,6 @@ public:
 
     // The same, of the elements on show only (not hidden, not on a hidden page).
     QStringList shownNames(AtspiRole role);
-    // The same, counting also those scrolled out of the window's view.
-    QStringList visibleNames(AtspiRole role);
 
     // Runs `use` on the first element of that role and name; false when none.
     bool with(AtspiRole role, const QString& name, const std::function<void(AtspiAccessible*)>& use);
@@ -61,7 +59,6 @@ public:
 
 private:
     bool grabFocus(const QString& name);
-    QStringList namesIn(AtspiRole role, AtspiStateType state);
 
     qint64 pid_;
     AtspiAccessible* root_ = nullptr;

@@ -212,18 +212,17 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
         << transcript(run);
     EXPECT_FALSE(run.statusTexts(from).join(QLatin1Char('|')).contains(QStringLiteral("Accessibility is off")));
     EXPECT_EQ(run.target().text(), QString());
-    // The latest dictation, with its Copy button, is on the home screen
-    // (under the warning it may lie below the fold: on the page, not
-    // necessarily in view).
+    // The latest dictation, with its Copy button, is on the home screen.
     const QJsonArray history = run.historyWith(1);
     ASSERT_EQ(history.size(), 1);
     const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
     ASSERT_FALSE(text.isEmpty());
-    EXPECT_TRUE(spinUntil([&] { return app.visibleNames(ATSPI_ROLE_STATIC).contains(text); }, 10000))
+    EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
+                                    || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, 10000))
         << "the latest dictation is not on the home screen: " << text.toStdString() << "\nshown: "
-        << app.visibleNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString() << "\n" << transcript(run);
-    EXPECT_TRUE(app.visibleNames(ATSPI_ROLE_PUSH_BUTTON).contains(QStringLiteral("Copy to clipboard")))
-        << app.visibleNames(ATSPI_ROLE_PUSH_BUTTON).join(QLatin1Char('|')).toStdString();
+        << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString() << "\n" << transcript(run);
+    EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
+                          10000));
 }
 
 } // namespace
