@@ -330,8 +330,12 @@ private:
     // Once the last queued change is written, what the file really holds
     // (another program's edit, a failed write) is published if it differs.
     QFuture<History::Written> changeHistory(const QList<HistoryEntry>& next, QFuture<History::Written> write);
-    // A finished dictation, kept in the history.
-    void addToHistory(const HistoryEntry& entry);
+    // Dictations an earlier run pasted but did not get to keep (it ended
+    // first) go into the history and the training log.
+    void foldJournal();
+    // A finished dictation, kept in the history; the future finishes once
+    // the file has it.
+    QFuture<History::Written> addToHistory(const HistoryEntry& entry);
     // The published list with the first entry of that id given a new text.
     QList<HistoryEntry> historyUpdated(const QString& id, const QString& text, qint64 words) const;
     void setHotKeyConflict(bool v);

@@ -6,6 +6,7 @@
 #include "app/A11yAnnounce.h"
 #include "app/AutoSubmit.h"
 #include "app/DictationTransforms.h"
+#include "storage/DictationJournal.h"
 #include "storage/History.h"
 #include "app/TakeTranscription.h"
 #include "text/RestartRepair.h"
@@ -45,6 +46,18 @@ QString joinedNonEmpty(const QString& a, const QString& b)
     return a + QLatin1Char(' ') + b;
 }
 
+// What the processing made of a take, for the history and the training log.
+struct Processed {
+    QString raw;
+    QString repaired;
+    QString finalText;
+    QString style;
+    double transcribeSeconds = 0;
+    double cleanupSeconds = 0;
+    std::optional<QString> audio;
+    LanguageModelServices::CleanupOutcome cleanup;
+};
+
 struct Capture {
     QString reason;
     double speakMs = 0;
@@ -62,6 +75,59 @@ struct Capture {
     QString bias;
     QList<Snippet> snippets;
 };
+
+// The history entry and the training-log record of a finished dictation
+// inserted at `at`, each only where that store is switched on.
+struct Kept {
+    std::optional<HistoryEntry> entry;
+    std::optional<QJsonObject> record;
+};
+
+Kept kept(const Config& config, const Capture& c, const Processed& p, double at)
+{
+    Kept out;
+    if (config.saveHistory) {
+        HistoryEntry entry;
+        entry.id = c.id;
+        entry.at = at;
+        entry.raw = p.raw;
+        entry.text = p.finalText;
+        entry.words = DictationModel::wordCount(p.finalText);
+        entry.speakMs = c.speakMs;
+        entry.procMs = p.transcribeSeconds * 1000.0 + p.cleanupSeconds * 1000.0;
+        entry.activeMs = c.speechMs;
+        entry.app = c.appName;
+        out.entry = entry;
+    }
+    if (config.logTraining) {
+        QJsonObject record {
+            {QStringLiteral("id"), c.id},
+            {QStringLiteral("at"), at},
+            {QStringLiteral("model"), config.whisperModel},
+            {QStringLiteral("cleanupMode"), p.style},
+            {QStringLiteral("raw"), p.raw},
+            {QStringLiteral("final"), p.finalText},
+            {QStringLiteral("words"), DictationModel::wordCount(p.finalText)},
+            {QStringLiteral("speakMs"), roundedMs(c.speakMs)},
+            {QStringLiteral("transcribeMs"), roundedMs(p.transcribeSeconds * 1000.0)},
+            {QStringLiteral("cleanupMs"), roundedMs(p.cleanupSeconds * 1000.0)},
+        };
+        if (p.audio)
+            record.insert(QStringLiteral("audio"), *p.audio);
+        if (p.cleanup.guarded)
+            record.insert(QStringLiteral("guarded"), true);
+        if (!p.cleanup.verdict.isEmpty())
+            record.insert(QStringLiteral("cleanup"), p.cleanup.verdict);
+        if (p.cleanup.rejected)
+            record.insert(QStringLiteral("rejected"), *p.cleanup.rejected);
+        if (p.repaired != p.raw)
+            record.insert(QStringLiteral("repaired"), p.repaired);
+        if (!c.reason.isEmpty())
+            record.insert(QStringLiteral("stop"), c.reason);
+        out.record = record;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -448,6 +514,21 @@ void DictationModel::endAndProcess()
         m.setLastSpeakMs(c.speakMs);
         m.setLastWords(wordCount(finalText));
 
+        Processed done;
+        done.raw = raw;
+        done.repaired = repaired;
+        done.finalText = finalText;
+        done.style = style;
+        done.transcribeSeconds = transcribeSeconds;
+        done.cleanupSeconds = cleanupSeconds;
+        done.audio = audio;
+        done.cleanup = outcome;
+        // Written down for good before the text can land: a process that
+        // dies between the paste and the stores' own writes loses nothing.
+        const Kept beforePaste = kept(m.config_, c, done, m.services_.epochMs());
+        const bool journaled = (beforePaste.entry || beforePaste.record)
+            && DictationJournal::record(c.id, beforePaste.entry, beforePaste.record);
+
         // From here the dictation always completes: Escape is refused while
         // the text is being inserted.
         m.pasting_ = true;
@@ -462,46 +543,24 @@ void DictationModel::endAndProcess()
 
         if (current)
             m.startEditWatch(pasted.learn);
-        const double at = m.services_.epochMs();
-        if (m.config_.saveHistory) {
-            HistoryEntry entry;
-            entry.id = c.id;
-            entry.at = at;
-            entry.raw = raw;
-            entry.text = finalText;
-            entry.words = wordCount(finalText);
-            entry.speakMs = c.speakMs;
-            entry.procMs = transcribeSeconds * 1000.0 + cleanupSeconds * 1000.0;
-            entry.activeMs = c.speechMs;
-            entry.app = c.appName;
-            m.addToHistory(entry);
+        const Kept afterPaste = kept(m.config_, c, done, m.services_.epochMs());
+        std::optional<QFuture<History::Written>> written;
+        if (afterPaste.entry)
+            written = m.addToHistory(*afterPaste.entry);
+        if (afterPaste.record) {
+            m.services_.vocabulary->writeTrainingLog(*afterPaste.record);
+            if (journaled)
+                DictationJournal::noteLogged(c.id);
         }
-        if (m.config_.logTraining) {
-            QJsonObject record {
-                {QStringLiteral("id"), c.id},
-                {QStringLiteral("at"), at},
-                {QStringLiteral("model"), m.config_.whisperModel},
-                {QStringLiteral("cleanupMode"), style},
-                {QStringLiteral("raw"), raw},
-                {QStringLiteral("final"), finalText},
-                {QStringLiteral("words"), wordCount(finalText)},
-                {QStringLiteral("speakMs"), roundedMs(c.speakMs)},
-                {QStringLiteral("transcribeMs"), roundedMs(transcribeSeconds * 1000.0)},
-                {QStringLiteral("cleanupMs"), roundedMs(cleanupSeconds * 1000.0)},
-            };
-            if (audio)
-                record.insert(QStringLiteral("audio"), *audio);
-            if (outcome.guarded)
-                record.insert(QStringLiteral("guarded"), true);
-            if (!outcome.verdict.isEmpty())
-                record.insert(QStringLiteral("cleanup"), outcome.verdict);
-            if (outcome.rejected)
-                record.insert(QStringLiteral("rejected"), *outcome.rejected);
-            if (repaired != raw)
-                record.insert(QStringLiteral("repaired"), repaired);
-            if (!c.reason.isEmpty())
-                record.insert(QStringLiteral("stop"), c.reason);
-            m.services_.vocabulary->writeTrainingLog(record);
+        // The journal keeps a dictation the history file did not take (one
+        // it could not read is not written): the next start tries again.
+        if (journaled && written) {
+            written->then(QCoreApplication::instance(), [id = c.id](const History::Written& w) {
+                if (w.saved)
+                    DictationJournal::settle(id);
+            });
+        } else if (journaled) {
+            DictationJournal::settle(c.id);
         }
         if (!current)
             co_return;

@@ -32,6 +32,7 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
 
     // 3-5. Engine, history, first-run flow.
     makeSpeechModels();
+    foldJournal();
     setHistory(History::load());
     setShowOnboarding(!config_.onboarded);
 

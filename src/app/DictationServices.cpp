@@ -64,7 +64,10 @@ DictationServices DictationServices::standard()
         return double(clock.nsecsElapsed()) / 1e9;
     };
     s.epochMs = [] { return double(QDateTime::currentMSecsSinceEpoch()); };
-    s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
+    s.sleep = [](int ms) -> QCoro::Task<> {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(ms)); // named: GCC 12 and co_await temporaries
+        co_await pause;
+    };
     s.hotKeys = standardHotKeys();
     // A desktop that asks before it takes our keys asks at start, not in
     // the middle of the first dictation.

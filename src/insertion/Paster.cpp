@@ -309,13 +309,18 @@ QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, Chord chord)
     for (const KeyEvents::Key m : modifiers)
         keys.post(m, true);
     keys.flush();
-    co_await QCoro::sleepFor(kKeyPressPause);
+    // Pauses are named before they are awaited: GCC 12 destroys temporaries
+    // of a co_await twice.
+    auto modifiersDown = QCoro::sleepFor(kKeyPressPause);
+    co_await modifiersDown;
     keys.post(keyOf(chord), true);
     keys.flush();
-    co_await QCoro::sleepFor(kKeyPressPause);
+    auto keyDown = QCoro::sleepFor(kKeyPressPause);
+    co_await keyDown;
     keys.post(keyOf(chord), false);
     keys.flush();
-    co_await QCoro::sleepFor(kKeyPressPause);
+    auto keyUp = QCoro::sleepFor(kKeyPressPause);
+    co_await keyUp;
     for (auto m = modifiers.crbegin(); m != modifiers.crend(); ++m)
         keys.post(*m, false);
     keys.flush();
@@ -335,7 +340,8 @@ QCoro::Task<bool> typeText(KeyEvents& keys, QString text)
         done += n;
         // The target looks a borrowed key's symbol up when it handles the
         // press: keep it until then.
-        co_await QCoro::sleepFor(kSpareKeysHold);
+        auto pause = QCoro::sleepFor(kSpareKeysHold);
+        co_await pause;
         keys.releaseSpareKeys();
     }
     co_return done > 0;
@@ -356,7 +362,8 @@ QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, A
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kLateWatchMs) {
-        co_await QCoro::sleepFor(kLatePoll);
+        auto pause = QCoro::sleepFor(kLatePoll);
+        co_await pause;
         if (late.expired() || !s.clipboard->unchangedSince(token))
             co_return;
         if (!takenBy(*s.clipboard, token, into))
@@ -442,7 +449,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                     co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock,
                                        "typed");
                 }
-                co_await QCoro::sleepFor(kLatePoll);
+                auto pause = QCoro::sleepFor(kLatePoll);
+                co_await pause;
             }
         }
         co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
@@ -478,17 +486,21 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     bool busy = false;
     const char* why = stillFront ? nullptr : "target no longer in front";
     if (stillFront) {
-        if (remote)
-            co_await QCoro::sleepFor(kRemotePause);
+        if (remote) {
+            auto pause = QCoro::sleepFor(kRemotePause);
+            co_await pause;
+        }
 
         // Listening from before the keys, so the field's own reports of
         // the paste are not missed.
         const AccessibleRef checked = axAllowed ? element : AccessibleRef {};
         ChangeWatch changes(access, checked);
-        if (inSet(commandKeyPressBundleIDs(), into))
-            posted = co_await postCommandVKeyPress(*s.keys, chord);
-        else
+        if (inSet(commandKeyPressBundleIDs(), into)) {
+            QCoro::Task<bool> pressing = postCommandVKeyPress(*s.keys, chord);
+            posted = co_await std::move(pressing);
+        } else {
             posted = postCommandV(*s.keys, chord);
+        }
 
         if (posted) {
             // Named first: GCC 12 destroys class temporaries of a co_await twice.
@@ -521,7 +533,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                 QCoro::Task<std::optional<bool>> ping = s.windows->answersPing(into->window, kPingMs);
                 busy = (co_await std::move(ping)) == false;
                 // A clipboard request sent just before the answer is let in.
-                co_await QCoro::sleepFor(50ms);
+                auto letIn = QCoro::sleepFor(50ms);
+                co_await letIn;
                 if (busy)
                     why = "the target is busy";
             }

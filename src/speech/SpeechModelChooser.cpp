@@ -213,7 +213,8 @@ QCoro::Task<> SpeechModelChooser::retryUntilLoaded(quint64 generation)
     int delay = m_firstRetryMs;
     for (;;) {
         m_retry.start(delay);
-        co_await qCoro(&m_retry, &QTimer::timeout);
+        auto due = qCoro(&m_retry, &QTimer::timeout); // named: GCC 12 and co_await temporaries
+        co_await due;
         if (!self || !current(generation))
             co_return;
         auto attempt = retryOnce(generation);

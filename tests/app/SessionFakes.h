@@ -78,8 +78,10 @@ struct SessionGate {
 
 inline QCoro::Task<> passGate(SessionGate* gate)
 {
-    if (gate && gate->closed)
-        co_await qCoro(&gate->timer, &QTimer::timeout);
+    if (gate && gate->closed) {
+        auto opened = qCoro(&gate->timer, &QTimer::timeout); // named: GCC 12 and co_await temporaries
+        co_await opened;
+    }
 }
 
 struct FakeRecorder : DictationRecorder {
@@ -146,7 +148,8 @@ struct FakeEngine : SpeechEngine {
     QCoro::Task<QString> transcribe(QString, QString) override
     {
         ++fileCalls;
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const QString heard = text;
         co_return heard;
     }
@@ -159,7 +162,8 @@ struct FakeEngine : SpeechEngine {
         }
         ++sampleCalls;
         sampleSizes.append(qint64(samples.size()));
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const QString heard = text;
         co_return heard;
     }
@@ -194,7 +198,8 @@ struct CountingLanguageModel : UnavailableLanguageModel {
         AppTone tone) override
     {
         cleanupInputs.append(text);
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         if (cleanedFor.contains(text) || cleaned) {
             const CleanupOutcome scripted = cleanedFor.value(text, cleaned.value_or(CleanupOutcome {}));
             co_return scripted;
@@ -207,14 +212,16 @@ struct CountingLanguageModel : UnavailableLanguageModel {
     bool modelAvailable() override { return available; }
     QCoro::Task<std::optional<QString>> ask(QString, QString) override
     {
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const std::optional<QString> reply = answer;
         co_return reply;
     }
     QCoro::Task<std::optional<QString>> translate(QString, QString, QString) override
     {
         ++translations;
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const std::optional<QString> answer = translation;
         co_return answer;
     }
@@ -257,7 +264,8 @@ struct FakeInsertion : NoInsertion {
     {
         pasted.append(text);
         targets.append(target);
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         co_return PasteOutcome {how, learn, late};
     }
     std::unique_ptr<EditWatcher> makeEditWatcher(const LearnContext&,
@@ -303,7 +311,8 @@ struct FakeShell : ShellStandIn {
     QCoro::Task<std::optional<QString>> latestVersion(bool) override
     {
         ++feedChecks;
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const std::optional<QString> found = latest;
         co_return found;
     }

@@ -141,6 +141,24 @@ bool EndToEndRun::start(QString* why)
     if (!setup_.targetLast && !startTarget())
         return fail(QStringLiteral("the target program did not come up"));
 
+    if (!launch(why))
+        return false;
+    if (setup_.targetLast && !startTarget())
+        return fail(QStringLiteral("the target program did not come up"));
+    // Start-up work (the language model's warm-up request) would compete
+    // with the dictation for the processor.
+    if (setup_.waitUntilIdle && !waitUntilIdle(240000))
+        return fail(QStringLiteral("vocelle stayed busy after start-up"));
+    return true;
+}
+
+bool EndToEndRun::launch(QString* why)
+{
+    auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral(".cache")));
@@ -156,18 +174,21 @@ bool EndToEndRun::start(QString* why)
     for (const auto& [name, value] : setup_.environment)
         env.insert(name, value);
     app_.setProcessEnvironment(env);
+    statuses_.clear();
+    output_.clear();
+    pending_.clear();
     app_.start(QStringLiteral(VOCELLE_APP_PATH), {});
     if (!app_.waitForStarted(5000))
         return fail(QStringLiteral("vocelle did not start"));
     if (!waitForStatus(QStringLiteral("Ready"), 120000))
         return fail(QStringLiteral("vocelle never became ready; it said:\n") + output_);
-    if (setup_.targetLast && !startTarget())
-        return fail(QStringLiteral("the target program did not come up"));
-    // Start-up work (the language model's warm-up request) would compete
-    // with the dictation for the processor.
-    if (setup_.waitUntilIdle && !waitUntilIdle(240000))
-        return fail(QStringLiteral("vocelle stayed busy after start-up"));
     return true;
+}
+
+void EndToEndRun::kill()
+{
+    app_.kill();
+    app_.waitForFinished(10000);
 }
 
 void EndToEndRun::readAppOutput()

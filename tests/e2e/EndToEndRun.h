@@ -83,6 +83,11 @@ public:
     bool running() const { return app_.state() == QProcess::Running; }
     // Whether Vocelle has ended, and by a signal (a crash) rather than exit.
     bool endedBySignal() const { return !running() && app_.exitStatus() == QProcess::CrashExit; }
+    // Ends Vocelle at once (SIGKILL), as a crash or an out-of-memory kill does.
+    void kill();
+    // Starts Vocelle again on the same home folder and waits until it is
+    // ready; its statuses and output start anew.
+    bool launch(QString* why);
     // Sends SIGTERM, as the end of a desktop session does; true when Vocelle
     // then exits by itself with status 0 within `ms`, else `how` says what
     // happened instead.

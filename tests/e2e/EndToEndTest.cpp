@@ -10,6 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -172,6 +173,32 @@ TEST_F(EndToEnd, TranslatedDictation)
     EXPECT_EQ(statuses, QStringList({"Listening\u2026", "Transcribing\u2026", "Polishing\u2026", "Translating\u2026", "Ready"}))
         << transcript(run);
     EXPECT_FALSE(expectOneMoreDictation(run, 0).isEmpty());
+}
+
+// Killed the moment its text lands in the target (SIGKILL: nothing gets to
+// finish), Vocelle still has the dictation after a restart, once in the
+// history and once in the training log.
+TEST_F(EndToEnd, KilledAsTheTextLandsKeepsTheDictation)
+{
+    EndToEndRun run(tinySetup(QStringLiteral("raw")));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    ASSERT_GT(dictate(run, speech).textAtMs, 0) << transcript(run);
+    run.kill();
+    const QString landed = run.target().text();
+    std::cout << "the history file had the dictation when Vocelle was killed: "
+              << (run.history().isEmpty() ? "no" : "yes") << std::endl;
+
+    ASSERT_TRUE(run.launch(&why)) << why.toStdString();
+    const QJsonArray history = run.historyWith(1);
+    ASSERT_EQ(history.size(), 1) << transcript(run);
+    const QJsonObject entry = history.first().toObject();
+    EXPECT_TRUE(landed.endsWith(entry.value("text").toString())) << landed.toStdString();
+    EXPECT_EQ(entry.value("app").toString(), "vocelle-text-target");
+    const QList<QJsonObject> log = run.trainingLog();
+    ASSERT_EQ(log.size(), 1) << transcript(run);
+    EXPECT_EQ(log.first().value("id").toString(), entry.value("id").toString());
+    EXPECT_FALSE(QFile::exists(run.home() + QStringLiteral("/.vocelle/pending_dictations.jsonl")));
 }
 
 // Quitting at any stage of a dictation, or while the models still warm up,
