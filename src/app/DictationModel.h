@@ -422,10 +422,10 @@ private:
     void endWindowDictation(SessionKind kind);
     void cancelWindowDictation(SessionKind kind);
     void setWindowDictating(SessionKind kind, bool dictating);
-    void presentPasteFallback(const QString& text);
+    void presentPasteFallback(const QString& text, std::shared_ptr<LateLanding> late = {});
     // A paste reported as failed that the target may still take: when it
     // does, the offer to copy the text goes away.
-    void watchLateLanding(std::shared_ptr<LateLanding> late, const QString& text);
+    void watchLateLanding(std::shared_ptr<LateLanding> late);
     void startEditWatch(const std::optional<InsertionServices::LearnContext>& learn);
     void presentLearnPrompt(const QString& term, const QString& variant, bool confirmed);
 

@@ -98,8 +98,7 @@ void DictationModel::pasteLastDictation()
         if (!self)
             co_return;
         if (outcome.how == QLatin1String("clipboard-only")) {
-            self->presentPasteFallback(text);
-            self->watchLateLanding(outcome.late, text);
+            self->presentPasteFallback(text, outcome.late);
             co_return;
         }
         A11yAnnounce::say(QStringLiteral("Inserted"), false);

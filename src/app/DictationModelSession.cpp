@@ -565,8 +565,7 @@ void DictationModel::endAndProcess()
         if (!current)
             co_return;
         if (pasted.how == QLatin1String("clipboard-only")) {
-            m.presentPasteFallback(finalText);
-            m.watchLateLanding(pasted.late, finalText);
+            m.presentPasteFallback(finalText, pasted.late);
             co_return;
         }
         m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());

@@ -1,5 +1,7 @@
 #include "app/DictationServices.h"
 
+#include "app/HotKeyFormat.h"
+
 #include "app/LinuxSessionDesktop.h"
 #include "app/PulseRecorder.h"
 #include "app/WindowlessAssistant.h"
@@ -37,8 +39,14 @@ std::shared_ptr<HotKeyService> standardHotKeys()
     const DesktopSession::Info& session = DesktopSession::current();
     const uint portal = DesktopPortal::version(DesktopPortal::globalShortcutsInterface());
     const int shell = portal && DesktopPortal::isGnome(session) ? DesktopPortal::gnomeShellMajor() : 0;
-    if (DesktopPortal::useGlobalShortcuts(session, portal, shell))
+    if (DesktopPortal::useGlobalShortcuts(session, portal, shell)) {
+        // The keys shown are those the desktop says it holds.
+        HotKeyFormat::setDesktopNames([](qint64 code, qint64 modifiers) {
+            PortalHotKeyService* keys = PortalHotKeyService::active();
+            return keys ? keys->triggerFor(quint32(code), quint32(modifiers)) : QString();
+        });
         return std::make_shared<PortalHotKeyService>(commands);
+    }
     return commands;
 }
 

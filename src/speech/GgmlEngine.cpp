@@ -63,6 +63,8 @@ QCoro::Task<bool> GgmlEngine::load(Progress onDownloadProgress)
     auto loading = loadModel(std::move(onDownloadProgress));
     const bool ok = co_await loading;
     m_loaded = ok;
+    // The library's state made by the load goes after the threads at exit.
+    WorkerThreads::rearmExitGuard();
     m_failedLoads = ok ? 0 : m_failedLoads + 1;
     if (!ok) {
         constexpr int firstWaitS = 5, longestWaitS = 300;

@@ -10,6 +10,8 @@
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
 #include "platform/WorkerThreads.h"
+#include "platform/portal/PortalHotKeyService.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "audio/AudioDevices.h"
 #include "insertion/PermissionCheck.h"
 #include "llm/CleanupStyles.h"
@@ -84,8 +86,8 @@ int run(int argc, char** argv)
     if (const QString action = HotKeyCommand::actionIn(arguments); !action.isEmpty()) {
         QCoreApplication core(argc, argv);
         QString why;
-        const int status = HotKeyCommand::forward(action, &why);
-        if (status != 0)
+        const int status = HotKeyCommand::forward(action, &why, QCoreApplication::applicationFilePath());
+        if (!why.isEmpty())
             std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(why));
         return status;
     }
@@ -154,6 +156,17 @@ int run(int argc, char** argv)
         [&engine](QQuickRenderControl* control) { return QmlModule::makeOffscreenHudView(engine, control); });
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
+    // The desktop reports other keys for a shortcut (changed in its own
+    // settings): every place that shows them reads them again.
+    if (PortalHotKeyService* desktopKeys = PortalHotKeyService::active()) {
+        QObject::connect(desktopKeys, &PortalHotKeyService::triggersChanged, &model,
+                         [&model] { Q_EMIT model.configChanged(); });
+    }
+    // The desktop's answer to our request for the keyboard: a refusal is a
+    // problem to show, the question still open is none.
+    if (RemoteDesktopKeyEvents* keys = RemoteDesktopKeyEvents::active()) {
+        QObject::connect(keys, &RemoteDesktopKeyEvents::stateChanged, &model, [&model] { model.refreshPermissions(); });
+    }
 
     // The bundled typefaces, then the look (it reads the settings file).
     BundledFonts::registerAll();
@@ -195,7 +208,12 @@ int run(int argc, char** argv)
     tray.keepReachable(mainWindow);
 
     AppDelegate::applicationDidFinishLaunching(*shell);
+    // Losing the display ends the toolkit with exit(): stop the workers and
+    // write what is pending first.
+    History::flush();
+    WorkerThreads::armExitGuard([] { History::flush(); });
     const int status = app.exec();
+    WorkerThreads::leaving();
     History::flush();
     QmlModule::forgetAssistantWindows();
     // Let the language model's worker end while Qt is still running.

@@ -527,6 +527,21 @@ TEST(DictationModel, ClipboardOnlyOffersTheText)
     EXPECT_EQ(s.model->history().size(), 1);
 }
 
+// The user refused the desktop's request for the keyboard: no claim that
+// accessibility is off or that the text was copied; where to copy it.
+TEST(DictationModel, RefusedKeyboardSaysWhatHappened)
+{
+    Session s(QJsonObject {{"onboarded", true}});
+    s.fakes.insertion->how = "clipboard-only";
+    s.fakes.insertion->trusted = false;
+    s.fakes.insertion->refused = true;
+    s.press(1);
+    s.press(1);
+    EXPECT_EQ(s.model->pasteFallbackText(), "hello world");
+    EXPECT_EQ(s.model->status(), QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"));
+    EXPECT_EQ(s.model->history().size(), 1);
+}
+
 TEST(DictationModel, AutoStopOnlyEndsARunningDictation)
 {
     Session s;

@@ -242,6 +242,7 @@ struct FakeEditWatcher : InsertionServices::EditWatcher {
 
 struct FakeInsertion : NoInsertion {
     bool trusted = true;
+    bool refused = false; // the user refused the desktop's keyboard request
     QString how = QStringLiteral("system-events");
     std::optional<QString> holder;
     int trustRequests = 0;
@@ -258,6 +259,7 @@ struct FakeInsertion : NoInsertion {
     QString selection;
 
     QString selectedText(const std::optional<RunningApp>&) override { return selection; }
+    bool keyboardRefused() override { return refused; }
     QCoro::Task<PasteOutcome> paste(QString text, std::optional<RunningApp> target) override
     {
         pasted.append(text);

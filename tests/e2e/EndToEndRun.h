@@ -81,6 +81,8 @@ public:
     QList<QJsonObject> trainingLog() const;
 
     bool running() const { return app_.state() == QProcess::Running; }
+    // Whether Vocelle has ended, and by a signal (a crash) rather than exit.
+    bool endedBySignal() const { return !running() && app_.exitStatus() == QProcess::CrashExit; }
     // Ends Vocelle at once (SIGKILL), as a crash or an out-of-memory kill does.
     void kill();
     // Starts Vocelle again on the same home folder and waits until it is

@@ -1,7 +1,9 @@
 // Whole dictations on the private desktop: a real X server, accessibility
 // bus, audio server and target program, Vocelle itself with the generated
 // models. Nothing here is a fake.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/PillButtons.h"
 #include "e2e/SpokenDictation.h"
 
 #include "platform/Accessibility.h"
@@ -229,6 +231,33 @@ TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
         EXPECT_TRUE(run.terminate(20000, &why)) << why.toStdString() << "\n" << transcript(run);
         run.releaseShortcut();
     }
+}
+
+// The pill's Done and Cancel, each by a click and by the accessibility
+// action, under a window manager that gives the pill no focus.
+TEST_F(EndToEnd, PillDoneAndCancelByClickAndByPress)
+{
+    QString missing;
+    ASSERT_TRUE(havePrograms({"openbox"}, &missing)) << missing.toStdString() << " is missing: run scripts/setup";
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    EndToEndRun run(tinySetup(QStringLiteral("raw")));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    AppUi ui(run.pid());
+    PillDriver pill;
+    pill.start = [&] {
+        const qsizetype from = run.statuses().size();
+        run.focusTarget();
+        run.pressShortcut();
+        run.releaseShortcut();
+        return run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from) && spinUntil([&] {
+            return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains(QStringLiteral("Done, insert dictation"));
+        }, 10000);
+    };
+    pill.click = &AppUi::click;
+    pill.transcript = [&] { return transcript(run); };
+    checkPillButtons(run, speech, pill);
 }
 
 // The insertion log lines Vocelle wrote so far.

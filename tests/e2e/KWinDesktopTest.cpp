@@ -25,20 +25,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-// The clipboard's text, read as another client would.
-QString clipboardText(const QString& display)
-{
-    QString text;
-    std::unique_ptr<QThread> reader(QThread::create([&text, display] {
-        WaylandConnection connection(display);
-        WaylandClipboard clipboard(&connection);
-        text = clipboard.text();
-    }));
-    reader->start();
-    spinUntil([&] { return reader->isFinished(); }, desktopPatienceMs);
-    return text;
-}
-
 class KWinDesktop : public SpokenDictation {
 protected:
     void SetUp() override
@@ -98,7 +84,7 @@ protected:
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
         EXPECT_EQ(run.target().text(), QString()); // nothing typed behind the user's back
-        EXPECT_EQ(clipboardText(kwin.display()), text);
+        EXPECT_EQ(waylandClipboardText(kwin.display()), text);
         EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: fallback")), dictations + 1) << transcript(run);
         EXPECT_FALSE(run.appOutput().contains(QStringLiteral("insertion: pasted"))) << transcript(run);
     }

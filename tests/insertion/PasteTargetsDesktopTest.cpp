@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
+#include "platform/X11ClipboardReader.h"
 #include "platform/X11WindowSystem.h"
 
 #include "platform/X11Connection.h"
@@ -346,6 +347,38 @@ TEST_F(PasteTargets, ButtonThatTakesNoTextGetsTheFallback)
     EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
     EXPECT_EQ(out.how, "clipboard-only");
     EXPECT_EQ(Desktop::clipboard().text(), "lost words"); // to paste by hand
+}
+
+// A clipboard manager reads every new content the moment it is offered: its
+// reads are no paste. Into a button the paste still fails and is offered;
+// into a field it still lands, confirmed, and the user's copy comes back.
+TEST_F(PasteTargets, ClipboardManagerReadsAreNoPaste)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    X11ClipboardReader reader;
+    ASSERT_TRUE(reader.running());
+    {
+        DesktopTarget dialog;
+        ASSERT_TRUE(dialog.startGtk({"--gtk", "3", "--widget", "button"}));
+        dialog.focus();
+        setClipboardText("what the user copied");
+        ASSERT_TRUE(spinUntil([&] { return reader.reads() >= 1; }, 3000));
+        const int reads = reader.reads();
+        const auto out = QCoro::waitFor(Paster::paste("lost words", Desktop::windowSystem().frontmostApp()));
+        EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
+        EXPECT_EQ(out.how, "clipboard-only");
+        EXPECT_GT(reader.reads(), reads) << "the reader did not read the paste";
+        ASSERT_TRUE(out.late);
+        spinFor(500);
+        EXPECT_FALSE(out.late->landed()) << "a reader's fetch taken for the paste landing late";
+        EXPECT_EQ(Desktop::clipboard().text(), "lost words");
+        EXPECT_EQ(dialog.text(), QString()) << "the button was pressed";
+    }
+    DesktopTarget field;
+    ASSERT_TRUE(field.startGtk(gtkArgs("3", "entry", kPlacements[0])));
+    field.focus();
+    expectLandsOnce(field, kPlacements[0], Result::confirmed, "GTK 3 entry with a clipboard reader");
 }
 
 TEST_F(PasteTargets, WithoutWindowManagerTheFocusedWindowIsTheTarget)

@@ -13,8 +13,6 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 #include "shell/LayerShellPill.h"
 
-#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
-
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -26,6 +24,8 @@
 
 #include <atomic>
 #include <cstring>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -46,16 +46,11 @@ void checkClipboard(const QString& display_)
     EXPECT_TRUE(clipboard.unchangedSince(token));
     EXPECT_FALSE(clipboard.fetchedSince(token));
     const QString display = display_;
-    QString read;
-    std::unique_ptr<QThread> reader(QThread::create([&read, display] {
-        WaylandConnection theirs(display);
-        WaylandClipboard other(&theirs);
-        read = other.text();
-    }));
-    reader->start();
-    ASSERT_TRUE(spinUntil([&] { return reader->isFinished(); }, desktopPatienceMs));
-    EXPECT_EQ(read, QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(waylandClipboardText(display), QStringLiteral("caf\u00e9"));
     EXPECT_TRUE(spinUntil([&] { return clipboard.fetchedSince(token); }, desktopPatienceMs));
+    // Who read it is told by the pipe it went into: this process, not another.
+    EXPECT_TRUE(clipboard.fetchedBy(token, RunningApp {qint64(::getpid()), {}, {}, 0}));
+    EXPECT_FALSE(clipboard.fetchedBy(token, RunningApp {1, {}, {}, 0}));
 
     // Another client's content takes over.
     std::atomic<bool> done = false;
@@ -196,61 +191,6 @@ TEST_F(SwayPlatform, ReadingEventsNeverWaitsForMore)
     }
     EXPECT_TRUE(returned) << "reading waited for the compositor";
 }
-
-// A pointer of the compositor's own, moved and clicked as a user would.
-class VirtualPointer {
-public:
-    explicit VirtualPointer(const QString& socket)
-    {
-        display_ = wl_display_connect(socket.toLocal8Bit().constData());
-        if (!display_)
-            return;
-        wl_registry* registry = wl_display_get_registry(display_);
-        static const wl_registry_listener listener = {
-            [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-                auto* self = static_cast<VirtualPointer*>(data);
-                if (!std::strcmp(interface, "wl_seat") && !self->seat_)
-                    self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-                else if (!std::strcmp(interface, "zwlr_virtual_pointer_manager_v1"))
-                    self->manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
-                        wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-            },
-            [](void*, wl_registry*, uint32_t) {},
-        };
-        wl_registry_add_listener(registry, &listener, this);
-        wl_display_roundtrip(display_);
-        if (manager_)
-            pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
-        wl_display_roundtrip(display_);
-    }
-    ~VirtualPointer()
-    {
-        if (display_)
-            wl_display_disconnect(display_);
-    }
-    bool available() const { return pointer_ != nullptr; }
-
-    // A left click at a point of the 1280 × 800 output.
-    void click(int x, int y)
-    {
-        zwlr_virtual_pointer_v1_motion_absolute(pointer_, time(), uint32_t(x), uint32_t(y), 1280, 800);
-        zwlr_virtual_pointer_v1_frame(pointer_);
-        for (const uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
-            zwlr_virtual_pointer_v1_button(pointer_, time(), 0x110 /* left */, state);
-            zwlr_virtual_pointer_v1_frame(pointer_);
-        }
-        wl_display_roundtrip(display_);
-    }
-
-private:
-    uint32_t time() { return ++time_; }
-
-    wl_display* display_ = nullptr;
-    wl_seat* seat_ = nullptr;
-    zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
-    zwlr_virtual_pointer_v1* pointer_ = nullptr;
-    uint32_t time_ = 0;
-};
 
 // The pill lets clicks through to the window underneath until it is made
 // clickable, then takes them where it was told to; and clicked or not, it

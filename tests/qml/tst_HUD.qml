@@ -159,6 +159,32 @@ TestCase {
         verify(!named(hud, "copyButton").visible)
     }
 
+    // Done ends a recording dictation (or an Ask) and nothing else; Cancel
+    // cancels it.
+    function test_doneAndCancelWhileRecording_data() {
+        return [
+            { tag: "dictation", session: DictationModel.SessionKind.dictation, busy: false, ends: 1, asks: 0, reason: "pill" },
+            { tag: "ask", session: DictationModel.SessionKind.ask, busy: false, ends: 0, asks: 1, reason: "" },
+            { tag: "busy", session: DictationModel.SessionKind.dictation, busy: true, ends: 0, asks: 0, reason: "" },
+        ]
+    }
+    function test_doneAndCancelWhileRecording(data) {
+        verify(data.session !== undefined, "the session kinds are known by name")
+        let ends = 0, asks = 0, cancels = 0, reason = ""
+        const model = state({ isRecording: true, busy: data.busy, session: data.session, stopReason: "" })
+        // The reason as the session object holds it when asked to end.
+        model.endAndProcess = function() { ++ends; reason = this.stopReason }
+        model.endAndProcessAsk = () => ++asks
+        model.cancel = () => ++cancels
+        const hud = createTemporaryObject(hudComponent, test, { model: model })
+        named(hud, "doneButton").clicked()
+        compare(ends, data.ends)
+        compare(asks, data.asks)
+        compare(reason, data.reason)
+        named(hud, "cancelButton").clicked()
+        compare(cancels, 1)
+    }
+
     function test_levelMeter() {
         const meter = createTemporaryObject(meterComponent, test, { level: 0.1, reduceMotion: true })
         const still = [7.8, 11.96, 6.76, 13.52, 8.32, 12.48, 7.02]

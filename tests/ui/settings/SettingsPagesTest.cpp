@@ -635,6 +635,35 @@ TEST_F(SettingsPages, AutoSubmitClashesWithTheDefaultShortcuts)
     EXPECT_EQ(page.autoSubmitOptions()->labelAt(page.autoSubmitOptions()->indexOfValue("option")), "Hold Alt");
 }
 
+// On Wayland no held key can be seen: the choice is off and cannot be
+// made, and the page says why; the stored value is kept for an X11 session.
+TEST_F(SettingsPages, AutoSubmitIsOffWhereHeldKeysCannotBeSeen)
+{
+    writeDataFile("config.json", R"({"onboarded": true, "checkForUpdates": false, "autoSubmitModifier": "shift"})");
+    DictationModel model(fakes.services());
+    MainWindow window(model, Tab::dictating);
+    ASSERT_TRUE(window.window());
+    QQuickItem* picker = window.picker(QStringLiteral("autoSubmitPicker"));
+    // The page's own model (the window holds one per page it made).
+    DictatingSettingsModel* page = nullptr;
+    for (QQuickItem* i = picker; i && !page; i = i->parentItem())
+        page = i->findChild<DictatingSettingsModel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(page);
+    QQuickItem* note = window.item(QStringLiteral("autoSubmitUnavailable"));
+    ASSERT_TRUE(picker && note);
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(picker->property("displayText").toString(), QString::fromUtf8("Hold \u21e7 Shift"));
+
+    page->setAutoSubmitAvailable(false);
+    drainEvents();
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->property("text").toString().startsWith("Not on Wayland")) << note->property("text").toString().toStdString();
+    EXPECT_EQ(picker->property("displayText").toString(), "Off");
+    EXPECT_EQ(Config::decode(Config::raw()).autoSubmitModifier, "shift");
+}
+
 TEST_F(SettingsPages, TranslationNoteDescribesTheStoredLanguage)
 {
     DictationModel model(fakes.services());
