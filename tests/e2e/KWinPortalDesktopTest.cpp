@@ -4,6 +4,7 @@
 // shortcuts, repeats and all), speech into the virtual microphone, and the
 // text pasted with keys of Vocelle's own remote desktop session into a Qt
 // and a GTK 3 window, while the pill stays off the focus.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 
@@ -40,8 +41,18 @@ protected:
             << why.toStdString();
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
         keys->start();
-        ASSERT_TRUE(spinUntil([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, 10000));
+        ASSERT_TRUE(untilShared([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, 30000));
         ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString();
+    }
+
+    // Waits for `done`, answering KDE's question about a remote desktop
+    // session as a user would: its backend asks from Plasma 6 on (5.27's
+    // grants here at once).
+    bool untilShared(const std::function<bool()>& done, int ms)
+    {
+        AppUi dialog(portal.backendPid());
+        return spinUntil([&] { return done() || (dialog.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")), false); },
+                         ms);
     }
 
     // The default dictation shortcut, Super+Shift+Space.
@@ -86,10 +97,10 @@ protected:
     {
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
-        ASSERT_TRUE(spinUntil([&] {
+        ASSERT_TRUE(untilShared([&] {
             return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound"))
                 && run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
-        }, 15000)) << transcript(run);
+        }, 30000)) << transcript(run);
     }
 
     void tapShortcut()
