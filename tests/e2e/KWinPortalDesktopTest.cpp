@@ -35,8 +35,11 @@ protected:
             return;
         QString why;
         ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-        environment = std::make_unique<ScopedEnvironment>(kwin.clientEnvironment());
-        ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, kwin.clientEnvironment(),
+        // Vocelle registers its id with the portal first (1.19 on).
+        clientEnvironment = kwin.clientEnvironment();
+        ASSERT_TRUE(entry.addTo(&clientEnvironment));
+        environment = std::make_unique<ScopedEnvironment>(clientEnvironment);
+        ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment,
                                  DesktopPortal::globalShortcutsInterface(), &why))
             << why.toStdString();
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
@@ -82,7 +85,7 @@ protected:
         s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
         s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
         s.style = QStringLiteral("raw");
-        s.environment = kwin.clientEnvironment();
+        s.environment = clientEnvironment;
         s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
                               QStringLiteral("vocelle.status.debug=true;vocelle.hud.info=true;"
                                              "vocelle.hotkey.portal.info=true;vocelle.keys.portal.info=true")});
@@ -151,6 +154,8 @@ protected:
     }
 
     KWinSession kwin {true};
+    LauncherEntry entry;
+    QList<QPair<QString, QString>> clientEnvironment;
     PortalSession portal;
     std::unique_ptr<ScopedEnvironment> environment;
     std::unique_ptr<RemoteDesktopKeyEvents> keys;
