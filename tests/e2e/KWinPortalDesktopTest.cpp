@@ -42,18 +42,30 @@ protected:
             return;
         QString why;
         ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-        environment = std::make_unique<ScopedEnvironment>(kwin.clientEnvironment());
-        ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, kwin.clientEnvironment(),
+        // Vocelle registers its id with the portal first (1.19 on).
+        clientEnvironment = kwin.clientEnvironment();
+        ASSERT_TRUE(entry.addTo(&clientEnvironment));
+        environment = std::make_unique<ScopedEnvironment>(clientEnvironment);
+        ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment,
                                  DesktopPortal::globalShortcutsInterface(), &why))
             << why.toStdString();
         // A clipboard manager reads every new content, as users' do.
-        reader = std::make_unique<ClipboardReader>(kwin.clientEnvironment());
+        reader = std::make_unique<ClipboardReader>(clientEnvironment);
         ASSERT_TRUE(reader->running()) << "wl-paste is not installed (scripts/setup installs it)";
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
         keys->start();
-        ASSERT_TRUE(spinUntil([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; },
-                              desktopPatienceMs));
+        ASSERT_TRUE(untilShared([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
         ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString();
+    }
+
+    // Waits for `done`, answering KDE's question about a remote desktop
+    // session as a user would: its backend asks from Plasma 6 on (5.27's
+    // grants here at once).
+    bool untilShared(const std::function<bool()>& done, int ms)
+    {
+        AppUi dialog(portal.backendPid());
+        return spinUntil([&] { return done() || (dialog.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")), false); },
+                         ms);
     }
 
     // The default dictation shortcut, Super+Shift+Space.
@@ -83,7 +95,7 @@ protected:
         s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
         s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
         s.style = QStringLiteral("raw");
-        s.environment = kwin.clientEnvironment();
+        s.environment = clientEnvironment;
         s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
                               QStringLiteral("vocelle.status.debug=true;vocelle.hud.info=true;"
                                              "vocelle.hotkey.portal.info=true;vocelle.keys.portal.info=true")});
@@ -98,7 +110,7 @@ protected:
     {
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
-        ASSERT_TRUE(spinUntil([&] {
+        ASSERT_TRUE(untilShared([&] {
             return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound"))
                 && run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
         }, desktopPatienceMs)) << transcript(run);
@@ -152,6 +164,8 @@ protected:
     }
 
     KWinSession kwin {true};
+    LauncherEntry entry;
+    QList<QPair<QString, QString>> clientEnvironment;
     PortalSession portal;
     std::unique_ptr<ScopedEnvironment> environment;
     std::unique_ptr<ClipboardReader> reader;

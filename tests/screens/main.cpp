@@ -39,6 +39,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPromise>
 #include <QQuickItem>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -208,7 +209,12 @@ class RejectedModel final : public LanguageModel {
     public:
         QFuture<Response> respond(const QString&, const Options&) override
         {
-            return QtFuture::makeReadyFuture(Response::answer(QStringLiteral("ok\nok\nok\nok")));
+            // A promise kept at once (Qt 6.6 renamed the ready-future maker).
+            QPromise<Response> promise;
+            promise.start();
+            promise.addResult(Response::answer(QStringLiteral("ok\nok\nok\nok")));
+            promise.finish();
+            return promise.future();
         }
         void prewarm() override {}
     };
