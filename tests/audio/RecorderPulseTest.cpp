@@ -145,11 +145,13 @@ TEST_F(RecorderPulse, RecordsSpeechFromTheMicrophoneAs16kMono)
     }
     EXPECT_EQ(rate, 48000); // the virtual microphone's own rate
 
-    // The stream is the capture at 16 kHz: a third of the file's frames.
+    // The stream is the capture at 16 kHz: a third of the file's frames
+    // (each new binding's converter starts afresh: up to 0.1 s apart more).
     const std::vector<float> samples = stream();
     const Wave file = readWave(*path);
     EXPECT_EQ(file.rate, 48000);
-    EXPECT_NEAR(double(samples.size()), double(file.samples.size()) / 3, 400);
+    const auto rebinds = std::count_if(logged.begin(), logged.end(), [](const QString& l) { return l.startsWith("REBIND"); });
+    EXPECT_NEAR(double(samples.size()), double(file.samples.size()) / 3, 400 + 1600 * double(rebinds));
 
     // The same waveform at the same rate: a wrong rate, a lost block or the
     // wrong channel would not line up over the whole sentence. (The test
