@@ -307,6 +307,9 @@ Q_SIGNALS:
     void recleaningChanged();
     void readProblemChanged();
     void pendingTabChanged();
+    // The text was not typed and is offered on the home screen only: the
+    // window brings the latest dictation into view.
+    void latestOutputOffered();
     void derivedChanged();
 
 private:

@@ -26,6 +26,7 @@ void DictationModel::presentPasteFallback(const QString& text, std::shared_ptr<L
         // the latest dictation on Vocelle's home screen has the Copy button.
         setStatus(QString::fromUtf8(PlatformWording::keyboardRefusedStatus));
         A11yAnnounce::say(QString::fromUtf8(PlatformWording::keyboardRefusedAnnouncement), true);
+        Q_EMIT latestOutputOffered();
     } else if (permissionProblems_.contains(PermissionProblem::accessibility)) {
         setStatus(QStringLiteral("Accessibility is off \u2014 copied instead"));
         A11yAnnounce::say(QStringLiteral("Accessibility is off, so Vocelle could not paste. Your text is on the "

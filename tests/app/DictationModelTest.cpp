@@ -535,11 +535,15 @@ TEST(DictationModel, RefusedKeyboardSaysWhatHappened)
     s.fakes.insertion->how = "clipboard-only";
     s.fakes.insertion->trusted = false;
     s.fakes.insertion->refused = true;
+    int offered = 0;
+    QObject::connect(s.model.get(), &DictationModel::latestOutputOffered, [&] { ++offered; });
     s.press(1);
     s.press(1);
     EXPECT_EQ(s.model->pasteFallbackText(), "hello world");
     EXPECT_EQ(s.model->status(), QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"));
     EXPECT_EQ(s.model->history().size(), 1);
+    // The window is sent to the latest dictation, where its Copy button is.
+    EXPECT_EQ(offered, 1);
 }
 
 TEST(DictationModel, AutoStopOnlyEndsARunningDictation)

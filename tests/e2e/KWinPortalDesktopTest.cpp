@@ -212,9 +212,10 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: failed (how=clipboard-only"))) << transcript(run);
     EXPECT_EQ(run.target().text(), QString()) << "the button was pressed";
 
-    // The user clicks the offer on the pill (bottom centre of the output).
-    pointer.moveTo(640, 800 - 96 - 44);
-    pointer.click();
+    // The user clicks the offer on the pill (bottom centre of the output,
+    // 300x88 with the live preview, 96 up from the bottom).
+    ASSERT_TRUE(pointer.moveTo(640, 800 - 96 - 44)) << portal.log().toStdString();
+    ASSERT_TRUE(pointer.click()) << portal.log().toStdString();
     ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("pill: pressed")); }, 5000))
         << "the click missed the pill\n" << transcript(run);
     QElapsedTimer watched;

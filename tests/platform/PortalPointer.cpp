@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDebug>
 
 namespace {
 constexpr uint pointerDevice = 2;
@@ -48,25 +49,31 @@ PortalPointer::~PortalPointer()
     DesktopPortal::closeSession(session_);
 }
 
-void PortalPointer::call(const QString& method, const QVariantList& arguments)
+bool PortalPointer::call(const QString& method, const QVariantList& arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
                                                           QStringLiteral("/org/freedesktop/portal/desktop"),
                                                           DesktopPortal::remoteDesktopInterface(), method);
     message.setArguments(QVariantList {QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap()} + arguments);
-    QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+    // On the connection that made the session: the portal takes calls on a
+    // session from its owner only.
+    const QDBusMessage reply = DesktopPortal::bus().call(message, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return true;
+    qWarning().noquote() << "pointer:" << method << reply.errorMessage();
+    return false;
 }
 
-void PortalPointer::moveTo(int x, int y)
+bool PortalPointer::moveTo(int x, int y)
 {
     // Relative moves only (absolute ones need a screen cast): first far
     // into the top left corner, where the pointer stops, then to the point.
-    call(QStringLiteral("NotifyPointerMotion"), {-100000.0, -100000.0});
-    call(QStringLiteral("NotifyPointerMotion"), {double(x), double(y)});
+    return call(QStringLiteral("NotifyPointerMotion"), {-100000.0, -100000.0})
+        && call(QStringLiteral("NotifyPointerMotion"), {double(x), double(y)});
 }
 
-void PortalPointer::click()
+bool PortalPointer::click()
 {
-    call(QStringLiteral("NotifyPointerButton"), {leftButton, 1u});
-    call(QStringLiteral("NotifyPointerButton"), {leftButton, 0u});
+    return call(QStringLiteral("NotifyPointerButton"), {leftButton, 1u})
+        && call(QStringLiteral("NotifyPointerButton"), {leftButton, 0u});
 }

@@ -13,13 +13,14 @@ public:
     ~PortalPointer() override;
 
     bool ready() const { return ready_; }
-    // Moves the pointer to this point of the output (from its top left corner).
-    void moveTo(int x, int y);
-    // Presses and releases the left button.
-    void click();
+    // Moves the pointer to this point of the output (from its top left
+    // corner); false if the portal refused.
+    bool moveTo(int x, int y);
+    // Presses and releases the left button; false if the portal refused.
+    bool click();
 
 private:
-    void call(const QString& method, const QVariantList& arguments);
+    bool call(const QString& method, const QVariantList& arguments);
 
     QString session_;
     bool ready_ = false;

@@ -76,6 +76,11 @@ ApplicationWindow {
             DictationModel.pendingTab = null
         }
         function onShowOnboardingChanged() { window.showOnboard = DictationModel.showOnboarding }
+        // The user is sent to the latest dictation's Copy button on Home.
+        function onLatestOutputOffered() {
+            window.tab = Tab.home
+            Qt.callLater(() => { if (detail.item && detail.item.revealLatest) detail.item.revealLatest() })
+        }
     }
     Connections {
         target: AppDelegate

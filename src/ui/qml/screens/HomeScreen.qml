@@ -34,6 +34,42 @@ Rectangle {
         function onCloseSheets() { root.editing = "" }
     }
 
+    // Whether the latest output stays in view while the cards above it
+    // change (the history's charts come in after the dictation), until the
+    // user scrolls or dictates again.
+    property bool keepLatestInView: false
+    Connections {
+        target: DictationModel
+        function onIsRecordingChanged() { if (DictationModel.isRecording) root.keepLatestInView = false }
+    }
+    Connections {
+        target: scroll.contentItem
+        function onMovementStarted() { root.keepLatestInView = false }
+        // A new content height puts the view back in bounds, which can
+        // scroll the card away again.
+        function onContentHeightChanged() { if (root.keepLatestInView) Qt.callLater(root.showLatest) }
+        function onHeightChanged() { if (root.keepLatestInView) Qt.callLater(root.showLatest) }
+    }
+
+    // Scrolls the latest output into view, whole where it fits, and keeps it
+    // there.
+    function revealLatest() {
+        keepLatestInView = true
+        showLatest()
+    }
+    function showLatest() {
+        if (!latestCard.visible)
+            return
+        page.forceLayout()
+        const view = scroll.contentItem
+        const top = latestCard.y
+        const bottom = top + latestCard.height
+        if (top >= view.contentY && bottom <= view.contentY + view.height)
+            return
+        const most = Math.max(0, page.implicitHeight - view.height)
+        view.contentY = Math.max(0, Math.min(most, top, bottom - view.height))
+    }
+
     function escaped(text) {
         return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
@@ -151,6 +187,7 @@ Rectangle {
         contentWidth: availableWidth
         clip: true
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        ScrollBar.vertical.onPressedChanged: root.keepLatestInView = false
 
         Column {
             id: page
@@ -625,9 +662,13 @@ Rectangle {
 
             // 8. The latest output.
             Card {
+                id: latestCard
                 objectName: "latestOutput"
                 width: page.width
                 visible: DictationModel.lastFinal.length > 0
+                onYChanged: if (root.keepLatestInView) Qt.callLater(root.showLatest)
+                onHeightChanged: if (root.keepLatestInView) Qt.callLater(root.showLatest)
+                onVisibleChanged: if (root.keepLatestInView) Qt.callLater(root.showLatest)
                 spacing: 12
                 RowLayout {
                     width: parent.width
