@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -148,10 +149,18 @@ TEST_F(AssistantViews, AskAiSaysAMessageWaitsForTheReply)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat.chat()->thinking(); }, 3000));
     EXPECT_FALSE(note->isVisible());
 
+    // Typed into the field itself: on the shared test display another
+    // test's window may take the window system's focus meanwhile.
     field->forceActiveFocus();
+    const auto type = [field](int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &release);
+    };
     for (const char c : std::string("second"))
-        QTest::keyClick(window, c);
-    QTest::keyClick(window, Qt::Key_Return);
+        type(Qt::Key_A + (c - 'a'), QString(QChar(c)));
+    type(Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(chat.chat()->draft(), QStringLiteral("second"));
     EXPECT_EQ(chat.chat()->messageCount(), 1);
     EXPECT_TRUE(note->isVisible());

@@ -90,8 +90,9 @@ protected:
         AppUi dialog(portal.backendPid());
         ASSERT_TRUE(spinUntil([&] { return act(dialog, ATSPI_ROLE_CHECK_BOX, QStringLiteral("Allow remote interaction")); },
                               20000)) << "no consent dialog\n" << transcript(run);
-        spinFor(300);
-        ASSERT_TRUE(act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share"))) << transcript(run);
+        // On a busy machine the dialog may not offer Share yet: wait for it.
+        ASSERT_TRUE(spinUntil([&] { return act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); },
+                              desktopPatienceMs)) << transcript(run);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
         }, desktopPatienceMs)) << transcript(run);
