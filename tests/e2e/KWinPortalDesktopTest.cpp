@@ -55,7 +55,8 @@ protected:
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
         keys->start();
         ASSERT_TRUE(untilShared([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
-        ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString();
+        ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString()
+                                       << "\nkwin:\n" << kwin.log().toStdString();
     }
 
     // Waits for `done`, answering KDE's question about a remote desktop
