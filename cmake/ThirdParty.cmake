@@ -223,6 +223,10 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # positions are the middle of a longer one's: the position-projections patch
 # keeps them, as the attention reads them, from the longest input so far (up
 # to 20 s, about 50 MB) and gives shorter inputs a view of them.
+#
+# The encoder-output patch lets a caller read the last input's encoder
+# output, which the side-by-side benchmark (bench/peer) checks another
+# runtime's graph against.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -237,7 +241,7 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch"
   "${_patches}/parakeet-first-conv-rows.patch"
   "${_patches}/parakeet-encoder-buffers.patch" "${_patches}/parakeet-position-projections.patch"
-  "${_patches}/parakeet-cpu-level.patch")
+  "${_patches}/parakeet-cpu-level.patch" "${_patches}/parakeet-encoder-output.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
