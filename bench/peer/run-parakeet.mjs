@@ -32,8 +32,12 @@ async function session(file, threads) {
     interOpNumThreads: 1,
     executionMode: 'sequential',
     graphOptimizationLevel: 'all',
+    // diagnostics: the graph as ORT's optimiser left it, and ORT's own
+    // per-node timings
     ...(process.env.PEER_OPTIMIZED_DIR
       ? { optimizedModelFilePath: path.join(process.env.PEER_OPTIMIZED_DIR, path.basename(file)) } : {}),
+    ...(process.env.PEER_PROFILE_PREFIX && threads > 1
+      ? { enableProfiling: true, profileFilePrefix: process.env.PEER_PROFILE_PREFIX } : {}),
   });
 }
 
@@ -113,6 +117,27 @@ function compare(a, b) {
   return { relative: Math.sqrt(diff / norm), maxAbs };
 }
 
+// The encoder's time per operator type from ORT's profile, per run, on
+// stderr.
+function profileSummary(sess, nRuns) {
+  sess.endProfiling();
+  const prefix = process.env.PEER_PROFILE_PREFIX;
+  const dir = path.dirname(path.resolve(prefix));
+  const file = fs.readdirSync(dir).filter((f) => f.startsWith(path.basename(prefix)) && f.endsWith('.json'))
+    .map((f) => path.join(dir, f)).sort((a, b) => fs.statSync(b).mtimeMs - fs.statSync(a).mtimeMs)[0];
+  const byOp = {};
+  let total = 0;
+  for (const e of JSON.parse(fs.readFileSync(file, 'utf8'))) {
+    if (e.cat !== 'Node' || !e.name.endsWith('_kernel_time')) continue;
+    byOp[e.args.op_name] = (byOp[e.args.op_name] ?? 0) + e.dur / 1000 / nRuns;
+    total += e.dur / 1000 / nRuns;
+  }
+  console.error(`ORT encoder, ms per run by operator (${file}):`);
+  for (const [op, ms] of Object.entries(byOp).sort((a, b) => b[1] - a[1])) {
+    console.error(`  ${op.padEnd(28)} ${ms.toFixed(2).padStart(8)}  ${(100 * ms / total).toFixed(1)} %`);
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const [dir, audioFile] = args.filter((a, i) => !a.startsWith('--') && !(i > 0 && args[i - 1].startsWith('--')));
@@ -154,6 +179,7 @@ async function main() {
   const wall = (performance.now() - start) / 1000;
   const cpu = process.cpuUsage(cpu0);
   const mean = (k) => runs.reduce((s, r) => s + r[k], 0) / runs.length;
+  if (process.env.PEER_PROFILE_PREFIX) profileSummary(tr.encoder, runs.length + 1);
   console.log(JSON.stringify({
     threads, iterations: runs.length, audio_s: audioSeconds,
     x_realtime: Number((audioSeconds * runs.length / wall).toFixed(2)),
