@@ -44,7 +44,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -53,6 +52,7 @@
 #include <ctime>
 #include <memory>
 
+#include "OwnHome.h"
 #include "QuickWindows.h"
 
 namespace {
@@ -60,21 +60,6 @@ namespace {
 using namespace benchwindows;
 
 constexpr int kItems = 10000;
-
-// A data folder of its own while a benchmark runs; the HOME before is put back.
-class OwnHome {
-public:
-    OwnHome()
-        : before_(qgetenv("HOME"))
-    {
-        qputenv("HOME", dir_.path().toLocal8Bit());
-    }
-    ~OwnHome() { qputenv("HOME", before_); }
-
-private:
-    QByteArray before_;
-    QTemporaryDir dir_ {QDir::tempPath() + QStringLiteral("/vocelle-bench-lists-XXXXXX")};
-};
 
 // CPU time of the calling thread: what it was busy with, not what it waited
 // for (the next frame's timer, the disk) or lost to other programs.
@@ -110,7 +95,7 @@ void HistoryModelReset(benchmark::State& state)
         state.SkipWithError("another benchmark made a non-GUI application object");
         return;
     }
-    OwnHome home;
+    OwnHome home("lists");
     writeHistory();
     FakeSession session;
     DictationModel model(session.services());
@@ -133,7 +118,7 @@ void HistoryRowsRebuild(benchmark::State& state)
         state.SkipWithError("another benchmark made a non-GUI application object");
         return;
     }
-    OwnHome home;
+    OwnHome home("lists");
     writeHistory();
     FakeSession session;
     DictationModel model(session.services());
@@ -152,7 +137,7 @@ void HistoryScreenScroll(benchmark::State& state)
         state.SkipWithError("another benchmark made a non-GUI application object");
         return;
     }
-    OwnHome home;
+    OwnHome home("lists");
     writeHistory();
     FakeSession session;
     DictationModel model(session.services());
@@ -188,7 +173,7 @@ void ListScreenOpen(benchmark::State& state)
         state.SkipWithError("another benchmark made a non-GUI application object");
         return;
     }
-    OwnHome home;
+    OwnHome home("lists");
     writeHistory();
     FakeSession session;
     DictationModel model(session.services());
@@ -236,7 +221,7 @@ void DictionaryOpen(benchmark::State& state)
         state.SkipWithError("another benchmark made a non-GUI application object");
         return;
     }
-    OwnHome home;
+    OwnHome home("lists");
     QList<VocabTerm> terms;
     for (int i = 0; i < int(state.range(0)); ++i)
         terms.append({QStringLiteral("Term%1").arg(i), {QStringLiteral("sounds %1").arg(i)},
@@ -286,7 +271,7 @@ void DictionaryFilterChange(benchmark::State& state)
         state.SkipWithError("another benchmark made a non-GUI application object");
         return;
     }
-    OwnHome home;
+    OwnHome home("lists");
     QList<VocabTerm> terms;
     for (int i = 0; i < kItems; ++i)
         terms.append({QStringLiteral("Term%1").arg(i), {QStringLiteral("sounds %1").arg(i)},
@@ -309,7 +294,7 @@ void SnippetsFilterChange(benchmark::State& state)
         state.SkipWithError("another benchmark made a non-GUI application object");
         return;
     }
-    OwnHome home;
+    OwnHome home("lists");
     QList<Snippet> list;
     for (int i = 0; i < kItems; ++i)
         list.append({QStringLiteral("cue %1").arg(i), QStringLiteral("The text snippet %1 expands to.").arg(i)});
@@ -340,7 +325,7 @@ void historyAction(benchmark::State& state, Act act, Refill refill)
         return;
     }
     const bool shown = state.range(0) != 0;
-    OwnHome home;
+    OwnHome home("lists");
     writeHistory();
     FakeSession session;
     DictationModel model(session.services());

@@ -5,6 +5,7 @@
 #include "BusyCores.h"
 #include "TestAudio.h"
 #include "platform/ComputeBudget.h"
+#include "speech/ParakeetTranscriber.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,28 @@ double peakRssMiB()
     rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     return double(ru.ru_maxrss) / 1024.0;
+}
+
+// The process's resident memory now, and its high-water mark since the last
+// resetPeakRss() (the kernel's VmRSS and VmHWM), in MiB.
+double statusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0; // kB
+    return 0.0;
+}
+
+// False when the kernel does not let the process reset its high-water mark.
+bool resetPeakRss()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
 }
 
 void quietLogs()
@@ -184,6 +209,47 @@ void BM_Parakeet06BNewLengths(benchmark::State& state)
     parakeet_free(ctx);
 }
 
+// A long take through the engine's setup (ParakeetTranscriber::configure:
+// windows of 70 + 390 + 13 frames) or, for comparison, in one pass. Its time
+// and the process's peak resident memory during the decode, which includes
+// the model and the recording (recording_MiB). Args: minutes of audio,
+// threads, 1 for the engine's chunked setup (0: one pass). Run each size in
+// a process of its own:
+//   taskset -c 0-3 build/bench/vocelle_bench --benchmark_filter='LongTake/minutes:20/'
+void BM_Parakeet06BLongTake(benchmark::State& state)
+{
+    parakeet_context* ctx = loadParakeet06B(state, true);
+    if (!ctx)
+        return;
+    const int seconds = int(state.range(0)) * 60;
+    const std::vector<float> audio = testAudio(seconds);
+    parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+    if (state.range(2) != 0)
+        ParakeetTranscriber::configure(params);
+    params.n_threads = threadsFor(state);
+    const double before = statusMiB("VmRSS");
+    if (!resetPeakRss())
+        state.SkipWithError("cannot reset the peak RSS (/proc/self/clear_refs)");
+    int tokens = 0;
+    for (auto _ : state) {
+        if (parakeet_full(ctx, params, audio.data(), int(audio.size())) != 0) {
+            state.SkipWithError("parakeet_full failed");
+            break;
+        }
+        tokens = 0;
+        for (int s = 0; s < parakeet_full_n_segments(ctx); ++s)
+            tokens += parakeet_full_n_tokens(ctx, s);
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(double(seconds) * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+    state.counters["threads"] = params.n_threads;
+    state.counters["tokens"] = tokens;
+    state.counters["rss_before_MiB"] = before;
+    state.counters["peak_rss_MiB"] = statusMiB("VmHWM");
+    state.counters["recording_MiB"] = double(audio.size() * sizeof(float)) / (1024.0 * 1024.0);
+    parakeet_free(ctx);
+}
+
 } // namespace
 
 BENCHMARK(BM_WhisperBaseEn)->ArgNames({"audio_s", "threads", "busy"})
@@ -198,3 +264,6 @@ BENCHMARK(BM_Parakeet06B)->ArgNames({"audio_s", "threads", "q8", "busy"})
 BENCHMARK(BM_Parakeet06BNewLengths)->ArgNames({"audio_s", "threads"})
     ->Args({10, 8})->Args({10, 2})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Parakeet06BLongTake)->ArgNames({"minutes", "threads", "chunked"})
+    ->Args({1, 4, 1})->Args({5, 4, 1})->Args({20, 4, 1})->Args({1, 4, 0})->Args({5, 4, 0})
+    ->Unit(benchmark::kSecond)->UseRealTime()->MinTime(1.0);

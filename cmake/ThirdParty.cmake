@@ -224,6 +224,18 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # keeps them, as the attention reads them, from the longest input so far (up
 # to 20 s, about 50 MB) and gives shorter inputs a view of them.
 #
+# A whole take went through the encoder in one pass, so its buffers grew
+# with the take (gigabytes for twenty minutes) and full attention made the
+# time grow faster than the length. The chunked-decode patch adds chunk
+# parameters to parakeet_full_params (its params patch, on parakeet.h): a
+# take longer than one window of left context + chunk + right context
+# frames is encoded a window at a time, one chunk apart, from the mel
+# spectrogram of the whole take, and the decoder carries on through each
+# chunk where the last one ended (prediction state, frame, symbols emitted
+# for the frame). A window's attention mask counts the window's own real
+# frames. It also takes the maximum number of symbols per frame as a
+# parameter. A take of one window or less decodes as before.
+#
 # The encoder-output patch lets a caller read the last input's encoder
 # output, which the side-by-side benchmark (bench/peer) checks another
 # runtime's graph against.
@@ -241,7 +253,14 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch"
   "${_patches}/parakeet-first-conv-rows.patch"
   "${_patches}/parakeet-encoder-buffers.patch" "${_patches}/parakeet-position-projections.patch"
-  "${_patches}/parakeet-cpu-level.patch" "${_patches}/parakeet-encoder-output.patch")
+  "${_patches}/parakeet-cpu-level.patch" "${_patches}/parakeet-chunked-decode.patch"
+  "${_patches}/parakeet-encoder-output.patch")
+# The engines' headers, parakeet.h with the chunked decode's parameters.
+set(VOCELLE_WHISPER_INCLUDE "${CMAKE_BINARY_DIR}/third_party/include")
+file(MAKE_DIRECTORY "${VOCELLE_WHISPER_INCLUDE}")
+vocelle_patched_source("${WHISPER_DIR}/include/whisper.h" "${VOCELLE_WHISPER_INCLUDE}/whisper.h")
+vocelle_patched_source("${WHISPER_DIR}/include/parakeet.h" "${VOCELLE_WHISPER_INCLUDE}/parakeet.h"
+  "${_patches}/parakeet-chunked-decode-params.patch")
 
 # ggml's workers spin at the barrier after every operation. On a desktop
 # where other programs run, one preempted worker then holds up all the others
@@ -396,7 +415,7 @@ endforeach()
 
 foreach(engine whisper parakeet)
   add_library(${engine} STATIC "${${engine}_SOURCE}")
-  target_include_directories(${engine} SYSTEM PUBLIC "${WHISPER_DIR}/include")
+  target_include_directories(${engine} SYSTEM PUBLIC "${VOCELLE_WHISPER_INCLUDE}")
   target_include_directories(${engine} PRIVATE "${WHISPER_DIR}/src")
   target_compile_features(${engine} PUBLIC cxx_std_17)
   target_link_libraries(${engine} PUBLIC ggml Threads::Threads)

@@ -53,10 +53,6 @@ void DictationModel::setHistory(const QList<HistoryEntry>& v)
     Q_EMIT historyChanged();
     refreshReadProblem();
 }
-void DictationModel::setModelReady(bool v) { modelReady_ = v; Q_EMIT modelReadyChanged(); }
-void DictationModel::setModelLoadFailed(bool v) { modelLoadFailed_ = v; Q_EMIT modelLoadFailedChanged(); }
-void DictationModel::setModelDownloadProgress(std::optional<double> v) { modelDownloadProgress_ = v; Q_EMIT modelDownloadProgressChanged(); }
-void DictationModel::setParakeetLoading(bool v) { parakeetLoading_ = v; Q_EMIT parakeetLoadingChanged(); }
 void DictationModel::setHotKeyConflict(bool v) { hotKeyConflict_ = v; Q_EMIT hotKeyConflictChanged(); }
 void DictationModel::setConfig(const Config& v) { config_ = v; Q_EMIT configChanged(); }
 void DictationModel::setShowOnboarding(bool v) { showOnboarding_ = v; Q_EMIT showOnboardingChanged(); }
@@ -88,7 +84,8 @@ QVariant DictationModel::secureInputHolderValue() const { return optionalString(
 
 QVariant DictationModel::modelDownloadProgressValue() const
 {
-    return modelDownloadProgress_ ? QVariant(*modelDownloadProgress_) : none();
+    const std::optional<double> progress = modelDownloadProgress();
+    return progress ? QVariant(*progress) : none();
 }
 
 QVariantList DictationModel::historyValue() const

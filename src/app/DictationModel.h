@@ -10,6 +10,7 @@
 #include "platform/RunningApp.h"
 #include "text/OutputFormat.h"
 #include "app/Tab.h"
+#include "speech/SpeechEngine.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,6 +24,7 @@
 #include <optional>
 
 class QTimer;
+class SpeechModelChooser;
 
 // The one session object: owns the recorder, the speech engine, the global
 // shortcuts and every piece of live state, runs the dictation sessions and
@@ -49,6 +51,9 @@ class DictationModel : public QObject {
     Q_PROPERTY(bool modelLoadFailed READ modelLoadFailed NOTIFY modelLoadFailedChanged)
     Q_PROPERTY(QVariant modelDownloadProgress READ modelDownloadProgressValue NOTIFY modelDownloadProgressChanged)
     Q_PROPERTY(bool parakeetLoading READ parakeetLoading NOTIFY parakeetLoadingChanged)
+    Q_PROPERTY(bool parakeetFailed READ parakeetFailed NOTIFY parakeetFailedChanged)
+    Q_PROPERTY(QString activeModel READ activeModel NOTIFY activeModelChanged)
+    Q_PROPERTY(QString downloadingModel READ downloadingModel NOTIFY modelDownloadProgressChanged)
     Q_PROPERTY(bool hotKeyConflict READ hotKeyConflict NOTIFY hotKeyConflictChanged)
     Q_PROPERTY(Config config READ config NOTIFY configChanged)
     Q_PROPERTY(bool showOnboarding READ showOnboarding NOTIFY showOnboardingChanged)
@@ -104,10 +109,18 @@ public:
     float inputLevel() const { return inputLevel_; }
     std::optional<QString> pasteFallbackText() const { return pasteFallbackText_; }
     const QList<HistoryEntry>& history() const { return history_; }
-    bool modelReady() const { return modelReady_; }
-    bool modelLoadFailed() const { return modelLoadFailed_; }
-    std::optional<double> modelDownloadProgress() const { return modelDownloadProgress_; }
-    bool parakeetLoading() const { return parakeetLoading_; }
+    // The speech model: what loads, what serves, what downloads.
+    bool modelReady() const;
+    bool modelLoadFailed() const;
+    std::optional<double> modelDownloadProgress() const;
+    bool parakeetLoading() const;
+    // Parakeet is chosen but could not be loaded; the stand-by serves.
+    bool parakeetFailed() const;
+    // The model the current engine runs: "base.en" while the stand-by serves.
+    QString activeModel() const;
+    // The model whose download progress is published; empty when none.
+    QString downloadingModel() const;
+    SpeechModelChooser& speechModels() { return *models_; }
     bool hotKeyConflict() const { return hotKeyConflict_; }
     const Config& config() const { return config_; }
     bool showOnboarding() const { return showOnboarding_; }
@@ -278,6 +291,8 @@ Q_SIGNALS:
     void modelLoadFailedChanged();
     void modelDownloadProgressChanged();
     void parakeetLoadingChanged();
+    void parakeetFailedChanged();
+    void activeModelChanged();
     void hotKeyConflictChanged();
     // Any shortcut was registered again (see unheardHotKeys()).
     void hotKeysRegistered();
@@ -292,6 +307,9 @@ Q_SIGNALS:
     void recleaningChanged();
     void readProblemChanged();
     void pendingTabChanged();
+    // The text was not typed and is offered on the home screen only: the
+    // window brings the latest dictation into view.
+    void latestOutputOffered();
     void derivedChanged();
 
 private:
@@ -315,14 +333,14 @@ private:
     // Once the last queued change is written, what the file really holds
     // (another program's edit, a failed write) is published if it differs.
     QFuture<History::Written> changeHistory(const QList<HistoryEntry>& next, QFuture<History::Written> write);
-    // A finished dictation, kept in the history.
-    void addToHistory(const HistoryEntry& entry);
+    // Dictations an earlier run pasted but did not get to keep (it ended
+    // first) go into the history and the training log.
+    void foldJournal();
+    // A finished dictation, kept in the history; the future finishes once
+    // the file has it.
+    QFuture<History::Written> addToHistory(const HistoryEntry& entry);
     // The published list with the first entry of that id given a new text.
     QList<HistoryEntry> historyUpdated(const QString& id, const QString& text, qint64 words) const;
-    void setModelReady(bool v);
-    void setModelLoadFailed(bool v);
-    void setModelDownloadProgress(std::optional<double> v);
-    void setParakeetLoading(bool v);
     void setHotKeyConflict(bool v);
     void setConfig(const Config& v);
     void setShowOnboarding(bool v);
@@ -356,7 +374,16 @@ private:
     void backfillInputDeviceName();
     void autoStopFired(const QString& reason);
     void runReleaseFeedCheck(bool beta);
-    void loadCurrentModel();
+    void makeSpeechModels();
+    // The engine every transcription goes to.
+    std::shared_ptr<SpeechEngine> engine() const;
+    void watchModelFiles();
+    // The status line between sessions: "Ready" only while a model serves.
+    QString restingStatus() const;
+    // Refuses to start a recording that no model could transcribe, saying why.
+    bool refuseWithoutModel();
+    // Why nothing can be transcribed while no model is ready.
+    QString noModelMessage() const;
     void watchAppSwitches();
 
     // Key actions.
@@ -398,10 +425,10 @@ private:
     void endWindowDictation(SessionKind kind);
     void cancelWindowDictation(SessionKind kind);
     void setWindowDictating(SessionKind kind, bool dictating);
-    void presentPasteFallback(const QString& text);
+    void presentPasteFallback(const QString& text, std::shared_ptr<LateLanding> late = {});
     // A paste reported as failed that the target may still take: when it
     // does, the offer to copy the text goes away.
-    void watchLateLanding(std::shared_ptr<LateLanding> late, const QString& text);
+    void watchLateLanding(std::shared_ptr<LateLanding> late);
     void startEditWatch(const std::optional<InsertionServices::LearnContext>& learn);
     void presentLearnPrompt(const QString& term, const QString& variant, bool confirmed);
 
@@ -439,10 +466,6 @@ private:
     std::optional<QString> pasteFallbackText_;
     QList<HistoryEntry> history_;
     int historyWrites_ = 0; // changes queued whose answer has not come back
-    bool modelReady_ = false;
-    bool modelLoadFailed_ = false;
-    std::optional<double> modelDownloadProgress_;
-    bool parakeetLoading_ = false;
     bool hotKeyConflict_ = false;
     Config config_;
     bool showOnboarding_ = false;
@@ -461,7 +484,7 @@ private:
     QTimer* secureInputTimer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
     quint64 resetGeneration_ = 0; // the one pending delayed reset
-    std::shared_ptr<DictationEngine> engine_;
+    SpeechModelChooser* models_ = nullptr;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<GlobalHotKey> askHotKey_;
     std::unique_ptr<GlobalHotKey> cancelHotKey_;

@@ -3,6 +3,7 @@
 #include "app/DictationModel.h"
 
 #include "app/A11yAnnounce.h"
+#include "platform/PlatformWording.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -15,12 +16,18 @@ constexpr int afterCopyMs = 1000;
 constexpr int learnPromptMs = 9000;
 }
 
-void DictationModel::presentPasteFallback(const QString& text)
+void DictationModel::presentPasteFallback(const QString& text, std::shared_ptr<LateLanding> late)
 {
     setBusy(false);
     setSession(SessionKind::idle);
     refreshPermissions();
-    if (permissionProblems_.contains(PermissionProblem::accessibility)) {
+    if (services_.insertion->keyboardRefused()) {
+        // Nothing was typed and nothing put where the user could paste it:
+        // the latest dictation on Vocelle's home screen has the Copy button.
+        setStatus(QString::fromUtf8(PlatformWording::keyboardRefusedStatus));
+        A11yAnnounce::say(QString::fromUtf8(PlatformWording::keyboardRefusedAnnouncement), true);
+        Q_EMIT latestOutputOffered();
+    } else if (permissionProblems_.contains(PermissionProblem::accessibility)) {
         setStatus(QStringLiteral("Accessibility is off \u2014 copied instead"));
         A11yAnnounce::say(QStringLiteral("Accessibility is off, so Vocelle could not paste. Your text is on the "
                                          "clipboard. Open Vocelle to fix it."),
@@ -37,17 +44,21 @@ void DictationModel::presentPasteFallback(const QString& text)
     services_.shell->setHudClickable(true);
     services_.shell->showHud();
     scheduleReset(pasteFallbackMs, [this] { dismissPasteFallback(); });
+    watchLateLanding(std::move(late));
 }
 
-void DictationModel::watchLateLanding(std::shared_ptr<LateLanding> late, const QString& text)
+void DictationModel::watchLateLanding(std::shared_ptr<LateLanding> late)
 {
+    // A newer offer replaces the older one's watch: only the paste that made
+    // the offer on show can take it away, whatever its words.
     lateLanding_ = std::move(late);
     if (!lateLanding_)
         return;
     QPointer<DictationModel> self(this);
-    lateLanding_->onLanded([self, text] {
+    const LateLanding* paste = lateLanding_.get();
+    lateLanding_->onLanded([self, paste] {
         // Copying it now would have the user paste it a second time.
-        if (!self || self->pasteFallbackText_ != text)
+        if (!self || self->lateLanding_.get() != paste || !self->pasteFallbackText_)
             return;
         self->dismissPasteFallback();
         A11yAnnounce::say(QStringLiteral("Inserted"), false);

@@ -10,10 +10,6 @@
 #include <QFile>
 #include <QPointer>
 
-namespace {
-const QString readyText = QStringLiteral("Ready");
-}
-
 bool DictationModel::isEditCommand(const QString& instruction)
 {
     QString text = instruction.toLower().trimmed();
@@ -34,6 +30,8 @@ bool DictationModel::isEditCommand(const QString& instruction)
 
 void DictationModel::beginAsk()
 {
+    if (refuseWithoutModel())
+        return;
     const auto mic = services_.insertion->microphoneAuthorization();
     if (mic == InsertionServices::MicAuthorization::denied || mic == InsertionServices::MicAuthorization::restricted) {
         micAccessMissing();
@@ -74,7 +72,7 @@ void DictationModel::endAndProcessAsk()
     const std::optional<QString> file = services_.recorder->stop();
     if (!file) {
         setSession(SessionKind::idle);
-        setStatus(readyText);
+        setStatus(restingStatus());
         services_.shell->hideHud();
         cancelHotKey_.reset();
         return;
@@ -97,7 +95,7 @@ void DictationModel::endAndProcessAsk()
     processingCancelled_ = cancelled;
     [](QPointer<DictationModel> self, bool noSpeech, TakeTranscription::Take take, QString selection,
         std::optional<RunningApp> target, std::shared_ptr<bool> cancelled,
-        std::shared_ptr<DictationEngine> engine) -> QCoro::Task<> {
+        std::shared_ptr<SpeechEngine> engine) -> QCoro::Task<> {
         const QString file = take.file;
         if (noSpeech) {
             QFile::remove(file);
@@ -151,7 +149,7 @@ void DictationModel::endAndProcessAsk()
         }
         self->hideAfterInsert();
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
-    }(QPointer<DictationModel>(this), noSpeech, std::move(take), selection, target, cancelled, engine_);
+    }(QPointer<DictationModel>(this), noSpeech, std::move(take), selection, target, cancelled, engine());
 }
 
 void DictationModel::openAskChat(const QString& instruction, const QString& selection, const QString& answer)
@@ -171,6 +169,6 @@ void DictationModel::openAskChat(const QString& instruction, const QString& sele
     services_.assistant->openSeededChat(instruction, prompt, answer, !selection.isEmpty());
     scheduleReset(1600, [this] {
         if (!isRecording_ && !busy_)
-            setStatus(readyText);
+            setStatus(restingStatus());
     });
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString readyText = QStringLiteral("Ready");
 constexpr int flashMs = 1600;
 constexpr int activationWaitMs = 220;
 
@@ -68,7 +67,7 @@ void DictationModel::flashStatus(const QString& message)
         QCoro::Task<> wait = self->services_.sleep(flashMs);
         co_await std::move(wait);
         if (self && !self->isRecording_ && !self->busy_ && self->status_ == message)
-            self->setStatus(readyText);
+            self->setStatus(self->restingStatus());
     }(QPointer<DictationModel>(this), message);
 }
 
@@ -99,8 +98,7 @@ void DictationModel::pasteLastDictation()
         if (!self)
             co_return;
         if (outcome.how == QLatin1String("clipboard-only")) {
-            self->presentPasteFallback(text);
-            self->watchLateLanding(outcome.late, text);
+            self->presentPasteFallback(text, outcome.late);
             co_return;
         }
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
@@ -134,7 +132,7 @@ void DictationModel::flipStyle()
         QCoro::Task<> wait = self->services_.sleep(flashMs);
         co_await std::move(wait);
         if (self && !self->isRecording_ && !self->busy_ && !self->pasteFallbackText_
-            && (self->status_ == message || self->status_ == readyText))
+            && (self->status_ == message || self->status_ == self->restingStatus()))
             self->services_.shell->hideHud();
     }(QPointer<DictationModel>(this), message);
 }

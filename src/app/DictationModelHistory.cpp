@@ -1,6 +1,7 @@
 // The session's copy of the history and the changes it asks of the file.
 #include "app/DictationModel.h"
 
+#include "storage/DictationJournal.h"
 #include "storage/History.h"
 
 #include <QFutureWatcher>
@@ -27,12 +28,36 @@ QFuture<History::Written> DictationModel::changeHistory(const QList<HistoryEntry
     return write;
 }
 
+void DictationModel::foldJournal()
+{
+    const QList<DictationJournal::Pending> pending = DictationJournal::pending();
+    bool kept = true;
+    if (!pending.isEmpty()) {
+        const QList<HistoryEntry> stored = History::load();
+        for (const DictationJournal::Pending& p : pending) {
+            const auto has = [&](const HistoryEntry& e) { return e.id == p.id; };
+            if (p.entry && std::none_of(stored.cbegin(), stored.cend(), has))
+                kept = History::append(*p.entry) && kept;
+            if (p.record && !p.logged) {
+                services_.vocabulary->writeTrainingLog(*p.record);
+                DictationJournal::noteLogged(p.id);
+            }
+        }
+    }
+    // A history that cannot be written now (one that could not be read is
+    // never written) gets the entries at a later start.
+    if (kept)
+        DictationJournal::clear();
+    else
+        DictationJournal::holdOver();
+}
+
 void DictationModel::reloadHistory()
 {
     setHistory(History::load());
 }
 
-void DictationModel::addToHistory(const HistoryEntry& entry)
+QFuture<History::Written> DictationModel::addToHistory(const HistoryEntry& entry)
 {
     // As the file will read back: first, at most the limit, newest first.
     QList<HistoryEntry> next = history_;
@@ -41,7 +66,7 @@ void DictationModel::addToHistory(const HistoryEntry& entry)
         next.resize(History::maxEntries);
     std::stable_sort(next.begin(), next.end(),
         [](const HistoryEntry& a, const HistoryEntry& b) { return a.at > b.at; });
-    changeHistory(next, History::queueAppend(entry, next));
+    return changeHistory(next, History::queueAppend(entry, next));
 }
 
 QList<HistoryEntry> DictationModel::historyUpdated(const QString& id, const QString& text, qint64 words) const

@@ -6,6 +6,7 @@
 #include "app/A11yAnnounce.h"
 #include "app/AutoSubmit.h"
 #include "app/DictationTransforms.h"
+#include "storage/DictationJournal.h"
 #include "storage/History.h"
 #include "app/TakeTranscription.h"
 #include "text/RestartRepair.h"
@@ -21,8 +22,6 @@
 #include <cmath>
 
 namespace {
-
-const QString readyText = QStringLiteral("Ready");
 
 constexpr int previewIntervalMs = 850;
 constexpr qint64 previewMinPending = 12'000;
@@ -47,6 +46,18 @@ QString joinedNonEmpty(const QString& a, const QString& b)
     return a + QLatin1Char(' ') + b;
 }
 
+// What the processing made of a take, for the history and the training log.
+struct Processed {
+    QString raw;
+    QString repaired;
+    QString finalText;
+    QString style;
+    double transcribeSeconds = 0;
+    double cleanupSeconds = 0;
+    std::optional<QString> audio;
+    LanguageModelServices::CleanupOutcome cleanup;
+};
+
 struct Capture {
     QString reason;
     double speakMs = 0;
@@ -65,17 +76,67 @@ struct Capture {
     QList<Snippet> snippets;
 };
 
+// The history entry and the training-log record of a finished dictation
+// inserted at `at`, each only where that store is switched on.
+struct Kept {
+    std::optional<HistoryEntry> entry;
+    std::optional<QJsonObject> record;
+};
+
+Kept kept(const Config& config, const Capture& c, const Processed& p, double at)
+{
+    Kept out;
+    if (config.saveHistory) {
+        HistoryEntry entry;
+        entry.id = c.id;
+        entry.at = at;
+        entry.raw = p.raw;
+        entry.text = p.finalText;
+        entry.words = DictationModel::wordCount(p.finalText);
+        entry.speakMs = c.speakMs;
+        entry.procMs = p.transcribeSeconds * 1000.0 + p.cleanupSeconds * 1000.0;
+        entry.activeMs = c.speechMs;
+        entry.app = c.appName;
+        out.entry = entry;
+    }
+    if (config.logTraining) {
+        QJsonObject record {
+            {QStringLiteral("id"), c.id},
+            {QStringLiteral("at"), at},
+            {QStringLiteral("model"), config.whisperModel},
+            {QStringLiteral("cleanupMode"), p.style},
+            {QStringLiteral("raw"), p.raw},
+            {QStringLiteral("final"), p.finalText},
+            {QStringLiteral("words"), DictationModel::wordCount(p.finalText)},
+            {QStringLiteral("speakMs"), roundedMs(c.speakMs)},
+            {QStringLiteral("transcribeMs"), roundedMs(p.transcribeSeconds * 1000.0)},
+            {QStringLiteral("cleanupMs"), roundedMs(p.cleanupSeconds * 1000.0)},
+        };
+        if (p.audio)
+            record.insert(QStringLiteral("audio"), *p.audio);
+        if (p.cleanup.guarded)
+            record.insert(QStringLiteral("guarded"), true);
+        if (!p.cleanup.verdict.isEmpty())
+            record.insert(QStringLiteral("cleanup"), p.cleanup.verdict);
+        if (p.cleanup.rejected)
+            record.insert(QStringLiteral("rejected"), *p.cleanup.rejected);
+        if (p.repaired != p.raw)
+            record.insert(QStringLiteral("repaired"), p.repaired);
+        if (!c.reason.isEmpty())
+            record.insert(QStringLiteral("stop"), c.reason);
+        out.record = record;
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- starting and running a recording -------------------------------------
 
 void DictationModel::beginRecording()
 {
-    if (modelDownloadProgress_ && !modelReady_) {
-        services_.shell->showHud();
-        finish(QStringLiteral("Model downloading \u2014 try again when it's done"));
+    if (refuseWithoutModel())
         return;
-    }
     // The desktop has no prompt for the microphone: an undecided state counts as allowed.
     const auto mic = services_.insertion->microphoneAuthorization();
     if (mic == InsertionServices::MicAuthorization::denied || mic == InsertionServices::MicAuthorization::restricted) {
@@ -201,10 +262,10 @@ void DictationModel::startStreamLoop()
             const qint64 pending = m.services_.recorder->stream().count - m.frozenSamples_;
             if (pending < previewMinPending)
                 continue;
-            std::shared_ptr<DictationEngine> engine = m.engine_;
+            std::shared_ptr<SpeechEngine> engine = m.engine();
             if (pending > freezeAbovePending) {
                 std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, freezeChunk);
-                QCoro::Task<QString> chunkHeard = engine->transcribeSamples(std::move(chunk), true, QString());
+                QCoro::Task<QString> chunkHeard = engine->transcribe(std::move(chunk), true, QString());
                 const QString text = co_await std::move(chunkHeard);
                 if (!running())
                     co_return;
@@ -213,7 +274,7 @@ void DictationModel::startStreamLoop()
                 self->frozenSamples_ += freezeChunk;
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
-            QCoro::Task<QString> tailHeard = engine->transcribeSamples(std::move(tail), true, QString());
+            QCoro::Task<QString> tailHeard = engine->transcribe(std::move(tail), true, QString());
             const QString preview = co_await std::move(tailHeard);
             if (!running())
                 co_return;
@@ -322,7 +383,7 @@ void DictationModel::endAndProcess()
         c.autoSubmit = !clash && (held & SessionDesktop::optionFlag);
     const std::optional<QString> file = services_.recorder->stop();
     if (!file) {
-        setStatus(readyText);
+        setStatus(restingStatus());
         setSession(SessionKind::idle);
         services_.shell->hideHud();
         cancelHotKey_.reset();
@@ -346,7 +407,7 @@ void DictationModel::endAndProcess()
     // The processing runs on the main thread and stops quietly when it was
     // cancelled or the session object is gone.
     [](QPointer<DictationModel> self, Capture c, std::shared_ptr<bool> cancelled,
-        std::shared_ptr<DictationEngine> engine) -> QCoro::Task<> {
+        std::shared_ptr<SpeechEngine> engine) -> QCoro::Task<> {
         const double t0 = self->services_.monotonicSeconds();
         QString raw;
         if (c.speechMs > 0) {
@@ -374,9 +435,12 @@ void DictationModel::endAndProcess()
         if (raw.isEmpty()) {
             self->setLastTranscribeMs(transcribeSeconds * 1000.0);
             self->setLastCleanupMs(0);
-            self->finish(c.reason == QLatin1String("mic-lost")
-                    ? QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General")
-                    : QStringLiteral("No speech detected"));
+            if (c.reason == QLatin1String("mic-lost"))
+                self->finish(QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General"));
+            else if (c.speechMs > 0 && !self->modelReady())
+                self->finish(self->noModelMessage()); // heard, but no model to hear it with
+            else
+                self->finish(QStringLiteral("No speech detected"));
             co_return;
         }
 
@@ -450,6 +514,21 @@ void DictationModel::endAndProcess()
         m.setLastSpeakMs(c.speakMs);
         m.setLastWords(wordCount(finalText));
 
+        Processed done;
+        done.raw = raw;
+        done.repaired = repaired;
+        done.finalText = finalText;
+        done.style = style;
+        done.transcribeSeconds = transcribeSeconds;
+        done.cleanupSeconds = cleanupSeconds;
+        done.audio = audio;
+        done.cleanup = outcome;
+        // Written down for good before the text can land: a process that
+        // dies between the paste and the stores' own writes loses nothing.
+        const Kept beforePaste = kept(m.config_, c, done, m.services_.epochMs());
+        const bool journaled = (beforePaste.entry || beforePaste.record)
+            && DictationJournal::record(c.id, beforePaste.entry, beforePaste.record);
+
         // From here the dictation always completes: Escape is refused while
         // the text is being inserted.
         m.pasting_ = true;
@@ -464,52 +543,29 @@ void DictationModel::endAndProcess()
 
         if (current)
             m.startEditWatch(pasted.learn);
-        const double at = m.services_.epochMs();
-        if (m.config_.saveHistory) {
-            HistoryEntry entry;
-            entry.id = c.id;
-            entry.at = at;
-            entry.raw = raw;
-            entry.text = finalText;
-            entry.words = wordCount(finalText);
-            entry.speakMs = c.speakMs;
-            entry.procMs = transcribeSeconds * 1000.0 + cleanupSeconds * 1000.0;
-            entry.activeMs = c.speechMs;
-            entry.app = c.appName;
-            m.addToHistory(entry);
+        const Kept afterPaste = kept(m.config_, c, done, m.services_.epochMs());
+        std::optional<QFuture<History::Written>> written;
+        if (afterPaste.entry)
+            written = m.addToHistory(*afterPaste.entry);
+        if (afterPaste.record) {
+            m.services_.vocabulary->writeTrainingLog(*afterPaste.record);
+            if (journaled)
+                DictationJournal::noteLogged(c.id);
         }
-        if (m.config_.logTraining) {
-            QJsonObject record {
-                {QStringLiteral("id"), c.id},
-                {QStringLiteral("at"), at},
-                {QStringLiteral("model"), m.config_.whisperModel},
-                {QStringLiteral("cleanupMode"), style},
-                {QStringLiteral("raw"), raw},
-                {QStringLiteral("final"), finalText},
-                {QStringLiteral("words"), wordCount(finalText)},
-                {QStringLiteral("speakMs"), roundedMs(c.speakMs)},
-                {QStringLiteral("transcribeMs"), roundedMs(transcribeSeconds * 1000.0)},
-                {QStringLiteral("cleanupMs"), roundedMs(cleanupSeconds * 1000.0)},
-            };
-            if (audio)
-                record.insert(QStringLiteral("audio"), *audio);
-            if (outcome.guarded)
-                record.insert(QStringLiteral("guarded"), true);
-            if (!outcome.verdict.isEmpty())
-                record.insert(QStringLiteral("cleanup"), outcome.verdict);
-            if (outcome.rejected)
-                record.insert(QStringLiteral("rejected"), *outcome.rejected);
-            if (repaired != raw)
-                record.insert(QStringLiteral("repaired"), repaired);
-            if (!c.reason.isEmpty())
-                record.insert(QStringLiteral("stop"), c.reason);
-            m.services_.vocabulary->writeTrainingLog(record);
+        // The journal keeps a dictation the history file did not take (one
+        // it could not read is not written): the next start tries again.
+        if (journaled && written) {
+            written->then(QCoreApplication::instance(), [id = c.id](const History::Written& w) {
+                if (w.saved)
+                    DictationJournal::settle(id);
+            });
+        } else if (journaled) {
+            DictationJournal::settle(c.id);
         }
         if (!current)
             co_return;
         if (pasted.how == QLatin1String("clipboard-only")) {
-            m.presentPasteFallback(finalText);
-            m.watchLateLanding(pasted.late, finalText);
+            m.presentPasteFallback(finalText, pasted.late);
             co_return;
         }
         m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
@@ -522,7 +578,7 @@ void DictationModel::endAndProcess()
             if (self)
                 self->services_.desktop->pressReturn();
         }
-    }(QPointer<DictationModel>(this), c, cancelled, engine_);
+    }(QPointer<DictationModel>(this), c, cancelled, engine());
 }
 
 void DictationModel::cancel()
@@ -556,7 +612,7 @@ void DictationModel::finish(const QString& message)
     scheduleReset(1600, [this] {
         services_.shell->hideHud();
         if (!isRecording_ && !busy_)
-            setStatus(readyText);
+            setStatus(restingStatus());
     });
 }
 
@@ -572,7 +628,7 @@ void DictationModel::hideAfterInsert(const QString& note)
     if (!note.isEmpty())
         flashStatus(note);
     else if (!isRecording_)
-        setStatus(readyText);
+        setStatus(restingStatus());
 }
 
 void DictationModel::dismissPasteFallback()
@@ -584,7 +640,7 @@ void DictationModel::dismissPasteFallback()
     services_.shell->hideHud();
     services_.shell->setHudClickable(false);
     if (!isRecording_ && !busy_)
-        setStatus(readyText);
+        setStatus(restingStatus());
 }
 
 void DictationModel::dismissLearnPrompt()

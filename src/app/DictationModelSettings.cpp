@@ -1,16 +1,6 @@
 // Operations the settings pages call beyond `update`.
 #include "app/DictationModel.h"
 
-void DictationModel::setWhisperModel(const QString& name)
-{
-    if (session_ != SessionKind::idle || busy_)
-        return;
-    Config::set(QStringLiteral("whisperlineModel"), name);
-    reloadConfig();
-    engine_ = services_.makeEngine(name);
-    loadCurrentModel();
-}
-
 void DictationModel::suspendHotKeys(bool suspended)
 {
     services_.hotKeys->setSuspended(suspended);

@@ -1,6 +1,7 @@
 // The start-up sequence of the session object and the watchers it installs.
 #include "app/DictationModel.h"
 
+#include "speech/SpeechModelChooser.h"
 #include "storage/History.h"
 
 #include <QCoreApplication>
@@ -11,10 +12,6 @@
 
 #include <cerrno>
 #include <csignal>
-
-namespace {
-const QString loadingText = QStringLiteral("Loading model\u2026");
-}
 
 DictationModel::DictationModel(DictationServices services, QObject* parent)
     : QObject(parent)
@@ -34,7 +31,8 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
     setConfig(launch);
 
     // 3-5. Engine, history, first-run flow.
-    engine_ = services_.makeEngine(config_.whisperModel);
+    makeSpeechModels();
+    foldJournal();
     setHistory(History::load());
     setShowOnboarding(!config_.onboarded);
 
@@ -53,8 +51,10 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
             self->toggleBrainstormDictation();
     });
 
-    // 8. The speech model loads in the background.
-    loadCurrentModel();
+    // 8. The speech model loads in the background; model files put in
+    // place meanwhile are noticed.
+    speechModels().start();
+    watchModelFiles();
 
     // 9. Update notices.
     services_.shell->subscribeAvailable(this, [self](const std::optional<QString>& version) {
@@ -227,32 +227,6 @@ void DictationModel::autoStopFired(const QString& reason)
     } else if (session_ == SessionKind::ask) {
         endAndProcessAsk();
     }
-}
-
-void DictationModel::loadCurrentModel()
-{
-    setModelReady(false);
-    setModelLoadFailed(false);
-    setParakeetLoading(false);
-    setStatus(loadingText);
-    const std::shared_ptr<DictationEngine> engine = engine_;
-    QPointer<DictationModel> self(this);
-    auto onProgress = [self](double fraction) {
-        // May run on any thread: hop to the main thread first.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, fraction] {
-            if (self)
-                self->setModelDownloadProgress(fraction < 1 ? std::optional<double>(fraction) : std::nullopt);
-        }, Qt::QueuedConnection);
-    };
-    QCoro::connect(engine->load(onProgress), this, [this, engine](bool ok) {
-        setModelDownloadProgress(std::nullopt);
-        if (engine_ != engine)
-            return; // another model was chosen meanwhile
-        setModelReady(ok);
-        setModelLoadFailed(!ok);
-        if (status_ == loadingText)
-            setStatus(ok ? QStringLiteral("Ready") : QStringLiteral("Model failed to load"));
-    });
 }
 
 void DictationModel::watchAppSwitches()

@@ -38,8 +38,8 @@ QCoro::Task<QString> DictationModel::trainStop()
         QFile::remove(*file);
         co_return QString();
     }
-    std::shared_ptr<DictationEngine> engine = engine_;
-    QCoro::Task<QString> heard = engine->transcribeFile(*file, QString());
+    std::shared_ptr<SpeechEngine> recognizer = engine();
+    QCoro::Task<QString> heard = recognizer->transcribe(*file, QString());
     const QString text = co_await std::move(heard);
     QFile::remove(*file);
     co_return text;

@@ -115,7 +115,7 @@ void DictationModel::endWindowDictation(SessionKind kind)
     auto cancelled = std::make_shared<bool>(false);
     processingCancelled_ = cancelled;
     [](QPointer<DictationModel> self, SessionKind kind, TakeTranscription::Take take, QString base,
-        std::shared_ptr<bool> cancelled, std::shared_ptr<DictationEngine> engine) -> QCoro::Task<> {
+        std::shared_ptr<bool> cancelled, std::shared_ptr<SpeechEngine> engine) -> QCoro::Task<> {
         const QString file = take.file;
         QCoro::Task<QString> heard = TakeTranscription::transcribe(engine, std::move(take));
         const QString raw = co_await std::move(heard);
@@ -136,7 +136,7 @@ void DictationModel::endWindowDictation(SessionKind kind)
             self->services_.assistant->setBrainstormTranscribing(false);
         if (self->processingCancelled_ == cancelled)
             self->processingCancelled_.reset();
-    }(QPointer<DictationModel>(this), kind, std::move(take), base, cancelled, engine_);
+    }(QPointer<DictationModel>(this), kind, std::move(take), base, cancelled, engine());
 }
 
 void DictationModel::cancelWindowDictation(SessionKind kind)

@@ -1,8 +1,9 @@
 #include "app/DictationServices.h"
 
+#include "app/HotKeyFormat.h"
+
 #include "app/LinuxSessionDesktop.h"
 #include "app/PulseRecorder.h"
-#include "app/SpeechEngineAdapter.h"
 #include "app/WindowlessAssistant.h"
 #include "insertion/DesktopInsertion.h"
 #include "llm/ModelCleanupServices.h"
@@ -16,6 +17,7 @@
 #include "platform/portal/PortalHotKeyService.h"
 #include "app/ShellStandIn.h"
 #include "app/HistoryStats.h"
+#include "speech/SpeechModelChooser.h"
 #include "vocabulary/PersonalVocabulary.h"
 
 #include <QCoroTimer>
@@ -37,8 +39,14 @@ std::shared_ptr<HotKeyService> standardHotKeys()
     const DesktopSession::Info& session = DesktopSession::current();
     const uint portal = DesktopPortal::version(DesktopPortal::globalShortcutsInterface());
     const int shell = portal && DesktopPortal::isGnome(session) ? DesktopPortal::gnomeShellMajor() : 0;
-    if (DesktopPortal::useGlobalShortcuts(session, portal, shell))
+    if (DesktopPortal::useGlobalShortcuts(session, portal, shell)) {
+        // The keys shown are those the desktop says it holds.
+        HotKeyFormat::setDesktopNames([](qint64 code, qint64 modifiers) {
+            PortalHotKeyService* keys = PortalHotKeyService::active();
+            return keys ? keys->triggerFor(quint32(code), quint32(modifiers)) : QString();
+        });
         return std::make_shared<PortalHotKeyService>(commands);
+    }
     return commands;
 }
 
@@ -56,7 +64,10 @@ DictationServices DictationServices::standard()
         return double(clock.nsecsElapsed()) / 1e9;
     };
     s.epochMs = [] { return double(QDateTime::currentMSecsSinceEpoch()); };
-    s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
+    s.sleep = [](int ms) -> QCoro::Task<> {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(ms)); // named: GCC 12 and co_await temporaries
+        co_await pause;
+    };
     s.hotKeys = standardHotKeys();
     // A desktop that asks before it takes our keys asks at start, not in
     // the middle of the first dictation.
@@ -66,7 +77,7 @@ DictationServices DictationServices::standard()
     s.desktop = std::make_shared<LinuxSessionDesktop>();
     s.recorder = std::make_unique<PulseRecorder>();
     s.languageModel = std::make_shared<ModelCleanupServices>(std::make_shared<OnDeviceLanguageModel>());
-    s.makeEngine = &SpeechEngineAdapter::standard;
+    s.makeEngine = SpeechModelChooser::standard();
     s.vocabulary = std::make_shared<PersonalVocabulary>();
     // Stand-ins until the shell and assistant layers are wired in here.
     s.shell = std::make_shared<ShellStandIn>();

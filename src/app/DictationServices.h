@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/DictationEngine.h"
 #include "app/DictationRecorder.h"
 #include "app/SessionDesktop.h"
 #include "app/AssistantWindows.h"
@@ -9,6 +8,7 @@
 #include "platform/HotKeyService.h"
 #include "app/ShellServices.h"
 #include "app/StatsService.h"
+#include "speech/SpeechEngine.h"
 #include "vocabulary/VocabularyServices.h"
 
 #include <functional>
@@ -23,8 +23,8 @@ struct DictationServices {
     std::function<QCoro::Task<>(int ms)> sleep;
     std::shared_ptr<HotKeyService> hotKeys;
     std::unique_ptr<DictationRecorder> recorder;
-    // A new, unloaded engine for a model name.
-    std::function<std::shared_ptr<DictationEngine>(const QString& model)> makeEngine;
+    // A new, unloaded speech engine for a model name.
+    std::function<std::shared_ptr<SpeechEngine>(const QString& model)> makeEngine;
     std::shared_ptr<LanguageModelServices> languageModel;
     std::shared_ptr<InsertionServices> insertion;
     std::shared_ptr<SessionDesktop> desktop;

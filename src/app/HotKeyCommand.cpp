@@ -1,5 +1,7 @@
 #include "app/HotKeyCommand.h"
 
+#include "app/SingleInstance.h"
+
 #include "platform/CommandHotKeyService.h"
 #include "platform/PlatformWording.h"
 #include "platform/X11HotKeyService.h"
@@ -10,6 +12,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLockFile>
+#include <QProcess>
+#include <QHash>
+
+#include <csignal>
 
 #include <X11/X.h>
 #include <X11/Xlib.h>
@@ -35,7 +42,49 @@ QString quotedForShell(const QString& word)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// What sway's default configuration binds to keys with its Mod4 ($mod):
+// a binding of ours on the same keys silently takes over from it.
+const QHash<QString, QString>& swayDefaultBindings()
+{
+    static const QHash<QString, QString> bindings = [] {
+        QHash<QString, QString> b {
+            {QStringLiteral("Mod4+Return"), QStringLiteral("open a terminal")},
+            {QStringLiteral("Mod4+Shift+q"), QStringLiteral("close the window")},
+            {QStringLiteral("Mod4+d"), QStringLiteral("the launcher")},
+            {QStringLiteral("Mod4+Shift+c"), QStringLiteral("reload")},
+            {QStringLiteral("Mod4+Shift+e"), QStringLiteral("exit")},
+            {QStringLiteral("Mod4+b"), QStringLiteral("splith")},
+            {QStringLiteral("Mod4+v"), QStringLiteral("splitv")},
+            {QStringLiteral("Mod4+s"), QStringLiteral("layout stacking")},
+            {QStringLiteral("Mod4+w"), QStringLiteral("layout tabbed")},
+            {QStringLiteral("Mod4+e"), QStringLiteral("layout toggle split")},
+            {QStringLiteral("Mod4+f"), QStringLiteral("fullscreen")},
+            {QStringLiteral("Mod4+Shift+space"), QStringLiteral("floating toggle")},
+            {QStringLiteral("Mod4+space"), QStringLiteral("focus mode_toggle")},
+            {QStringLiteral("Mod4+a"), QStringLiteral("focus parent")},
+            {QStringLiteral("Mod4+Shift+minus"), QStringLiteral("move scratchpad")},
+            {QStringLiteral("Mod4+minus"), QStringLiteral("scratchpad show")},
+            {QStringLiteral("Mod4+r"), QStringLiteral("resize mode")},
+        };
+        for (const char* k : {"h", "j", "k", "l", "Left", "Down", "Up", "Right"}) {
+            b.insert(QStringLiteral("Mod4+") + QLatin1String(k), QStringLiteral("focus"));
+            b.insert(QStringLiteral("Mod4+Shift+") + QLatin1String(k), QStringLiteral("move"));
+        }
+        for (int n = 0; n <= 9; ++n) {
+            b.insert(QStringLiteral("Mod4+%1").arg(n), QStringLiteral("workspace %1").arg(n == 0 ? 10 : n));
+            b.insert(QStringLiteral("Mod4+Shift+%1").arg(n), QStringLiteral("move container to workspace"));
+        }
+        return b;
+    }();
+    return bindings;
+}
+
 } // namespace
+
+QString swayDefaultBinding(const QString& keys)
+{
+    return swayDefaultBindings().value(keys);
+}
 
 QString actionIn(const QStringList& arguments)
 {
@@ -49,7 +98,7 @@ QString actionIn(const QStringList& arguments)
     return {};
 }
 
-int forward(const QString& action, QString* why)
+int forward(const QString& action, QString* why, const QString& program)
 {
     static const QHash<QString, QString> methods = {
         {QStringLiteral("press"), QStringLiteral("Press")},
@@ -66,13 +115,44 @@ int forward(const QString& action, QString* why)
         *why = QStringLiteral("the session bus cannot be reached");
         return 1;
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall(CommandHotKeyService::busName(),
+    QDBusMessage call = QDBusMessage::createMethodCall(CommandHotKeyService::busName(),
         CommandHotKeyService::objectPath(), CommandHotKeyService::interfaceName(), method);
+    // Not started by the bus: it would hand the key to a program that is
+    // only starting, and in an environment of the bus's own.
+    call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        *why = QStringLiteral("Vocelle is not running (%1)").arg(reply.errorMessage());
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return 0;
+    const QString error = reply.errorName();
+    if (error != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        && error != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        *why = QStringLiteral("Vocelle did not take the shortcut (%1)").arg(reply.errorMessage());
         return 1;
     }
+    return startProgram(action, why, program);
+}
+
+int startProgram(const QString& action, QString* why, const QString& program)
+{
+    // Already running without taking commands: an X11 session, where it
+    // holds the shortcut itself.
+    QLockFile lock(SingleInstance().lockPath());
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.getLockInfo(&pid, &host, &app) && pid > 0 && ::kill(pid_t(pid), 0) == 0) {
+        *why = QStringLiteral("Vocelle is running but does not take the shortcut from commands here: on X11 it "
+                              "holds the shortcut itself.");
+        return 1;
+    }
+    // The key's release after the press that starts it: nothing to do.
+    if (action == QLatin1String("release"))
+        return 0;
+    if (program.isEmpty() || !QProcess::startDetached(program, {})) {
+        *why = QStringLiteral("Vocelle is not running and could not be started (%1).")
+                   .arg(program.isEmpty() ? QStringLiteral("its program file is unknown") : program);
+        return 1;
+    }
+    *why = QStringLiteral("Vocelle was not running: starting it now. Press the shortcut again to dictate once it is ready.");
     return 0;
 }
 
@@ -121,6 +201,11 @@ Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 mod
         if (!lines.isEmpty()) {
             const QString compositor = session.desktopName.isEmpty() ? QStringLiteral("sway") : session.desktopName;
             setup.note = QString::fromUtf8(PlatformWording::shortcutBindingsNote).arg(compositor);
+            const QString keys = bindingKeys(keyCode, modifiers);
+            if (const QString taken = swayDefaultBinding(keys); !taken.isEmpty()) {
+                setup.note += QLatin1Char(' ')
+                    + QString::fromUtf8(PlatformWording::shortcutBindingClash).arg(keys, taken);
+            }
             setup.lines = lines.join(QLatin1Char('\n'));
             return setup;
         }

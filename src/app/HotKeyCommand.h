@@ -15,9 +15,15 @@ namespace HotKeyCommand {
 QString actionIn(const QStringList& arguments);
 
 // Sends the action to the running program over the session bus. Returns the
-// process exit status: 0 when it was delivered, 2 for an unknown action, 1
-// when no program answered (`why` says what went wrong).
-int forward(const QString& action, QString* why);
+// process exit status: 0 when it was delivered (or the program was not
+// running and has been started: `why` says so), 2 for an unknown action, 1
+// when it could not be done (`why` says what went wrong).
+// `program` is started when none runs (this executable).
+int forward(const QString& action, QString* why, const QString& program);
+
+// With no program running: starts this one (a press or a toggle; a release
+// has nothing to start), without handing it the key.
+int startProgram(const QString& action, QString* why, const QString& program);
 
 // The compositor's key name and modifiers for a stored shortcut, as sway
 // and other wlroots compositors write them ("Mod4+Shift+space"); empty when
@@ -27,6 +33,10 @@ QString bindingKeys(quint32 keyCode, quint32 modifiers);
 // The two lines of a sway configuration that press on the key's press and
 // release on its release, running `program`.
 QStringList swayBindings(quint32 keyCode, quint32 modifiers, const QString& program);
+
+// What sway's default configuration does with these keys ("floating
+// toggle" for Mod4+Shift+space); empty when it leaves them free.
+QString swayDefaultBinding(const QString& keys);
 
 // The program to name in a binding: this executable, quoted for a shell
 // when it needs it.

@@ -34,8 +34,27 @@ QString keyName(qint64 code)
     return QStringLiteral("Key") + QString::number(code);
 }
 
+namespace {
+
+std::function<QString(qint64, qint64)>& desktopNames()
+{
+    static std::function<QString(qint64, qint64)> names;
+    return names;
+}
+
+} // namespace
+
+void setDesktopNames(std::function<QString(qint64 code, qint64 modifiers)> names)
+{
+    desktopNames() = std::move(names);
+}
+
 QString string(qint64 code, qint64 modifiers)
 {
+    if (desktopNames()) {
+        if (QString named = desktopNames()(code, modifiers); !named.isEmpty())
+            return named;
+    }
     const std::pair<qint64, const char*> order[] = {
         {4096, PlatformWording::controlKey},
         {2048, PlatformWording::optionKey},

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Display text of a shortcut stored as a virtual key code and a modifier
 // mask (bits 256 command, 512 shift, 2048 option, 4096 control).
 namespace HotKeyFormat {
@@ -11,6 +13,12 @@ QString keyName(qint64 code);
 
 // Modifier names (Ctrl, Alt, Shift, Super in that order) joined with "+"
 // and followed by the key name, e.g. "Shift+Super+Space".
+// Where the desktop holds the shortcuts (and the user may bind other keys
+// in its settings), its own words for the keys of the shortcut stored as
+// this code and mask win.
 QString string(qint64 code, qint64 modifiers);
+
+// Where the desktop's words come from; an empty answer: ours.
+void setDesktopNames(std::function<QString(qint64 code, qint64 modifiers)> names);
 
 } // namespace HotKeyFormat

@@ -2,26 +2,151 @@
 
 #include "storage/DataFolder.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFile>
+#include <QObject>
+#include <QVariantMap>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-bool SingleInstance::acquire()
+namespace {
+
+constexpr const char* applicationInterface = "org.freedesktop.Application";
+
+// What the desktop, or a second start of the program, calls to bring the
+// running copy forward.
+class Activation : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    explicit Activation(std::function<void(const QString&)> activate)
+        : activate_(std::move(activate))
+    {
+    }
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Activate(const QVariantMap& platformData)
+    {
+        if (activate_)
+            activate_(platformData.value(QStringLiteral("activation-token")).toString());
+    }
+
+private:
+    std::function<void(const QString&)> activate_;
+};
+
+// Why a file cannot be written (QLockFile keeps no errno).
+QString whyUnwritable(const QString& path)
 {
-    if (!DataFolder::ensure())
-        return false;
+    const QByteArray p = QFile::encodeName(path);
+    int fd = ::open(p.constData(), O_WRONLY | O_CLOEXEC);
+    const bool existed = fd >= 0 || errno != ENOENT;
+    if (!existed)
+        fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    if (!existed)
+        ::unlink(p.constData());
+    return QStringLiteral("unknown error");
+}
+
+} // namespace
+
+SingleInstance::SingleInstance() = default;
+
+SingleInstance::~SingleInstance()
+{
+    if (activation_) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(objectPath());
+        bus.unregisterService(busName());
+    }
+}
+
+SingleInstance::Outcome SingleInstance::acquire()
+{
+    problem_ = DataFolder::problem();
+    if (!problem_.isEmpty())
+        return Outcome::failed;
     lock_ = std::make_unique<QLockFile>(lockPath());
     lock_->setStaleLockTime(0); // a lock is stale only when its process is gone
     if (lock_->tryLock(0)) {
         // QLockFile creates it under the umask; keep it private like the rest.
         ::chmod(QFile::encodeName(lockPath()).constData(), 0600);
-        return true;
+        return Outcome::acquired;
     }
+    const QLockFile::LockError error = lock_->error();
     lock_.reset();
-    return false;
+    if (error == QLockFile::LockFailedError)
+        return Outcome::taken;
+    problem_ = lockPath() + QStringLiteral(" cannot be written: ") + whyUnwritable(lockPath());
+    return Outcome::failed;
 }
 
 QString SingleInstance::lockPath() const
 {
     return DataFolder::file(QStringLiteral("vocelle.lock"));
 }
+
+QString SingleInstance::busName()
+{
+    return QStringLiteral(VOCELLE_APP_ID);
+}
+
+QString SingleInstance::objectPath()
+{
+    return QLatin1Char('/') + busName().replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
+bool SingleInstance::offerActivation(std::function<void(const QString& token)> activate)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (activation_ || !bus.isConnected() || !bus.interface())
+        return false;
+    auto object = std::make_unique<Activation>(std::move(activate));
+    if (!bus.registerObject(objectPath(), object.get(), QDBusConnection::ExportScriptableSlots))
+        return false;
+    // Queued behind a copy of another session that is still going away.
+    const auto reply = bus.interface()->registerService(busName(), QDBusConnectionInterface::QueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() == QDBusConnectionInterface::ServiceNotRegistered) {
+        bus.unregisterObject(objectPath());
+        return false;
+    }
+    activation_ = std::move(object);
+    return true;
+}
+
+bool SingleInstance::activateRunning(QString* why)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        *why = QStringLiteral("the session bus cannot be reached");
+        return false;
+    }
+    QVariantMap platformData;
+    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        platformData.insert(QStringLiteral("activation-token"), token);
+    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty())
+        platformData.insert(QStringLiteral("desktop-startup-id"), id);
+    QDBusMessage call = QDBusMessage::createMethodCall(busName(), objectPath(),
+        QString::fromLatin1(applicationInterface), QStringLiteral("Activate"));
+    call << platformData;
+    // Answered once the running copy's event loop runs: give it the bus's
+    // usual time to get there.
+    const QDBusMessage reply = bus.call(call, QDBus::Block);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        *why = reply.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+#include "SingleInstance.moc"

@@ -3,17 +3,46 @@
 #include <QLockFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QObject;
+
 // Keeps a second copy of the application from running against the same data
-// folder, where both would overwrite each other's files.
+// folder, where both would overwrite each other's files. Starting the program
+// again brings the running copy forward instead: the running copy answers
+// the desktop's usual activation (org.freedesktop.Application.Activate) on
+// the session bus.
 class SingleInstance {
 public:
+    enum class Outcome {
+        acquired, // this copy runs
+        taken,    // another live copy holds the lock
+        failed,   // the folder or the lock file cannot be used: problem() says why
+    };
+
+    SingleInstance();
+    ~SingleInstance();
+
     // Takes the lock file in the data folder (created 0700 when missing).
-    // False when another live instance holds it or the folder is unusable.
-    bool acquire();
+    Outcome acquire();
+    QString problem() const { return problem_; }
     QString lockPath() const;
+
+    // Answers activation on the session bus; `activate` runs on each (with
+    // the activation token the starting copy was given, if any). False when
+    // the bus or the name cannot be had.
+    bool offerActivation(std::function<void(const QString& token)> activate);
+
+    // Asks the running copy to bring its window forward; false with `why`
+    // set when no copy answered.
+    static bool activateRunning(QString* why);
+
+    static QString busName();
+    static QString objectPath();
 
 private:
     std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<QObject> activation_;
+    QString problem_;
 };

@@ -7,11 +7,11 @@ constexpr qint64 frozenTailMin = 800;
 constexpr qint64 fileBelowSamples = 8'000;
 }
 
-QCoro::Task<QString> transcribe(std::shared_ptr<DictationEngine> engine, Take take)
+QCoro::Task<QString> transcribe(std::shared_ptr<SpeechEngine> engine, Take take)
 {
     const qint64 tailCount = qint64(take.tail.size());
     if (take.truncated || (take.frozenText.isEmpty() && tailCount < fileBelowSamples)) {
-        QCoro::Task<QString> wholeFile = engine->transcribeFile(take.file, take.bias);
+        QCoro::Task<QString> wholeFile = engine->transcribe(take.file, take.bias);
         const QString text = co_await std::move(wholeFile);
         co_return text;
     }
@@ -19,7 +19,7 @@ QCoro::Task<QString> transcribe(std::shared_ptr<DictationEngine> engine, Take ta
         const QString text = take.frozenText;
         co_return text;
     }
-    QCoro::Task<QString> tailHeard = engine->transcribeSamples(std::move(take.tail), false, take.bias);
+    QCoro::Task<QString> tailHeard = engine->transcribe(std::move(take.tail), false, take.bias);
     const QString rest = co_await std::move(tailHeard);
     QString text = take.frozenText;
     if (!rest.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DictationEngine.h"
+#include "speech/SpeechEngine.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -21,6 +21,6 @@ struct Take {
     QString bias;
 };
 
-QCoro::Task<QString> transcribe(std::shared_ptr<DictationEngine> engine, Take take);
+QCoro::Task<QString> transcribe(std::shared_ptr<SpeechEngine> engine, Take take);
 
 } // namespace TakeTranscription

@@ -1,5 +1,7 @@
 #include "insertion/DesktopInsertion.h"
 
+#include "platform/portal/RemoteDesktopKeyEvents.h"
+
 #include "audio/AudioDevices.h"
 
 #include "insertion/EditWatcher.h"
@@ -64,6 +66,12 @@ void DesktopInsertion::enableEnhancedAccessibility(const std::optional<RunningAp
 bool DesktopInsertion::accessibilityTrusted()
 {
     return PermissionCheck::probe(*m_services.keys, *m_services.access).trusted();
+}
+
+bool DesktopInsertion::keyboardRefused()
+{
+    const RemoteDesktopKeyEvents* keys = RemoteDesktopKeyEvents::active();
+    return keys && keys->state() == RemoteDesktopKeyEvents::State::Refused;
 }
 
 void DesktopInsertion::requestAccessibilityTrust()

@@ -15,6 +15,7 @@ public:
     QString selectedText(const std::optional<RunningApp>& app) override;
     void enableEnhancedAccessibility(const std::optional<RunningApp>& app) override;
     bool accessibilityTrusted() override;
+    bool keyboardRefused() override;
     void requestAccessibilityTrust() override;
     MicAuthorization microphoneAuthorization() override;
     QList<PermissionProblem> problems(bool accessibilityTrusted, MicAuthorization microphone) override;

@@ -53,6 +53,9 @@ public:
     virtual void enableEnhancedAccessibility(const std::optional<RunningApp>& app) = 0;
 
     virtual bool accessibilityTrusted() = 0;
+    // Whether the desktop was asked to let us use the keyboard and the user
+    // refused (GNOME's remote desktop consent).
+    virtual bool keyboardRefused() { return false; }
     // Asks for trust with the desktop's own prompt where it has one.
     virtual void requestAccessibilityTrust() = 0;
     virtual MicAuthorization microphoneAuthorization() = 0;

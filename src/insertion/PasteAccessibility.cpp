@@ -99,10 +99,13 @@ QCoro::Task<Evidence> pasteEvidence(Accessibility& access, AccessibleRef element
             if (blank(now) && changeSeen())
                 co_return Evidence::landed;
         }
-        if (i < reads)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(verificationWaitsMs[i]));
+        if (i < reads) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(verificationWaitsMs[i]));
+            co_await pause;
+        }
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(verificationWaitsMs[reads]));
+    auto lastPause = QCoro::sleepFor(std::chrono::milliseconds(verificationWaitsMs[reads]));
+    co_await lastPause;
     // Nobody asked for the text: the keys went somewhere that takes no paste.
     if (!taken())
         co_return Evidence::notLanded;

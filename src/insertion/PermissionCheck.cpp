@@ -22,7 +22,13 @@ DesktopAccess probe(KeyEvents& keys, Accessibility& access)
     } else {
         out.xServer = X11Connection::display() != nullptr;
     }
-    out.xTest = out.xServer && keys.available();
+    // While the desktop still asks the user (a consent dialog on screen),
+    // nothing is missing yet: only a refusal is.
+    const RemoteDesktopKeyEvents* remote = RemoteDesktopKeyEvents::active();
+    const bool asking = out.wayland && remote && &keys == remote
+        && (remote->state() == RemoteDesktopKeyEvents::State::Idle
+            || remote->state() == RemoteDesktopKeyEvents::State::Starting);
+    out.xTest = out.xServer && (keys.available() || asking);
     out.accessibilityBus = access.available();
     out.accessibilityOn = out.accessibilityBus && access.switchedOn();
     return out;

@@ -12,8 +12,8 @@ struct Entry {
     QString fileName;      // under ~/.vocelle/models/
     QString path;          // download path under the base address
     QString licence;
-    qint64 size = 0;       // bytes; 0 where not pinned
-    QByteArray sha256Hex;  // empty where not pinned
+    qint64 size = 0;       // bytes; 0 where not pinned: the server's announced length decides
+    QByteArray sha256Hex;  // empty where not pinned: the file's GGUF structure is all that is checked
 };
 
 // Where models are downloaded from, unless a caller passes another base.

@@ -312,6 +312,8 @@ private:
             m_loadError = error;
             return false;
         }
+        // The library's state made by the load goes after the threads at exit.
+        WorkerThreads::rearmExitGuard();
         m_memory = llama_get_memory(m_context);
         m_contextSize = int(llama_n_ctx(m_context));
         m_kept.resize(size_t(m_settings.keptPrefixes) + 1);   // the last one holds the prefill

@@ -4,10 +4,14 @@
 
 QCoro::Task<std::optional<QString>> ModelCleanupListMarker::markOnDevice(QString text)
 {
-    co_return co_await ModelCleanup::markOnDevice(std::move(text));
+    // Tasks are named before they are awaited: GCC 12 destroys temporaries of
+    // a co_await twice.
+    auto marking = ModelCleanup::markOnDevice(std::move(text));
+    co_return co_await marking;
 }
 
 QCoro::Task<std::optional<QString>> ModelCleanupListMarker::markWorkLog(QString text)
 {
-    co_return co_await ModelCleanup::markWorkLog(std::move(text));
+    auto marking = ModelCleanup::markWorkLog(std::move(text));
+    co_return co_await marking;
 }

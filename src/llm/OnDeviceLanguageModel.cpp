@@ -5,12 +5,15 @@
 #include "llm/LlamaLanguageModel.h"
 #include "llm/ModelAvailability.h"
 #include "storage/ModelDownload.h"
+#include "storage/ModelFolderWatch.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,11 +54,14 @@ OnDeviceLanguageModel::OnDeviceLanguageModel(Settings settings, QObject* parent)
         m_settings.folder = DataFolder::file(QStringLiteral("models"));
     // Checked here, not at the first request: a damaged file is never loaded
     // and is downloaded again at the first need.
+    m_seenStamp = fileStamp();
     if (QFileInfo(modelPath()).isFile()) {
         m_fileProblem = ggufProblem(modelPath());
         if (m_fileProblem.isEmpty())
             useFile();
     }
+    auto* watch = new ModelFolderWatch(m_settings.folder, ModelFolderWatch::settleMs, this);
+    connect(watch, &ModelFolderWatch::changed, this, &OnDeviceLanguageModel::modelFileChanged);
 }
 
 OnDeviceLanguageModel::~OnDeviceLanguageModel() = default;
@@ -63,6 +69,43 @@ OnDeviceLanguageModel::~OnDeviceLanguageModel() = default;
 QString OnDeviceLanguageModel::modelPath() const
 {
     return m_settings.folder + QLatin1Char('/') + m_settings.model.fileName;
+}
+
+QByteArray OnDeviceLanguageModel::fileStamp() const
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(modelPath()).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(quint64(st.st_ino));
+}
+
+void OnDeviceLanguageModel::modelFileChanged()
+{
+    const QByteArray stamp = fileStamp();
+    if (stamp == m_seenStamp)
+        return;
+    m_seenStamp = stamp;
+    const QString problem = stamp.isEmpty() ? QString() : ggufProblem(modelPath());
+    if (!stamp.isEmpty() && problem.isEmpty() && m_download) {
+        // Put in place by other means while ours was still coming.
+        m_download->disconnect(this);
+        m_download->cancel();
+        m_download->deleteLater();
+        m_download = nullptr;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        if (m_downloading && !m_download)
+            m_downloading = false;
+        m_llama.reset();
+        m_fileProblem = problem;
+        if (!stamp.isEmpty() && problem.isEmpty())
+            m_downloadError.clear();
+    }
+    if (!stamp.isEmpty() && problem.isEmpty())
+        useFile();
+    Q_EMIT availabilityChanged();
 }
 
 void OnDeviceLanguageModel::useFile()
@@ -154,8 +197,11 @@ void OnDeviceLanguageModel::onDownloaded(bool ok, const QString& error)
 {
     m_download->deleteLater();
     m_download = nullptr;
-    if (ok)
+    if (ok) {
+        m_seenStamp = fileStamp();
+        m_fileProblem.clear();
         useFile();
+    }
     {
         std::lock_guard lock(m_lock);
         m_downloading = false;

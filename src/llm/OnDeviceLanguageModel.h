@@ -15,6 +15,8 @@ class ModelDownload;
 // The application's language model: the catalogue's model file in
 // ~/.vocelle/models/, downloaded on first need, run with llama.cpp. While the
 // file is missing or downloading the model is unavailable, with a reason.
+// A file put in place, replaced or removed by other means while the
+// application runs is noticed (see modelFileChanged).
 class OnDeviceLanguageModel final : public QObject, public LanguageModel {
     Q_OBJECT
 
@@ -40,6 +42,11 @@ public:
 
     // Starts the download unless the file is present or already coming.
     void download();
+    // Looks at the model file again after the models folder changed: a
+    // sound file that appeared or was replaced is loaded (a download of it
+    // that is still running stops), a removed or damaged one is dropped.
+    // Nothing happens while the file is as it was. Main thread.
+    void modelFileChanged();
 
 Q_SIGNALS:
     void downloadProgress(qint64 received, qint64 total);
@@ -49,6 +56,8 @@ Q_SIGNALS:
 
 private:
     void useFile();
+    // What identifies the file on disk now: size, modification time, inode.
+    QByteArray fileStamp() const;
     Availability status(bool startDownload);
     void onDownloaded(bool ok, const QString& error);
 
@@ -60,6 +69,7 @@ private:
     qint64 m_received = 0;
     qint64 m_total = 0;
     QString m_downloadError;
-    QString m_fileProblem; // why the file on disk at start was not used
+    QString m_fileProblem; // why the file on disk was not used
+    QByteArray m_seenStamp; // the file as last looked at (main thread)
     ModelDownload* m_download = nullptr;   // main thread only
 };

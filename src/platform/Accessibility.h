@@ -52,6 +52,14 @@ public:
     // Whether the element has text at all; true when that cannot be told.
     virtual bool exposesValue(const AccessibleRef& element) = 0;
 
+    // Whether the element is a field that takes typed text (editable, a
+    // password field too); true when that cannot be told.
+    virtual bool takesText(const AccessibleRef& element)
+    {
+        Q_UNUSED(element);
+        return true;
+    }
+
     virtual std::optional<QString> value(const AccessibleRef& element) = 0;
     virtual std::optional<QString> placeholder(const AccessibleRef& element) = 0;
 

@@ -393,6 +393,26 @@ qint64 AtspiAccessibility::processId(const AccessibleRef& element)
     return qint64(pid);
 }
 
+bool AtspiAccessibility::takesText(const AccessibleRef& element)
+{
+    AtspiAccessible* acc = accOf(element);
+    if (!m_ready || !acc)
+        return true;
+    if (isPassword(acc))
+        return true;
+    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+    const bool editable = states && atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
+    if (states)
+        g_object_unref(states);
+    if (editable)
+        return true;
+    AtspiEditableText* text = atspi_accessible_get_editable_text_iface(acc);
+    if (!text)
+        return false;
+    g_object_unref(text);
+    return true;
+}
+
 bool AtspiAccessibility::exposesValue(const AccessibleRef& element)
 {
     AtspiAccessible* acc = accOf(element);

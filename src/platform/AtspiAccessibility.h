@@ -22,6 +22,7 @@ public:
     bool hasApplication(qint64 pid) override;
     qint64 processId(const AccessibleRef& element) override;
     bool exposesValue(const AccessibleRef& element) override;
+    bool takesText(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;
     std::optional<QString> placeholder(const AccessibleRef& element) override;
     std::optional<TextRange> selectedRange(const AccessibleRef& element) override;

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+#include "platform/RunningApp.h"
+
 // The system clipboard, as items of (MIME type, data) pairs.
 class Clipboard {
 public:
@@ -28,6 +30,16 @@ public:
     {
         Q_UNUSED(token);
         return true;
+    }
+
+    // Whether the application `app` itself (its X client, or its process)
+    // has fetched the content of the write with this token: a clipboard
+    // manager that reads every new content says nothing about the paste.
+    // True when who fetched it cannot be told.
+    virtual bool fetchedBy(quint64 token, const RunningApp& app)
+    {
+        Q_UNUSED(app);
+        return fetchedSince(token);
     }
 
     // Offers the text as the primary selection too (what X11 terminals

@@ -19,28 +19,42 @@ Kind kindFromEnvironment()
                                qEnvironmentVariable("DISPLAY"));
 }
 
-Compositor compositorFromGlobals(const QStringList& interfaces)
+Compositor compositorFromGlobals(const QStringList& interfaces, const QString& desktopName, bool swaySocket)
 {
     const auto has = [&](const char* name) { return interfaces.contains(QLatin1String(name)); };
-    const bool kde = std::any_of(interfaces.begin(), interfaces.end(),
-                                 [](const QString& i) { return i.startsWith(QLatin1String("org_kde_")); });
-    if (kde)
+    // Globals only one of them offers. sway and other wlroots compositors
+    // offer some org_kde_ ones too (idle, server-side decorations), and KWin
+    // some zwlr_ ones (layer shell, data control).
+    if (has("org_kde_plasma_shell") || has("org_kde_plasma_virtual_desktop_management")
+        || has("kde_output_device_v2") || has("org_kde_kwin_outputdevice"))
         return Compositor::KWin;
     if (has("gtk_shell1"))
+        return Compositor::Mutter;
+    if (has("zwlr_foreign_toplevel_manager_v1") || has("zwlr_virtual_pointer_manager_v1")
+        || has("zwlr_output_manager_v1") || has("zwlr_screencopy_manager_v1"))
+        return Compositor::Wlroots;
+    // Nothing telling: the session's own word.
+    const QStringList names = desktopName.toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (swaySocket || names.contains(QLatin1String("sway")) || names.contains(QLatin1String("hyprland"))
+        || names.contains(QLatin1String("wlroots")) || names.contains(QLatin1String("river")))
+        return Compositor::Wlroots;
+    if (names.contains(QLatin1String("kde")))
+        return Compositor::KWin;
+    if (names.contains(QLatin1String("gnome")))
         return Compositor::Mutter;
     if (has("zwlr_layer_shell_v1") || has("zwlr_data_control_manager_v1") || has("zwp_virtual_keyboard_manager_v1"))
         return Compositor::Wlroots;
     return Compositor::Unknown;
 }
 
-Info describe(Kind kind, const QStringList& interfaces, const QString& desktopName)
+Info describe(Kind kind, const QStringList& interfaces, const QString& desktopName, bool swaySocket)
 {
     Info info;
     info.kind = kind;
     info.desktopName = desktopName;
     if (kind != Kind::Wayland)
         return info;
-    info.compositor = compositorFromGlobals(interfaces);
+    info.compositor = compositorFromGlobals(interfaces, desktopName, swaySocket);
     info.layerShell = interfaces.contains(QLatin1String("zwlr_layer_shell_v1"));
     info.dataControl = interfaces.contains(QLatin1String("zwlr_data_control_manager_v1"));
     info.virtualKeyboard = interfaces.contains(QLatin1String("zwp_virtual_keyboard_manager_v1"));
@@ -57,7 +71,8 @@ const Info& current()
             if (WaylandConnection* connection = WaylandConnection::shared())
                 interfaces = connection->interfaceNames();
         }
-        return describe(kind, interfaces, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+        return describe(kind, interfaces, qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                        !qEnvironmentVariableIsEmpty("SWAYSOCK"));
     }();
     return info;
 }

@@ -29,9 +29,12 @@ struct Info {
 Kind kindFromEnvironment(const QString& waylandDisplay, const QString& sessionType, const QString& display);
 Kind kindFromEnvironment();
 
-// The compositor behind a list of advertised global interface names.
-Compositor compositorFromGlobals(const QStringList& interfaces);
-Info describe(Kind kind, const QStringList& interfaces, const QString& desktopName);
+// The compositor behind a list of advertised global interface names, told
+// by the globals only one compositor offers; where none of those shows, by
+// the desktop's name and sway's own socket (SWAYSOCK).
+Compositor compositorFromGlobals(const QStringList& interfaces, const QString& desktopName = {},
+                                 bool swaySocket = false);
+Info describe(Kind kind, const QStringList& interfaces, const QString& desktopName, bool swaySocket = false);
 
 // The running session, looked at once on first call.
 const Info& current();

@@ -108,7 +108,9 @@ inline constexpr const char* generalModelsDownloaded
 inline constexpr const char* generalHideTaskbarIcon = "Hide taskbar icon (tray only)";
 // Why that switch is off: the desktop's taskbar and tray.
 inline constexpr const char* generalHideTaskbarIconNote
-    = "X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window and Vocelle keeps running in the tray.";
+    = "X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window "
+      "and Vocelle keeps running in the tray, or minimized where there is no tray; starting Vocelle again brings "
+      "the window back.";
 
 // ---- The dictation shortcut on Wayland (General settings, first-run setup) ----
 // Wayland lets no app watch the keys: on wlroots compositors (%1: its name)
@@ -116,6 +118,10 @@ inline constexpr const char* generalHideTaskbarIconNote
 inline constexpr const char* shortcutBindingsNote
     = "Wayland lets no app watch the keyboard, so %1 presses the shortcut for Vocelle. Add these two lines "
       "to its configuration (for sway, ~/.config/sway/config) and reload it:";
+// The keys (%1) are bound in sway's default configuration to %2.
+inline constexpr const char* shortcutBindingClash
+    = "sway's default configuration already uses %1 (%2): these lines replace that binding. To keep it, "
+      "choose another dictation shortcut (such as Super+Shift+D) and copy the new lines.";
 // Elsewhere on Wayland, a custom shortcut of the desktop runs a command on
 // the press alone: tap to start and stop.
 inline constexpr const char* shortcutToggleNote
@@ -135,6 +141,12 @@ inline constexpr const char* shortcutCopyLinesName = "Copy the lines that set up
 inline constexpr const char* remoteDesktopConsentNote
     = "GNOME also asks each time Vocelle starts whether it may use the keyboard (a “Remote desktop” request): "
       "tick “Allow remote interaction” and choose Share, so Vocelle can type your dictations where your cursor is.";
+// A dictation the desktop did not let Vocelle type (the user refused the
+// keyboard): said so, and where the text can be copied.
+inline constexpr const char* keyboardRefusedStatus = "Keyboard not allowed \u2014 copy it in Vocelle";
+inline constexpr const char* keyboardRefusedAnnouncement
+    = "The desktop did not let Vocelle use the keyboard, so your text was not typed. Open Vocelle and press Copy "
+      "beside your latest dictation on the home screen.";
 // What helps while the desktop has not let Vocelle type.
 inline constexpr const char* permissionRemoteDesktopAdvice
     = "The desktop has not let Vocelle use the keyboard. Start Vocelle again and allow remote interaction when the "
@@ -148,6 +160,10 @@ inline constexpr const char* dictatingLanguageNeedsModel
     = "Translating to %1 needs the on-device model, which isn't downloaded and ready yet. "
       "After that it works offline here.";
 // The translate switch's explanation: the user's machine and the system's own model.
+// Why "Press Return afterwards" is off on Wayland: held keys cannot be seen.
+inline constexpr const char* dictatingAutoSubmitWayland
+    = "Not on Wayland: it tells no app which keys you hold, so Vocelle can't see Shift or Alt as you finish. "
+      "Press Return yourself, or use an X11 session.";
 inline constexpr const char* dictatingTranslateMore
     = "Vocelle cleans up what you said, then translates it on this computer with the on-device model. To translate only now and then, leave this off and use the Translate shortcut in Settings → General.";
 // A target language that cannot be translated to: the user's machine.

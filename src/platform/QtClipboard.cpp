@@ -1,7 +1,43 @@
 #include "platform/QtClipboard.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSet>
+#include <QtGui/qguiapplication_platform.h>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+// The X11 selection requests Qt is answering: the window that asked, seen
+// before Qt handles the request, and every requestor whose request was
+// answered with data from the content of the last write.
+class QtClipboard::Requests final : public QAbstractNativeEventFilter {
+public:
+    Requests() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~Requests() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            // Qt answers it right after this, synchronously.
+            current = static_cast<const xcb_selection_request_event_t*>(message)->requestor;
+            QTimer::singleShot(0, QCoreApplication::instance(), [this] { current = 0; });
+        }
+        return false;
+    }
+
+    quint32 current = 0;
+    QSet<quint32> answered;
+};
 
 namespace {
 
@@ -11,8 +47,9 @@ namespace {
 // formats(), which does not count.
 class NotingMimeData final : public QMimeData {
 public:
-    explicit NotingMimeData(std::shared_ptr<std::atomic<bool>> fetched)
+    NotingMimeData(std::shared_ptr<std::atomic<bool>> fetched, std::function<void()> onFetch)
         : m_fetched(std::move(fetched))
+        , m_onFetch(std::move(onFetch))
     {
     }
 
@@ -20,14 +57,39 @@ protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
     {
         m_fetched->store(true);
+        if (m_onFetch)
+            m_onFetch();
         return QMimeData::retrieveData(mimeType, type);
     }
 
 private:
     std::shared_ptr<std::atomic<bool>> m_fetched;
+    std::function<void()> m_onFetch;
 };
 
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The bits of a resource id that name the X client that made it.
+quint32 clientBits()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const xcb_setup_t* setup = connection ? xcb_get_setup(connection) : nullptr;
+    return setup ? ~setup->resource_id_mask : 0;
+}
+
 } // namespace
+
+QtClipboard::QtClipboard()
+{
+    if (onX11())
+        m_requests = std::make_unique<Requests>();
+}
+
+QtClipboard::~QtClipboard() = default;
 
 QList<Clipboard::Item> QtClipboard::snapshot()
 {
@@ -55,7 +117,9 @@ quint64 QtClipboard::write(const QList<Item>& items)
     }
     // The X11 clipboard holds a single item; later items have nowhere to go.
     m_fetched = std::make_shared<std::atomic<bool>>(false);
-    auto* data = new NotingMimeData(m_fetched);
+    if (m_requests)
+        m_requests->answered.clear();
+    auto* data = new NotingMimeData(m_fetched, noteRequestor());
     for (const auto& [format, bytes] : items.first())
         data->setData(format, bytes);
     m_last = data;
@@ -83,10 +147,35 @@ bool QtClipboard::offerSelection(const QString& text)
     QClipboard* board = QGuiApplication::clipboard();
     if (!board->supportsSelection() || !m_fetched)
         return false;
-    auto* data = new NotingMimeData(m_fetched);
+    auto* data = new NotingMimeData(m_fetched, noteRequestor());
     data->setText(text);
     board->setMimeData(data, QClipboard::Selection);
     return true;
+}
+
+std::function<void()> QtClipboard::noteRequestor()
+{
+    if (!m_requests)
+        return {};
+    Requests* requests = m_requests.get();
+    return [requests] {
+        if (requests->current)
+            requests->answered.insert(requests->current);
+    };
+}
+
+bool QtClipboard::fetchedBy(quint64 token, const RunningApp& app)
+{
+    if (!fetchedSince(token))
+        return false;
+    if (token != m_token || !m_fetched || !m_requests || !app.window)
+        return true; // cannot be told
+    const quint32 client = clientBits();
+    if (!client)
+        return true;
+    const quint32 target = quint32(app.window) & client;
+    return std::any_of(m_requests->answered.cbegin(), m_requests->answered.cend(),
+                       [&](quint32 requestor) { return (requestor & client) == target; });
 }
 
 bool QtClipboard::fetchedSince(quint64 token)

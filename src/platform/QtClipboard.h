@@ -6,21 +6,33 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // The clipboard through QClipboard. "Unchanged" means this process still
-// owns the clipboard with the very content it last wrote.
+// owns the clipboard with the very content it last wrote. On X11 each
+// request for the content names the window that asked: whose X client took
+// it is told by that window's id.
 class QtClipboard final : public Clipboard {
 public:
+    QtClipboard();
+    ~QtClipboard() override;
+
     QList<Item> snapshot() override;
     quint64 write(const QList<Item>& items) override;
     bool unchangedSince(quint64 token) override;
     bool fetchedSince(quint64 token) override;
+    bool fetchedBy(quint64 token, const RunningApp& app) override;
     bool offerSelection(const QString& text) override;
     QString text() override;
 
 private:
+    // What a new content calls when it is handed out: notes who asked.
+    std::function<void()> noteRequestor();
+
     QPointer<QMimeData> m_last;
     quint64 m_token = 0;
     std::shared_ptr<std::atomic<bool>> m_fetched;
+    class Requests;
+    std::unique_ptr<Requests> m_requests;
 };

@@ -1,8 +1,13 @@
 #include "platform/WorkerThreads.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include <unistd.h>
 
 namespace WorkerThreads {
 
@@ -16,6 +21,38 @@ std::map<int, std::function<void()>>& hooks()
     return *registered;
 }
 int nextId = 1;
+
+std::atomic<bool> planned {false};
+std::atomic<bool> armed {false};
+std::function<void()>& flushHook()
+{
+    static auto* hook = new std::function<void()>;
+    return *hook;
+}
+
+void unplannedExit()
+{
+    static std::atomic<bool> ran {false};
+    if (planned.load() || !armed.load())
+        return;
+    if (ran.exchange(true)) {
+        // Another thread is already on its way out: this one must not go on
+        // to the static destructors.
+        for (;;)
+            ::pause();
+    }
+    std::fputs("[Vocelle] The display connection ended: leaving.\n", stderr);
+    stopAll();
+    std::function<void()> flush;
+    {
+        std::lock_guard guard(lock);
+        flush = flushHook();
+    }
+    if (flush)
+        flush();
+    std::fflush(nullptr);
+    ::_exit(1);
+}
 
 } // namespace
 
@@ -44,6 +81,32 @@ void stopAll()
     }
     for (auto& stop : stops)
         stop();
+}
+
+void armExitGuard(std::function<void()> flush)
+{
+    {
+        std::lock_guard guard(lock);
+        flushHook() = std::move(flush);
+    }
+    armed = true;
+    std::atexit(unplannedExit);
+}
+
+void rearmExitGuard()
+{
+    if (armed.load() && !planned.load())
+        std::atexit(unplannedExit);
+}
+
+void exitUnplanned()
+{
+    unplannedExit();
+}
+
+void leaving()
+{
+    planned = true;
 }
 
 } // namespace WorkerThreads

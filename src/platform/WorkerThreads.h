@@ -17,4 +17,21 @@ void remove(int id);
 // Stops every registered thread. Called once the event loop has ended.
 void stopAll();
 
+// An exit() the application did not ask for (a toolkit whose display went
+// away: the X server or the Wayland compositor ended) would run static
+// destructors under the running threads. Once armed, such an exit first
+// stops the threads, runs `flush` (the stores' pending writes) and leaves
+// without static destructors. An exit runs the handlers registered last
+// first, before the destructors of what was made before them: arm again
+// after making library state (a model loaded). `leaving()` marks the
+// application's own way out, which the handler lets be.
+void armExitGuard(std::function<void()> flush);
+// Arms it again, once armed (never in a program that did not arm it).
+void rearmExitGuard();
+void leaving();
+// What the guard does, for a display connection's own end (Xlib's): once
+// armed and not leaving, never returns. A second thread that gets here
+// meanwhile waits for the first to end the process.
+void exitUnplanned();
+
 } // namespace WorkerThreads

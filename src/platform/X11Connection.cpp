@@ -1,6 +1,10 @@
 #include "platform/X11Connection.h"
 
+#include "platform/WorkerThreads.h"
+
 #include <QByteArray>
+
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 
@@ -13,6 +17,14 @@ int ignoreError(Display*, XErrorEvent*)
     return 0;
 }
 
+// The X server went away: Xlib would end the process with exit() on
+// whichever thread noticed, beside the toolkit doing the same.
+int connectionLost(Display*)
+{
+    WorkerThreads::exitUnplanned();
+    ::_exit(1);
+}
+
 } // namespace
 
 namespace X11Connection {
@@ -23,6 +35,7 @@ Display* display()
         if (qgetenv("DISPLAY").isEmpty())
             return static_cast<Display*>(nullptr);
         XSetErrorHandler(ignoreError);
+        XSetIOErrorHandler(connectionLost);
         return XOpenDisplay(nullptr);
     }();
     return dpy;

@@ -303,7 +303,8 @@ QCoro::Task<std::optional<bool>> X11WindowSystem::answersPing(quint64 window, in
     clock.start();
     bool answered = false;
     while (!answered && clock.elapsed() < ms) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await pause;
         XEvent got;
         while (XCheckTypedWindowEvent(dpy, root, ClientMessage, &got)) {
             answered = answered

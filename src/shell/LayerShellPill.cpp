@@ -165,6 +165,8 @@ void LayerShellPill::deliverPointer(int event, QPointF at, quint32 button)
         if (which == Qt::NoButton)
             return;
         const bool press = Event(event) == Event::Press;
+        if (press)
+            qCInfo(hudLog).noquote() << QStringLiteral("pill: pressed at %1,%2").arg(qRound(at.x())).arg(qRound(at.y()));
         buttons_.setFlag(which, press);
         QMouseEvent click(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at, at, which, buttons_,
                           Qt::NoModifier);

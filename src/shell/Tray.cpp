@@ -3,6 +3,7 @@
 #include "app/DictationModel.h"
 #include "platform/SymbolIcons.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWindow>
@@ -45,22 +46,48 @@ void Tray::keepReachable(QWindow* mainWindow)
     main_ = mainWindow;
     if (!mainWindow)
         return;
+    // Closed from its title bar: minimized instead, never taken away.
+    mainWindow->installEventFilter(this);
+    // Hidden some other way: back as minimized.
     connect(mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible && !hosted() && main_)
             main_->showMinimized();
     });
 }
 
+bool Tray::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == main_ && event->type() == QEvent::Close && !hosted()) {
+        event->ignore();
+        main_->showMinimized();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void Tray::bringForward(QWindow* window)
 {
     if (!window)
         return;
-    // Not show(): on X11 it is showNormal(), which would bring a maximized
-    // window back at its normal size.
-    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    window->setVisible(true);
-    window->raise();
-    window->requestActivate();
+    const auto restore = [](QWindow* w) {
+        // Not show(): on X11 it is showNormal(), which would bring a
+        // maximized window back at its normal size.
+        w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
+        w->setVisible(true);
+        w->raise();
+    };
+    restore(window);
+    // A sheet over it comes back with it, in front: a window left blocked
+    // by a minimized sheet takes no clicks at all.
+    QWindow* front = window;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w != window && w->isVisible() && w->transientParent() == window) {
+            restore(w);
+            if (w->modality() != Qt::NonModal)
+                front = w;
+        }
+    }
+    front->requestActivate();
 }
 
 void Tray::showWhenHosted()

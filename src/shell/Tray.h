@@ -25,8 +25,12 @@ public:
     bool hosted() const { return icon_.isVisible(); }
     void keepReachable(QWindow* mainWindow);
     // Shows the main window in front, as it was before it was minimized,
-    // and gives it the keyboard.
+    // with any sheet over it, and gives the keyboard to the sheet if there
+    // is one, else to the window.
     static void bringForward(QWindow* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showWhenHosted();

@@ -98,7 +98,10 @@ QCoro::Task<std::optional<QString>> latestVersion(bool beta)
 
     auto manager = std::make_unique<QNetworkAccessManager>();
     QPointer<QNetworkReply> reply = manager->get(request);
-    co_await qCoro(reply.data()).waitForFinished();
+    // Named first: GCC 12 destroys temporaries of a co_await twice.
+    auto watched = qCoro(reply.data());
+    auto finished = watched.waitForFinished();
+    co_await finished;
     if (!reply)
         co_return std::nullopt;
     reply->deleteLater();

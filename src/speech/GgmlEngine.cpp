@@ -11,6 +11,8 @@
 #include <QLoggingCategory>
 #include <QPromise>
 
+#include <algorithm>
+
 // Each transcription's wait for the cores, its threads and its time (off
 // unless QT_LOGGING_RULES="vocelle.compute.debug=true").
 Q_LOGGING_CATEGORY(computeLog, "vocelle.compute", QtInfoMsg)
@@ -61,8 +63,26 @@ QCoro::Task<bool> GgmlEngine::load(Progress onDownloadProgress)
     auto loading = loadModel(std::move(onDownloadProgress));
     const bool ok = co_await loading;
     m_loaded = ok;
+    // The library's state made by the load goes after the threads at exit.
+    WorkerThreads::rearmExitGuard();
+    m_failedLoads = ok ? 0 : m_failedLoads + 1;
+    if (!ok) {
+        constexpr int firstWaitS = 5, longestWaitS = 300;
+        const int wait = std::min(longestWaitS, firstWaitS << std::min(m_failedLoads - 1, 6));
+        m_nextLoad = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
+    }
     promise.addResult(ok);
     promise.finish();
+    co_return ok;
+}
+
+QCoro::Task<bool> GgmlEngine::loadWhenDue()
+{
+    const bool running = m_loading.isValid() && !m_loading.isFinished();
+    if (!m_loaded && !running && m_failedLoads > 0 && std::chrono::steady_clock::now() < m_nextLoad)
+        co_return false;
+    auto loading = load();
+    const bool ok = co_await loading;
     co_return ok;
 }
 
@@ -78,7 +98,7 @@ QCoro::Task<QString> GgmlEngine::transcribe(std::vector<float> samples, bool agg
         ++m_finals;
     if (samples.empty()) {
         // Nothing to recognize; the load still runs as it would for audio.
-        auto loading = load();
+        auto loading = loadWhenDue();
         const bool ok = co_await loading;
         Q_UNUSED(ok);
         co_return QString();
@@ -96,7 +116,7 @@ QCoro::Task<QString> GgmlEngine::run(std::function<std::optional<std::vector<flo
 {
     const auto keep = weak_from_this().lock();
     const quint64 epoch = m_finals.load();
-    auto loading = load();
+    auto loading = loadWhenDue();
     if (!co_await loading)
         co_return QString();
     // GCC 12 destroys temporaries of a co_await expression twice: tasks are

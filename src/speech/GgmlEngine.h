@@ -7,6 +7,7 @@
 #include <QFuture>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,10 @@ class GgmlEngine : public SpeechEngine, public std::enable_shared_from_this<Ggml
 public:
     ~GgmlEngine() override;
 
+    // Always attempts a load that is not done yet. A transcription loads
+    // too, but after a failed load only once a growing wait has passed
+    // (5 s, doubled after each failure, at most 5 min), so that a take
+    // without a model does not try the network at every preview.
     QCoro::Task<bool> load(Progress onDownloadProgress = {}) final;
     QCoro::Task<QString> transcribe(QString file, QString bias) final;
     QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) final;
@@ -52,12 +57,17 @@ protected:
 private:
     QCoro::Task<QString> run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
                              bool aggressive, QString bias);
+    // The load a transcription asks for: false at once while the wait after
+    // a failed load runs.
+    QCoro::Task<bool> loadWhenDue();
 
     const ModelSource m_source;
     std::atomic<int> m_threads { 0 };
     int m_decodeThreads = 1; // worker thread
     bool m_loaded = false; // main thread
     QFuture<bool> m_loading;
+    int m_failedLoads = 0;                                   // main thread, in a row
+    std::chrono::steady_clock::time_point m_nextLoad;        // main thread
     std::atomic<quint64> m_finals { 0 };
     std::atomic<bool> m_closing { false };
     std::unique_ptr<EngineWorker> m_worker;

@@ -79,11 +79,15 @@ QCoro::Task<QString> digestProblem(ModelCatalog::Entry entry, QString path)
 QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, SpeechEngine::Progress onProgress)
 {
     const QString finalPath = source.downloadPath(entry);
+    // A sound file that only differs from the published sums (one put there
+    // by hand) is replaced when a download can be had, and used otherwise.
+    bool usableAsFound = false;
     if (QFileInfo(finalPath).isFile()) {
         QString problem = fileProblem(entry, finalPath);
         if (problem.isEmpty()) {
             auto hashing = digestProblem(entry, finalPath);
             problem = co_await hashing;
+            usableAsFound = !problem.isEmpty();
         }
         if (problem.isEmpty())
             co_return Result { finalPath, {} };
@@ -113,9 +117,16 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
         outcome.finish();
     });
     QFuture<QString> done = outcome.future();
+    if (onProgress)
+        onProgress(0.0); // a download is under way from here on
     download.start();
     QString error;
     error = co_await done;
+    if (!error.isEmpty() && usableAsFound && fileProblem(entry, finalPath).isEmpty()) {
+        Transcriber::log(QStringLiteral("using ") + entry.fileName
+                         + QStringLiteral(" as found (it differs from the published sums): ") + error);
+        co_return Result { finalPath, {} };
+    }
     if (!error.isEmpty())
         co_return failure(error);
     noteChecked(entry, finalPath);

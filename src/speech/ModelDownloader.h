@@ -12,7 +12,9 @@ struct ModelSource;
 // into "<file>.part", resumed when a part is already there, checked (size,
 // SHA-256 when pinned, the whole model file structure) and only then renamed to its
 // final name. A file already installed is returned at once when it passes
-// the same checks, and fetched again when it does not.
+// the same checks, and fetched again when it does not; one whose only fault
+// is that it differs from the pinned sums is still used when no download can
+// be had. Progress starts with 0 once a download is under way.
 // Main thread; overlapping fetches of one file share a single download.
 namespace ModelDownloader {
 

@@ -34,7 +34,15 @@ ParakeetTranscriber::~ParakeetTranscriber()
         parakeet_free(m_ctx);
 }
 
-QCoro::Task<bool> ParakeetTranscriber::loadModel(Progress)
+void ParakeetTranscriber::configure(parakeet_full_params& params)
+{
+    params.chunk_left_frames = kLeftContextFrames;
+    params.chunk_frames = kChunkFrames * kChunksPerWindow;
+    params.chunk_right_frames = kRightContextFrames;
+    params.max_symbols_per_frame = kMaxSymbolsPerFrame;
+}
+
+QCoro::Task<bool> ParakeetTranscriber::loadModel(Progress onDownloadProgress)
 {
     const ModelCatalog::Entry* found = source().find(QLatin1String(ModelCatalog::parakeetName));
     if (!found) {
@@ -42,7 +50,7 @@ QCoro::Task<bool> ParakeetTranscriber::loadModel(Progress)
         co_return false;
     }
     const ModelCatalog::Entry entry = *found;
-    auto fetching = ModelDownloader::fetch(entry, source());
+    auto fetching = ModelDownloader::fetch(entry, source(), std::move(onDownloadProgress));
     ModelDownloader::Result fetched;
     fetched = co_await fetching;
     if (!fetched.ok()) {
@@ -85,6 +93,7 @@ std::optional<QString> ParakeetTranscriber::decode(const std::vector<float>& sam
     if (samples.size() < kShortestSamples)
         return QString();
     parakeet_full_params p = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+    configure(p);
     if (threads() > 0)
         p.n_threads = threads();
     void* abortData = const_cast<std::function<bool()>*>(&aborted);

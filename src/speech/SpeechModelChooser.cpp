@@ -4,71 +4,88 @@
 #include "speech/ParakeetTranscriber.h"
 #include "speech/Transcriber.h"
 
-#include <QCoreApplication>
-#include <QCoroTimer>
+#include <QCoroSignal>
 #include <QPointer>
+#include <QThread>
 
-#include <chrono>
+#include <algorithm>
 
 namespace {
-constexpr std::chrono::milliseconds idlePoll { 300 };
+
+constexpr int idlePollMs = 300;
+
+QString builtInName()
+{
+    return QString::fromLatin1(ModelCatalog::builtInName);
 }
 
-SpeechModelChooser::SpeechModelChooser(Factory whisper, Factory parakeet, Session session, QObject* parent)
+QString parakeetName()
+{
+    return QString::fromLatin1(ModelCatalog::parakeetName);
+}
+
+} // namespace
+
+SpeechModelChooser::SpeechModelChooser(Factory make, Session session, QObject* parent)
     : QObject(parent)
-    , m_whisper(std::move(whisper))
-    , m_parakeet(std::move(parakeet))
+    , m_make(std::move(make))
     , m_session(std::move(session))
 {
+    m_retry.setSingleShot(true);
 }
 
-SpeechModelChooser::Factory SpeechModelChooser::standardWhisper()
+SpeechModelChooser::Factory SpeechModelChooser::standard()
 {
-    return [](const QString& name) {
+    return [](const QString& name) -> std::shared_ptr<SpeechEngine> {
+        if (name == parakeetName())
+            return std::make_shared<ParakeetTranscriber>();
         return std::make_shared<Transcriber>(name);
     };
 }
 
-SpeechModelChooser::Factory SpeechModelChooser::standardParakeet()
-{
-    return [](const QString&) {
-        return std::make_shared<ParakeetTranscriber>();
-    };
-}
-
-std::shared_ptr<SpeechEngine> SpeechModelChooser::makeEngine(const QString& name) const
-{
-    if (name == QLatin1String(ModelCatalog::parakeetName))
-        return m_parakeet(name);
-    return m_whisper(name);
-}
-
 bool SpeechModelChooser::parakeetChosen() const
 {
-    return m_session.configuredModel() == QLatin1String(ModelCatalog::parakeetName);
+    return m_session.configuredModel() == parakeetName();
+}
+
+void SpeechModelChooser::setRetryDelays(int firstMs, int longestMs)
+{
+    m_firstRetryMs = std::max(0, firstMs);
+    m_longestRetryMs = std::max(m_firstRetryMs, longestMs);
 }
 
 void SpeechModelChooser::start()
 {
-    setEngine(makeEngine(m_session.configuredModel()));
+    const QString name = m_session.configuredModel();
+    setEngine(m_make(name), name);
     loadCurrentModel();
 }
 
 void SpeechModelChooser::loadCurrentModel()
 {
+    const quint64 generation = ++m_generation;
+    if (m_retry.isActive())
+        m_retry.start(0); // the earlier choice's retries end
     setModelReady(false);
     setModelLoadFailed(false);
     setParakeetLoading(false);
+    setParakeetFailed(false);
+    setDownloadProgress(std::nullopt);
     m_session.setStatus(loadingText);
+    m_chosenLoaded = false;
+    m_parakeetLoaded = false;
+    m_parakeet.reset();
     if (!parakeetChosen()) {
-        whisperTask(m_engine);
+        m_chosen = m_engine;
+        whisperTask(m_engine, generation);
         return;
     }
-    auto standBy = m_whisper(QLatin1String(ModelCatalog::builtInName));
-    auto parakeet = m_parakeet(QLatin1String(ModelCatalog::parakeetName));
-    setEngine(standBy);
+    // Whatever engine was current is dropped unloaded.
+    m_chosen = m_make(builtInName());
+    m_parakeet = m_make(parakeetName());
+    setEngine(m_chosen, builtInName());
     setParakeetLoading(true);
-    parakeetTask(standBy, parakeet);
+    parakeetTask(m_chosen, m_parakeet, generation);
 }
 
 bool SpeechModelChooser::setWhisperModel(const QString& name)
@@ -76,9 +93,15 @@ bool SpeechModelChooser::setWhisperModel(const QString& name)
     if (!m_session.idle())
         return false;
     m_session.storeModel(name);
-    setEngine(makeEngine(name));
+    setEngine(m_make(name), name);
     loadCurrentModel();
     return true;
+}
+
+void SpeechModelChooser::modelFilesChanged()
+{
+    if (m_retry.isActive())
+        m_retry.start(0);
 }
 
 void SpeechModelChooser::publishLoad(bool ok)
@@ -89,58 +112,155 @@ void SpeechModelChooser::publishLoad(bool ok)
         m_session.setStatus(ok ? readyText : failedText);
 }
 
-QCoro::Task<> SpeechModelChooser::whisperTask(std::shared_ptr<SpeechEngine> engine)
+void SpeechModelChooser::recovered()
+{
+    setModelReady(true);
+    setModelLoadFailed(false);
+    const QString status = m_session.status();
+    if (status == loadingText || status == failedText)
+        m_session.setStatus(readyText);
+}
+
+QCoro::Task<bool> SpeechModelChooser::loadPublishing(Engine engine, QString name, quint64 generation)
 {
     QPointer<SpeechModelChooser> self(this);
-    auto progress = [self](double f) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, f] {
-            if (self)
-                self->setDownloadProgress(f < 1.0 ? std::optional(f) : std::nullopt);
-        }, Qt::QueuedConnection);
+    // Reports queued before the load ended are dropped once it has.
+    auto ended = std::make_shared<bool>(false);
+    auto publish = [self, generation, name, ended](double f) {
+        if (self && !*ended && self->current(generation))
+            self->setDownloadProgress(f < 1.0 ? std::optional(f) : std::nullopt, name);
+    };
+    auto progress = [publish, self](double f) {
+        if (self && QThread::currentThread() == self->thread())
+            publish(f);
+        else if (self)
+            QMetaObject::invokeMethod(self.data(), [publish, f] { publish(f); }, Qt::QueuedConnection);
     };
     auto loading = engine->load(progress);
     const bool ok = co_await loading;
-    if (!self)
-        co_return;
-    setDownloadProgress(std::nullopt);
-    if (m_engine == engine)
-        publishLoad(ok);
+    *ended = true;
+    if (self && current(generation))
+        setDownloadProgress(std::nullopt);
+    co_return ok;
 }
 
-QCoro::Task<> SpeechModelChooser::parakeetTask(std::shared_ptr<SpeechEngine> standBy,
-                                               std::shared_ptr<SpeechEngine> parakeet)
+QCoro::Task<> SpeechModelChooser::whisperTask(Engine engine, quint64 generation)
 {
     QPointer<SpeechModelChooser> self(this);
-    auto standByLoading = standBy->load();
-    const bool standByOk = co_await standByLoading;
-    if (!self)
-        co_return;
-    if (m_engine == standBy)
-        publishLoad(standByOk);
-
-    auto loading = parakeet->load();
+    auto loading = loadPublishing(engine, m_engineName, generation);
     const bool ok = co_await loading;
     if (!self)
         co_return;
-    setDownloadProgress(std::nullopt);
-    if (ok && parakeetChosen()) {
-        while (!m_session.idle()) {
-            co_await QCoro::sleepFor(idlePoll);
-            if (!self)
-                co_return;
-        }
-        if (parakeetChosen()) {
-            setEngine(parakeet);
-            setModelReady(true);
-            setModelLoadFailed(false);
-        }
-    }
-    setParakeetLoading(false);
+    if (current(generation))
+        m_chosenLoaded = ok;
+    if (m_engine != engine)
+        co_return; // another model was chosen meanwhile
+    publishLoad(ok);
+    if (!ok && current(generation))
+        retryUntilLoaded(generation);
 }
 
-void SpeechModelChooser::setEngine(std::shared_ptr<SpeechEngine> engine)
+QCoro::Task<> SpeechModelChooser::parakeetTask(Engine standBy, Engine parakeet, quint64 generation)
+{
+    QPointer<SpeechModelChooser> self(this);
+    auto standByLoading = loadPublishing(standBy, builtInName(), generation);
+    const bool standByOk = co_await standByLoading;
+    if (!self)
+        co_return;
+    if (current(generation))
+        m_chosenLoaded = standByOk;
+    if (m_engine == standBy)
+        publishLoad(standByOk);
+
+    auto loading = loadPublishing(parakeet, parakeetName(), generation);
+    const bool ok = co_await loading;
+    if (!self || !current(generation))
+        co_return; // a later choice owns what is published
+    m_parakeetLoaded = ok;
+    if (ok && parakeetChosen()) {
+        auto swapping = swapInWhenIdle(parakeet, generation);
+        co_await swapping;
+        if (!self || !current(generation))
+            co_return;
+    }
+    setParakeetLoading(false);
+    setParakeetFailed(!ok);
+    if (!ok)
+        retryUntilLoaded(generation);
+}
+
+QCoro::Task<bool> SpeechModelChooser::swapInWhenIdle(Engine parakeet, quint64 generation)
+{
+    QPointer<SpeechModelChooser> self(this);
+    // A transcription in flight finishes on the engine it started with.
+    while (!m_session.idle()) {
+        auto waiting = m_session.sleep(idlePollMs);
+        co_await waiting;
+        if (!self || !current(generation))
+            co_return false;
+    }
+    if (!parakeetChosen())
+        co_return false;
+    setEngine(parakeet, parakeetName());
+    // The stand-by may have failed: the status follows the engine that serves.
+    recovered();
+    co_return true;
+}
+
+QCoro::Task<> SpeechModelChooser::retryUntilLoaded(quint64 generation)
+{
+    QPointer<SpeechModelChooser> self(this);
+    int delay = m_firstRetryMs;
+    for (;;) {
+        m_retry.start(delay);
+        auto due = qCoro(&m_retry, &QTimer::timeout); // named: GCC 12 and co_await temporaries
+        co_await due;
+        if (!self || !current(generation))
+            co_return;
+        auto attempt = retryOnce(generation);
+        const bool done = co_await attempt;
+        if (!self || !current(generation) || done)
+            co_return;
+        delay = std::min(delay * 2, m_longestRetryMs);
+    }
+}
+
+QCoro::Task<bool> SpeechModelChooser::retryOnce(quint64 generation)
+{
+    QPointer<SpeechModelChooser> self(this);
+    const Engine chosen = m_chosen;
+    const Engine parakeet = m_parakeet;
+    if (!m_chosenLoaded) {
+        const QString name = parakeet ? builtInName() : m_engineName;
+        auto loading = loadPublishing(chosen, name, generation);
+        const bool ok = co_await loading;
+        if (!self || !current(generation))
+            co_return true;
+        m_chosenLoaded = ok;
+        if (ok && m_engine == chosen)
+            recovered();
+    }
+    if (parakeet && !m_parakeetLoaded) {
+        auto loading = loadPublishing(parakeet, parakeetName(), generation);
+        const bool ok = co_await loading;
+        if (!self || !current(generation))
+            co_return true;
+        m_parakeetLoaded = ok;
+        if (ok) {
+            auto swapping = swapInWhenIdle(parakeet, generation);
+            co_await swapping;
+            if (!self || !current(generation))
+                co_return true;
+            setParakeetFailed(false);
+        }
+    }
+    co_return parakeet ? m_parakeetLoaded : m_chosenLoaded;
+}
+
+void SpeechModelChooser::setEngine(Engine engine, const QString& name)
 {
     m_engine = std::move(engine);
+    m_engineName = name;
     Q_EMIT engineChanged();
 }
 
@@ -156,9 +276,10 @@ void SpeechModelChooser::setModelLoadFailed(bool v)
     Q_EMIT modelLoadFailedChanged();
 }
 
-void SpeechModelChooser::setDownloadProgress(std::optional<double> v)
+void SpeechModelChooser::setDownloadProgress(std::optional<double> v, const QString& model)
 {
     m_downloadProgress = v;
+    m_downloadingModel = v ? model : QString();
     Q_EMIT modelDownloadProgressChanged();
 }
 
@@ -166,6 +287,12 @@ void SpeechModelChooser::setParakeetLoading(bool v)
 {
     m_parakeetLoading = v;
     Q_EMIT parakeetLoadingChanged();
+}
+
+void SpeechModelChooser::setParakeetFailed(bool v)
+{
+    m_parakeetFailed = v;
+    Q_EMIT parakeetFailedChanged();
 }
 
 QVariant SpeechModelChooser::modelDownloadProgressValue() const

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -14,8 +15,10 @@
 // state. A Whisper model becomes current at once and loads; "parakeet-v2"
 // puts a stand-by "base.en" Whisper engine in front while the Parakeet engine
 // loads behind it, and swaps the Parakeet engine in once it loaded and no
-// session runs. Main thread. The session owns one and reaches its own state
-// (configured model, idle, status text, settings write) through Session.
+// session runs. A load that failed is tried again quietly after a growing
+// delay, or at once when the model files change. Main thread. The session
+// owns one and reaches its own state (configured model, idle, status text,
+// settings write, waits) through Session.
 class SpeechModelChooser : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool modelReady READ modelReady NOTIFY modelReadyChanged)
@@ -24,6 +27,7 @@ class SpeechModelChooser : public QObject {
     Q_PROPERTY(bool parakeetLoading READ parakeetLoading NOTIFY parakeetLoadingChanged)
 
 public:
+    // A new, unloaded engine for a model name.
     using Factory = std::function<std::shared_ptr<SpeechEngine>(const QString& name)>;
 
     struct Session {
@@ -32,20 +36,17 @@ public:
         std::function<QString()> status;                        // the status line
         std::function<void(const QString&)> setStatus;
         std::function<void(const QString&)> storeModel;         // write "whisperlineModel", republish config
+        std::function<QCoro::Task<>(int ms)> sleep;             // resumes on the main thread
     };
 
     static inline const QString loadingText = QStringLiteral("Loading model…");
     static inline const QString readyText = QStringLiteral("Ready");
     static inline const QString failedText = QStringLiteral("Model failed to load");
 
-    // whisper makes a Transcriber for a variant name, parakeet a ParakeetTranscriber.
-    SpeechModelChooser(Factory whisper, Factory parakeet, Session session, QObject* parent = nullptr);
-    // The application's engines on the standard model source.
-    static Factory standardWhisper();
-    static Factory standardParakeet();
-
-    // A new, unloaded engine for a model name.
-    std::shared_ptr<SpeechEngine> makeEngine(const QString& name) const;
+    SpeechModelChooser(Factory make, Session session, QObject* parent = nullptr);
+    // The application's engines on the standard model source: Parakeet for
+    // "parakeet-v2", Whisper for every other name.
+    static Factory standard();
 
     // Makes the engine for the configured model current and loads it.
     void start();
@@ -54,12 +55,29 @@ public:
     // Stores the choice and rebuilds and reloads the engine; refused (false,
     // nothing stored) while a session runs.
     bool setWhisperModel(const QString& name);
+    // Model files appeared, changed or went away: a load that failed is
+    // tried again now rather than at its next retry.
+    void modelFilesChanged();
+    // The waits between quiet retries of a failed load: the first, doubled
+    // after each failure up to the longest.
+    void setRetryDelays(int firstMs, int longestMs);
+    // The wait before the next retry while one is due.
+    std::optional<int> retryWaitMs() const
+    {
+        return m_retry.isActive() ? std::optional(m_retry.interval()) : std::nullopt;
+    }
 
     std::shared_ptr<SpeechEngine> engine() const { return m_engine; }
+    // The model the current engine runs ("base.en" while the stand-by serves).
+    QString activeModel() const { return m_engineName; }
     bool modelReady() const { return m_modelReady; }
     bool modelLoadFailed() const { return m_modelLoadFailed; }
     std::optional<double> modelDownloadProgress() const { return m_downloadProgress; }
+    // The model whose download progress is published; empty when none.
+    QString downloadingModel() const { return m_downloadingModel; }
     bool parakeetLoading() const { return m_parakeetLoading; }
+    // Parakeet is chosen, its load failed and the stand-by serves meanwhile.
+    bool parakeetFailed() const { return m_parakeetFailed; }
 
 Q_SIGNALS:
     void engineChanged();
@@ -67,26 +85,50 @@ Q_SIGNALS:
     void modelLoadFailedChanged();
     void modelDownloadProgressChanged();
     void parakeetLoadingChanged();
+    void parakeetFailedChanged();
 
 private:
-    QCoro::Task<> whisperTask(std::shared_ptr<SpeechEngine> engine);
-    QCoro::Task<> parakeetTask(std::shared_ptr<SpeechEngine> standBy, std::shared_ptr<SpeechEngine> parakeet);
-    void publishLoad(bool ok);
-    bool parakeetChosen() const;
+    using Engine = std::shared_ptr<SpeechEngine>;
 
-    void setEngine(std::shared_ptr<SpeechEngine> engine);
+    QCoro::Task<> whisperTask(Engine engine, quint64 generation);
+    QCoro::Task<> parakeetTask(Engine standBy, Engine parakeet, quint64 generation);
+    // One load with its progress published; false for a stale generation.
+    QCoro::Task<bool> loadPublishing(Engine engine, QString name, quint64 generation);
+    QCoro::Task<bool> swapInWhenIdle(Engine parakeet, quint64 generation);
+    QCoro::Task<> retryUntilLoaded(quint64 generation);
+    // One quiet attempt at what is still missing; true when nothing is.
+    QCoro::Task<bool> retryOnce(quint64 generation);
+    void publishLoad(bool ok);
+    // A retry loaded the current engine: no status "Loading model…" before it.
+    void recovered();
+    bool parakeetChosen() const;
+    bool current(quint64 generation) const { return generation == m_generation; }
+
+    void setEngine(Engine engine, const QString& name);
     void setModelReady(bool v);
     void setModelLoadFailed(bool v);
-    void setDownloadProgress(std::optional<double> v);
+    void setDownloadProgress(std::optional<double> v, const QString& model = {});
     void setParakeetLoading(bool v);
+    void setParakeetFailed(bool v);
     QVariant modelDownloadProgressValue() const;
 
-    Factory m_whisper;
-    Factory m_parakeet;
+    Factory m_make;
     Session m_session;
-    std::shared_ptr<SpeechEngine> m_engine;
+    Engine m_engine;
+    QString m_engineName;
+    // The engines of the running choice, kept for retries.
+    Engine m_chosen;     // the Whisper engine, or the stand-by
+    Engine m_parakeet;   // the Parakeet engine behind the stand-by
+    bool m_chosenLoaded = false;
+    bool m_parakeetLoaded = false;
+    quint64 m_generation = 0; // one per loadCurrentModel()
+    QTimer m_retry;
+    int m_firstRetryMs = 15'000;
+    int m_longestRetryMs = 15 * 60'000;
     bool m_modelReady = false;
     bool m_modelLoadFailed = false;
     std::optional<double> m_downloadProgress;
+    QString m_downloadingModel;
     bool m_parakeetLoading = false;
+    bool m_parakeetFailed = false;
 };

@@ -3,6 +3,7 @@
 #include "storage/DataFolder.h"
 #include "speech/ModelDownloader.h"
 #include "speech/ModelFileCheck.h"
+#include "speech/WhisperDecodingFilter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -45,6 +46,10 @@ const QRegularExpression& whitespaceRE()
     return re;
 }
 
+// Tokens sampled per 30-s window at most (half the decoder's context).
+constexpr int kSampleLength = 224;
+constexpr float kTemperatureIncrement = 0.2f; // fallbacks at 0.2 … 1.0: five of them
+
 bool isSilencePhrase(const QString& lowered)
 {
     static const QStringList phrases {
@@ -68,7 +73,8 @@ whisper_full_params decodingParams(const std::vector<int>& prompt, int threads, 
     p.print_timestamps = false;
     p.print_special = false;
     p.temperature = 0.0f;
-    p.temperature_inc = fallback ? 0.2f : 0.0f; // fallbacks at 0.2 … 1.0: five of them
+    p.temperature_inc = fallback ? kTemperatureIncrement : 0.0f;
+    p.max_tokens = kSampleLength;
     p.no_timestamps = false;
     p.token_timestamps = false;
     p.max_initial_ts = 0.0f; // no limit
@@ -224,11 +230,12 @@ std::optional<QString> Transcriber::decode(const std::vector<float>& samples, co
         return std::nullopt;
     const std::vector<int> prompt = promptTokens(bias);
     whisper_full_params p = decodingParams(prompt, threads(), m_fallback);
-    void* abortData = const_cast<std::function<bool()>*>(&aborted);
     p.abort_callback = &GgmlEngine::abortThunk;
-    p.abort_callback_user_data = abortData;
-    p.encoder_begin_callback = [](whisper_context*, whisper_state*, void* data) { return !abortThunk(data); };
-    p.encoder_begin_callback_user_data = abortData;
+    p.abort_callback_user_data = const_cast<std::function<bool()>*>(&aborted);
+    // Top-k and, without a prompt, the first-token gate.
+    WhisperDecodingFilter filter({ whisper_token_eot(m_ctx), whisper_token_beg(m_ctx), whisper_n_vocab(m_ctx) },
+                                 prompt.empty(), p.temperature_inc);
+    filter.install(p, &aborted);
     if (whisper_full(m_ctx, p, samples.data(), int(samples.size())) != 0 || aborted())
         return std::nullopt;
     QStringList texts;

@@ -24,7 +24,8 @@ QString ensurePrivate(const QString& folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     const QByteArray p = QFile::encodeName(clean);
-    if (::mkdir(p.constData(), 0700) != 0 && errno == ENOENT) {
+    int made = ::mkdir(p.constData(), 0700) == 0 ? 0 : errno;
+    if (made == ENOENT) {
         // Missing parents are private as well (mkpath would use the umask).
         const QString parent = QFileInfo(clean).path();
         if (parent != clean) {
@@ -36,11 +37,14 @@ QString ensurePrivate(const QString& folder)
                     return why;
             }
         }
-        ::mkdir(p.constData(), 0700);
+        made = ::mkdir(p.constData(), 0700) == 0 ? 0 : errno;
     }
     struct stat st {};
-    if (::lstat(p.constData(), &st) != 0)
-        return clean + QStringLiteral(" cannot be created: ") + QString::fromLocal8Bit(std::strerror(errno));
+    if (::lstat(p.constData(), &st) != 0) {
+        // What stopped mkdir, not the missing folder lstat then finds.
+        const int why = made != 0 && made != EEXIST ? made : errno;
+        return clean + QStringLiteral(" cannot be created: ") + QString::fromLocal8Bit(std::strerror(why));
+    }
     if (S_ISLNK(st.st_mode))
         return clean + QStringLiteral(" is a symbolic link");
     if (!S_ISDIR(st.st_mode))

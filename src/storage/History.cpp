@@ -28,35 +28,6 @@ double numberOrZero(const QJsonObject& o, const char* key)
     return JsonNumbers::finiteDouble(o.value(QLatin1String(key))).value_or(0.0);
 }
 
-std::optional<HistoryEntry> decode(const QJsonObject& o)
-{
-    const QJsonValue text = o.value(QLatin1String("text"));
-    if (!text.isString())
-        return std::nullopt;
-    HistoryEntry e;
-    e.text = text.toString();
-    e.at = numberOrZero(o, "at");
-    const QJsonValue id = o.value(QLatin1String("id"));
-    if (id.isString()) {
-        e.id = id.toString();
-    } else {
-        // Hand-edited times beyond the 64-bit range have no legacy id.
-        if (!JsonNumbers::truncationFits(e.at))
-            return std::nullopt;
-        e.id = QStringLiteral("legacy-") + QString::number(static_cast<qint64>(std::trunc(e.at)))
-            + QLatin1Char('-') + QString::number(fnv1a(e.text));
-    }
-    const QJsonValue raw = o.value(QLatin1String("raw"));
-    e.raw = raw.isString() ? raw.toString() : QString();
-    e.words = JsonNumbers::exactInteger(o.value(QLatin1String("words"))).value_or(0);
-    e.speakMs = numberOrZero(o, "speakMs");
-    e.procMs = numberOrZero(o, "procMs");
-    e.activeMs = numberOrZero(o, "activeMs");
-    const QJsonValue app = o.value(QLatin1String("app"));
-    e.app = app.isString() ? app.toString() : QString();
-    return e;
-}
-
 void sortNewestFirst(QList<HistoryEntry>& entries)
 {
     std::stable_sort(entries.begin(), entries.end(),
@@ -188,6 +159,35 @@ auto waitedFor(Job job) -> decltype(job())
 
 } // namespace
 
+std::optional<HistoryEntry> decode(const QJsonObject& o)
+{
+    const QJsonValue text = o.value(QLatin1String("text"));
+    if (!text.isString())
+        return std::nullopt;
+    HistoryEntry e;
+    e.text = text.toString();
+    e.at = numberOrZero(o, "at");
+    const QJsonValue id = o.value(QLatin1String("id"));
+    if (id.isString()) {
+        e.id = id.toString();
+    } else {
+        // Hand-edited times beyond the 64-bit range have no legacy id.
+        if (!JsonNumbers::truncationFits(e.at))
+            return std::nullopt;
+        e.id = QStringLiteral("legacy-") + QString::number(static_cast<qint64>(std::trunc(e.at)))
+            + QLatin1Char('-') + QString::number(fnv1a(e.text));
+    }
+    const QJsonValue raw = o.value(QLatin1String("raw"));
+    e.raw = raw.isString() ? raw.toString() : QString();
+    e.words = JsonNumbers::exactInteger(o.value(QLatin1String("words"))).value_or(0);
+    e.speakMs = numberOrZero(o, "speakMs");
+    e.procMs = numberOrZero(o, "procMs");
+    e.activeMs = numberOrZero(o, "activeMs");
+    const QJsonValue app = o.value(QLatin1String("app"));
+    e.app = app.isString() ? app.toString() : QString();
+    return e;
+}
+
 QJsonObject encode(const HistoryEntry& e)
 {
     return QJsonObject {
@@ -223,9 +223,9 @@ QList<HistoryEntry> load()
     return waitedFor([file = path()] { return loadChecked(file).entries; });
 }
 
-void append(const HistoryEntry& entry)
+bool append(const HistoryEntry& entry)
 {
-    waitedFor([file = path(), &entry] { return appendTo(file, entry); });
+    return waitedFor([file = path(), &entry] { return appendTo(file, entry); }).saved;
 }
 
 bool update(const QString& id, const QString& text, qint64 words)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The dictation history store: ~/.vocelle/history.json, newest first, at most
 // 1000 entries. Keeps nothing in memory; every operation reads the whole
 // file and writes it back whole.
@@ -35,8 +37,9 @@ struct Written {
 // aside, and single malformed elements are skipped.
 QList<HistoryEntry> load();
 
-// Puts the entry first and keeps at most 1000 entries.
-void append(const HistoryEntry& entry);
+// Puts the entry first and keeps at most 1000 entries; false when the file
+// was not written.
+bool append(const HistoryEntry& entry);
 
 // Replaces text and word count of the first entry with that id; writes
 // nothing when there is none. False when there is none or it was not saved.
@@ -59,8 +62,10 @@ QFuture<Written> queueSave(const QList<HistoryEntry>& entries, const QList<Histo
 // Returns once every change queued before has reached the file.
 void flush();
 
-// The file's object for one entry (the nine keys).
+// The file's object for one entry (the nine keys), and back: no entry
+// without a "text"; missing fields take their defaults.
 QJsonObject encode(const HistoryEntry& entry);
+std::optional<HistoryEntry> decode(const QJsonObject& object);
 
 // 64-bit FNV-1a of the text's UTF-8 bytes (legacy ids).
 quint64 fnv1a(const QString& text);

@@ -16,6 +16,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Writes every byte; 0, or the error that stopped it.
+int writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+} // namespace
+
 namespace JsonFile {
 
 namespace {
@@ -319,17 +340,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     };
     if (::fchmod(fd, 0600) != 0)
         return abandon(errno);
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return abandon(n < 0 ? errno : EIO);
-        data += n;
-        left -= n;
-    }
+    if (const int error = writeAll(fd, bytes))
+        return abandon(error);
     // On disk before the rename, or a crash could leave an empty file behind it.
     if (::fsync(fd) != 0)
         return abandon(errno);
@@ -355,6 +367,23 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 bool write(const QString& path, const QJsonDocument& doc, bool compact)
 {
     return writeBytes(path, doc.toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented));
+}
+
+bool appendLine(const QString& path, const QByteArray& line, bool sync)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    // A line a crash cut short is ended first: the new one stays whole.
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
+        last = '\n';
+    const QByteArray bytes = last == '\n' ? line : '\n' + line;
+    const bool ok = writeAll(fd, bytes) == 0 && (!sync || ::fdatasync(fd) == 0);
+    ::close(fd);
+    return ok;
 }
 
 } // namespace JsonFile

@@ -76,6 +76,10 @@ bool keepBeforeDropping(const QString& path, qsizetype (*usable)(const QJsonArra
 // whose last read failed.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
+// Appends the bytes to the file (created 0600, never through a symlink), and
+// with `sync` waits until they are on disk; false when that failed.
+bool appendLine(const QString& path, const QByteArray& line, bool sync);
+
 // Writes the document atomically; pretty-printed unless `compact`. False when
 // it did not reach the disk.
 // QJsonDocument already writes object keys in sorted order.

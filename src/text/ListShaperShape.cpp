@@ -12,14 +12,18 @@ QCoro::Task<QString> shape(QString text, QString mode, QString custom, ListMarke
         if (auto log = workLog(text))
             co_return *log;
     }
+    // Tasks are named before they are awaited: GCC 12 destroys temporaries of
+    // a co_await twice.
     if (mightBeWorkLog(text)) {
-        if (const auto marked = co_await marker.markWorkLog(text)) {
+        auto marking = marker.markWorkLog(text);
+        if (const auto marked = co_await marking) {
             if (const auto pieces = segments(text, *marked, isWorkLog))
                 co_return renderWorkLog(*pieces);
         }
     }
     if (mightBeRundown(text) && marker.canMarkLists()) {
-        if (const auto marked = co_await marker.markOnDevice(text)) {
+        auto marking = marker.markOnDevice(text);
+        if (const auto marked = co_await marking) {
             if (const auto pieces = segments(text, *marked, hasItemEvidence))
                 co_return render(*pieces);
         }

@@ -11,7 +11,8 @@ QCoro::Task<QString> shape(QString text, ListMarker& marker)
         co_return text;
     QStringList pieces { text };
     if (ListWords::whitespaceWords(text).size() >= 12) {
-        if (const auto marked = co_await marker.markWorkLog(text)) {
+        auto marking = marker.markWorkLog(text); // named: GCC 12 destroys co_await temporaries twice
+        if (const auto marked = co_await marking) {
             if (auto accepted = ListShaper::segments(text, *marked, believable))
                 pieces = *accepted;
         }

@@ -24,6 +24,7 @@ class PlatformWordingQml : public QObject {
     Q_PROPERTY(QString generalHideTaskbarIcon READ generalHideTaskbarIcon CONSTANT)
     Q_PROPERTY(QString generalHideTaskbarIconNote READ generalHideTaskbarIconNote CONSTANT)
     Q_PROPERTY(QString dictatingTranslateMore READ dictatingTranslateMore CONSTANT)
+    Q_PROPERTY(QString dictatingAutoSubmitWayland READ dictatingAutoSubmitWayland CONSTANT)
     Q_PROPERTY(QString dictatingMuteMore READ dictatingMuteMore CONSTANT)
     Q_PROPERTY(QString privacyBlurb READ privacyBlurb CONSTANT)
     Q_PROPERTY(QString privacyHistoryMore READ privacyHistoryMore CONSTANT)
@@ -62,6 +63,7 @@ public:
     static QString generalHideTaskbarIcon() { return text(PlatformWording::generalHideTaskbarIcon); }
     static QString generalHideTaskbarIconNote() { return text(PlatformWording::generalHideTaskbarIconNote); }
     static QString dictatingTranslateMore() { return text(PlatformWording::dictatingTranslateMore); }
+    static QString dictatingAutoSubmitWayland() { return text(PlatformWording::dictatingAutoSubmitWayland); }
     static QString dictatingMuteMore() { return text(PlatformWording::dictatingMuteMore); }
     static QString privacyBlurb() { return text(PlatformWording::privacyBlurb); }
     static QString privacyHistoryMore() { return text(PlatformWording::privacyHistoryMore); }

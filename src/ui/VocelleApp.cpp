@@ -10,6 +10,8 @@
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
 #include "platform/WorkerThreads.h"
+#include "platform/portal/PortalHotKeyService.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "audio/AudioDevices.h"
 #include "insertion/PermissionCheck.h"
 #include "llm/CleanupStyles.h"
@@ -35,6 +37,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,8 +86,8 @@ int run(int argc, char** argv)
     if (const QString action = HotKeyCommand::actionIn(arguments); !action.isEmpty()) {
         QCoreApplication core(argc, argv);
         QString why;
-        const int status = HotKeyCommand::forward(action, &why);
-        if (status != 0)
+        const int status = HotKeyCommand::forward(action, &why, QCoreApplication::applicationFilePath());
+        if (!why.isEmpty())
             std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(why));
         return status;
     }
@@ -106,10 +109,32 @@ int run(int argc, char** argv)
         return 1;
     }
     SingleInstance instance;
-    if (!instance.acquire()) {
-        std::fprintf(stderr, "[Vocelle] Another copy of Vocelle is already running.\n");
+    switch (instance.acquire()) {
+    case SingleInstance::Outcome::acquired:
+        break;
+    case SingleInstance::Outcome::taken: {
+        // Started again: the running copy brings its window forward.
+        QString why;
+        if (SingleInstance::activateRunning(&why)) {
+            std::fprintf(stderr, "[Vocelle] Vocelle is already running; its window is brought forward.\n");
+            return 0;
+        }
+        std::fprintf(stderr, "[Vocelle] Another copy of Vocelle is already running (%s).\n", qPrintable(why));
         return 1;
     }
+    case SingleInstance::Outcome::failed:
+        std::fprintf(stderr, "[Vocelle] Vocelle cannot start: %s.\n", qPrintable(instance.problem()));
+        return 1;
+    }
+    // Offered at once, so a copy started meanwhile finds this one; the
+    // window, made below, is the one brought forward.
+    auto shownWindow = std::make_shared<QPointer<QWindow>>();
+    instance.offerActivation([shownWindow](const QString& token) {
+        // The token lets a Wayland compositor give the window the focus.
+        if (!token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+        Tray::bringForward(*shownWindow);
+    });
     DataFolder::removeStaleTemporaries();
     CrashCheck::installHandler();
     routeTerminationSignals(app);
@@ -131,6 +156,17 @@ int run(int argc, char** argv)
         [&engine](QQuickRenderControl* control) { return QmlModule::makeOffscreenHudView(engine, control); });
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
+    // The desktop reports other keys for a shortcut (changed in its own
+    // settings): every place that shows them reads them again.
+    if (PortalHotKeyService* desktopKeys = PortalHotKeyService::active()) {
+        QObject::connect(desktopKeys, &PortalHotKeyService::triggersChanged, &model,
+                         [&model] { Q_EMIT model.configChanged(); });
+    }
+    // The desktop's answer to our request for the keyboard: a refusal is a
+    // problem to show, the question still open is none.
+    if (RemoteDesktopKeyEvents* keys = RemoteDesktopKeyEvents::active()) {
+        QObject::connect(keys, &RemoteDesktopKeyEvents::stateChanged, &model, [&model] { model.refreshPermissions(); });
+    }
 
     // The bundled typefaces, then the look (it reads the settings file).
     BundledFonts::registerAll();
@@ -145,6 +181,7 @@ int run(int argc, char** argv)
     QObject assistantWindows;
     QmlModule::provideAssistantWindows(engine, &assistantWindows);
     QPointer<QWindow> mainWindow = qobject_cast<QWindow*>(engine.rootObjects().first());
+    *shownWindow = mainWindow;
 
     // The tray item and its menu.
     QElapsedTimer clock;
@@ -171,7 +208,12 @@ int run(int argc, char** argv)
     tray.keepReachable(mainWindow);
 
     AppDelegate::applicationDidFinishLaunching(*shell);
+    // Losing the display ends the toolkit with exit(): stop the workers and
+    // write what is pending first.
+    History::flush();
+    WorkerThreads::armExitGuard([] { History::flush(); });
     const int status = app.exec();
+    WorkerThreads::leaving();
     History::flush();
     QmlModule::forgetAssistantWindows();
     // Let the language model's worker end while Qt is still running.

@@ -93,7 +93,9 @@ QCoro::Task<QStringList> generate(int count)
     const QStringList targets = calibrationTargets(vocab, Onboarding::terms(industry), count);
     QStringList sentences;
     for (const QString& term : targets) {
-        const std::optional<QString> sentence = co_await ModelCleanup::generateSentence(term);
+        // Named first: GCC 12 destroys temporaries of a co_await twice.
+        auto generating = ModelCleanup::generateSentence(term);
+        const std::optional<QString> sentence = co_await generating;
         sentences.append(sentence ? *sentence : carrier(int(sentences.size()), term));
     }
     co_return padded(sentences, count);

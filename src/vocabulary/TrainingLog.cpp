@@ -1,6 +1,7 @@
 #include "vocabulary/TrainingLog.h"
 
 #include "storage/DataFolder.h"
+#include "storage/JsonFile.h"
 #include "text/TextUtil.h"
 #include "vocabulary/Vocabulary.h"
 
@@ -101,25 +102,9 @@ void write(const QJsonObject& record)
     QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact);
     line.replace("/", "\\/");
     line += '\n';
-    if (!DataFolder::ensure())
-        return;
-    // Appended, never rewritten: an open that fails loses this record only.
-    const QByteArray path = QFile::encodeName(logPath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return;
-    const char* data = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data += n;
-        left -= n;
-    }
-    ::close(fd);
+    // Appended, never rewritten: a failed write loses this record only.
+    if (DataFolder::ensure())
+        JsonFile::appendLine(logPath(), line, false);
 }
 
 void writeCorrection(const QString& id, double at, const QString& raw, const QString& from, const QString& to,

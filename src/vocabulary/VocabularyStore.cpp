@@ -124,15 +124,32 @@ QStringList united(const QStringList& a, const QStringList& b)
     return out;
 }
 
+// Longer than a term or variant may be: the one limit of adding,
+// learning, editing and importing, so whatever is stored exports and
+// imports again.
+bool tooLong(const QString& text)
+{
+    return TextUtil::graphemeCount(text) > maxTermLength;
+}
+
+// The variants trimmed, without blank or over-long ones.
 QStringList cleaned(const QStringList& variants)
 {
     QStringList out;
     for (const QString& v : variants) {
         const QString t = trimmedTerm(v);
-        if (!t.isEmpty())
+        if (!t.isEmpty() && !tooLong(t))
             out.append(t);
     }
     return out;
+}
+
+// No more variants than an import takes: the first ones are kept.
+QStringList capped(QStringList variants)
+{
+    if (variants.size() > maxVariantsPerTerm)
+        variants.resize(maxVariantsPerTerm);
+    return variants;
 }
 
 } // namespace
@@ -179,17 +196,17 @@ void save(const QList<VocabTerm>& terms)
 QList<VocabTerm> add(const QString& term, const QStringList& variants, const QString& source)
 {
     const QString spelling = trimmedTerm(term);
-    if (spelling.isEmpty())
+    if (spelling.isEmpty() || tooLong(spelling))
         return load();
     QList<VocabTerm> list = load();
     const QStringList fresh = cleaned(variants);
     const qsizetype at = indexOfTerm(list, lower(spelling));
     if (at < 0) {
-        list.append({spelling, fresh, source, now(), 0});
+        list.append({spelling, capped(fresh), source, now(), 0});
     } else {
         VocabTerm& old = list[at];
         old.term = spelling;
-        old.variants = united(old.variants, fresh);
+        old.variants = capped(united(old.variants, fresh));
         if (source == QLatin1String("manual"))
             old.source = source;
         if (!(old.addedAt > 0))
@@ -216,14 +233,14 @@ QList<VocabTerm> edit(const QString& oldTerm, const QString& newTerm, const QStr
     if (at < 0)
         return list;
     const QString spelling = trimmedTerm(newTerm);
-    if (spelling.isEmpty())
+    if (spelling.isEmpty() || tooLong(spelling))
         return list;
     const QString newLower = lower(spelling);
     if (newLower != oldLower && indexOfTerm(list, newLower) >= 0)
         return list;
     VocabTerm& entry = list[at];
     entry.term = spelling;
-    entry.variants = united(cleaned(variants), {});
+    entry.variants = capped(united(cleaned(variants), {}));
     if (!(entry.addedAt > 0))
         entry.addedAt = now();
     save(list);
@@ -306,7 +323,7 @@ ImportResult importChecked(const QByteArray& bytes)
             ++skipped.emptyTerm;
             continue;
         }
-        if (TextUtil::graphemeCount(t) > maxTermLength) {
+        if (tooLong(t)) {
             ++skipped.longTerm;
             continue;
         }
@@ -316,7 +333,7 @@ ImportResult importChecked(const QByteArray& bytes)
             continue;
         }
         const bool longVariant = std::any_of(variants.begin(), variants.end(), [](const QJsonValue& v) {
-            return v.isString() && TextUtil::graphemeCount(v.toString()) > maxTermLength;
+            return v.isString() && tooLong(v.toString());
         });
         if (longVariant) {
             ++skipped.longVariant;
@@ -345,7 +362,7 @@ ImportResult importChecked(const QByteArray& bytes)
             continue;
         }
         VocabTerm& stored = list[at];
-        const QStringList variants = united(stored.variants, entry.variants);
+        const QStringList variants = capped(united(stored.variants, entry.variants));
         const bool eitherManual = stored.source == QLatin1String("manual") || entry.source == QLatin1String("manual");
         const QString source = eitherManual ? QStringLiteral("manual") : QStringLiteral("auto");
         if (variants.size() == stored.variants.size() && source == stored.source)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -100,38 +101,78 @@ TEST(AppDelegate, SheetThatNeverClosesGetsEightNotices)
 }
 
 namespace {
-QList<std::pair<QObject*, QString>> announced;
+struct Heard {
+    QObject* element;
+    QAccessible::Event type;
+    bool high;
+};
+QList<Heard> heard;
 void recordAnnouncement(QAccessibleEvent* e)
 {
-    if (e->type() == QAccessible::ValueChanged)
-        announced.append({e->object(), static_cast<QAccessibleValueChangeEvent*>(e)->value().toString()});
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (e->type() == QAccessible::Announcement) {
+        const auto politeness = static_cast<QAccessibleAnnouncementEvent*>(e)->politeness();
+        heard.append({e->object(), e->type(), politeness == QAccessible::AnnouncementPoliteness::Assertive});
+    }
+#endif
+    if (e->type() == QAccessible::ObjectShow || e->type() == QAccessible::ValueChanged)
+        heard.append({e->object(), e->type(), false});
 }
 } // namespace
 
+// The text goes out from a notification element that stands under the
+// focused window, else the window "main", else the application; an empty
+// text never does.
 TEST(A11yAnnounce, SpeaksFromTheBestElement)
 {
     if (!QGuiApplication::focusWindow()) {
         EXPECT_EQ(A11yAnnounce::announcingElement(), QCoreApplication::instance()); // no window open
     }
-    SheetFixture f; // a window named "main"
+    QQuickWindow main; // as the app's windows are, with an accessible face
+    main.setObjectName(QStringLiteral("main"));
+    main.resize(200, 200);
+    main.show();
     QObject* expected = QGuiApplication::focusWindow() ? static_cast<QObject*>(QGuiApplication::focusWindow())
-                                                       : static_cast<QObject*>(&f.main);
+                                                       : static_cast<QObject*>(&main);
     EXPECT_EQ(A11yAnnounce::announcingElement(), expected);
 
-    // Where an accessibility bridge listens, the text goes out (Qt 6.8 hands
-    // it to an installed handler even where none does); an empty text never
-    // does.
-    announced.clear();
+    heard.clear();
     const auto previous = QAccessible::installUpdateHandler(recordAnnouncement);
     A11yAnnounce::say(QString(), true);
     A11yAnnounce::say(QStringLiteral("Inserted"), false);
+    QObject* notice = A11yAnnounce::lastNotice();
+    A11yAnnounce::say(QStringLiteral("Couldn't insert. Press the Copy button to keep your text."), true);
     QAccessible::installUpdateHandler(previous);
+
+    // What a screen reader finds when it asks about the element.
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice, A11yAnnounce::lastNotice()); // each announcement its own element
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Inserted");
+    EXPECT_FALSE(iface->state().invisible);
+    ASSERT_NE(iface->parent(), nullptr);
+    EXPECT_EQ(iface->parent()->object(), expected);
+    EXPECT_EQ(iface->childCount(), 0);
+
+    // Where an accessibility bridge listens (Qt 6.8 calls a handler even
+    // where none does), one event per text: the announcement itself, polite
+    // or assertive, or (before Qt 6.8) the element showing.
     if (QAccessible::isActive()) {
-        ASSERT_EQ(announced.size(), 1);
+        ASSERT_EQ(heard.size(), 2);
     }
-    ASSERT_LE(announced.size(), 1);
-    for (const auto& [element, text] : announced) {
-        EXPECT_EQ(element, expected);
-        EXPECT_EQ(text, "Inserted");
+    ASSERT_TRUE(heard.isEmpty() || heard.size() == 2);
+    if (heard.size() == 2) {
+        EXPECT_EQ(heard[0].element, notice);
+        EXPECT_EQ(heard[1].element, A11yAnnounce::lastNotice());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        EXPECT_EQ(heard[0].type, QAccessible::Announcement);
+        EXPECT_FALSE(heard[0].high);
+        EXPECT_TRUE(heard[1].high);
+#else
+        EXPECT_EQ(heard[0].type, QAccessible::ObjectShow);
+        EXPECT_EQ(heard[1].type, QAccessible::ObjectShow);
+#endif
     }
 }

@@ -1,10 +1,16 @@
 // The built application under a real X server: it shows its main window,
-// quits cleanly on SIGTERM, and a second copy on the same data folder
-// refuses to start.
+// quits cleanly on SIGTERM, and a second copy on the same data folder does
+// not run: it brings the first one's window forward and ends. Without a tray
+// to go back to, a closed window comes back that way too.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include "platform/DesktopTarget.h"
+#include "platform/WindowStack.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +99,35 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
+// The program's environment on the test desktop, with its own home.
+QProcessEnvironment appEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+// Starts the program; with `captured` what it prints is kept for the test,
+// else it goes to the test's own error output.
+void startApp(QProcess& app, const QProcessEnvironment& env, bool captured)
+{
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(captured ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(VOCELLE_APP_PATH), {});
+}
+
+// Starts the program a second time and waits for it to end: it brings the
+// first one's window forward and exits 0.
+void startAgainExpectingHandOver(const QProcessEnvironment& env)
+{
+    QProcess again;
+    startApp(again, env, true);
+    ASSERT_TRUE(again.waitForFinished(40000)) << "the second start kept running";
+    EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(again.exitCode(), 0) << again.readAll().toStdString();
+}
+
 } // namespace
 
 TEST(AppLaunch, ShowsWindowQuitsOnSigtermAndRunsOnce)
@@ -104,26 +139,16 @@ TEST(AppLaunch, ShowsWindowQuitsOnSigtermAndRunsOnce)
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-
+    const QProcessEnvironment env = appEnvironment(home.path());
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    startApp(app, env, false);
     ASSERT_TRUE(app.waitForStarted(10000));
     const long pid = long(app.processId());
 
     const bool shown = waitFor([&] { return findTitled(d, DefaultRootWindow(d), "Vocelle", pid); }, 30000);
     EXPECT_TRUE(shown) << "no top-level window titled Vocelle";
 
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QStringLiteral(VOCELLE_APP_PATH), {});
-    ASSERT_TRUE(second.waitForFinished(20000)) << "a second instance kept running";
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(second.exitCode(), 0);
+    startAgainExpectingHandOver(env);
     EXPECT_EQ(app.state(), QProcess::Running);
 
     ::kill(pid_t(pid), SIGTERM);
@@ -131,4 +156,82 @@ TEST(AppLaunch, ShowsWindowQuitsOnSigtermAndRunsOnce)
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     XCloseDisplay(d);
+}
+
+// With no tray on the desktop, the closed window stays within reach
+// (minimized), and starting the program again brings it back in front.
+TEST(AppLaunch, WithoutATrayStartingAgainBringsTheClosedWindowBack)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    WindowManager wm;
+    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".vocelle")));
+    QFile config(home.filePath(QStringLiteral(".vocelle/config.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"onboarded": true, "checkForUpdates": false})");
+    config.close();
+    const QProcessEnvironment env = appEnvironment(home.path());
+    QProcess app;
+    startApp(app, env, false);
+    ASSERT_TRUE(app.waitForStarted(10000));
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(spinUntil([&] { return WindowStack::titled(pid, "Vocelle").has_value(); }, 30000));
+    const unsigned long main = WindowStack::titled(pid, "Vocelle")->id;
+
+    WindowStack::close(main);
+    EXPECT_TRUE(spinUntil([&] {
+        const auto w = WindowStack::titled(pid, "Vocelle");
+        return w && w->iconic;
+    }, 10000)) << "the closed window is not within reach, minimized";
+    ASSERT_EQ(app.state(), QProcess::Running) << "closing the window ended the program";
+
+    startAgainExpectingHandOver(env);
+    EXPECT_TRUE(spinUntil([&] {
+        const auto w = WindowStack::titled(pid, "Vocelle");
+        return w && !w->iconic && WindowStack::active() == w->id;
+    }, 10000)) << "the window did not come back in front";
+
+    stopProcess(app, 20000);
+}
+
+// Where the data folder, or the lock file in it, cannot be made, the
+// program says what stopped it (here a read-only file system), not that
+// another copy is running. (A mount namespace of its own holds the
+// read-only mounts; without the right to make one the test is skipped.)
+TEST(AppStartProblems, SaysWhatStoppedIt)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    struct Case {
+        const char* name;
+        const char* mount;
+        QString says;
+    };
+    const Case cases[] = {
+        {"home read-only", R"(mount -t tmpfs -o ro none "$HOME")",
+         home.path() + QStringLiteral("/.vocelle cannot be created: Read-only file system")},
+        {"data folder read-only",
+         R"(mkdir -m 700 "$HOME/.vocelle" && mount --bind "$HOME/.vocelle" "$HOME/.vocelle" && )"
+         R"(mount -o remount,bind,ro "$HOME/.vocelle")",
+         home.path() + QStringLiteral("/.vocelle/vocelle.lock cannot be written: Read-only file system")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = appEnvironment(home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QString::fromUtf8(c.mount) + QStringLiteral(" || exit 77; exec \"$0\""), QStringLiteral(VOCELLE_APP_PATH)});
+        ASSERT_TRUE(app.waitForFinished(30000));
+        const QString said = QString::fromUtf8(app.readAll());
+        if (app.exitCode() == 77 || (app.exitCode() != 0 && said.contains(QLatin1String("unshare"))))
+            GTEST_SKIP() << "no mount namespace here: " << said.toStdString();
+        EXPECT_EQ(app.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("already running"))) << said.toStdString();
+    }
 }

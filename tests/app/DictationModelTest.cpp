@@ -1,5 +1,6 @@
 #include "storage/Config.h"
 #include "app/DictationModel.h"
+#include "storage/DictationJournal.h"
 #include "storage/History.h"
 
 #include "SessionFakes.h"
@@ -398,6 +399,103 @@ TEST(DictationModel, DictationEndsInHistory)
     EXPECT_FALSE(QFile::exists(s.fakes.recorder->lastFile)); // the recording is gone
 }
 
+// A dictation is in the journal, synced, before its text is pasted, and the
+// journal is gone once the history and the training log have it.
+TEST(DictationModel, JournalHoldsADictationWhileItIsPasted)
+{
+    Session s(QJsonObject {{"logTraining", true}});
+    s.fakes.insertion->gate.closed = true;
+    s.press(1);
+    s.wait(12.0);
+    s.release(1);
+    drainEvents();
+    ASSERT_EQ(s.fakes.insertion->pasted.size(), 1); // the paste is under way
+    const QList<DictationJournal::Pending> pending = DictationJournal::pending();
+    ASSERT_EQ(pending.size(), 1);
+    ASSERT_TRUE(pending[0].entry && pending[0].record);
+    EXPECT_EQ(pending[0].entry->text, "hello world");
+    EXPECT_EQ(pending[0].record->value("final").toString(), "hello world");
+    EXPECT_EQ(pending[0].record->value("id").toString(), pending[0].id);
+    EXPECT_TRUE(History::load().isEmpty());
+
+    s.fakes.insertion->gate.open();
+    drainEvents();
+    History::flush();
+    drainEvents();
+    EXPECT_EQ(History::load().size(), 1);
+    EXPECT_EQ(s.fakes.vocabulary->log.size(), 1);
+    EXPECT_FALSE(QFile::exists(DictationJournal::path()));
+
+    // A history file that cannot be read takes no entry: the journal keeps it.
+    const QString aside = DataFolder::file(QStringLiteral("real-history.json"));
+    ASSERT_TRUE(QFile::rename(History::path(), aside));
+    ASSERT_TRUE(unreadableFiles().front().make(History::path()));
+    s.press(1);
+    s.wait(12.0);
+    s.release(1);
+    drainEvents();
+    History::flush();
+    drainEvents();
+    EXPECT_EQ(s.fakes.insertion->pasted.size(), 2);
+    EXPECT_EQ(DictationJournal::pending().size(), 1);
+    ASSERT_TRUE(removeUnreadable(QStringLiteral("history.json")));
+    ASSERT_TRUE(QFile::rename(aside, History::path()));
+}
+
+// What a run that ended right after the paste left in the journal reaches
+// the history and the training log at the next start, once: a dictation the
+// history has already is not added again, a logged record not written again,
+// and a line cut short is passed over. A start that cannot read the history
+// writes the records and leaves the entries for a later start, also when
+// that run's own dictations settle.
+TEST(DictationModel, NextStartKeepsWhatTheJournalHolds)
+{
+    clearDataFolder();
+    HistoryEntry kept;
+    kept.id = "kept";
+    kept.at = 1000;
+    kept.text = "already there";
+    History::append(kept);
+    HistoryEntry lost = kept;
+    lost.id = "lost";
+    lost.at = 2000;
+    lost.text = "pasted, then the app was killed";
+    const auto line = [](const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; };
+    const QJsonObject record {{"id", "lost"}, {"final", lost.text}};
+    ASSERT_TRUE(writeDataFile(QStringLiteral("pending_dictations.jsonl"),
+        line({{"id", "kept"}, {"entry", History::encode(kept)}, {"record", QJsonObject {{"id", "kept"}}}})
+            + line({{"logged", "kept"}})
+            + line({{"id", "lost"}, {"entry", History::encode(lost)}, {"record", record}})
+            + QByteArray(R"({"id": "torn", "entry": {"te)")));
+
+    const QString aside = DataFolder::file(QStringLiteral("real-history.json"));
+    ASSERT_TRUE(QFile::rename(History::path(), aside));
+    ASSERT_TRUE(unreadableFiles().front().make(History::path()));
+    {
+        FakeSession fakes;
+        DictationModel model(fakes.services());
+        EXPECT_TRUE(model.history().isEmpty());
+        ASSERT_EQ(fakes.vocabulary->log.size(), 1);
+        EXPECT_EQ(fakes.vocabulary->log[0], record);
+        EXPECT_TRUE(QFile::exists(DictationJournal::path()));
+        // A dictation of this run that settles leaves the earlier ones there.
+        ASSERT_TRUE(DictationJournal::record("fresh", std::nullopt, QJsonObject {{"id", "fresh"}}));
+        DictationJournal::noteLogged("fresh");
+        DictationJournal::settle("fresh");
+        EXPECT_TRUE(QFile::exists(DictationJournal::path()));
+    }
+    ASSERT_TRUE(removeUnreadable(QStringLiteral("history.json")));
+    ASSERT_TRUE(QFile::rename(aside, History::path()));
+
+    FakeSession fakes;
+    DictationModel model(fakes.services());
+    ASSERT_EQ(model.history().size(), 2);
+    EXPECT_EQ(model.history()[0], lost);
+    EXPECT_EQ(model.history()[1], kept);
+    EXPECT_TRUE(fakes.vocabulary->log.isEmpty());
+    EXPECT_FALSE(QFile::exists(DictationJournal::path()));
+}
+
 TEST(DictationModel, NoSpeechAndLostMicrophone)
 {
     Session s;
@@ -427,6 +525,25 @@ TEST(DictationModel, ClipboardOnlyOffersTheText)
     EXPECT_EQ(s.model->status(), QString::fromUtf8("Accessibility is off \u2014 copied instead"));
     EXPECT_EQ(s.model->session(), DictationModel::SessionKind::idle);
     EXPECT_EQ(s.model->history().size(), 1);
+}
+
+// The user refused the desktop's request for the keyboard: no claim that
+// accessibility is off or that the text was copied; where to copy it.
+TEST(DictationModel, RefusedKeyboardSaysWhatHappened)
+{
+    Session s(QJsonObject {{"onboarded", true}});
+    s.fakes.insertion->how = "clipboard-only";
+    s.fakes.insertion->trusted = false;
+    s.fakes.insertion->refused = true;
+    int offered = 0;
+    QObject::connect(s.model.get(), &DictationModel::latestOutputOffered, [&] { ++offered; });
+    s.press(1);
+    s.press(1);
+    EXPECT_EQ(s.model->pasteFallbackText(), "hello world");
+    EXPECT_EQ(s.model->status(), QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"));
+    EXPECT_EQ(s.model->history().size(), 1);
+    // The window is sent to the latest dictation, where its Copy button is.
+    EXPECT_EQ(offered, 1);
 }
 
 TEST(DictationModel, AutoStopOnlyEndsARunningDictation)

@@ -289,6 +289,26 @@ TEST(DictationModel, LatePasteTakesTheCopyOfferAway)
     copied.fakes.insertion->late->land();
     EXPECT_TRUE(copied.model->isRecording());
     EXPECT_EQ(copied.model->status(), QString::fromUtf8("Listening\u2026"));
+
+    // Two failed pastes of the same words: the older one landing late says
+    // nothing about the newer one, whose offer stays until its own lands.
+    Road twice;
+    twice.fakes.insertion->how = "clipboard-only";
+    const auto older = std::make_shared<LateLanding>();
+    twice.fakes.insertion->late = older;
+    twice.start();
+    twice.stop();
+    const auto newer = std::make_shared<LateLanding>();
+    twice.fakes.insertion->late = newer;
+    twice.start();
+    twice.stop();
+    ASSERT_EQ(twice.model->pasteFallbackText(), "hello world");
+    older->land();
+    EXPECT_EQ(twice.model->pasteFallbackText(), "hello world");
+    EXPECT_EQ(twice.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it"));
+    newer->land();
+    EXPECT_FALSE(twice.model->pasteFallbackText());
+    EXPECT_EQ(twice.model->status(), "Ready");
 }
 
 TEST(DictationModel, TrainingLogRecordAndStyle)

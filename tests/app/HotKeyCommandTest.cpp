@@ -2,8 +2,12 @@
 
 #include "platform/CommandHotKeyService.h"
 
+#include "platform/DesktopTarget.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,13 @@ TEST(HotKeyCommand, SetupByDesktop)
     EXPECT_TRUE(sway.note.contains("sway presses the shortcut")) << sway.note.toStdString();
     EXPECT_EQ(sway.lines.count('\n'), 1);
     EXPECT_TRUE(sway.lines.contains("--hotkey release"));
+    // The default shortcut is sway's own "floating toggle": said so.
+    EXPECT_TRUE(sway.note.contains("already uses Mod4+Shift+space (floating toggle)")) << sway.note.toStdString();
+    constexpr quint32 dKey = 2;
+    const auto free = HotKeyCommand::setupFor(
+        session({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway"), dKey, command | shift, "vocelle");
+    EXPECT_FALSE(free.note.contains("already uses")) << free.note.toStdString();
+    EXPECT_TRUE(free.lines.contains("Mod4+Shift+d")) << free.lines.toStdString();
 
     // No key bindings of the compositor to run it: a custom shortcut runs
     // the command on the press alone.
@@ -113,22 +124,47 @@ TEST(CommandHotKeyService, PressReleaseAndToggle)
     EXPECT_TRUE(dictation.isEmpty());
 }
 
-// `vocelle --hotkey` reaches the instance on the session bus.
+// `vocelle --hotkey` reaches the instance on the session bus, and starts the
+// program when none runs.
 TEST(CommandHotKeyService, CommandsArriveOverTheBus)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus (run under scripts/with-desktop)";
     QString why;
-    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("sideways"), &why), 2);
+    const QString none = QStringLiteral("/nonexistent/vocelle");
+    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("sideways"), &why, none), 2);
     if (QDBusConnection::sessionBus().interface()->isServiceRegistered(CommandHotKeyService::busName()))
         GTEST_SKIP() << "another instance holds the name";
-    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("press"), &why), 1) << "nobody listens yet";
+
+    // Nobody listens: the program is started (not handed the key), with a
+    // plain word; a release has nothing to start; a program that cannot be
+    // started is said so.
+    QTemporaryDir dir;
+    const QString started = dir.filePath(QStringLiteral("started"));
+    const QString program = dir.filePath(QStringLiteral("vocelle"));
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(started).toUtf8());
+    }
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    why.clear();
+    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("release"), &why, program), 0);
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("press"), &why, program), 0);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Vocelle was not running: starting it now."))) << why.toStdString();
+    EXPECT_TRUE(spinUntil([&] { return QFile::exists(started); }, 5000));
+    QFile log(started);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("\n")) << "started once, with no arguments";
+    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("toggle"), &why, none), 1);
+    EXPECT_TRUE(why.contains(QStringLiteral("could not be started"))) << why.toStdString();
 
     CommandHotKeyService service;
     ASSERT_TRUE(service.publish());
     QList<HotKeyService::Event> events;
     service.registerKey(1, space, command | shift, [&](HotKeyService::Event e) { events.append(e); });
-    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("press"), &why), 0) << why.toStdString();
-    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("release"), &why), 0) << why.toStdString();
+    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("press"), &why, none), 0) << why.toStdString();
+    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("release"), &why, none), 0) << why.toStdString();
     EXPECT_EQ(events, QList<HotKeyService::Event>({HotKeyService::Event::Pressed, HotKeyService::Event::Released}));
 }

@@ -7,18 +7,17 @@
 #include "platform/DesktopTarget.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #undef signals
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -41,18 +40,6 @@ struct Node {
             g_object_unref(acc);
     }
 };
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done())
-            return true;
-        QThread::msleep(200);
-    }
-    return done();
-}
 
 // The top-level windows of process `pid` and the width of the largest icon
 // each hands the window manager (0: none).
@@ -119,6 +106,7 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
         GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
     if (atspi_init() > 1)
         GTEST_SKIP() << "no accessibility bus";
+    AtspiTree::patientCalls(desktopPatienceMs);
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -172,7 +160,7 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
         });
         return rows.size() == 12;
     };
-    const bool found = waitFor(read, 30000);
+    const bool found = spinUntil(read, desktopPatienceMs);
     EXPECT_TRUE(found) << "rows read: " << rows.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(rows, (QList<QString>{"Home", "History", "Stats", "Dictionary", "Snippets", "Training", "General",
                                     "Cleanup", "Dictating", "Appearance", "Privacy & data", "About"}));
@@ -201,7 +189,7 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
             return false;
         });
         EXPECT_TRUE(pressed) << "the row offers no press action";
-        const bool moved = waitFor([&] {
+        const bool moved = spinUntil([&] {
             bool heading = false;
             atspi_accessible_clear_cache(root);
             walk(root, [&](AtspiAccessible* acc) {
@@ -211,7 +199,7 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
                 return !heading;
             });
             return heading;
-        }, 10000);
+        }, desktopPatienceMs);
         QStringList seen;
         walk(root, [&](AtspiAccessible* acc) {
             gchar* r = atspi_accessible_get_role_name(acc, nullptr);
@@ -225,8 +213,12 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
     if (root)
         g_object_unref(root);
 
-    // The main window carries the application's icon.
-    const QMap<QString, int> icons = windowIcons(pid);
+    // The main window carries the application's icon (once it is mapped).
+    QMap<QString, int> icons;
+    spinUntil([&] {
+        icons = windowIcons(pid);
+        return !icons.isEmpty() && std::all_of(icons.begin(), icons.end(), [](int width) { return width >= 32; });
+    }, desktopPatienceMs);
     ASSERT_FALSE(icons.isEmpty()) << "no window of the application is mapped";
     for (auto it = icons.begin(); it != icons.end(); ++it)
         EXPECT_GE(it.value(), 32) << it.key().toStdString() << " has no icon of its own";
@@ -236,6 +228,30 @@ TEST(MainWindowDesktop, SidebarIsReadableAndChoosesScreens)
 }
 
 namespace {
+
+// Gives the element the keyboard; true once it says it has it.
+bool takeKeyboard(AtspiAccessible* acc)
+{
+    AtspiComponent* component = atspi_accessible_get_component_iface(acc);
+    if (!component)
+        return false;
+    const bool asked = atspi_component_grab_focus(component, nullptr);
+    g_object_unref(component);
+    return asked && spinUntil([&] {
+        atspi_accessible_clear_cache(acc);
+        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+        const bool focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        if (states)
+            g_object_unref(states);
+        return focused;
+    }, desktopPatienceMs);
+}
+
+// Whether a drop-down's list is up: it shows as an unnamed dialog.
+bool popupShown(AppUi& ui)
+{
+    return !ui.shownNames(ATSPI_ROLE_DIALOG).isEmpty();
+}
 
 // Still running, and not a zombie left by a crash.
 bool alive(qint64 pid)
@@ -266,28 +282,35 @@ TEST(MainWindowDesktop, LeavingPagesAfterTheirDropDowns)
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
     AppUi ui(run.pid());
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("General"); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("General"); }, desktopPatienceMs));
 
+    // The keys go to the main window; each drop-down is opened from the
+    // keyboard once it says it has it.
+    ASSERT_TRUE(DesktopTarget::focusWindowOf(run.pid()));
     int opened = 0;
     for (int round = 0; round < 2; ++round) {
         for (const char* page : { "General", "Cleanup", "Dictating", "Appearance", "Training" }) {
             SCOPED_TRACE(page);
+            // The application has changed the screen by the time it answers.
             ASSERT_TRUE(ui.press(ATSPI_ROLE_LIST_ITEM, QString::fromLatin1(page)));
-            QThread::msleep(600);
             const QList<AtspiAccessible*> boxes = ui.shown(ATSPI_ROLE_COMBO_BOX);
             for (AtspiAccessible* box : boxes) {
-                if (AppUi::click(box)) {
-                    ++opened;
-                    QThread::msleep(300);
-                    AppUi::tap(round == 0 ? XK_Escape : XK_Down);
-                    if (round == 1)
-                        AppUi::tap(XK_Escape);
-                    QThread::msleep(200);
+                if (takeKeyboard(box)) {
+                    AppUi::tap(XK_space);
+                    if (spinUntil([&] { return popupShown(ui); }, desktopPatienceMs)) {
+                        ++opened;
+                        AppUi::tap(round == 0 ? XK_Escape : XK_Down);
+                        if (round == 1)
+                            AppUi::tap(XK_Escape);
+                        EXPECT_TRUE(spinUntil([&] { return !popupShown(ui); }, desktopPatienceMs))
+                            << "Escape left a list up";
+                    }
                 }
                 g_object_unref(box);
             }
             const bool left = ui.show(QStringLiteral("History"));
-            QThread::msleep(500);
+            // Answering once more: whatever leaving the page set off has run.
+            ui.names(ATSPI_ROLE_HEADING);
             ASSERT_TRUE(alive(run.pid())) << "the application ended after leaving " << page << "\n"
                                           << run.appOutput().toStdString();
             ASSERT_TRUE(left);

@@ -78,8 +78,10 @@ struct SessionGate {
 
 inline QCoro::Task<> passGate(SessionGate* gate)
 {
-    if (gate && gate->closed)
-        co_await qCoro(&gate->timer, &QTimer::timeout);
+    if (gate && gate->closed) {
+        auto opened = qCoro(&gate->timer, &QTimer::timeout); // named: GCC 12 and co_await temporaries
+        co_await opened;
+    }
 }
 
 struct FakeRecorder : DictationRecorder {
@@ -132,7 +134,7 @@ struct FakeRecorder : DictationRecorder {
     }
 };
 
-struct FakeEngine : DictationEngine {
+struct FakeEngine : SpeechEngine {
     bool loads = true;
     QString text = QStringLiteral("hello world");
     int fileCalls = 0;
@@ -141,16 +143,17 @@ struct FakeEngine : DictationEngine {
     QString previewText = QStringLiteral("hello");
     QList<qint64> sampleSizes; // sizes of the final sample transcriptions
 
-    QCoro::Task<bool> load(std::function<void(double)>) override { co_return loads; }
+    QCoro::Task<bool> load(Progress) override { co_return loads; }
     SessionGate gate; // holds final transcriptions
-    QCoro::Task<QString> transcribeFile(QString, QString) override
+    QCoro::Task<QString> transcribe(QString, QString) override
     {
         ++fileCalls;
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const QString heard = text;
         co_return heard;
     }
-    QCoro::Task<QString> transcribeSamples(std::vector<float> samples, bool aggressive, QString) override
+    QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString) override
     {
         if (aggressive) {
             ++previewCalls;
@@ -159,7 +162,8 @@ struct FakeEngine : DictationEngine {
         }
         ++sampleCalls;
         sampleSizes.append(qint64(samples.size()));
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const QString heard = text;
         co_return heard;
     }
@@ -194,7 +198,8 @@ struct CountingLanguageModel : UnavailableLanguageModel {
         AppTone tone) override
     {
         cleanupInputs.append(text);
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         if (cleanedFor.contains(text) || cleaned) {
             const CleanupOutcome scripted = cleanedFor.value(text, cleaned.value_or(CleanupOutcome {}));
             co_return scripted;
@@ -207,14 +212,16 @@ struct CountingLanguageModel : UnavailableLanguageModel {
     bool modelAvailable() override { return available; }
     QCoro::Task<std::optional<QString>> ask(QString, QString) override
     {
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const std::optional<QString> reply = answer;
         co_return reply;
     }
     QCoro::Task<std::optional<QString>> translate(QString, QString, QString) override
     {
         ++translations;
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const std::optional<QString> answer = translation;
         co_return answer;
     }
@@ -235,6 +242,7 @@ struct FakeEditWatcher : InsertionServices::EditWatcher {
 
 struct FakeInsertion : NoInsertion {
     bool trusted = true;
+    bool refused = false; // the user refused the desktop's keyboard request
     QString how = QStringLiteral("system-events");
     std::optional<QString> holder;
     int trustRequests = 0;
@@ -251,11 +259,13 @@ struct FakeInsertion : NoInsertion {
     QString selection;
 
     QString selectedText(const std::optional<RunningApp>&) override { return selection; }
+    bool keyboardRefused() override { return refused; }
     QCoro::Task<PasteOutcome> paste(QString text, std::optional<RunningApp> target) override
     {
         pasted.append(text);
         targets.append(target);
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         co_return PasteOutcome {how, learn, late};
     }
     std::unique_ptr<EditWatcher> makeEditWatcher(const LearnContext&,
@@ -301,7 +311,8 @@ struct FakeShell : ShellStandIn {
     QCoro::Task<std::optional<QString>> latestVersion(bool) override
     {
         ++feedChecks;
-        co_await passGate(&gate);
+        auto passing = passGate(&gate);
+        co_await passing;
         const std::optional<QString> found = latest;
         co_return found;
     }

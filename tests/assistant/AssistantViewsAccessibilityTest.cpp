@@ -1,6 +1,7 @@
 // The Brainstorm window as a screen reader has it, offscreen over the
 // scripted model: its buttons say whether they can be used as they are
-// drawn, and their default action does what a click does.
+// drawn, and their default action does what a click does. The Ask AI window
+// says so when a message typed meanwhile waits for the reply.
 #include "assistant/WindowedAssistant.h"
 #include "fakes/FakeLanguageModel.h"
 #include "llm/ModelCleanup.h"
@@ -9,6 +10,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,12 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
 
 namespace {
 
-class BrainstormAccessibility : public ::testing::Test {
+class AssistantViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -31,8 +34,6 @@ protected:
         QmlModule::prepare(engine_);
         assistant_ = std::make_unique<WindowedAssistant>();
         QmlModule::provideAssistantWindows(engine_, &windows_);
-        brainstorm().open();
-        ASSERT_NE(brainstorm().window(), nullptr);
     }
     void TearDown() override
     {
@@ -67,6 +68,16 @@ protected:
     QQmlEngine engine_;
     std::unique_ptr<WindowedAssistant> assistant_;
     QObject windows_; // goes before the controllers its windows show
+};
+
+class BrainstormAccessibility : public AssistantViews {
+protected:
+    void SetUp() override
+    {
+        AssistantViews::SetUp();
+        brainstorm().open();
+        ASSERT_NE(brainstorm().window(), nullptr);
+    }
 };
 
 } // namespace
@@ -116,4 +127,49 @@ TEST_F(BrainstormAccessibility, PressDoesWhatAClickDoes)
 
     press("clear");
     EXPECT_EQ(session().text(), QString());
+}
+
+// While a reply is awaited, Return in the message field neither sends nor
+// drops what was typed: it waits in the field, and the window says so.
+TEST_F(AssistantViews, AskAiSaysAMessageWaitsForTheReply)
+{
+    ChatWindowController& chat = assistant_->chatWindow();
+    chat.openEmpty();
+    auto* window = qobject_cast<QQuickWindow*>(chat.window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(chat.chat()->available());
+    auto* field = window->findChild<QQuickItem*>(QStringLiteral("message"));
+    auto* note = window->findChild<QQuickItem*>(QStringLiteral("waitNote"));
+    ASSERT_TRUE(field && note);
+
+    model_->holdReplies(true);
+    model_->queueAnswer(QStringLiteral("Sure."));
+    chat.chat()->setDraft(QStringLiteral("first"));
+    chat.chat()->submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.chat()->thinking(); }, 3000));
+    EXPECT_FALSE(note->isVisible());
+
+    // Typed into the field itself: on the shared test display another
+    // test's window may take the window system's focus meanwhile.
+    field->forceActiveFocus();
+    const auto type = [field](int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &release);
+    };
+    for (const char c : std::string("second"))
+        type(Qt::Key_A + (c - 'a'), QString(QChar(c)));
+    type(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(chat.chat()->draft(), QStringLiteral("second"));
+    EXPECT_EQ(chat.chat()->messageCount(), 1);
+    EXPECT_TRUE(note->isVisible());
+    const QAccessibleInterface* read = QAccessible::queryAccessibleInterface(note);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Still answering — your message waits here until the reply is in."));
+
+    model_->releaseAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.chat()->thinking(); }, 3000));
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(chat.chat()->canSend());
 }

@@ -108,7 +108,7 @@ public:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setReadChannel(QProcess::StandardOutput);
         process.start(QStringLiteral(VOCELLE_ASSISTANT_HOST_PATH), {});
-        return process.waitForStarted(10000) && waitForLine("ready", 20000);
+        return process.waitForStarted(10000) && waitForLine("ready", desktopPatienceMs);
     }
     void send(const char* command)
     {
@@ -142,6 +142,7 @@ TEST(AssistantWindowsDesktop, ChatAnswersKeepsItsConversationAndLetsTheAppQuit)
     REQUIRE_DESKTOP();
     if (atspi_init() > 1)
         GTEST_SKIP() << "no accessibility bus";
+    AtspiTree::patientCalls(desktopPatienceMs);
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -156,7 +157,7 @@ TEST(AssistantWindowsDesktop, ChatAnswersKeepsItsConversationAndLetsTheAppQuit)
     host.send("chat");
 
     Seen seen;
-    ASSERT_TRUE(spinUntil([&] { return (seen = read(pid)).fieldFocused && seen.windowShowing; }, 20000))
+    ASSERT_TRUE(spinUntil([&] { return (seen = read(pid)).fieldFocused && seen.windowShowing; }, desktopPatienceMs))
         << "the message field never took the keyboard focus";
     type(QStringLiteral("hello there"));
     const bool answered = spinUntil([&] {
@@ -171,14 +172,15 @@ TEST(AssistantWindowsDesktop, ChatAnswersKeepsItsConversationAndLetsTheAppQuit)
     // Closing only hides the window; opening it again shows the same talk.
     const QStringList before = seen.bubbles;
     host.send("close-chat");
-    EXPECT_TRUE(spinUntil([&] { return !read(pid).windowShowing; }, 10000)) << "the window did not close";
+    EXPECT_TRUE(spinUntil([&] { return !read(pid).windowShowing; }, desktopPatienceMs)) << "the window did not close";
     host.send("chat");
-    EXPECT_TRUE(spinUntil([&] { return (seen = read(pid)).windowShowing && seen.bubbles == before; }, 10000))
+    EXPECT_TRUE(spinUntil([&] { return (seen = read(pid)).windowShowing && seen.bubbles == before; },
+                          desktopPatienceMs))
         << seen.bubbles.join(QStringLiteral(" | ")).toStdString();
 
     // With the window open, quitting finds no sheet to wait for.
     host.send("quit");
-    EXPECT_TRUE(host.waitForLine("sheets 0", 10000)) << host.output.toStdString();
+    EXPECT_TRUE(host.waitForLine("sheets 0", desktopPatienceMs)) << host.output.toStdString();
     ASSERT_TRUE(host.process.waitForFinished(15000));
     EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.process.exitCode(), 0);

@@ -246,6 +246,8 @@ TEST(BrainstormSession, PolishFollowsTheModelArriving)
     OnDeviceLanguageModel::Settings settings;
     settings.model.fileName = QStringLiteral("tiny.gguf");
     settings.model.path = QStringLiteral("llama-tiny.gguf");
+    settings.model.size = 0; // not the published file: nothing pinned
+    settings.model.sha256Hex.clear();
     settings.baseUrl = QUrl::fromLocalFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/")).toString();
     settings.folder = folder.path();
     settings.threads = 2;

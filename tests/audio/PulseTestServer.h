@@ -50,7 +50,7 @@ inline void unloadModule(const QString& index)
 }
 
 // Runs the event loop until `done` holds or `ms` passed.
-inline bool waitFor(const std::function<bool()>& done, int ms = 5000)
+inline bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -123,7 +123,7 @@ struct Player {
     qint64 streamPid = 0;
     qint64 pid() const { return streamPid ? streamPid : process->processId(); }
     std::optional<SinkInput> input() const { return sinkInputOf(pid()); }
-    bool waitForStream(int ms = 5000) const
+    bool waitForStream(int ms = 30000) const
     {
         return waitFor([this] { return input().has_value(); }, ms);
     }

@@ -17,6 +17,7 @@ using AtspiTree::walk;
 AppUi::AppUi(qint64 pid)
     : pid_(pid)
 {
+    AtspiTree::patientCalls(desktopPatienceMs);
 }
 
 AppUi::~AppUi()
@@ -108,20 +109,33 @@ bool AppUi::grabFocus(const QString& name)
 {
     if (!ready())
         return false;
-    bool focused = false;
+    AtspiAccessible* grabbed = nullptr;
     atspi_accessible_clear_cache(root_);
     walk(root_, [&](AtspiAccessible* acc) {
-        if (focused)
+        if (grabbed)
             return false;
         if (nameOf(acc) != name)
             return true;
         AtspiComponent* component = atspi_accessible_get_component_iface(acc);
         if (!component)
             return true;
-        focused = atspi_component_grab_focus(component, nullptr);
+        if (atspi_component_grab_focus(component, nullptr))
+            grabbed = static_cast<AtspiAccessible*>(g_object_ref(acc));
         g_object_unref(component);
         return false;
     });
+    if (!grabbed)
+        return false;
+    // Keys sent before the element says it has the keyboard land elsewhere.
+    const bool focused = spinUntil([&] {
+        atspi_accessible_clear_cache(grabbed);
+        AtspiStateSet* states = atspi_accessible_get_state_set(grabbed);
+        const bool has = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+        if (states)
+            g_object_unref(states);
+        return has;
+    }, desktopPatienceMs);
+    g_object_unref(grabbed);
     return focused;
 }
 
@@ -134,7 +148,6 @@ bool AppUi::type(const QString& name, const QString& text)
     DesktopTarget::focusWindowOf(pid_);
     if (!grabFocus(name))
         return false;
-    QThread::msleep(300);
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return false;
@@ -160,14 +173,13 @@ bool AppUi::typeInPlace(const QString& name, const QString& text)
 {
     if (!grabFocus(name))
         return false;
-    QThread::msleep(300);
     return atspi_generate_keyboard_event(0, text.toUtf8().constData(), ATSPI_KEY_STRING, nullptr);
 }
 
 bool AppUi::show(const QString& screen)
 {
     return press(ATSPI_ROLE_LIST_ITEM, screen)
-        && spinUntil([&] { return names(ATSPI_ROLE_HEADING).contains(screen); }, 10000);
+        && spinUntil([&] { return names(ATSPI_ROLE_HEADING).contains(screen); }, desktopPatienceMs);
 }
 
 QList<AtspiAccessible*> AppUi::shown(AtspiRole role)

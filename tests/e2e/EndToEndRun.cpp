@@ -68,6 +68,10 @@ EndToEndRun::EndToEndRun(Setup setup)
 
 EndToEndRun::~EndToEndRun()
 {
+    // The X server outlives the test: keys left down would be held for the
+    // next one.
+    if (shortcutDown_)
+        releaseShortcut();
     stopProcess(app_, 5000);
 }
 
@@ -141,6 +145,24 @@ bool EndToEndRun::start(QString* why)
     if (!setup_.targetLast && !startTarget())
         return fail(QStringLiteral("the target program did not come up"));
 
+    if (!launch(why))
+        return false;
+    if (setup_.targetLast && !startTarget())
+        return fail(QStringLiteral("the target program did not come up"));
+    // Start-up work (the language model's warm-up request) would compete
+    // with the dictation for the processor.
+    if (setup_.waitUntilIdle && !waitUntilIdle(240000))
+        return fail(QStringLiteral("vocelle stayed busy after start-up"));
+    return true;
+}
+
+bool EndToEndRun::launch(QString* why)
+{
+    auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral(".cache")));
@@ -156,18 +178,21 @@ bool EndToEndRun::start(QString* why)
     for (const auto& [name, value] : setup_.environment)
         env.insert(name, value);
     app_.setProcessEnvironment(env);
+    statuses_.clear();
+    output_.clear();
+    pending_.clear();
     app_.start(QStringLiteral(VOCELLE_APP_PATH), {});
     if (!app_.waitForStarted(5000))
         return fail(QStringLiteral("vocelle did not start"));
     if (!waitForStatus(QStringLiteral("Ready"), 120000))
         return fail(QStringLiteral("vocelle never became ready; it said:\n") + output_);
-    if (setup_.targetLast && !startTarget())
-        return fail(QStringLiteral("the target program did not come up"));
-    // Start-up work (the language model's warm-up request) would compete
-    // with the dictation for the processor.
-    if (setup_.waitUntilIdle && !waitUntilIdle(240000))
-        return fail(QStringLiteral("vocelle stayed busy after start-up"));
     return true;
+}
+
+void EndToEndRun::kill()
+{
+    app_.kill();
+    app_.waitForFinished(10000);
 }
 
 void EndToEndRun::readAppOutput()
@@ -246,6 +271,7 @@ void EndToEndRun::key(unsigned long keysym, bool down)
 
 void EndToEndRun::pressShortcut()
 {
+    shortcutDown_ = true;
     key(XK_Super_L, true);
     key(XK_Shift_L, true);
     key(XK_space, true);
@@ -254,6 +280,7 @@ void EndToEndRun::pressShortcut()
 
 void EndToEndRun::releaseShortcut()
 {
+    shortcutDown_ = false;
     key(XK_space, false);
     key(XK_Shift_L, false);
     key(XK_Super_L, false);
@@ -354,6 +381,21 @@ bool EndToEndRun::restoreAudioServer()
         return false;
     QFile::remove(dir + QStringLiteral("/down"));
     return spinUntil([] { return runTool(QStringLiteral("pactl"), {QStringLiteral("info")}, 2000); }, 10000);
+}
+
+int EndToEndRun::startAgain(int ms, QString* output)
+{
+    QProcess again;
+    again.setProcessEnvironment(app_.processEnvironment());
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    const bool ended = again.waitForFinished(ms);
+    *output = QString::fromUtf8(again.readAll());
+    if (!ended) {
+        stopProcess(again, 3000);
+        return -1;
+    }
+    return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
 }
 
 bool EndToEndRun::hotKeyCommand(const QString& action)

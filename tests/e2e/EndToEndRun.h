@@ -81,6 +81,13 @@ public:
     QList<QJsonObject> trainingLog() const;
 
     bool running() const { return app_.state() == QProcess::Running; }
+    // Whether Vocelle has ended, and by a signal (a crash) rather than exit.
+    bool endedBySignal() const { return !running() && app_.exitStatus() == QProcess::CrashExit; }
+    // Ends Vocelle at once (SIGKILL), as a crash or an out-of-memory kill does.
+    void kill();
+    // Starts Vocelle again on the same home folder and waits until it is
+    // ready; its statuses and output start anew.
+    bool launch(QString* why);
     // Sends SIGTERM, as the end of a desktop session does; true when Vocelle
     // then exits by itself with status 0 within `ms`, else `how` says what
     // happened instead.
@@ -99,6 +106,10 @@ public:
     static std::unique_ptr<QProcess> play(const QString& file);
     // Plays a file into the virtual microphone and waits until it has played.
     static bool playAndWait(const QString& file);
+    // Starts the program once more on the same home and desktop, as a user
+    // starting it again from the menu does: its exit status, or -1 when it
+    // did not end within `ms`; what it printed goes to `output`.
+    int startAgain(int ms, QString* output);
     // `vocelle --hotkey ACTION`, as a desktop's own key binding runs it; true
     // when the running app took it.
     static bool hotKeyCommand(const QString& action);
@@ -120,4 +131,5 @@ private:
     QList<Status> statuses_;
     QByteArray pending_;
     QString output_;
+    bool shortcutDown_ = false;
 };

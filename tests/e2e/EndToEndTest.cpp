@@ -1,13 +1,16 @@
 // Whole dictations on the private desktop: a real X server, accessibility
 // bus, audio server and target program, Vocelle itself with the generated
 // models. Nothing here is a fake.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/PillButtons.h"
 #include "e2e/SpokenDictation.h"
 
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -68,7 +71,7 @@ Dictated dictate(EndToEndRun& run, const QString& speech, const QString& before 
     const qsizetype from = run.statuses().size();
     run.focusTarget();
     run.pressShortcut();
-    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from))
+    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
         return d;
     EndToEndRun::playAndWait(speech);
     run.releaseShortcut();
@@ -172,6 +175,32 @@ TEST_F(EndToEnd, TranslatedDictation)
     EXPECT_FALSE(expectOneMoreDictation(run, 0).isEmpty());
 }
 
+// Killed the moment its text lands in the target (SIGKILL: nothing gets to
+// finish), Vocelle still has the dictation after a restart, once in the
+// history and once in the training log.
+TEST_F(EndToEnd, KilledAsTheTextLandsKeepsTheDictation)
+{
+    EndToEndRun run(tinySetup(QStringLiteral("raw")));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    ASSERT_GT(dictate(run, speech).textAtMs, 0) << transcript(run);
+    run.kill();
+    const QString landed = run.target().text();
+    std::cout << "the history file had the dictation when Vocelle was killed: "
+              << (run.history().isEmpty() ? "no" : "yes") << std::endl;
+
+    ASSERT_TRUE(run.launch(&why)) << why.toStdString();
+    const QJsonArray history = run.historyWith(1);
+    ASSERT_EQ(history.size(), 1) << transcript(run);
+    const QJsonObject entry = history.first().toObject();
+    EXPECT_TRUE(landed.endsWith(entry.value("text").toString())) << landed.toStdString();
+    EXPECT_EQ(entry.value("app").toString(), "vocelle-text-target");
+    const QList<QJsonObject> log = run.trainingLog();
+    ASSERT_EQ(log.size(), 1) << transcript(run);
+    EXPECT_EQ(log.first().value("id").toString(), entry.value("id").toString());
+    EXPECT_FALSE(QFile::exists(run.home() + QStringLiteral("/.vocelle/pending_dictations.jsonl")));
+}
+
 // Quitting at any stage of a dictation, or while the models still warm up,
 // stops the recorder, ends in-flight work and exits cleanly.
 TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
@@ -191,7 +220,7 @@ TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
         const qsizetype from = run.statuses().size();
         run.focusTarget();
         run.pressShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
         spinFor(1500);
         if (stage != QStringLiteral("Listening\u2026")) {
@@ -202,6 +231,33 @@ TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
         EXPECT_TRUE(run.terminate(20000, &why)) << why.toStdString() << "\n" << transcript(run);
         run.releaseShortcut();
     }
+}
+
+// The pill's Done and Cancel, each by a click and by the accessibility
+// action, under a window manager that gives the pill no focus.
+TEST_F(EndToEnd, PillDoneAndCancelByClickAndByPress)
+{
+    QString missing;
+    ASSERT_TRUE(havePrograms({"openbox"}, &missing)) << missing.toStdString() << " is missing: run scripts/setup";
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    EndToEndRun run(tinySetup(QStringLiteral("raw")));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    AppUi ui(run.pid());
+    PillDriver pill;
+    pill.start = [&] {
+        const qsizetype from = run.statuses().size();
+        run.focusTarget();
+        run.pressShortcut();
+        run.releaseShortcut();
+        return run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from) && spinUntil([&] {
+            return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains(QStringLiteral("Done, insert dictation"));
+        }, 10000);
+    };
+    pill.click = &AppUi::click;
+    pill.transcript = [&] { return transcript(run); };
+    checkPillButtons(run, speech, pill);
 }
 
 // The insertion log lines Vocelle wrote so far.
@@ -252,18 +308,17 @@ TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickAndABusyWindow)
         DesktopTarget target;
         ASSERT_TRUE(t.start(target));
         target.focus();
-        spinFor(700); // Emacs draws its first frame
         const qsizetype logFrom = insertionLines(run).size();
         const qsizetype from = run.statuses().size();
         run.pressShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         EndToEndRun::playAndWait(speech);
         run.releaseShortcut();
         const qint64 released = run.nowMs();
         ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 120000)) << transcript(run);
         const qint64 landed = run.nowMs();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
-        spinUntil([&] { return insertionLines(run).size() >= logFrom + t.outcome.size(); }, 10000);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
+        spinUntil([&] { return insertionLines(run).size() >= logFrom + t.outcome.size(); }, desktopPatienceMs);
         spinFor(500); // a second copy would show by now
 
         const QJsonArray history = run.historyWith(++dictations);
@@ -309,12 +364,12 @@ TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
     qsizetype from = run.statuses().size();
     run.focusTarget();
     run.pressShortcut();
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
     std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
     spinFor(2500);
     ASSERT_TRUE(EndToEndRun::stopAudioServer());
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), 10000, from)) << transcript(run);
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), desktopPatienceMs, from)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
     run.releaseShortcut();
     player->waitForFinished(5000);
     const QList<QJsonObject> log = run.trainingLog();
@@ -326,16 +381,16 @@ TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
     run.pressShortcut();
     spinFor(100);
     run.releaseShortcut();
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Mic error \u2014 check your input device"), 10000, from))
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Mic error \u2014 check your input device"), desktopPatienceMs, from))
         << transcript(run);
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 10000, from + 1)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
 
     // The server is back: dictation works again without restarting Vocelle.
     ASSERT_TRUE(EndToEndRun::restoreAudioServer());
     from = run.statuses().size();
     const QString before = run.target().text();
     ASSERT_GT(dictate(run, speech, before).textAtMs, 0) << transcript(run);
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
     const QJsonObject record = expectOneMoreDictation(run, 1);
     EXPECT_EQ(record.value("stop").toString(), "key-release");
 }

@@ -13,9 +13,6 @@
 #include "platform/SwaySession.h"
 #include "platform/portal/DesktopPortal.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -33,15 +30,9 @@ TEST(GnomeShellPortalDesktop, TheShortcutsAreBoundThroughTheDesktopsDialog)
     GnomeShellSession shell;
     QString why;
     ASSERT_TRUE(shell.start(&why)) << why.toStdString();
-    // The launcher entry the portal finds the application id by.
-    QTemporaryDir data;
-    QDir().mkpath(data.filePath(QStringLiteral("applications")));
-    QFile entry(data.filePath(QStringLiteral("applications/" VOCELLE_APP_ID ".desktop")));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=Vocelle\nExec=" VOCELLE_APP_PATH "\n");
-    entry.close();
     QList<QPair<QString, QString>> environment = shell.clientEnvironment();
-    environment.append({QStringLiteral("XDG_DATA_DIRS"), data.path() + QStringLiteral(":/usr/local/share:/usr/share")});
+    LauncherEntry entry;
+    ASSERT_TRUE(entry.addTo(&environment));
     ScopedEnvironment scoped(environment);
     ASSERT_TRUE(spinUntil([] { return DesktopPortal::gnomeShellMajor() >= 48; }, 60000))
         << "GNOME Shell never came up\n" << shell.log().toStdString();

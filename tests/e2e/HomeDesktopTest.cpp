@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +111,18 @@ bool pressWhenThere(AtspiAccessible* root, AtspiRole role, const QString& name)
             g_object_unref(acc);
         }
         return pressed;
-    }, 15000);
+    }, desktopPatienceMs);
     return pressed;
+}
+
+bool focused(AtspiAccessible* acc)
+{
+    atspi_accessible_clear_cache(acc);
+    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+    const bool on = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+    if (states)
+        g_object_unref(states);
+    return on;
 }
 
 // Every element as "role:name", for failure messages.
@@ -143,6 +152,7 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
         GTEST_SKIP() << "needs the audio server of scripts/with-desktop";
     if (atspi_init() > 1)
         GTEST_SKIP() << "no accessibility bus";
+    AtspiTree::patientCalls(desktopPatienceMs);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString speech = EndToEndRun::speak(
@@ -161,12 +171,13 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
 
     AtspiAccessible* app = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (app = application(QStringLiteral("Vocelle"))) != nullptr; }, 20000))
+    ASSERT_TRUE(spinUntil([&] { return (app = application(QStringLiteral("Vocelle"))) != nullptr; }, desktopPatienceMs))
         << "Vocelle is not on the accessibility bus";
 
     const qsizetype from = run.statuses().size();
     ASSERT_TRUE(pressWhenThere(app, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Start dictation")));
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << run.appOutput().toStdString();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+        << run.appOutput().toStdString();
     EndToEndRun::playAndWait(speech);
     ASSERT_TRUE(pressWhenThere(app, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Stop dictation")));
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1))
@@ -185,7 +196,7 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
         if (latest)
             g_object_unref(latest);
         return latest != nullptr;
-    }, 10000)) << "no latest output reading " << said.toStdString() << "; seen " << seen(app);
+    }, desktopPatienceMs)) << "no latest output reading " << said.toStdString() << "; seen " << seen(app);
 
     // Edit & teach: the last two words were a misheard name. The corrected
     // text replaces the saved one and the dictionary learns the name.
@@ -202,10 +213,13 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
             return false;
         AtspiComponent* component = atspi_accessible_get_component_iface(editor);
         AtspiText* text = atspi_accessible_get_text_iface(editor);
-        if (component && text && atspi_component_grab_focus(component, nullptr)) {
-            QThread::msleep(300);
-            atspi_text_set_caret_offset(text, atspi_text_get_character_count(text, nullptr), nullptr);
-            QThread::msleep(300);
+        // The keys go to the sheet once its editor says it has the keyboard,
+        // with the caret at the end.
+        const gint end = text ? atspi_text_get_character_count(text, nullptr) : 0;
+        if (component && text && atspi_component_grab_focus(component, nullptr)
+            && spinUntil([&] { return focused(editor); }, desktopPatienceMs)
+            && atspi_text_set_caret_offset(text, end, nullptr)
+            && spinUntil([&] { return atspi_text_get_caret_offset(text, nullptr) == end; }, desktopPatienceMs)) {
             for (qsizetype i = cut; i < said.size(); ++i)
                 atspi_generate_keyboard_event(0xff08 /* BackSpace */, nullptr, ATSPI_KEY_SYM, nullptr);
             atspi_generate_keyboard_event(0, "QuillGrove.", ATSPI_KEY_STRING, nullptr);
@@ -214,7 +228,7 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
                 const QString now = chars ? QString::fromUtf8(chars) : QString();
                 g_free(chars);
                 return now == corrected;
-            }, 5000);
+            }, desktopPatienceMs);
         }
         if (component)
             g_object_unref(component);
@@ -222,14 +236,14 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
             g_object_unref(text);
         g_object_unref(editor);
         return true;
-    }, 15000);
+    }, desktopPatienceMs);
     ASSERT_TRUE(written) << "typing into the sheet's editor did not change it; seen "
                          << seen(app) << "\nwindows: " << atspi_accessible_get_child_count(app, nullptr) << "\noutput:\n" << run.appOutput().toStdString();
     ASSERT_TRUE(pressWhenThere(app, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Save")));
     EXPECT_TRUE(spinUntil([&] {
         const QJsonArray now = run.history();
         return !now.isEmpty() && now.first().toObject().value(QStringLiteral("text")).toString() == corrected.trimmed();
-    }, 10000)) << "history.json did not get the corrected text";
+    }, desktopPatienceMs)) << "history.json did not get the corrected text";
 
     const QString vocabularyFile = run.home() + QStringLiteral("/.vocelle/vocabulary.json");
     const auto vocabulary = [&] {
@@ -242,12 +256,12 @@ TEST(HomeDesktop, StartDictationThenEditAndTeachAndUndo)
         if (shown)
             g_object_unref(shown);
         return shown != nullptr;
-    }, 5000)) << "no learned note " << note.toStdString() << "; seen " << seen(app);
+    }, desktopPatienceMs)) << "no learned note " << note.toStdString() << "; seen " << seen(app);
     EXPECT_TRUE(vocabulary().contains(QStringLiteral("QuillGrove"))) << vocabulary().toStdString();
 
     // Undo takes the word back out; the corrected text stays.
     ASSERT_TRUE(pressWhenThere(app, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Undo")));
-    EXPECT_TRUE(spinUntil([&] { return !vocabulary().contains(QStringLiteral("QuillGrove")); }, 5000))
+    EXPECT_TRUE(spinUntil([&] { return !vocabulary().contains(QStringLiteral("QuillGrove")); }, desktopPatienceMs))
         << vocabulary().toStdString();
     EXPECT_EQ(run.history().first().toObject().value(QStringLiteral("text")).toString(), corrected);
 

@@ -25,20 +25,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-// The clipboard's text, read as another client would.
-QString clipboardText(const QString& display)
-{
-    QString text;
-    std::unique_ptr<QThread> reader(QThread::create([&text, display] {
-        WaylandConnection connection(display);
-        WaylandClipboard clipboard(&connection);
-        text = clipboard.text();
-    }));
-    reader->start();
-    spinUntil([&] { return reader->isFinished(); }, 5000);
-    return text;
-}
-
 class KWinDesktop : public SpokenDictation {
 protected:
     void SetUp() override
@@ -81,13 +67,13 @@ protected:
         const qsizetype dictations = run.history().size();
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
         const qint64 target = run.target().pid();
-        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
             << "the target is not active\n" << transcript(run);
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(hold ? QStringLiteral("press") : QStringLiteral("toggle")));
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
-        }, 5000)) << "the pill never showed\n" << transcript(run);
+        }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run);
         EndToEndRun::playAndWait(speech);
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(hold ? QStringLiteral("release") : QStringLiteral("toggle")));
@@ -98,7 +84,7 @@ protected:
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
         EXPECT_EQ(run.target().text(), QString()); // nothing typed behind the user's back
-        EXPECT_EQ(clipboardText(kwin.display()), text);
+        EXPECT_EQ(waylandClipboardText(kwin.display()), text);
         EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: fallback")), dictations + 1) << transcript(run);
         EXPECT_FALSE(run.appOutput().contains(QStringLiteral("insertion: pasted"))) << transcript(run);
     }

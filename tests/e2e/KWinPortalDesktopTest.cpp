@@ -4,17 +4,25 @@
 // shortcuts, repeats and all), speech into the virtual microphone, and the
 // text pasted with keys of Vocelle's own remote desktop session into a Qt
 // and a GTK 3 window, while the pill stays off the focus.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
+#include "platform/PortalPointer.h"
 #include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
 #include "platform/portal/DesktopPortal.h"
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -34,14 +42,30 @@ protected:
             return;
         QString why;
         ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-        environment = std::make_unique<ScopedEnvironment>(kwin.clientEnvironment());
-        ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, kwin.clientEnvironment(),
+        // Vocelle registers its id with the portal first (1.19 on).
+        clientEnvironment = kwin.clientEnvironment();
+        ASSERT_TRUE(entry.addTo(&clientEnvironment));
+        environment = std::make_unique<ScopedEnvironment>(clientEnvironment);
+        ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment,
                                  DesktopPortal::globalShortcutsInterface(), &why))
             << why.toStdString();
+        // A clipboard manager reads every new content, as users' do.
+        reader = std::make_unique<ClipboardReader>(clientEnvironment);
+        ASSERT_TRUE(reader->running()) << "wl-paste is not installed (scripts/setup installs it)";
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
         keys->start();
-        ASSERT_TRUE(spinUntil([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, 10000));
+        ASSERT_TRUE(untilShared([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
         ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString();
+    }
+
+    // Waits for `done`, answering KDE's question about a remote desktop
+    // session as a user would: its backend asks from Plasma 6 on (5.27's
+    // grants here at once).
+    bool untilShared(const std::function<bool()>& done, int ms)
+    {
+        AppUi dialog(portal.backendPid());
+        return spinUntil([&] { return done() || (dialog.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")), false); },
+                         ms);
     }
 
     // The default dictation shortcut, Super+Shift+Space.
@@ -55,7 +79,7 @@ protected:
             for (auto it = std::rbegin(order); it != std::rend(order); ++it)
                 keys->postKeysym(*it, false);
         }
-        ASSERT_TRUE(spinUntil([&] { return keys->idle(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return keys->idle(); }, desktopPatienceMs));
     }
 
     std::string transcript(const EndToEndRun& run) const
@@ -71,7 +95,7 @@ protected:
         s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
         s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
         s.style = QStringLiteral("raw");
-        s.environment = kwin.clientEnvironment();
+        s.environment = clientEnvironment;
         s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
                               QStringLiteral("vocelle.status.debug=true;vocelle.hud.info=true;"
                                              "vocelle.hotkey.portal.info=true;vocelle.keys.portal.info=true")});
@@ -86,10 +110,10 @@ protected:
     {
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
-        ASSERT_TRUE(spinUntil([&] {
+        ASSERT_TRUE(untilShared([&] {
             return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound"))
                 && run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
-        }, 15000)) << transcript(run);
+        }, desktopPatienceMs)) << transcript(run);
     }
 
     void tapShortcut()
@@ -105,7 +129,7 @@ protected:
     void dictate(EndToEndRun& run, bool hold)
     {
         const qint64 target = run.target().pid();
-        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
             << "the target is not active\n" << transcript(run);
         const QString before = run.target().text();
         const qsizetype from = run.statuses().size();
@@ -116,10 +140,10 @@ protected:
             shortcut(true);
         else
             tapShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
-        }, 5000)) << "the pill never showed\n" << transcript(run);
+        }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run);
         EndToEndRun::playAndWait(speech);
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
         if (hold)
@@ -140,8 +164,11 @@ protected:
     }
 
     KWinSession kwin {true};
+    LauncherEntry entry;
+    QList<QPair<QString, QString>> clientEnvironment;
     PortalSession portal;
     std::unique_ptr<ScopedEnvironment> environment;
+    std::unique_ptr<ClipboardReader> reader;
     std::unique_ptr<RemoteDesktopKeyEvents> keys;
 };
 
@@ -155,6 +182,102 @@ TEST_F(KWinPortalDesktop, HoldAndTapIntoAQtWindow)
     if (HasFatalFailure())
         return;
     dictate(run, false);
+}
+
+// A dictation into a window whose focused control is a button, with a
+// clipboard reader running: the paste is reported failed and the text
+// offered on the pill; a click on the pill leaves the keyboard with the
+// user's window (KWin would activate a layer surface it takes for a window).
+TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheFocus)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) {
+        return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"), QStringLiteral("button")});
+    }));
+    start(run);
+    if (HasFatalFailure())
+        return;
+    // The pointer's portal session is set up first: the offer shows for a
+    // few seconds only.
+    PortalPointer pointer;
+    ASSERT_TRUE(pointer.ready()) << portal.log().toStdString();
+    const qint64 target = run.target().pid();
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
+        << "the target is not active\n" << transcript(run);
+    const qsizetype from = run.statuses().size();
+    shortcut(true);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
+    EndToEndRun::playAndWait(speech);
+    shortcut(false);
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from)) << transcript(run);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: failed (how=clipboard-only"))) << transcript(run);
+    EXPECT_EQ(run.target().text(), QString()) << "the button was pressed";
+
+    // The user clicks the offer on the pill (bottom centre of the output,
+    // 300x88 with the live preview, 96 up from the bottom).
+    ASSERT_TRUE(pointer.moveTo(640, 800 - 96 - 44)) << portal.log().toStdString();
+    ASSERT_TRUE(pointer.click()) << portal.log().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("pill: pressed")); }, 5000))
+        << "the click missed the pill\n" << transcript(run);
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 1500) {
+        ASSERT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the keyboard\n" << transcript(run);
+        spinFor(50);
+    }
+    EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run);
+}
+
+// The user binds other keys to Dictate in KDE's shortcut settings (here
+// through KDE's own shortcut service, as its settings page does): Vocelle
+// shows the keys the desktop reports, at once.
+TEST_F(KWinPortalDesktop, TheKeysTheDesktopHoldsAreShown)
+{
+    EndToEndRun run(setup({}));
+    start(run);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("hotkey: the desktop's keys:")); }, 10000))
+        << "the portal named no keys\n" << transcript(run);
+
+    // Our component in KDE's shortcut service, found as its settings find it.
+    const auto call = [](const QString& path, const QString& iface, const QString& method, const QVariantList& args = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"), path, iface, method);
+        m.setArguments(args);
+        return QDBusConnection::sessionBus().call(m, QDBus::Block, 5000);
+    };
+    QString component;
+    QStringList seen;
+    const QDBusMessage all = call(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+                                  QStringLiteral("allComponents"));
+    for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(all.arguments().value(0))) {
+        const QDBusMessage names = call(path.path(), QStringLiteral("org.kde.kglobalaccel.Component"),
+                                        QStringLiteral("shortcutNames"));
+        const QStringList shortcuts = names.arguments().value(0).toStringList();
+        seen << path.path() + QStringLiteral(": ") + shortcuts.join(QLatin1Char(','));
+        if (shortcuts.contains(QStringLiteral("dictate")))
+            component = path.path().section(QLatin1Char('/'), -1);
+    }
+    ASSERT_FALSE(component.isEmpty()) << all.errorMessage().toStdString() << " " << seen.join(QLatin1Char(' ')).toStdString();
+    // Meta+Shift+D, as Qt codes keys.
+    const int metaShiftD = 0x10000000 | 0x02000000 | 0x44;
+    const QDBusMessage set = call(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+                                  QStringLiteral("setForeignShortcut"),
+                                  {QStringList {component, QStringLiteral("dictate"), QString(), QString()},
+                                   QVariant::fromValue(QList<int> {metaShiftD})});
+    ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
+
+    AppUi ui(run.pid());
+    const auto shown = [&] {
+        for (const QString& name : ui.names(ATSPI_ROLE_PUSH_BUTTON)) {
+            if (name.startsWith(QStringLiteral("Dictate shortcut: ")))
+                return name.mid(18);
+        }
+        return QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return ui.show(QStringLiteral("General")); }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return shown().contains(QLatin1Char('D')) && !shown().contains(QStringLiteral("Space")); },
+                          10000))
+        << "shown: " << shown().toStdString() << "\n" << transcript(run);
 }
 
 TEST_F(KWinPortalDesktop, HoldIntoAGtk3Window)

@@ -90,32 +90,49 @@ protected:
         AppUi dialog(portal.backendPid());
         ASSERT_TRUE(spinUntil([&] { return act(dialog, ATSPI_ROLE_CHECK_BOX, QStringLiteral("Allow remote interaction")); },
                               20000)) << "no consent dialog\n" << transcript(run);
-        spinFor(300);
-        ASSERT_TRUE(act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share"))) << transcript(run);
+        // On a busy machine the dialog may not offer Share yet: wait for it.
+        ASSERT_TRUE(spinUntil([&] { return act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); },
+                              desktopPatienceMs)) << transcript(run);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
-        }, 10000)) << transcript(run);
+        }, desktopPatienceMs)) << transcript(run);
     }
 
-    // One tapped dictation: typed once at the caret, verified in the field.
-    void tapAndDictate(EndToEndRun& run)
+    // One tapped dictation into the target, which is active: the shortcut
+    // tapped, the sentence spoken, the shortcut tapped again.
+    void tapAndSpeak(EndToEndRun& run, qsizetype from)
+    {
+        const qint64 target = run.target().pid();
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
+            << "the target never became active\n" << transcript(run);
+        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
+        EndToEndRun::playAndWait(speech);
+        // Nothing of ours took the focus (no pill window on this desktop).
+        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << transcript(run);
+        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
+    }
+
+    // Starts Vocelle, lets it type, and speaks one tapped dictation; `from`
+    // is where its statuses begin.
+    void startAndSpeak(EndToEndRun& run, qsizetype* from)
     {
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
         consent(run);
         if (HasFatalFailure())
             return;
-        const qint64 target = run.target().pid();
-        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
-            << "the target never became active\n" << transcript(run);
+        *from = run.statuses().size();
+        tapAndSpeak(run, *from);
+    }
 
-        const qsizetype from = run.statuses().size();
-        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
-        EndToEndRun::playAndWait(speech);
-        // Nothing of ours took the focus (no pill window on this desktop).
-        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << transcript(run);
-        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
+    // One tapped dictation: typed once at the caret, verified in the field.
+    void tapAndDictate(EndToEndRun& run)
+    {
+        qsizetype from = 0;
+        startAndSpeak(run, &from);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(spinUntil([&] { return !run.target().text().isEmpty(); }, 240000)) << transcript(run);
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run);
         const QJsonArray history = run.historyWith(1);
@@ -143,6 +160,70 @@ TEST_F(MutterPortalDesktop, TapTypedIntoAGtk3Window)
 {
     EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
     tapAndDictate(run);
+}
+
+// A window whose focused control is a button: no keys are typed into it
+// (they would press it), and the text is offered instead.
+TEST_F(MutterPortalDesktop, NothingTypedIntoAButton)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) {
+        return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"), QStringLiteral("button")});
+    }));
+    qsizetype from = 0;
+    startAndSpeak(run, &from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from)) << transcript(run);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("no text field to type into"))) << transcript(run);
+    spinFor(500);
+    EXPECT_EQ(run.target().text(), QString()) << "typed keys pressed the button\n" << transcript(run);
+}
+
+// The user refuses GNOME's request for the keyboard: no warning while the
+// question is open; after the refusal the home screen says Vocelle cannot
+// paste, and a dictation says what happened and offers the text.
+TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
+{
+    EndToEndRun run(setup({}));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
+    AppUi dialog(portal.backendPid());
+    ASSERT_TRUE(spinUntil([&] { return !dialog.names(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Share")).isEmpty(); },
+                          20000))
+        << "no consent dialog\n" << transcript(run);
+    const QString warning = QString::fromUtf8("Vocelle can\u2019t paste into other apps");
+    AppUi app(run.pid());
+    const auto warned = [&] {
+        for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_HEADING}) {
+            if (app.shownNames(role).contains(warning))
+                return true;
+        }
+        return false;
+    };
+    spinFor(1000);
+    EXPECT_FALSE(warned()) << "warned while the question was still open";
+    ASSERT_TRUE(act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Cancel"))) << transcript(run);
+    EXPECT_TRUE(spinUntil(warned, 10000)) << "no warning after the refusal\n" << transcript(run);
+
+    const qsizetype from = run.statuses().size();
+    tapAndSpeak(run, from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"), 240000, from))
+        << transcript(run);
+    EXPECT_FALSE(run.statusTexts(from).join(QLatin1Char('|')).contains(QStringLiteral("Accessibility is off")));
+    EXPECT_EQ(run.target().text(), QString());
+    // The latest dictation, with its Copy button, is on the home screen.
+    const QJsonArray history = run.historyWith(1);
+    ASSERT_EQ(history.size(), 1);
+    const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
+                                    || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, 10000))
+        << "the latest dictation is not on the home screen: " << text.toStdString() << "\nshown: "
+        << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString() << "\n" << transcript(run);
+    EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
+                          10000));
 }
 
 } // namespace

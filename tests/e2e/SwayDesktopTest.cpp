@@ -5,10 +5,11 @@
 // on the overlay layer while the target keeps the focus; the style the user
 // gave the target's application, and an edit made in the field afterwards
 // learned.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/PillButtons.h"
 #include "e2e/SpokenDictation.h"
 
-#include "app/HotKeyCommand.h"
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
@@ -33,9 +34,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-// The default dictation shortcut: Super+Shift+Space.
-constexpr quint32 spaceKey = 49;
-constexpr quint32 superShift = 256 | 512;
 
 std::string transcript(const EndToEndRun& run, const SwaySession& sway)
 {
@@ -51,12 +49,14 @@ protected:
         SpokenDictation::SetUp();
         if (!ready())
             return;
-        // The binding lines the settings show, for the app under test.
-        sway = std::make_unique<SwaySession>(
-            HotKeyCommand::swayBindings(spaceKey, superShift, QStringLiteral(VOCELLE_APP_PATH)));
+        // No bindings yet: the user copies them from Vocelle's screen.
+        sway = std::make_unique<SwaySession>();
         QString why;
         ASSERT_TRUE(sway->start(&why)) << why.toStdString();
         environment = std::make_unique<ScopedEnvironment>(sway->clientEnvironment());
+        // A clipboard manager reads every new content, as users' do.
+        reader = std::make_unique<ClipboardReader>(sway->clientEnvironment());
+        ASSERT_TRUE(reader->running()) << "wl-paste is not installed (scripts/setup installs it)";
         keyboard = std::make_unique<WaylandConnection>(sway->display());
         ASSERT_TRUE(keyboard->connected());
         keys = std::make_unique<WaylandKeyEvents>(keyboard.get());
@@ -76,6 +76,61 @@ protected:
             keys->postKeysym(XKB_KEY_Super_L, false);
         }
         keys->flush();
+    }
+
+    // What a new user does on sway: opens Settings → General, copies the
+    // two lines shown there with its Copy button (by keyboard), pastes them
+    // into sway's configuration and reloads it. Gives the lines.
+    QStringList bindFromScreen(EndToEndRun& run)
+    {
+        QStringList copied;
+        bindLines(run, &copied);
+        return copied;
+    }
+
+    void bindLines(EndToEndRun& run, QStringList* copied)
+    {
+        AppUi ui(run.pid());
+        QStringList lines;
+        QString note;
+        ASSERT_TRUE(spinUntil([&] {
+            if (!ui.names(ATSPI_ROLE_HEADING).contains(QStringLiteral("General")) && !ui.show(QStringLiteral("General")))
+                return false;
+            QStringList texts;
+            for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_TEXT})
+                texts << ui.shownNames(role);
+            for (const QString& name : std::as_const(texts)) {
+                if (name.startsWith(QStringLiteral("bindsym ")))
+                    lines = name.split(QLatin1Char('\n'));
+                if (name.contains(QStringLiteral("presses the shortcut")))
+                    note = name;
+            }
+            return !lines.isEmpty();
+        }, 30000)) << "no binding lines on Settings → General\n" << transcript(run, *sway);
+        EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("sway presses the shortcut"))) << note.toStdString();
+        // The default keys are sway's own floating toggle: the screen says so.
+        EXPECT_TRUE(note.contains(QStringLiteral("floating toggle"))) << note.toStdString();
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.contains(QStringLiteral(" exec ") + QStringLiteral(VOCELLE_APP_PATH) + QStringLiteral(" --hotkey ")))
+                << line.toStdString();
+        }
+        const QString copyName = QStringLiteral("Copy the lines that set up the shortcut");
+        ASSERT_TRUE(ui.with(ATSPI_ROLE_PUSH_BUTTON, copyName, [](AtspiAccessible* button) {
+            if (AtspiComponent* component = atspi_accessible_get_component_iface(button)) {
+                atspi_component_grab_focus(component, nullptr);
+                g_object_unref(component);
+            }
+        }));
+        spinFor(200);
+        keys->postKeysym(XKB_KEY_space, true);
+        keys->postKeysym(XKB_KEY_space, false);
+        keys->flush();
+        const QString joined = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(spinUntil([&] { return waylandClipboardText(sway->display()) == joined; }, 5000))
+            << "the Copy button did not copy the lines: " << waylandClipboardText(sway->display()).toStdString();
+        ASSERT_TRUE(sway->addToConfig(lines)) << sway->log().toStdString();
+        *copied = lines;
     }
 
     void tapShortcut()
@@ -104,20 +159,21 @@ protected:
     void dictate(EndToEndRun& run, bool hold, const QString& before)
     {
         const qsizetype from = run.statuses().size();
+        const qsizetype entries = run.history().size();
         const qint64 target = run.target().pid();
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
         // Vocelle's main window came up last and has the focus: the user
         // goes back to the target first.
-        ASSERT_TRUE(sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")}));
-        ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == target; }, 5000));
+        ASSERT_TRUE(focusTarget(run));
         if (hold)
             shortcut(true);
         else
             tapShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run, *sway);
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+            << transcript(run, *sway);
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
-        }, 5000)) << "the pill never showed\n" << transcript(run, *sway);
+        }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run, *sway);
         EndToEndRun::playAndWait(speech);
         // The pill took nothing from the target: the compositor's focus and
         // the target's own active state over AT-SPI.
@@ -129,21 +185,34 @@ protected:
             tapShortcut();
         ASSERT_TRUE(spinUntil([&] { return run.target().text() != before; }, 240000)) << transcript(run, *sway);
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run, *sway);
-        const QJsonArray history = run.historyWith(run.history().size());
-        ASSERT_FALSE(history.isEmpty());
+        // The history is written a moment after Ready.
+        const QJsonArray history = run.historyWith(entries + 1);
+        ASSERT_EQ(history.size(), entries + 1) << transcript(run, *sway);
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
         // Once, at the caret (after what was there), and verified.
-        spinFor(500);
+        EXPECT_TRUE(spinUntil([&] {
+            return run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")) > entries;
+        }, desktopPatienceMs)) << transcript(run, *sway);
         const QString after = run.target().text();
-        EXPECT_TRUE(after == before + text || after == before + QStringLiteral(" ") + text)
-            << after.toStdString() << "\n" << transcript(run, *sway);
+        EXPECT_EQ(after, before.isEmpty() || before.back().isSpace() ? before + text : before + QStringLiteral(" ") + text)
+            << transcript(run, *sway);
         EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")),
                   run.history().size()) << transcript(run, *sway);
     }
 
+    // Gives the target the focus back, as the user does after Vocelle's
+    // window came up.
+    bool focusTarget(EndToEndRun& run)
+    {
+        const qint64 target = run.target().pid();
+        return sway->message({QStringLiteral("[pid=%1]").arg(target), QStringLiteral("focus")})
+            && spinUntil([&] { return sway->focusedPid() == target; }, desktopPatienceMs);
+    }
+
     std::unique_ptr<SwaySession> sway;
     std::unique_ptr<ScopedEnvironment> environment;
+    std::unique_ptr<ClipboardReader> reader;
     std::unique_ptr<WaylandConnection> keyboard;
     std::unique_ptr<WaylandKeyEvents> keys;
 };
@@ -178,6 +247,9 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
     EndToEndRun run(s);
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
 
     const QString appId = swayAppId(*sway, run.target().pid());
     ASSERT_FALSE(appId.isEmpty());
@@ -225,7 +297,7 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
     ASSERT_TRUE(access.replaceText(field, {at, int(words.size())}, corrected));
     QString expected = before;
     expected.replace(at, words.size(), corrected);
-    ASSERT_TRUE(run.target().waitForText(expected, 5000)) << run.target().text().toStdString();
+    ASSERT_TRUE(run.target().waitForText(expected, desktopPatienceMs)) << run.target().text().toStdString();
     const auto learned = [&] {
         for (const QJsonObject& record : run.trainingLog()) {
             if (record.value(QStringLiteral("event")).toString() == QStringLiteral("correction"))
@@ -233,7 +305,7 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
         }
         return QJsonObject();
     };
-    ASSERT_TRUE(spinUntil([&] { return !learned().isEmpty(); }, 15000))
+    ASSERT_TRUE(spinUntil([&] { return !learned().isEmpty(); }, desktopPatienceMs))
         << transcript(run, *sway);
     EXPECT_EQ(learned().value(QStringLiteral("from")).toString(), words);
     EXPECT_EQ(learned().value(QStringLiteral("to")).toString(), corrected);
@@ -244,10 +316,99 @@ TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)
     EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    const QStringList lines = bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
     dictate(run, true, {});
     if (HasFatalFailure())
         return;
     dictate(run, false, run.target().text());
+    if (HasFatalFailure())
+        return;
+    // What the user copied with Vocelle's own Copy button is back on the
+    // clipboard after the dictations, and the reader read every paste.
+    EXPECT_EQ(waylandClipboardText(sway->display()), lines.join(QLatin1Char('\n')));
+    EXPECT_GE(reader->reads(), 3);
+}
+
+// A dictation into a window whose focused control is a button, with a
+// clipboard manager reading every new content: its reads are no paste, so
+// the paste is reported failed and the text offered for copying.
+TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) {
+        return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"), QStringLiteral("button")});
+    }));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(focusTarget(run));
+    const int reads = reader->reads();
+    const qsizetype from = run.statuses().size();
+    shortcut(true);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run, *sway);
+    EndToEndRun::playAndWait(speech);
+    shortcut(false);
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
+        << transcript(run, *sway);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: failed (how=clipboard-only")))
+        << transcript(run, *sway);
+    EXPECT_FALSE(run.appOutput().contains(QStringLiteral("insertion: pasted"))) << transcript(run, *sway);
+    EXPECT_GT(reader->reads(), reads) << "the reader did not read the paste";
+    // Nothing lands late either: the reader reads again, the offer stays.
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 15000, from + 1)) << transcript(run, *sway);
+    EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run, *sway);
+}
+
+// The pill's Done and Cancel, each by a click of sway's own pointer and by
+// the accessibility action; the clicks leave the keyboard with the target.
+TEST_F(SwayDesktop, PillDoneAndCancelByClickAndByPress)
+{
+    EndToEndRun run(setup({}));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
+    VirtualPointer pointer(sway->display());
+    ASSERT_TRUE(pointer.available()) << "sway offers no virtual pointer";
+    const QString shownLine = QStringLiteral("pill: on the overlay layer, ");
+    const QString pressedLine = QStringLiteral("pill: pressed at ");
+    PillDriver pill;
+    pill.start = [&] {
+        const qsizetype from = run.statuses().size();
+        const qsizetype shown = run.appOutput().count(shownLine);
+        if (!focusTarget(run))
+            return false;
+        tapShortcut();
+        return run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)
+            && spinUntil([&] { return run.appOutput().count(shownLine) > shown; }, 5000);
+    };
+    pill.click = [&](AtspiAccessible* button) {
+        // sway puts the pill at the bottom centre of its output, 96 points
+        // up; the button's place on it is read over the accessibility bus.
+        const QString output = run.appOutput();
+        const QStringList size = output.mid(output.lastIndexOf(shownLine) + shownLine.size()).section(u'\n', 0, 0)
+                                     .split(u'x');
+        AtspiComponent* component = atspi_accessible_get_component_iface(button);
+        if (!component || size.size() != 2)
+            return false;
+        AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, nullptr);
+        g_object_unref(component);
+        if (!r)
+            return false;
+        const int x = (1280 - size[0].toInt()) / 2 + r->x + r->width / 2;
+        const int y = 800 - 96 - size[1].toInt() + r->y + r->height / 2;
+        g_free(r);
+        const qsizetype pressed = run.appOutput().count(pressedLine);
+        pointer.click(x, y);
+        return spinUntil([&] { return run.appOutput().count(pressedLine) > pressed; }, 5000);
+    };
+    pill.transcript = [&] { return transcript(run, *sway); };
+    checkPillButtons(run, speech, pill);
+    EXPECT_EQ(sway->focusedPid(), run.target().pid());
 }
 
 } // namespace

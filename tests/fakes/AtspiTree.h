@@ -11,6 +11,15 @@
 
 namespace AtspiTree {
 
+// Calls into another application wait up to `ms` (libatspi gives up after
+// 0.8 s, which a loaded machine exceeds). The process-wide setting: the
+// product's own accessibility layer, where a test uses it, sets its shorter
+// ones again.
+inline void patientCalls(int ms)
+{
+    atspi_set_timeout(ms, ms);
+}
+
 inline QString nameOf(AtspiAccessible* acc)
 {
     gchar* n = atspi_accessible_get_name(acc, nullptr);

@@ -84,6 +84,12 @@ qint64 FakeAccessibility::processId(const AccessibleRef& element)
     return f ? f->pid : 0;
 }
 
+bool FakeAccessibility::takesText(const AccessibleRef& element)
+{
+    const FakeField* f = fieldOf(element);
+    return f && f->editable;
+}
+
 bool FakeAccessibility::exposesValue(const AccessibleRef& element)
 {
     FakeField* f = fieldOf(element);
@@ -158,7 +164,7 @@ FakeDesktop::FakeDesktop()
             return;
         const auto field = access.focused.value(windows.front->pid);
         if (field && field->editable) {
-            clipboard.fetch();
+            clipboard.fetch(windows.front->pid);
             access.replaceText(field, field->selection, clipboard.text());
             access.announce(field);
         }

@@ -82,16 +82,24 @@ public:
     QList<Item> items;
     // Like the X11 clipboard: tells whether a target asked for the content.
     bool tellsFetches = false;
+    // A clipboard manager's process that reads every new content at once.
+    qint64 reader = 0;
 
     QList<Item> snapshot() override { return items; }
     quint64 write(const QList<Item>& newItems) override
     {
         items = newItems;
-        m_fetched = false;
+        m_fetchers.clear();
+        if (reader)
+            m_fetchers.insert(reader);
         return ++m_token;
     }
     bool unchangedSince(quint64 token) override { return token == m_token; }
-    bool fetchedSince(quint64 token) override { return !tellsFetches || token != m_token || m_fetched; }
+    bool fetchedSince(quint64 token) override { return !tellsFetches || token != m_token || !m_fetchers.isEmpty(); }
+    bool fetchedBy(quint64 token, const RunningApp& app) override
+    {
+        return !tellsFetches || token != m_token || m_fetchers.contains(app.pid);
+    }
     bool offerSelection(const QString& text) override
     {
         selection = text;
@@ -102,14 +110,15 @@ public:
     // What is offered as the primary selection.
     QString selection;
 
-    // A target asks for the content.
-    void fetch() { m_fetched = true; }
+    // The process `pid` asks for the content (a target, or a clipboard
+    // manager that reads whatever is copied).
+    void fetch(qint64 pid) { m_fetchers.insert(pid); }
     // Someone else copies something.
     void copyByUser(const QString& text);
 
 private:
     quint64 m_token = 0;
-    bool m_fetched = false;
+    QSet<qint64> m_fetchers;
 };
 
 class FakeField final : public AccessibleElement {
@@ -156,6 +165,7 @@ public:
     bool hasApplication(qint64 pid) override { return focused.contains(pid) || onBus.contains(pid); }
     qint64 processId(const AccessibleRef& element) override;
     bool exposesValue(const AccessibleRef& element) override;
+    bool takesText(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;
     std::optional<QString> placeholder(const AccessibleRef& element) override;
     std::optional<TextRange> selectedRange(const AccessibleRef& element) override;

@@ -23,7 +23,10 @@ TEST(EditWatcher, ReportsCorrectionMadeInTheField)
                         [&](const QString& a, const QString& b) { reports.append({a, b}); });
     watcher.setSettleInterval(300);
     watcher.start(25);
-    spinFor(300); // the application learns that someone listens
+    // The accessibility registry tells the application that someone listens
+    // before it answers the watch; a call the application answers comes
+    // after that news.
+    ASSERT_EQ(s.access->value(field), QStringLiteral("I saw their car"));
 
     // Changing the case only is no correction.
     ASSERT_TRUE(s.access->replaceText(field, {6, 5}, "Their"));
@@ -33,7 +36,7 @@ TEST(EditWatcher, ReportsCorrectionMadeInTheField)
 
     ASSERT_TRUE(s.access->replaceText(field, {6, 5}, "there"));
     ASSERT_TRUE(target.waitForText("I saw there car"));
-    EXPECT_TRUE(spinUntil([&] { return !reports.isEmpty(); }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return !reports.isEmpty(); }, desktopPatienceMs));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].first, "their");
     EXPECT_EQ(reports[0].second, "there");

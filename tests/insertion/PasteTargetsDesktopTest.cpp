@@ -3,10 +3,12 @@
 // TextArea, terminals, Emacs, a window too busy to take the paste at once,
 // and a dialog's button that takes no text; under openbox and, where the
 // focused window must be found without a window manager, without one.
+#include "fakes/AtspiTree.h"
 #include "insertion/Paster.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
+#include "platform/X11ClipboardReader.h"
 #include "platform/X11WindowSystem.h"
 
 #include "platform/X11Connection.h"
@@ -80,6 +82,44 @@ report();
         .arg(p.to);
 }
 
+// The text of the target's focused field as the accessibility bus reads it.
+std::optional<QString> focusedValue(const DesktopTarget& target)
+{
+    Accessibility& access = Desktop::accessibility();
+    const AccessibleRef field = access.focusedElement(target.pid());
+    return field ? access.value(field) : std::nullopt;
+}
+
+// An editor's documents and whether a question of it (an alert) is the
+// active window, as the accessibility bus shows them.
+struct EditorState {
+    int tabs = 0;
+    bool questionActive = false;
+};
+EditorState editorState(qint64 pid)
+{
+    EditorState state;
+    AtspiAccessible* app = AtspiTree::appOf(pid);
+    if (!app)
+        return state;
+    atspi_accessible_clear_cache(app);
+    AtspiTree::walk(app, [&](AtspiAccessible* acc) {
+        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+        const auto has = [&](AtspiStateType s) { return states && atspi_state_set_contains(states, s); };
+        const AtspiRole role = atspi_accessible_get_role(acc, nullptr);
+        const bool showing = acc == app || has(ATSPI_STATE_SHOWING);
+        if (showing && role == ATSPI_ROLE_PAGE_TAB)
+            ++state.tabs;
+        if (role == ATSPI_ROLE_ALERT && has(ATSPI_STATE_ACTIVE))
+            state.questionActive = true;
+        if (states)
+            g_object_unref(states);
+        return showing;
+    });
+    g_object_unref(app);
+    return state;
+}
+
 void setClipboardText(const QString& text)
 {
     Desktop::clipboard().write({Clipboard::Item {{"text/plain", text.toUtf8()}}});
@@ -149,8 +189,11 @@ TEST_F(PasteTargets, ChromiumFields)
             DesktopTarget target;
             ASSERT_TRUE(target.startChromium(page(element, p)));
             target.focus();
-            ASSERT_TRUE(target.waitForText(p.before, 10000));
-            spinFor(500); // the page's tree reaches the accessibility bus
+            ASSERT_TRUE(target.waitForText(p.before, desktopPatienceMs));
+            // The page's tree reaches the accessibility bus.
+            ASSERT_TRUE(spinUntil([&] { return focusedValue(target) == QString::fromUtf8(p.before); },
+                                  desktopPatienceMs))
+                << focusedValue(target).value_or(QStringLiteral("(nothing focused)")).toStdString();
             expectLandsOnce(target, p, Result::confirmed, std::string("Chromium ") + element);
         }
     }
@@ -176,7 +219,6 @@ TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
     DesktopTarget emacs;
     ASSERT_TRUE(emacs.startEmacs());
     emacs.focus();
-    spinFor(700); // Emacs draws its first frame
     expectLandsOnce(emacs, {"Emacs", "", 0, 0, "Hello there.", "Hello there."}, Result::unconfirmed, "Emacs");
 
     DesktopTarget xterm;
@@ -232,7 +274,7 @@ TEST_F(PasteTargets, BusyWindowTakesThePasteLate)
     EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
     EXPECT_LT(clock.elapsed(), 3000);
     ASSERT_TRUE(out.late);
-    EXPECT_TRUE(spinUntil([&] { return out.late->landed(); }, 6000));
+    EXPECT_TRUE(spinUntil([&] { return out.late->landed(); }, desktopPatienceMs));
     EXPECT_TRUE(target.waitForText(p.after)) << target.text().toStdString();
     spinFor(300);
     EXPECT_EQ(target.text(), p.after);
@@ -262,11 +304,17 @@ TEST_F(PasteTargets, EditorWithItsQuestionInFrontGetsTheFallback)
     for (const auto& [sym, down] : {std::pair {XK_Control_L, true}, {XK_w, true}, {XK_w, false}, {XK_Control_L, false}})
         XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down, CurrentTime);
     XSync(dpy, False);
-    spinFor(1000);
+    ASSERT_TRUE(spinUntil([&] { return editorState(editor.pid()).questionActive; }, desktopPatienceMs))
+        << "no question came up";
+    // The second start hands a new document to the running process and
+    // ends; its tab opens behind the question.
     QProcess again;
     again.start("mousepad", {});
-    again.waitForFinished(5000);
-    spinFor(1000);
+    ASSERT_TRUE(again.waitForFinished(desktopPatienceMs));
+    ASSERT_TRUE(spinUntil([&] {
+        const EditorState now = editorState(editor.pid());
+        return now.tabs == 2 && now.questionActive;
+    }, desktopPatienceMs)) << "no second document behind the question";
     const auto front = Desktop::windowSystem().frontmostApp();
     ASSERT_TRUE(front);
     EXPECT_EQ(front->pid, editor.pid()); // the running process shows it
@@ -299,6 +347,38 @@ TEST_F(PasteTargets, ButtonThatTakesNoTextGetsTheFallback)
     EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
     EXPECT_EQ(out.how, "clipboard-only");
     EXPECT_EQ(Desktop::clipboard().text(), "lost words"); // to paste by hand
+}
+
+// A clipboard manager reads every new content the moment it is offered: its
+// reads are no paste. Into a button the paste still fails and is offered;
+// into a field it still lands, confirmed, and the user's copy comes back.
+TEST_F(PasteTargets, ClipboardManagerReadsAreNoPaste)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    X11ClipboardReader reader;
+    ASSERT_TRUE(reader.running());
+    {
+        DesktopTarget dialog;
+        ASSERT_TRUE(dialog.startGtk({"--gtk", "3", "--widget", "button"}));
+        dialog.focus();
+        setClipboardText("what the user copied");
+        ASSERT_TRUE(spinUntil([&] { return reader.reads() >= 1; }, 3000));
+        const int reads = reader.reads();
+        const auto out = QCoro::waitFor(Paster::paste("lost words", Desktop::windowSystem().frontmostApp()));
+        EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
+        EXPECT_EQ(out.how, "clipboard-only");
+        EXPECT_GT(reader.reads(), reads) << "the reader did not read the paste";
+        ASSERT_TRUE(out.late);
+        spinFor(500);
+        EXPECT_FALSE(out.late->landed()) << "a reader's fetch taken for the paste landing late";
+        EXPECT_EQ(Desktop::clipboard().text(), "lost words");
+        EXPECT_EQ(dialog.text(), QString()) << "the button was pressed";
+    }
+    DesktopTarget field;
+    ASSERT_TRUE(field.startGtk(gtkArgs("3", "entry", kPlacements[0])));
+    field.focus();
+    expectLandsOnce(field, kPlacements[0], Result::confirmed, "GTK 3 entry with a clipboard reader");
 }
 
 TEST_F(PasteTargets, WithoutWindowManagerTheFocusedWindowIsTheTarget)

@@ -1,8 +1,11 @@
 // Speed work on the Parakeet engine (decoder steps, fused encoder operations)
 // must not change what it hears. The generated models, 16-bit and 8-bit,
 // transcribe a fixed signal to the tokens recorded here, with the same
-// timings and log-probabilities, and end on the same joint output.
+// timings and log-probabilities, and end on the same joint output, with the
+// engine's setup (takes of one window or less in one pass, as before).
 #include "models/ModelTestSupport.h"
+
+#include "speech/ParakeetTranscriber.h"
 
 #include "parakeet.h"
 
@@ -69,12 +72,21 @@ parakeet_context* load(const std::string& path)
     return parakeet_init_from_file_with_params(path.c_str(), cparams);
 }
 
-Outcome transcribeWith(parakeet_context* ctx, int seconds, int threads)
+// The engine's setup; chunk (when not 0) replaces its chunk length.
+parakeet_full_params engineParams(int threads, int chunk = 0)
+{
+    parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+    ParakeetTranscriber::configure(params);
+    if (chunk > 0)
+        params.chunk_frames = chunk;
+    params.n_threads = threads;
+    return params;
+}
+
+Outcome transcribeWith(parakeet_context* ctx, int seconds, const parakeet_full_params& params)
 {
     Outcome run;
     const std::vector<float> samples = voicedSignal(seconds);
-    parakeet_full_params params = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
-    params.n_threads = threads;
     run.result = parakeet_full(ctx, params, samples.data(), int(samples.size()));
     for (int s = 0; s < parakeet_full_n_segments(ctx); ++s)
         for (int t = 0; t < parakeet_full_n_tokens(ctx, s); ++t) {
@@ -86,6 +98,11 @@ Outcome transcribeWith(parakeet_context* ctx, int seconds, int threads)
     for (int i = 0; i < n; ++i)
         run.lastJoint += double(logits[i]) * double(i % 7 + 1);
     return run;
+}
+
+Outcome transcribeWith(parakeet_context* ctx, int seconds, int threads)
+{
+    return transcribeWith(ctx, seconds, engineParams(threads));
 }
 
 Outcome transcribe(const std::string& path, int seconds, int threads)
@@ -238,6 +255,83 @@ TEST_F(ParakeetLengths, OneContextTakesLengthsInAnyOrder)
                 expectMatches(transcribeWith(ctx, seconds, 3), ref);
     }
     parakeet_free(ctx);
+    parakeet_log_set(nullptr, nullptr);
+}
+
+// A long take goes through the encoder a window at a time (70 frames of left
+// context, a chunk, 13 of right context), and the decoder carries on through
+// each chunk where the last one ended. Whether that gives the words of the
+// one-pass decode cannot be asked of the random models: their attention
+// spreads every frame over the whole take, so that any bound on the context
+// changes every frame's encoding (a trained model's attention stays near the
+// frame). The local models have no attention output and no convolution over
+// time, so each frame's encoding depends on the audio next to it alone; with
+// them the chunked decode must give exactly the one-pass tokens, timings and
+// scores, which it does only when the windows are cut and joined without
+// losing, repeating or shifting a frame and the decoder goes on across them
+// (its prediction state, frame and duration skips).
+class ParakeetChunked : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_generated = true;
+        for (const QStringList& extra : { QStringList(), QStringList { "--q8" } }) {
+            QProcess process;
+            process.start(MAKE_TEST_MODELS_PATH, QStringList { "--out", s_dir->path(), "--run", "1", "--only",
+                                                               "parakeet", "--parakeet-local" } + extra);
+            s_generated = s_generated && process.waitForFinished(60000)
+                && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline bool s_generated = false;
+};
+
+TEST_F(ParakeetChunked, LongTakeGivesTheWordsOfTheOnePassDecodeOnALocalModel)
+{
+    ASSERT_TRUE(s_generated);
+    struct Case {
+        const char* model;
+        int seconds;
+        int chunk; // 0: the engine's
+    };
+    // 90 s: three of the engine's chunks, the last one short; 20 s in chunks
+    // of 13 frames: twenty windows, a duration skip across many joins.
+    const Case cases[] = {
+        { "parakeet-tiny-local.bin", 90, 0 },
+        { "parakeet-tiny-q8_0-local.bin", 90, 0 },
+        { "parakeet-tiny-q8_0-local.bin", 20, ParakeetTranscriber::kChunkFrames },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + ", " + std::to_string(c.seconds) + " s");
+        parakeet_context* ctx = load(s_dir->filePath(QString::fromLatin1(c.model)).toStdString());
+        ASSERT_NE(ctx, nullptr);
+        parakeet_full_params whole = parakeet_full_default_params(PARAKEET_SAMPLING_GREEDY);
+        whole.n_threads = 3;
+        const parakeet_full_params chunked = engineParams(3, c.chunk);
+        const Outcome one = transcribeWith(ctx, c.seconds, whole);
+        const Outcome windows = transcribeWith(ctx, c.seconds, chunked);
+        parakeet_free(ctx);
+        ASSERT_EQ(one.result, 0);
+        ASSERT_EQ(windows.result, 0);
+        // Words all through the take (t0 counts 10-ms steps), up to its last seconds.
+        ASSERT_GT(one.tokens.size(), size_t(c.seconds / 2));
+        EXPECT_GE(one.tokens.back().t0, (c.seconds - 5) * 100);
+        ASSERT_EQ(windows.tokens.size(), one.tokens.size()) << asSource(windows) << "\n" << asSource(one);
+        for (size_t i = 0; i < one.tokens.size(); ++i) {
+            EXPECT_EQ(windows.tokens[i].id, one.tokens[i].id) << i;
+            EXPECT_EQ(windows.tokens[i].t0, one.tokens[i].t0) << i;
+            EXPECT_EQ(windows.tokens[i].t1, one.tokens[i].t1) << i;
+            EXPECT_NEAR(windows.tokens[i].plog, one.tokens[i].plog, 1e-4) << i;
+        }
+    }
     parakeet_log_set(nullptr, nullptr);
 }
 

@@ -10,7 +10,7 @@ AccessibleRef focusedField(DesktopTarget& target)
 {
     Accessibility& a = Desktop::accessibility();
     AccessibleRef element;
-    spinUntil([&] { return (element = a.focusedElement(target.app().pid)) != nullptr; }, 5000);
+    spinUntil([&] { return (element = a.focusedElement(target.app().pid)) != nullptr; }, desktopPatienceMs);
     return element;
 }
 

@@ -32,7 +32,7 @@ TEST(Clipboard, SnapshotAndOwnership)
     // Another application copies: we no longer own it, and its data reads back.
     DesktopTarget other;
     ASSERT_TRUE(other.startTextField({"--copy", "theirs"}));
-    EXPECT_TRUE(spinUntil([&] { return !board.unchangedSince(token); }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return !board.unchangedSince(token); }, desktopPatienceMs));
     EXPECT_EQ(board.text(), "theirs");
     items = board.snapshot();
     ASSERT_EQ(items.size(), 1);

@@ -1,5 +1,6 @@
 #include "platform/DesktopTarget.h"
 
+#include "fakes/AtspiTree.h"
 #include "platform/X11Connection.h"
 #include "platform/X11WindowSystem.h"
 
@@ -20,7 +21,36 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 namespace {
+
+// Whether a window of the process says on the accessibility bus that it is
+// active (the program has seen its focus-in); nothing when the process is
+// not on the bus.
+std::optional<bool> activeOnBus(qint64 pid)
+{
+    if (atspi_init() > 1)
+        return std::nullopt;
+    AtspiAccessible* app = AtspiTree::appOf(pid);
+    if (!app)
+        return std::nullopt;
+    atspi_accessible_clear_cache(app);
+    bool active = false;
+    const gint n = atspi_accessible_get_child_count(app, nullptr);
+    for (gint i = 0; i < n && !active; ++i) {
+        AtspiAccessible* window = atspi_accessible_get_child_at_index(app, i, nullptr);
+        if (!window)
+            continue;
+        AtspiStateSet* states = atspi_accessible_get_state_set(window);
+        active = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
+        if (states)
+            g_object_unref(states);
+        g_object_unref(window);
+    }
+    g_object_unref(app);
+    return active;
+}
 
 unsigned long windowCardinal(Display* dpy, Window w, const char* name, Atom type)
 {
@@ -175,7 +205,7 @@ bool DesktopTarget::startChromium(const QString& html)
     m_process.start(QStringLiteral("chromium"), args);
     if (!m_process.waitForStarted(5000))
         return false;
-    return waitForWindowOf(m_process.processId(), 30000);
+    return waitForWindowOf(m_process.processId(), desktopPatienceMs);
 }
 
 bool DesktopTarget::startXfceTerminal()
@@ -254,10 +284,10 @@ bool DesktopTarget::startProgram(const QString& program, const QStringList& args
 
 bool DesktopTarget::startEmacs()
 {
-    // After every change the buffer is written to a file.
+    // After every change the buffer is written to a file; the empty buffer
+    // once, when it is ready to take keys.
     m_dir = std::make_unique<QTemporaryDir>();
     const QString file = m_dir->filePath(QStringLiteral("buffer"));
-    QFile(file).open(QIODevice::WriteOnly);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_dir->path());
     m_process.setProcessEnvironment(env);
@@ -265,13 +295,15 @@ bool DesktopTarget::startEmacs()
     const QString setup = QStringLiteral(
         "(progn (setq inhibit-startup-screen t) (switch-to-buffer \"dictation\")"
         " (add-hook 'after-change-functions"
-        " (lambda (&rest _) (write-region nil nil \"%1\" nil 'silent)) nil t))")
+        " (lambda (&rest _) (write-region nil nil \"%1\" nil 'silent)) nil t)"
+        " (write-region nil nil \"%1\" nil 'silent))")
                               .arg(file);
     m_process.start(QStringLiteral("emacs"), {QStringLiteral("-Q"), QStringLiteral("--eval"), setup});
     if (!m_process.waitForStarted(5000))
         return false;
     m_textFile = file;
-    return waitForWindowOf(m_process.processId(), 20000);
+    return spinUntil([&] { return QFile::exists(file); }, desktopPatienceMs)
+        && waitForWindowOf(m_process.processId(), desktopPatienceMs);
 }
 
 bool DesktopTarget::focusWindowOf(qint64 pid)
@@ -294,7 +326,7 @@ void DesktopTarget::focus(bool nameActive)
         X11WindowSystem().activate(app());
         spinUntil([&] {
             return windowCardinal(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW) == w;
-        }, 3000);
+        }, desktopPatienceMs);
     } else {
         XRaiseWindow(dpy, w);
         XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
@@ -305,7 +337,15 @@ void DesktopTarget::focus(bool nameActive)
         }
         XSync(dpy, False);
     }
-    spinFor(300); // the program sees its focus-in and tells the accessibility bus
+    waitUntilActive();
+}
+
+bool DesktopTarget::waitUntilActive(int ms) const
+{
+    return spinUntil([&] {
+        const std::optional<bool> active = activeOnBus(pid());
+        return !active || *active;
+    }, ms);
 }
 
 RunningApp DesktopTarget::app() const

@@ -15,6 +15,10 @@
 #include <functional>
 #include <memory>
 
+// How long a desktop test waits for what another program does: a loaded
+// machine can take long, and only a check that fails waits this long.
+inline constexpr int desktopPatienceMs = 30000;
+
 class DesktopTarget {
 public:
     ~DesktopTarget();
@@ -41,8 +45,13 @@ public:
     bool startXfceTerminal();
 
     // Activates the window; without a window manager also names it in
-    // _NET_ACTIVE_WINDOW when `nameActive` is true.
+    // _NET_ACTIVE_WINDOW when `nameActive` is true. Returns once the program
+    // has seen it (below).
     void focus(bool nameActive = true);
+    // True once the program says on the accessibility bus that a window of
+    // it is active, that is, it has seen its focus-in; at once when it is
+    // not on the bus.
+    bool waitUntilActive(int ms = desktopPatienceMs) const;
     RunningApp app() const;
 
     // Gives the keyboard focus to the viewable top-level window of process
@@ -53,7 +62,7 @@ public:
     QString text() const;
     // True once the program has reported `expected`: a field that starts
     // empty counts only after its page or window has said so.
-    bool waitForText(const QString& expected, int ms = 3000);
+    bool waitForText(const QString& expected, int ms = desktopPatienceMs);
 
     quint64 window() const { return m_window; }
 

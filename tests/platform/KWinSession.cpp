@@ -1,12 +1,45 @@
 #include "platform/KWinSession.h"
 
+#include "platform/DesktopTarget.h"
+
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 KWinSession::KWinSession(bool globalShortcuts)
     : CompositorSession(QStringLiteral("kwin"), QStringLiteral("KDE"))
     , globalShortcuts_(globalShortcuts)
 {
+}
+
+KWinSession::~KWinSession()
+{
+    stopProcess(pipewire_, 3000);
+}
+
+bool KWinSession::startPipeWire(QString* why)
+{
+    // Installed where the portal needs it (Debian 13): none on Debian 12.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pipewire"));
+    if (program.isEmpty())
+        return true;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+    env.insert(QStringLiteral("HOME"), dir_.path());
+    pipewire_.setProcessEnvironment(env);
+    pipewire_.setProcessChannelMode(QProcess::MergedChannels);
+    pipewire_.setStandardOutputFile(dir_.filePath(QStringLiteral("pipewire.log")));
+    pipewire_.start(program, {});
+    const QString socket = dir_.filePath(QStringLiteral("pipewire-0"));
+    if (!pipewire_.waitForStarted(5000)
+        || !spinUntil([&] { return pipewire_.state() != QProcess::Running || QFile::exists(socket); }, 10000)
+        || pipewire_.state() != QProcess::Running) {
+        QFile log(dir_.filePath(QStringLiteral("pipewire.log")));
+        *why = QStringLiteral("pipewire did not come up:\n")
+            + (log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(2000)) : QString());
+        return false;
+    }
+    return true;
 }
 
 bool KWinSession::start(QString* why)
@@ -25,6 +58,8 @@ bool KWinSession::start(QString* why)
     if (!QFile::copy(installed, program))
         return fail(QStringLiteral("cannot copy kwin_wayland"));
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (globalShortcuts_ && !startPipeWire(why))
+        return false;
 
     QStringList args {QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"), QStringLiteral("--socket"),
                       QStringLiteral("wayland-kwin"), QStringLiteral("--width"), QStringLiteral("1280"),

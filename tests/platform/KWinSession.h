@@ -5,15 +5,23 @@
 // container may refuse to run: a plain copy of it runs.
 #include "platform/CompositorSession.h"
 
+#include <QProcess>
+
 class KWinSession : public CompositorSession {
 public:
     // With `globalShortcuts`, KWin also serves the desktop's global
     // shortcuts on the session bus (what the desktop portal binds through).
     explicit KWinSession(bool globalShortcuts = false);
+    ~KWinSession();
 
     // Starts KWin and waits for its socket; false with `why` set on failure.
     bool start(QString* why);
 
 private:
+    // KWin 6 offers its screencast, which KDE's portal backend 6 makes remote
+    // desktop sessions beside, only with a PipeWire daemon to talk to.
+    bool startPipeWire(QString* why);
+
     bool globalShortcuts_ = false;
+    QProcess pipewire_;
 };

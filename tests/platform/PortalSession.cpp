@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 
@@ -23,6 +24,17 @@ QString firstExisting(const QStringList& paths)
 }
 
 } // namespace
+
+bool LauncherEntry::addTo(QList<QPair<QString, QString>>* environment)
+{
+    QDir().mkpath(data_.filePath(QStringLiteral("applications")));
+    QFile entry(data_.filePath(QStringLiteral("applications/" VOCELLE_APP_ID ".desktop")));
+    if (!entry.open(QIODevice::WriteOnly)
+        || entry.write("[Desktop Entry]\nType=Application\nName=Vocelle\nExec=" VOCELLE_APP_PATH "\n") < 0)
+        return false;
+    environment->append({QStringLiteral("XDG_DATA_DIRS"), data_.path() + QStringLiteral(":/usr/local/share:/usr/share")});
+    return true;
+}
 
 PortalSession::PortalSession() = default;
 

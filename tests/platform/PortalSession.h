@@ -11,6 +11,18 @@
 
 #include <memory>
 
+// Vocelle's launcher entry, as the package installs it, in a data folder of
+// its own: the portal finds the application id Vocelle registers by it.
+class LauncherEntry {
+public:
+    // Writes the entry and adds its folder to `environment`'s XDG_DATA_DIRS;
+    // false when it cannot be written.
+    bool addTo(QList<QPair<QString, QString>>* environment);
+
+private:
+    QTemporaryDir data_;
+};
+
 class PortalSession {
 public:
     enum class Backend { Kde, Gnome };

@@ -13,8 +13,6 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 #include "shell/LayerShellPill.h"
 
-#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
-
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -26,6 +24,8 @@
 
 #include <atomic>
 #include <cstring>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -46,16 +46,11 @@ void checkClipboard(const QString& display_)
     EXPECT_TRUE(clipboard.unchangedSince(token));
     EXPECT_FALSE(clipboard.fetchedSince(token));
     const QString display = display_;
-    QString read;
-    std::unique_ptr<QThread> reader(QThread::create([&read, display] {
-        WaylandConnection theirs(display);
-        WaylandClipboard other(&theirs);
-        read = other.text();
-    }));
-    reader->start();
-    ASSERT_TRUE(spinUntil([&] { return reader->isFinished(); }, 5000));
-    EXPECT_EQ(read, QStringLiteral("caf\u00e9"));
-    EXPECT_TRUE(spinUntil([&] { return clipboard.fetchedSince(token); }, 3000));
+    EXPECT_EQ(waylandClipboardText(display), QStringLiteral("caf\u00e9"));
+    EXPECT_TRUE(spinUntil([&] { return clipboard.fetchedSince(token); }, desktopPatienceMs));
+    // Who read it is told by the pipe it went into: this process, not another.
+    EXPECT_TRUE(clipboard.fetchedBy(token, RunningApp {qint64(::getpid()), {}, {}, 0}));
+    EXPECT_FALSE(clipboard.fetchedBy(token, RunningApp {1, {}, {}, 0}));
 
     // Another client's content takes over.
     std::atomic<bool> done = false;
@@ -64,13 +59,13 @@ void checkClipboard(const QString& display_)
         WaylandClipboard other(&theirs);
         other.write({{{QStringLiteral("text/plain"), QByteArray("theirs")},
                       {QStringLiteral("text/html"), QByteArray("<b>theirs</b>")}}});
-        theirs.dispatchUntil([&done] { return done.load(); }, 10000);
+        theirs.dispatchUntil([&done] { return done.load(); }, desktopPatienceMs);
     }));
     writer->start();
-    EXPECT_TRUE(spinUntil([&] { return !clipboard.unchangedSince(token); }, 3000));
+    EXPECT_TRUE(spinUntil([&] { return !clipboard.unchangedSince(token); }, desktopPatienceMs));
     const QList<Clipboard::Item> snapshot = clipboard.snapshot();
     done = true;
-    writer->wait(5000);
+    writer->wait(desktopPatienceMs);
     ASSERT_EQ(snapshot.size(), 1);
     EXPECT_TRUE(snapshot.first().contains({QStringLiteral("text/html"), QByteArray("<b>theirs</b>")}));
     EXPECT_TRUE(snapshot.first().contains({QStringLiteral("text/plain"), QByteArray("theirs")}));
@@ -101,8 +96,9 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startTextField());
-    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, 5000)) << sway.focusedPid() << " " << target.pid();
-    spinFor(300); // the window hands the keyboard on to its field
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs))
+        << sway.focusedPid() << " " << target.pid();
+    ASSERT_TRUE(target.waitUntilActive()); // the window hands the keyboard on to its field
     WaylandConnection connection(sway.display());
     WaylandKeyEvents keys(&connection);
     ASSERT_TRUE(keys.available());
@@ -113,10 +109,12 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
         const qsizetype n = keys.typeText(text.mid(typed));
         ASSERT_GT(n, 0);
         typed += n;
-        spinFor(150); // the target reads a borrowed key's symbol on the press
+        // The target reads a borrowed key's symbol on the press: the keys
+        // are given back once it shows what they typed.
+        ASSERT_TRUE(target.waitForText(text.left(typed))) << "got: " << target.text().toStdString();
         keys.releaseSpareKeys();
     }
-    EXPECT_TRUE(target.waitForText(text, 5000)) << "got: " << target.text().toStdString();
+    EXPECT_TRUE(target.waitForText(text, desktopPatienceMs)) << "got: " << target.text().toStdString();
 
     // Select all and paste it back over itself with the chord.
     WaylandClipboard clipboard(&connection);
@@ -129,7 +127,7 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
     keys.post(KeyEvents::Key::V, false);
     keys.post(KeyEvents::Key::Control, false);
     keys.flush();
-    EXPECT_TRUE(target.waitForText(QStringLiteral("pasted"), 5000)) << target.text().toStdString();
+    EXPECT_TRUE(target.waitForText(QStringLiteral("pasted"), desktopPatienceMs)) << target.text().toStdString();
     EXPECT_TRUE(clipboard.fetchedSince(token));
 }
 
@@ -146,18 +144,19 @@ TEST_F(SwayPlatform, FrontmostAndRunningApps)
     DesktopTarget qt, gtk;
     ASSERT_TRUE(qt.startTextField());
     ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
-    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, desktopPatienceMs));
     WaylandWindowSystem windows(&connection);
     QList<RunningApp> activated;
     WaylandActivationWatcher watcher(&connection, [&](const RunningApp& app) { activated.append(app); });
 
     std::optional<RunningApp> front;
-    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); },
+                          desktopPatienceMs));
     EXPECT_FALSE(front->appId.isEmpty());
     EXPECT_NE(front->window, 0u);
 
     ASSERT_TRUE(sway.message({QStringLiteral("[pid=%1]").arg(qt.pid()), QStringLiteral("focus")}));
-    ASSERT_TRUE(spinUntil([&] { return !activated.isEmpty() && activated.last().pid == qt.pid(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !activated.isEmpty() && activated.last().pid == qt.pid(); }, desktopPatienceMs));
     front = windows.frontmostApp();
     ASSERT_TRUE(front);
     EXPECT_EQ(front->pid, qt.pid());
@@ -169,7 +168,7 @@ TEST_F(SwayPlatform, FrontmostAndRunningApps)
     EXPECT_EQ(running.first().appId, front->appId);
     RunningApp back = running.last();
     EXPECT_TRUE(windows.activate(back));
-    EXPECT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, desktopPatienceMs));
 }
 
 // Reading what arrived never waits for more: between the socket notifier
@@ -187,66 +186,11 @@ TEST_F(SwayPlatform, ReadingEventsNeverWaitsForMore)
         // Wakes it: the compositor answers a sync.
         wl_callback* sync = wl_display_sync(connection.display());
         wl_display_flush(connection.display());
-        reader->wait(5000);
+        reader->wait(desktopPatienceMs);
         wl_callback_destroy(sync);
     }
     EXPECT_TRUE(returned) << "reading waited for the compositor";
 }
-
-// A pointer of the compositor's own, moved and clicked as a user would.
-class VirtualPointer {
-public:
-    explicit VirtualPointer(const QString& socket)
-    {
-        display_ = wl_display_connect(socket.toLocal8Bit().constData());
-        if (!display_)
-            return;
-        wl_registry* registry = wl_display_get_registry(display_);
-        static const wl_registry_listener listener = {
-            [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-                auto* self = static_cast<VirtualPointer*>(data);
-                if (!std::strcmp(interface, "wl_seat") && !self->seat_)
-                    self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-                else if (!std::strcmp(interface, "zwlr_virtual_pointer_manager_v1"))
-                    self->manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
-                        wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-            },
-            [](void*, wl_registry*, uint32_t) {},
-        };
-        wl_registry_add_listener(registry, &listener, this);
-        wl_display_roundtrip(display_);
-        if (manager_)
-            pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
-        wl_display_roundtrip(display_);
-    }
-    ~VirtualPointer()
-    {
-        if (display_)
-            wl_display_disconnect(display_);
-    }
-    bool available() const { return pointer_ != nullptr; }
-
-    // A left click at a point of the 1280 × 800 output.
-    void click(int x, int y)
-    {
-        zwlr_virtual_pointer_v1_motion_absolute(pointer_, time(), uint32_t(x), uint32_t(y), 1280, 800);
-        zwlr_virtual_pointer_v1_frame(pointer_);
-        for (const uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
-            zwlr_virtual_pointer_v1_button(pointer_, time(), 0x110 /* left */, state);
-            zwlr_virtual_pointer_v1_frame(pointer_);
-        }
-        wl_display_roundtrip(display_);
-    }
-
-private:
-    uint32_t time() { return ++time_; }
-
-    wl_display* display_ = nullptr;
-    wl_seat* seat_ = nullptr;
-    zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
-    zwlr_virtual_pointer_v1* pointer_ = nullptr;
-    uint32_t time_ = 0;
-};
 
 // The pill lets clicks through to the window underneath until it is made
 // clickable, then takes them where it was told to; and clicked or not, it
@@ -260,7 +204,7 @@ TEST_F(SwayPlatform, PillTakesClicksOnlyWhereItIsClickableAndNeverTheFocus)
     ASSERT_TRUE(pointer.available()) << "sway offers no virtual pointer";
     DesktopTarget target;
     ASSERT_TRUE(target.startTextField());
-    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs));
 
     QQmlEngine engine;
     QQmlComponent component(&engine);
@@ -292,7 +236,7 @@ TEST_F(SwayPlatform, PillTakesClicksOnlyWhereItIsClickableAndNeverTheFocus)
     pill.setInputRegion(QRegion(0, 0, 150, 60));
     spinFor(200);
     pointer.click(560, middle);
-    EXPECT_TRUE(spinUntil([&] { return clicks() == 1; }, 3000)) << clicks();
+    EXPECT_TRUE(spinUntil([&] { return clicks() == 1; }, desktopPatienceMs)) << clicks();
     pointer.click(720, middle);
     spinFor(300);
     EXPECT_EQ(clicks(), 1) << "the pill took a click outside its clickable part";
@@ -329,7 +273,8 @@ TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
     WaylandWindowSystem windows(&connection);
 
     std::optional<RunningApp> front;
-    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); },
+                          desktopPatienceMs))
         << "the newest window never became active";
     QList<RunningApp> running;
     const auto listed = [&](qint64 pid) {
@@ -342,7 +287,7 @@ TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
     ASSERT_TRUE(spinUntil([&] {
         running = windows.runningApps();
         return listed(qt.pid()).pid && listed(gtk.pid()).pid;
-    }, 5000));
+    }, desktopPatienceMs));
     EXPECT_EQ(listed(gtk.pid()).appId, front->appId);
     EXPECT_FALSE(listed(qt.pid()).appId.isEmpty());
     EXPECT_NE(listed(qt.pid()).appId, front->appId);

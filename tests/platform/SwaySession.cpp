@@ -1,6 +1,8 @@
 #include "platform/SwaySession.h"
 
 #include "platform/DesktopTarget.h"
+#include "platform/wayland/WaylandClipboard.h"
+#include "platform/wayland/WaylandConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QThread>
+
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include <wayland-client.h>
+
+#include <cstring>
 
 #include <unistd.h>
 
@@ -80,6 +88,17 @@ bool SwaySession::start(QString* why)
                                                                          : fail(QStringLiteral("sway does not answer"));
 }
 
+bool SwaySession::addToConfig(const QStringList& lines)
+{
+    QFile config(dir_.filePath(QStringLiteral("config")));
+    if (!config.open(QIODevice::Append))
+        return false;
+    config.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    config.close();
+    QByteArray out;
+    return message({QStringLiteral("reload")}, &out) && !out.contains("\"success\": false");
+}
+
 QList<QPair<QString, QString>> SwaySession::clientEnvironment() const
 {
     return {
@@ -137,6 +156,86 @@ QString SwaySession::log() const
 {
     QFile file(dir_.filePath(QStringLiteral("sway.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(4000)) : QString();
+}
+
+QString waylandClipboardText(const QString& display)
+{
+    QString text;
+    std::unique_ptr<QThread> reader(QThread::create([&text, display] {
+        WaylandConnection connection(display);
+        WaylandClipboard clipboard(&connection);
+        text = clipboard.text();
+    }));
+    reader->start();
+    spinUntil([&] { return reader->isFinished(); }, desktopPatienceMs);
+    return text;
+}
+
+ClipboardReader::ClipboardReader(const QList<QPair<QString, QString>>& environment)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [key, value] : environment)
+        env.insert(key, value);
+    process_.setProcessEnvironment(env);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    // Each content it reads adds a line to the log.
+    process_.start(QStringLiteral("wl-paste"),
+                   {QStringLiteral("--watch"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("cat > /dev/null; echo >> '%1'").arg(dir_.filePath(QStringLiteral("reads")))});
+    process_.waitForStarted(5000);
+}
+
+ClipboardReader::~ClipboardReader()
+{
+    stopProcess(process_, 2000);
+}
+
+int ClipboardReader::reads() const
+{
+    QFile log(dir_.filePath(QStringLiteral("reads")));
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+}
+
+VirtualPointer::VirtualPointer(const QString& display)
+{
+    display_ = wl_display_connect(display.toLocal8Bit().constData());
+    if (!display_)
+        return;
+    wl_registry* registry = wl_display_get_registry(display_);
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+            auto* self = static_cast<VirtualPointer*>(data);
+            if (!std::strcmp(interface, "wl_seat") && !self->seat_)
+                self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            else if (!std::strcmp(interface, "zwlr_virtual_pointer_manager_v1"))
+                self->manager_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                    wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+        },
+        [](void*, wl_registry*, uint32_t) {},
+    };
+    wl_registry_add_listener(registry, &listener, this);
+    wl_display_roundtrip(display_);
+    if (manager_)
+        pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, seat_);
+    wl_display_roundtrip(display_);
+}
+
+VirtualPointer::~VirtualPointer()
+{
+    if (display_)
+        wl_display_disconnect(display_);
+}
+
+void VirtualPointer::click(int x, int y)
+{
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, time(), uint32_t(x), uint32_t(y), 1280, 800);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    for (const uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+        zwlr_virtual_pointer_v1_button(pointer_, time(), 0x110 /* left */, state);
+        zwlr_virtual_pointer_v1_frame(pointer_);
+    }
+    wl_display_roundtrip(display_);
 }
 
 ScopedEnvironment::ScopedEnvironment(const QList<QPair<QString, QString>>& variables)

@@ -27,6 +27,10 @@ public:
     // What a Wayland client of this compositor needs in its environment.
     QList<QPair<QString, QString>> clientEnvironment() const;
 
+    // Adds lines to the configuration and has sway reload it, as a user
+    // does after pasting key bindings in; false when sway refused them.
+    bool addToConfig(const QStringList& lines);
+
     // swaymsg with the session's socket; its output in `out`.
     bool message(const QStringList& args, QByteArray* out = nullptr) const;
     // The process id of the window with the keyboard focus (0: none).
@@ -40,6 +44,54 @@ private:
     QProcess process_;
     QString display_;
     QString ipc_;
+};
+
+// The Wayland clipboard's text, read as another client would (on a thread
+// of its own: the client that offers it may be this process).
+QString waylandClipboardText(const QString& display);
+
+// A clipboard manager's reader on a Wayland display (`wl-paste --watch`,
+// as Klipper, cliphist and clipman read): reads every new content at once,
+// for as long as it lives.
+class ClipboardReader {
+public:
+    explicit ClipboardReader(const QList<QPair<QString, QString>>& environment);
+    ~ClipboardReader();
+    bool running() const { return process_.state() == QProcess::Running; }
+    // How many contents it has read.
+    int reads() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
+struct wl_display;
+struct wl_seat;
+struct zwlr_virtual_pointer_manager_v1;
+struct zwlr_virtual_pointer_v1;
+
+// A pointer of the compositor's own (sway's virtual pointer), moved and
+// clicked as a user's mouse would, on its 1280 × 800 output.
+class VirtualPointer {
+public:
+    explicit VirtualPointer(const QString& display);
+    ~VirtualPointer();
+    VirtualPointer(const VirtualPointer&) = delete;
+    VirtualPointer& operator=(const VirtualPointer&) = delete;
+
+    bool available() const { return pointer_ != nullptr; }
+    // A left click at a point of the output.
+    void click(int x, int y);
+
+private:
+    quint32 time() { return ++time_; }
+
+    wl_display* display_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
+    zwlr_virtual_pointer_v1* pointer_ = nullptr;
+    quint32 time_ = 0;
 };
 
 // Sets environment variables in this process for as long as it lives, and

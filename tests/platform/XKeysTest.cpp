@@ -73,11 +73,11 @@ TEST(XKeys, ActivationWatcherReportsEachNewActiveWindow)
     ASSERT_TRUE(first.startTextField());
     ASSERT_TRUE(second.startXterm());
     first.focus();
-    ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty() && seen.last().window == first.window(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !seen.isEmpty() && seen.last().window == first.window(); }, desktopPatienceMs));
     EXPECT_EQ(seen.last().appId, "vocelle-text-target");
     EXPECT_GT(seen.last().pid, 0);
     second.focus();
-    ASSERT_TRUE(spinUntil([&] { return seen.last().window == second.window(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return seen.last().window == second.window(); }, desktopPatienceMs));
     EXPECT_EQ(seen.last().appId, "xterm");
 }
 

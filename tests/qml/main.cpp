@@ -6,6 +6,7 @@
 #include "app/SessionFakes.h"
 #include "fakes/OffscreenHome.h"
 #include "platform/SettingsTool.h"
+#include "storage/Config.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
 
@@ -37,6 +38,10 @@ public Q_SLOTS:
         // platform stops only at text fields).
         QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
         SettingsTool::setOpener([](const QStringList&) { return false; });
+        // A user who has been through the first-run setup: the tests of the
+        // screens see no first-run sheet over them; the tests of the sheet
+        // ask for it (runSetupAgain) or make it themselves.
+        Config::set(QStringLiteral("onboarded"), true);
         session_ = std::make_unique<FakeSession>();
         model_ = std::make_unique<DictationModel>(session_->services());
         DictationModelSingleton::provide(model_.get());

@@ -68,6 +68,9 @@ TestCase {
             verify(named(page(), s), s + " is missing")
         const picker = named(page(), "stylePicker")
         compare(picker.label, "Polished + bullets")
+        // The style picker wears the drop-downs' one mark.
+        compare(named(picker, "pickerMark").symbol, named(page(), "spellingPicker").indicator.symbol)
+        compare(findAll(page(), i => i.text === "\u25BE", []).length, 0)
         mouseClick(picker)
         const menu = picker.menu
         tryVerify(() => menu.opened)

@@ -115,6 +115,38 @@ TestCase {
         }
     }
 
+    // Over another window's text the pill stays readable: a translucent
+    // pill (a compositor runs) still fills its body opaque, so nothing under
+    // it shows through.
+    Component {
+        id: overDarkText
+        Rectangle {
+            width: 400
+            height: 200
+            color: "black"
+            property alias hud: hudOver
+            HUDView {
+                id: hudOver
+                translucent: true
+                model: test.state({ isRecording: true })
+            }
+        }
+    }
+    function test_translucentPillHidesWhatIsUnderIt() {
+        // In the window's own content: the test case itself is not on show.
+        const stage = createTemporaryObject(overDarkText, test.Window.window.contentItem)
+        waitForRendering(stage)
+        const pill = stage.hud.pill
+        const image = grabImage(stage)
+        const bg = ThemeManager.palette.bg
+        compare(image.pixel(1, 1).r, 0, "the ground under the pill is not dark")
+        // Inside the body, clear of the rim and the content.
+        const c = image.pixel(pill.x + pill.width / 2, pill.y + 4)
+        fuzzyCompare(c.r, bg.r, 0.01)
+        fuzzyCompare(c.g, bg.g, 0.01)
+        fuzzyCompare(c.b, bg.b, 0.01)
+    }
+
     function test_copyHidesTheButton() {
         let copies = 0
         const model = state({ pasteFallbackText: "Send it" })
@@ -125,6 +157,32 @@ TestCase {
         copy.clicked()
         compare(copies, 1)
         verify(!named(hud, "copyButton").visible)
+    }
+
+    // Done ends a recording dictation (or an Ask) and nothing else; Cancel
+    // cancels it.
+    function test_doneAndCancelWhileRecording_data() {
+        return [
+            { tag: "dictation", session: DictationModel.SessionKind.dictation, busy: false, ends: 1, asks: 0, reason: "pill" },
+            { tag: "ask", session: DictationModel.SessionKind.ask, busy: false, ends: 0, asks: 1, reason: "" },
+            { tag: "busy", session: DictationModel.SessionKind.dictation, busy: true, ends: 0, asks: 0, reason: "" },
+        ]
+    }
+    function test_doneAndCancelWhileRecording(data) {
+        verify(data.session !== undefined, "the session kinds are known by name")
+        let ends = 0, asks = 0, cancels = 0, reason = ""
+        const model = state({ isRecording: true, busy: data.busy, session: data.session, stopReason: "" })
+        // The reason as the session object holds it when asked to end.
+        model.endAndProcess = function() { ++ends; reason = this.stopReason }
+        model.endAndProcessAsk = () => ++asks
+        model.cancel = () => ++cancels
+        const hud = createTemporaryObject(hudComponent, test, { model: model })
+        named(hud, "doneButton").clicked()
+        compare(ends, data.ends)
+        compare(asks, data.asks)
+        compare(reason, data.reason)
+        named(hud, "cancelButton").clicked()
+        compare(cancels, 1)
     }
 
     function test_levelMeter() {

@@ -57,6 +57,19 @@ TestCase {
         compare(pill.word, "Working")
         pill.busy = false
         compare(pill.word, "Idle")
+        // Idle only while a model serves.
+        pill.modelReady = false
+        compare(pill.word, "Loading")
+        pill.modelFailed = true
+        compare(pill.word, "No model")
+        compare(pill.Accessible.name, "Status: No model")
+        compare(pill.dot, ThemeManager.palette.live)
+        pill.recording = true
+        compare(pill.word, "Recording")
+        pill.recording = false
+        pill.modelReady = true
+        pill.modelFailed = false
+        compare(pill.word, "Idle")
     }
 
     function findAll(item, pred, out) {

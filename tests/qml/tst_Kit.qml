@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Vocelle
 
@@ -36,10 +37,51 @@ Item {
         Component { id: noteC; SettingNote { width: 300 } }
         Component { id: editC; TextEdit { width: 300; property alias spacing: spacing; LineSpacing { id: spacing } } }
 
+        Component {
+            id: returnSheetC
+            SheetWindow {
+                property int accepts: 0
+                property alias button: pressMe
+                property alias field: typeHere
+                width: 360
+                height: 200
+                onAccepted: accepts++
+                Column {
+                    SheetButton {
+                        id: pressMe
+                        property int presses: 0
+                        text: "Cancel"
+                        onClicked: presses++
+                    }
+                    TextInput {
+                        id: typeHere
+                        width: 200
+                        height: 24
+                    }
+                }
+            }
+        }
+
+        Component {
+            id: dropDownC
+            DropDown {
+                width: 160
+                model: ["System default (Vocelle-Virtual-Microphone, the very long name a sound server gives a device "
+                        + "that is plugged in through a dock, a hub and an adaptor)", "Built-in", "USB"]
+            }
+        }
+
         function cleanup() {
             ThemeManager.setComfortValues(1, 0, 0, false)
         }
 
+        function findAll(item, pred) {
+            let out = pred(item) ? [item] : []
+            const kids = item.children || []
+            for (let i = 0; i < kids.length; ++i)
+                out = out.concat(findAll(kids[i], pred))
+            return out
+        }
         function find(item, name) {
             if (item.objectName === name)
                 return item
@@ -50,6 +92,63 @@ Item {
                     return hit
             }
             return null
+        }
+
+        // Return and keypad Enter press the focused button, also in a
+        // sheet whose default action Return otherwise is.
+        function test_returnPressesTheFocusedButton_data() {
+            return [{tag: "Return", key: Qt.Key_Return, modifiers: Qt.NoModifier},
+                    {tag: "keypad Enter", key: Qt.Key_Enter, modifiers: Qt.KeypadModifier}]
+        }
+        function test_returnPressesTheFocusedButton(data) {
+            const sheet = createTemporaryObject(returnSheetC, test)
+            sheet.show()
+            sheet.requestActivate()
+            tryVerify(() => sheet.active)
+            sheet.button.forceActiveFocus(Qt.TabFocusReason)
+            tryVerify(() => sheet.button.activeFocus)
+            keyClick(data.key, data.modifiers)
+            compare(sheet.button.presses, 1)
+            compare(sheet.accepts, 0, "the sheet's default action took the key from the focused button")
+            sheet.field.forceActiveFocus()
+            tryVerify(() => sheet.field.activeFocus)
+            keyClick(data.key, data.modifiers)
+            compare(sheet.accepts, 1)
+            compare(sheet.button.presses, 1)
+        }
+
+        // A drop-down near the window's edge: its list stays inside the
+        // window, a long choice wraps in the list and shows whole in a tip
+        // over the box; a row clicked is chosen; only the plain arrows
+        // choose, not a chord such as the window manager's Super+Up.
+        function test_dropDownKeepsToTheWindowAndToItsKeys() {
+            const box = createTemporaryObject(dropDownC, stage, { x: stage.width - 170, y: 20 })
+            box.forceActiveFocus(Qt.TabFocusReason)
+            verify(box.contentItem.truncated)
+            tryVerify(() => box.ToolTip.visible, 2000, "the cut choice is not shown whole")
+            compare(box.ToolTip.text, box.displayText)
+
+            keyClick(Qt.Key_Up, Qt.MetaModifier)
+            keyClick(Qt.Key_Down, Qt.MetaModifier)
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            compare(box.currentIndex, 0, "a chord changed the choice")
+            keyClick(Qt.Key_Down)
+            compare(box.currentIndex, 1)
+            keyClick(Qt.Key_Up)
+            compare(box.currentIndex, 0)
+
+            box.popup.open()
+            tryVerify(() => box.popup.opened)
+            const list = box.popup.background
+            const left = list.mapToItem(null, 0, 0).x
+            verify(left >= 0, "the list starts left of the window: " + left)
+            verify(left + list.width <= stage.Window.width, "the list runs past the window's edge")
+            const rows = () => findAll(box.popup.contentItem, i => i.Accessible && i.Accessible.role === Accessible.ListItem)
+            tryVerify(() => rows().length === 3)
+            verify(rows()[0].height > rows()[1].height * 1.5, "the long choice does not wrap")
+            mouseClick(rows()[2])
+            compare(box.currentIndex, 2)
+            tryVerify(() => !box.popup.visible)
         }
 
         function test_keycapShowsTheShortcutAndGrowsWithIt() {

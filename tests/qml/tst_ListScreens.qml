@@ -361,6 +361,55 @@ TestCase {
         s.editing = null
     }
 
+    // The sounds-like field shows its whole example, at the largest text too
+    // (where it takes a line of its own).
+    function test_soundsLikeShowsItsWholeExample() {
+        for (const scale of [1, 1.5]) {
+            ThemeManager.setComfortValues(scale, 0, 0, false)
+            const s = show(dictionaryScreen)
+            const field = within(s, "soundsLike")[0]
+            const metrics = Qt.createQmlObject("import QtQuick; FontMetrics { }", s)
+            metrics.font = field.font
+            verify(field.width - field.leftPadding - field.rightPadding >= metrics.advanceWidth(field.placeholderText),
+                   "the example is cut at text size " + scale)
+            s.destroy()
+        }
+        ThemeManager.setComfortValues(1, 0, 0, false)
+    }
+
+    // A row deleted from the keyboard at the list's bottom edge: the row
+    // that takes its place and the keyboard, much taller than it (a long
+    // dictation, and the day's last row carries the foot of the day's
+    // card), comes into view whole.
+    Component {
+        id: entryEditor
+        EditSheetModel { model: DictationModel }
+    }
+    function test_historyRowTakingADeletedOnesPlaceShowsWhole() {
+        const s = show(historyScreen)
+        s.historyModel.clearHistory(false)
+        dictate(14)
+        const list = within(s, "historyList")[0]
+        tryCompare(list, "count", 14)
+        list.positionViewAtEnd()
+        waitForRendering(list)
+        const editor = createTemporaryObject(entryEditor, test, { entryId: list.itemAtIndex(13).entryId })
+        editor.text = new Array(12).fill("A long dictation that wraps over several lines of the row.").join(" ")
+        editor.save()
+        list.positionViewAtIndex(12, ListView.End)
+        waitForRendering(list)
+        const row = list.itemAtIndex(12)
+        fuzzyCompare(row.mapToItem(list, 0, row.height).y, list.height, 2, "the row is not at the bottom edge")
+        row.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Delete)
+        tryCompare(list, "count", 13)
+        tryVerify(() => focused() === list.itemAtIndex(12), 1000, "the keyboard went elsewhere")
+        waitForRendering(list)
+        const next = list.itemAtIndex(12)
+        const bottom = next.mapToItem(list, 0, next.height).y
+        verify(bottom <= list.height + 0.5, "the row ends " + (bottom - list.height) + " below the list's edge")
+    }
+
     // Dictionary and Snippets rows take the keyboard too: Return edits, the
     // menu key offers the row's actions, Delete deletes and leaves the
     // keyboard on the next row.

@@ -100,6 +100,25 @@ TestCase {
         verify(all.every(r => !r.selected))
     }
 
+    // The screens' titles start at the same distance from the sidebar, the
+    // settings pages' too. (Home and Training open on a card, not a title.)
+    function test_titlesLineUpOnEveryScreen() {
+        const titled = [Tab.history, Tab.stats, Tab.dictionary, Tab.snippets, Tab.general, Tab.cleanup,
+                        Tab.dictating, Tab.appearance, Tab.privacy, Tab.about]
+        let first = -1
+        for (const tab of titled) {
+            window.tab = tab
+            waitForRendering(window.contentItem)
+            const title = findAll(shownScreen(), h => h.visible && h.Accessible
+                                  && h.Accessible.role === Accessible.Heading, [])[0]
+            verify(title, expected[tab][0] + " shows no title")
+            const x = title.mapToItem(shownScreen(), 0, 0).x
+            if (first < 0)
+                first = x
+            fuzzyCompare(x, first, 0.5, expected[tab][0] + "'s title is out of line")
+        }
+    }
+
     // At the largest text the sidebar still shows all twelve screens in the
     // standard window; in the smallest one the whole column scrolls, and a
     // chosen screen's row comes into full view.

@@ -117,10 +117,11 @@ TestCase {
             tryVerify(() => sheet.activeFocusItem && sheet.activeFocusItem.objectName === expected[i], 1000,
                       "step " + i + " opens on " + (sheet.activeFocusItem ? sheet.activeFocusItem.objectName : "nothing"))
             if (i < 6) {
-                // From the keyboard: Tab round to the step's default button.
+                // From the keyboard: Tab round to the step's default button,
+                // pressed with Space or with Return.
                 const next = shown(b => b.objectName === "nextButton")[0]
                 next.forceActiveFocus(Qt.TabFocusReason)
-                keyClick(Qt.Key_Space)
+                keyClick(i % 2 ? Qt.Key_Return : Qt.Key_Space)
             }
         }
         verify(sheet.activeFocusItem.visualFocus, "the keyboard's focus shows no ring")
@@ -150,6 +151,41 @@ TestCase {
         tryVerify(() => !sheet.model.largerText)
         verify(!larger.checked)
         verify(!larger.Accessible.checked)
+    }
+
+    // The typeface cards and the field chips are radio buttons to a screen
+    // reader, the chosen one checked.
+    function test_faceAndFieldChoicesAreRadioButtons() {
+        sheet.model.next()
+        wait(50)
+        const lexend = button("Lexend")
+        const grotesk = button("Space Grotesk")
+        for (const choice of [lexend, grotesk]) {
+            compare(choice.Accessible.role, Accessible.RadioButton, choice.text)
+            verify(choice.Accessible.checkable, choice.text)
+        }
+        press("Lexend")
+        tryVerify(() => ThemeManager.font === "lexend")
+        verify(lexend.Accessible.checked)
+        verify(!grotesk.Accessible.checked)
+        press("Space Grotesk")
+        tryVerify(() => ThemeManager.font === "spaceGrotesk")
+        verify(grotesk.Accessible.checked)
+        verify(!lexend.Accessible.checked)
+
+        sheet.model.next()
+        sheet.model.next()
+        sheet.model.next()
+        wait(50)
+        const msp = button("IT / MSP")
+        const general = button("General")
+        compare(msp.Accessible.role, Accessible.RadioButton)
+        verify(general.Accessible.checked)
+        verify(!msp.Accessible.checked)
+        press("IT / MSP")
+        tryVerify(() => sheet.model.industry === "msp")
+        verify(msp.Accessible.checked)
+        verify(!general.Accessible.checked)
     }
 
     // Every step's texts are read out: the welcome's body, the privacy

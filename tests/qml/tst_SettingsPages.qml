@@ -159,6 +159,38 @@ TestCase {
         compare(control.Accessible.description, "So you can copy or edit them again. Stats are built from it.")
     }
 
+    // The Text size slider changes the setting from the keyboard and from a
+    // screen reader's Increase as a drag does, and wears a ring while the
+    // keyboard is on it.
+    function test_textSizeSliderByKeyboardAndScreenReader() {
+        ThemeManager.setComfortValues(1, 0, 0, false)
+        window.tab = Tab.appearance
+        const slider = findAll(page(), i => i.objectName === "comfortSlider" && i.Accessible.name === "Text size", [])[0]
+        verify(slider)
+        slider.forceActiveFocus(Qt.TabFocusReason)
+        verify(findAll(slider, i => i.objectName === "focusRing", [])[0].visible, "no ring on the focused slider")
+        keyClick(Qt.Key_Right)
+        fuzzyCompare(ThemeManager.comfort.textScale, 1.05, 1e-6)
+        keyClick(Qt.Key_End)
+        fuzzyCompare(ThemeManager.comfort.textScale, 1.5, 1e-6)
+        keyClick(Qt.Key_Home)
+        fuzzyCompare(ThemeManager.comfort.textScale, 0.9, 1e-6)
+        slider.increase() // what Increase does over the accessibility bus
+        fuzzyCompare(ThemeManager.comfort.textScale, 0.95, 1e-6)
+        compare(slider.Accessible.description, "95%")
+        ThemeManager.setComfortValues(1, 0, 0, false)
+        fuzzyCompare(slider.value, 1, 1e-6)
+
+        // The labels show whole at the largest text and widest spacing.
+        ThemeManager.setComfortValues(1.5, 1.5, 0, false)
+        waitForRendering(page())
+        const labels = findAll(page(), i => i.objectName === "sliderLabel", [])
+        compare(labels.length, 3)
+        for (const label of labels)
+            compare(label.lineCount, 1, label.text + " does not fit its column")
+        ThemeManager.setComfortValues(1, 0, 0, false)
+    }
+
     function test_recorderShowsThePromptAndEscapeCancels() {
         window.tab = Tab.general
         const field = named("dictateField")
@@ -187,6 +219,13 @@ TestCase {
         named("askField").forceActiveFocus()
         verify(!dictate.capturing)
         compare(dictate.text, before)
+        compare(page().activeRecorder, null)
+
+        // A click on the page where nothing takes the keyboard (its heading).
+        mouseClick(dictate)
+        verify(dictate.capturing)
+        mouseClick(page(), 8, 8)
+        verify(!dictate.capturing)
         compare(page().activeRecorder, null)
 
         // The window goes inactive.

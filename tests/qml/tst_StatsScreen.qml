@@ -114,6 +114,23 @@ Item {
                 compare(find(screen, name).visible, !empty, name)
         }
 
+        // The typing-speed stepper grows with the text beside it: at the
+        // largest text its box still stands taller than its label.
+        function test_typingStepperGrowsWithTheText() {
+            for (const scale of [1, 1.5]) {
+                ThemeManager.setComfortValues(scale, 0, 0, false)
+                const screen = createTemporaryObject(screenC, stage)
+                waitForRendering(screen)
+                const stepper = find(screen, "typingStepper")
+                const box = find(screen, "typingStepperBox")
+                const label = stepper.children[0]
+                verify(box.height >= label.height * 1.2,
+                       "the box is " + box.height + " high beside a label " + label.height + " high at text size " + scale)
+                screen.destroy()
+            }
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
+
         // The typing test opens once, over the main window, and closes with
         // every other sheet.
         function test_typingTestIsASheet() {

@@ -90,5 +90,14 @@ TestCase {
         compare(picker.count, 10)
         DictationModel.update("industry", "general")
         tryCompare(picker, "displayText", "General")
+        // Wide enough for every field's name, which it draws whole.
+        waitForRendering(picker)
+        verify(picker.widestText > 40, "the fields measure " + picker.widestText)
+        verify(picker.contentItem.width >= picker.widestText, "the box is narrower than its choices")
+        verify(!picker.contentItem.truncated, "the chosen field is cut")
+        ThemeManager.setComfortValues(1.5, 0, 0, false)
+        waitForRendering(picker)
+        verify(!picker.contentItem.truncated, "the chosen field is cut at the largest text")
+        ThemeManager.setComfortValues(1, 0, 0, false)
     }
 }

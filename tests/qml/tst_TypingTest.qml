@@ -71,6 +71,7 @@ TestCase {
         compare(named("accuracyReading").value, "50%")
         verify(finish.enabled)
         verify(named("cancelButton").visible)
+        compare(named("cancelButton").height, finish.height)
 
         // The whole length typed ends the attempt.
         box.text = passage
@@ -80,11 +81,21 @@ TestCase {
         verify(!finish.visible)
         compare(named("prompt").text, "Here's your typing speed — nudge it if you like, then save.")
         compare(named("result").text, "10 WPM")
+        // The keyboard lands on the result, ringed, where Up and Down nudge it.
+        tryVerify(() => named("result").activeFocus, 2000, "the keyboard is not on the result")
+        verify(named("resultRing").visible)
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Down)
+        compare(named("result").text, "11 WPM")
+        compare(named("minusButton").Accessible.name, "Decrease typing speed")
+        compare(named("plusButton").Accessible.name, "Increase typing speed")
         mouseClick(named("plusButton"))
         mouseClick(named("plusButton"))
         mouseClick(named("minusButton"))
-        compare(named("result").text, "11 WPM")
-        compare(named("useButton").text, "Use 11 WPM")
+        compare(named("result").text, "12 WPM")
+        compare(named("useButton").text, "Use 12 WPM")
+        compare(named("tryAgainButton").height, named("useButton").height)
 
         // Try again: a fresh attempt with the keyboard back in the box.
         mouseClick(named("tryAgainButton"))

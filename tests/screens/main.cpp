@@ -13,6 +13,8 @@
 #include "assistant/WindowedAssistant.h"
 #include "fakes/FakeAudioDevices.h"
 #include "fakes/FakeLanguageModel.h"
+#include "fakes/GatedSpeechEngine.h"
+#include "speech/SpeechModelChooser.h"
 #include "fakes/OffscreenHome.h"
 #include "storage/Config.h"
 #include "storage/History.h"
@@ -37,6 +39,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPromise>
 #include <QQuickItem>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -206,7 +209,12 @@ class RejectedModel final : public LanguageModel {
     public:
         QFuture<Response> respond(const QString&, const Options&) override
         {
-            return QtFuture::makeReadyFuture(Response::answer(QStringLiteral("ok\nok\nok\nok")));
+            // A promise kept at once (Qt 6.6 renamed the ready-future maker).
+            QPromise<Response> promise;
+            promise.start();
+            promise.addResult(Response::answer(QStringLiteral("ok\nok\nok\nok")));
+            promise.finish();
+            return promise.future();
         }
         void prewarm() override {}
     };
@@ -902,6 +910,21 @@ bool renderSettingsKeyboardFocus(const QDir& out)
             && ok;
     };
     page(Tab::general, QStringLiteral("settings-general"), -1, {QStringLiteral("micPicker"), QStringLiteral("infoButton")}, true);
+    // The models' list open from the keyboard: inside the window, long
+    // names wrapped; and the cut choice shown whole over the box.
+    ok = renderWith(QmlModule::mainWindow(), QStringLiteral("focus-settings-model-list-x1.5"), out,
+             {{QStringLiteral("tab"), int(Tab::general)}, {QStringLiteral("showOnboard"), false}},
+             [&](QQuickWindow* window) {
+                 QQuickItem* box = itemNamed(itemNamed(window->contentItem(), QStringLiteral("modelPicker")),
+                                             QStringLiteral("control"));
+                 tabTo(window, box);
+                 settle(800); // the tip over the cut choice
+                 ok = grab(window, QStringLiteral("focus-settings-model-tip-x1.5"), out) && ok;
+                 if (QObject* list = box ? box->property("popup").value<QObject*>() : nullptr)
+                     QMetaObject::invokeMethod(list, "open");
+                 settle();
+             })
+        && ok;
     page(Tab::cleanup, QStringLiteral("settings-cleanup"), 1500, {QStringLiteral("stylePicker")});
     page(Tab::cleanup, QStringLiteral("settings-cleanup-menu"), -1, {QStringLiteral("stylePicker")}, true);
     page(Tab::dictating, QStringLiteral("settings-dictating"), 1500, {QStringLiteral("quietSwitch"), QStringLiteral("control")});
@@ -1068,6 +1091,73 @@ bool renderStatsScreen(const QDir& out)
 }
 
 } // namespace
+
+// The speech model's states as a first start meets them, on Home, the
+// General page and the first-run sheet's last step: the built-in model still
+// downloading, Parakeet downloading behind a ready stand-by, and no model at
+// all.
+bool renderModelStates(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const AppTheme themeBefore = theme->theme();
+    const ReadingComfort comfortBefore = theme->comfort();
+    const QString chosen = Config::decode(Config::raw()).whisperModel;
+    Config::set(QStringLiteral("whisperlineModel"), QStringLiteral("parakeet-v2"));
+    bool ok = true;
+    for (const QString& state : {QStringLiteral("downloading"), QStringLiteral("parakeet"), QStringLiteral("failed")}) {
+        FakeSession fakes;
+        GatedEngines engines;
+        DictationServices services = fakes.services();
+        services.makeEngine = engines.factory();
+        DictationModel model(std::move(services));
+        model.speechModels().setRetryDelays(3'600'000, 3'600'000);
+        QCoreApplication::processEvents();
+        const auto named = [&engines](const char* name) { return engines.named(QLatin1String(name)); };
+        if (state == QLatin1String("downloading")) {
+            named("base.en")->progress(0.42);
+        } else if (state == QLatin1String("parakeet")) {
+            named("base.en")->finish(true);
+            QCoreApplication::processEvents();
+            named("parakeet-v2")->progress(0.17);
+        } else {
+            named("base.en")->finish(false);
+            QCoreApplication::processEvents();
+            named("parakeet-v2")->finish(false);
+        }
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        DictationModelSingleton::provide(&model);
+        for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+            theme->setTheme(t);
+            for (double scale : {1.0, 1.5}) {
+                if (t == AppTheme::ebonLight && scale > 1)
+                    continue;
+                theme->setComfort(ReadingComfort{scale, 0, 0, false});
+                const QString suffix = QStringLiteral("%1-%2-x%3").arg(state, AppThemes::rawValue(t), QString::number(scale, 'f', 1));
+                QVariantMap plain {{QStringLiteral("showOnboard"), false}};
+                ok = render(QmlModule::mainWindow(), QStringLiteral("model-home-") + suffix, out, int(Tab::home), -1, plain) && ok;
+                ok = render(QmlModule::mainWindow(), QStringLiteral("model-general-") + suffix, out, int(Tab::general), 1500, plain)
+                    && ok;
+                ok = renderWith(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml")),
+                         QStringLiteral("model-onboarding-done-") + suffix, out, {}, [](QQuickWindow* w) {
+                             w->show();
+                             settle();
+                             QObject* flow = w->property("model").value<QObject*>();
+                             for (int n = 0; n < 6; ++n)
+                                 QMetaObject::invokeMethod(flow, "next");
+                             settle();
+                         })
+                    && ok;
+            }
+        }
+        DictationModelSingleton::provide(nullptr);
+        engines.endAll();
+    }
+    Config::set(QStringLiteral("whisperlineModel"), chosen);
+    theme->setTheme(themeBefore);
+    theme->setComfort(comfortBefore);
+    return ok;
+}
 
 int main(int argc, char** argv)
 {
@@ -1336,6 +1426,7 @@ int main(int argc, char** argv)
         DictationModelSingleton::provide(nullptr);
     }
     ok = renderStatsScreen(out) && ok;
+    ok = renderModelStates(out) && ok;
     AudioPlatform::setDevices(nullptr);
     return ok ? 0 : 1;
 }

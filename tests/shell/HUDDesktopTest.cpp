@@ -110,6 +110,19 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// Once the window has drawn a frame (its items laid out) and the X server
+// has taken every request of ours (an input shape, a restack).
+bool drawnAndSynced(QQuickWindow* window)
+{
+    bool drawn = false;
+    QObject watching;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &watching, [&] { drawn = true; });
+    window->update();
+    const bool done = spinUntil([&] { return drawn; }, desktopPatienceMs);
+    QGuiApplication::sync();
+    return done;
+}
+
 } // namespace
 
 TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
@@ -125,7 +138,7 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     DesktopTarget target;
     ASSERT_TRUE(target.startTextField());
     target.focus();
-    ASSERT_TRUE(spinUntil([&] { return activeWindow() == target.window(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return activeWindow() == target.window(); }, desktopPatienceMs));
 
     clearDataFolder();
     Config::set(QStringLiteral("hudLivePreview"), true);
@@ -137,13 +150,13 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     HUDController hud;
     hud.setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
     hud.attach(&model);
-    ASSERT_TRUE(spinUntil([&] { return hud.panel() != nullptr; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return hud.panel() != nullptr; }, desktopPatienceMs));
     EXPECT_TRUE(hud.translucent());
 
     // Shown: the target keeps the active window and the keyboard.
     hud.show();
     QQuickWindow* panel = hud.panel();
-    ASSERT_TRUE(spinUntil([&] { return panel->isExposed(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return panel->isExposed(); }, desktopPatienceMs));
     spinFor(300);
     EXPECT_EQ(activeWindow(), target.window());
     EXPECT_FALSE(panel->isActive());
@@ -162,11 +175,12 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     catcher.setWindowFlags(Qt::FramelessWindowHint);
     catcher.setGeometry(placed.adjusted(-40, -40, 40, 40));
     catcher.show();
-    ASSERT_TRUE(spinUntil([&] { return catcher.windowHandle() && catcher.windowHandle()->isExposed(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return catcher.windowHandle() && catcher.windowHandle()->isExposed(); },
+                          desktopPatienceMs));
     hud.show();
-    spinFor(200);
+    ASSERT_TRUE(drawnAndSynced(panel));
     click(placed.center());
-    ASSERT_TRUE(spinUntil([&] { return catcher.presses == 1; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return catcher.presses == 1; }, desktopPatienceMs));
 
     // Recording: the pill has buttons and takes the click; Cancel works.
     fakes.hotKeys->press(1);
@@ -175,8 +189,9 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     hud.show();
     hud.setClickable(true);
     QQuickItem* cancel = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (cancel = findItem(panel->contentItem(), QStringLiteral("cancelButton"))); }, 2000));
-    spinFor(200);
+    ASSERT_TRUE(spinUntil([&] { return (cancel = findItem(panel->contentItem(), QStringLiteral("cancelButton"))); },
+                          desktopPatienceMs));
+    ASSERT_TRUE(drawnAndSynced(panel));
     // Only the pill takes clicks: its clear margin, and the window's corner
     // outside the pill's rounded one, let them through.
     const QRect pill = panel->contentItem()->childItems().first()->property("pill").toRect();
@@ -185,14 +200,16 @@ TEST(HUDDesktop, FloatsWithoutFocusAndPassesClicksThrough)
     const QPoint pillCorner = pill.topLeft() + QPoint(1, 1);
     ASSERT_FALSE(pill.contains(margin));
     click(placed.topLeft() + margin);
-    EXPECT_TRUE(spinUntil([&] { return catcher.presses == 2; }, 2000)) << "the pill's clear margin took a click";
+    EXPECT_TRUE(spinUntil([&] { return catcher.presses == 2; }, desktopPatienceMs))
+        << "the pill's clear margin took a click";
     click(placed.topLeft() + pillCorner);
-    EXPECT_TRUE(spinUntil([&] { return catcher.presses == 3; }, 2000)) << "the pill's rounded corner took a click";
+    EXPECT_TRUE(spinUntil([&] { return catcher.presses == 3; }, desktopPatienceMs))
+        << "the pill's rounded corner took a click";
     EXPECT_TRUE(model.isRecording());
     const QPoint button = placed.topLeft() + cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint();
     const quint64 activeBefore = activeWindow();
     click(button);
-    EXPECT_TRUE(spinUntil([&] { return !model.isRecording(); }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return !model.isRecording(); }, desktopPatienceMs));
     EXPECT_EQ(catcher.presses, 3);
     spinFor(100);
     EXPECT_EQ(activeWindow(), activeBefore) << "pressing a pill button moved the active window";
@@ -219,10 +236,10 @@ TEST(HUDDesktop, OpaqueRoundedPillWithoutCompositor)
     HUDController hud;
     hud.setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
     hud.attach(&model);
-    ASSERT_TRUE(spinUntil([&] { return hud.panel() != nullptr; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return hud.panel() != nullptr; }, desktopPatienceMs));
     EXPECT_FALSE(hud.translucent());
     hud.show();
-    ASSERT_TRUE(spinUntil([&] { return hud.panel()->isExposed(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return hud.panel()->isExposed(); }, desktopPatienceMs));
     // The window is cut to the status pill: inside its middle, not its corners.
     const QRect pill = hud.panel()->contentItem()->childItems().first()->property("pill").toRect();
     const QRegion shape = hud.panel()->mask();

@@ -100,7 +100,7 @@ TEST(TrayDesktop, MenuIsExportedOverDBus)
                             QStringLiteral("--method"), QStringLiteral("com.canonical.dbusmenu.GetLayout"), QStringLiteral("--"),
                             QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("@as []")});
             return layout.contains(QStringLiteral("Quit"));
-        }, 10000);
+        }, 30000);
         for (const QString& row : {QStringLiteral("'Dictate  ("), QStringLiteral("'Brainstorm\u2026'"),
                                    QStringLiteral("'Copy last dictation'"), QStringLiteral("'Microphone'"),
                                    QStringLiteral("'System default'"), QStringLiteral("'Cleanup style: "),

@@ -173,6 +173,19 @@ TEST_F(ModelDownloaderTest, PinnedFileOnDiskIsCheckedOnceBeforeUse)
     // Checked and unchanged: used as it is.
     EXPECT_TRUE(fetch().ok());
     EXPECT_EQ(server.requestCount(), 2);
+
+    // A sound file that differs from the sums (put there by hand) while no
+    // download can be had: used as found rather than leaving no model.
+    ASSERT_TRUE(writeAll(finalPath(), damaged));
+    server.setMode(LocalModelServer::Mode::ServerError);
+    QList<double> progress;
+    const auto offline = fetch(&progress);
+    ASSERT_TRUE(offline.ok()) << offline.error.toStdString();
+    EXPECT_EQ(readAll(finalPath()), damaged);
+    EXPECT_EQ(progress.value(0, -1), 0.0); // a download was under way meanwhile
+    server.setMode(LocalModelServer::Mode::Normal);
+    EXPECT_TRUE(fetch().ok()); // and replaced once one can
+    EXPECT_EQ(readAll(finalPath()), model);
 }
 
 TEST_F(ModelDownloaderTest, OverlappingFetchesShareOneDownload)

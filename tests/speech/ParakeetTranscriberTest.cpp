@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sndfile.h>
 
 using SpeechTest::readAll;
@@ -54,19 +56,25 @@ struct ParakeetTranscriberTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(ParakeetTranscriberTest, DownloadsLoadsAndNeverReportsProgress)
+// The download reports its progress by the length the server announces
+// (nothing is pinned for this file); a model already on disk loads silently.
+TEST_F(ParakeetTranscriberTest, DownloadReportsProgressThenLoads)
 {
     EXPECT_FALSE(STT::installed(QStringLiteral("parakeet-v2"), source));
     auto e = engine();
-    int calls = 0;
-    EXPECT_TRUE(QCoro::waitFor(e->load([&](double) { ++calls; })));
-    EXPECT_EQ(calls, 0);
+    QList<double> progress;
+    EXPECT_TRUE(QCoro::waitFor(e->load([&](double f) { progress.append(f); })));
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.first(), 0.0);
+    EXPECT_EQ(progress.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_TRUE(STT::installed(QStringLiteral("parakeet-v2"), source));
     EXPECT_TRUE(logText().contains(QStringLiteral("] loaded Parakeet (unified)\n")));
 
-    // Already on disk: a new engine loads without a request, still silently.
+    // Already on disk: a new engine loads without a request, silently.
     const int requests = server.requestCount();
     auto again = engine();
+    int calls = 0;
     EXPECT_TRUE(QCoro::waitFor(again->load([&](double) { ++calls; })));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(server.requestCount(), requests);

@@ -1,62 +1,36 @@
 #include "speech/SpeechModelChooser.h"
 
-#include "SpeechTestSupport.h"
+#include "speech/ParakeetTranscriber.h"
+#include "speech/Transcriber.h"
 
-#include <QCoroFuture>
-#include <QFuture>
-#include <QPromise>
+#include "SpeechTestSupport.h"
+#include "fakes/GatedSpeechEngine.h"
+
+#include <QCoroSignal>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using SpeechTest::waitUntil;
 
 namespace {
-
-// An engine whose load ends when the test says so.
-class FakeEngine : public SpeechEngine {
-public:
-    explicit FakeEngine(QString name)
-        : name(std::move(name))
-    {
-        gate.start();
-    }
-
-    QCoro::Task<bool> load(Progress onDownloadProgress) override
-    {
-        ++loads;
-        progress = std::move(onDownloadProgress);
-        co_return co_await gate.future();
-    }
-    QCoro::Task<QString> transcribe(QString, QString) override { co_return name; }
-    QCoro::Task<QString> transcribe(std::vector<float>, bool, QString) override { co_return name; }
-
-    void finish(bool ok)
-    {
-        gate.addResult(ok);
-        gate.finish();
-    }
-
-    QString name;
-    int loads = 0;
-    Progress progress;
-    QPromise<bool> gate;
-};
 
 struct SpeechModelChooserTest : ::testing::Test {
     QString configured = QStringLiteral("parakeet-v2");
     bool idle = true;
     QString status = QStringLiteral("Ready");
     QStringList stored;
-    QList<std::shared_ptr<FakeEngine>> made;
+    GatedEngines engines;
+    QList<std::shared_ptr<GatedSpeechEngine>>& made = engines.made;
+    QList<int> sleeps;  // the idle polls asked for
+    QTimer tick;        // ends every running idle poll
     std::unique_ptr<SpeechModelChooser> chooser;
 
     void SetUp() override
     {
-        auto factory = [this](const QString& name) {
-            auto e = std::make_shared<FakeEngine>(name);
-            made.append(e);
-            return e;
-        };
+        tick.setSingleShot(true);
         SpeechModelChooser::Session session {
             [this] { return configured; },
             [this] { return idle; },
@@ -66,39 +40,35 @@ struct SpeechModelChooserTest : ::testing::Test {
                 stored.append(name);
                 configured = name;
             },
+            [this](int ms) -> QCoro::Task<> {
+                sleeps.append(ms);
+                co_await qCoro(&tick, &QTimer::timeout);
+            },
         };
-        chooser = std::make_unique<SpeechModelChooser>(factory, [factory](const QString&) {
-            return factory(QStringLiteral("parakeet"));
-        }, session);
+        chooser = std::make_unique<SpeechModelChooser>(engines.factory(), session);
+        chooser->setRetryDelays(3'600'000, 3'600'000); // retries only when a test asks
     }
 
     void TearDown() override
     {
-        for (const auto& e : made)
-            if (!e->gate.future().isFinished())
-                e->finish(false);
-        waitUntil([] { return false; }, 50);
+        engines.endAll();
+        chooser.reset();
+        tick.start(0);
+        QCoreApplication::processEvents();
     }
 
-    QString current() const { return static_cast<FakeEngine*>(chooser->engine().get())->name; }
-    std::shared_ptr<FakeEngine> lastNamed(const QString& name) const
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if ((*it)->name == name)
-                return *it;
-        return nullptr;
-    }
+    QString current() const { return static_cast<GatedSpeechEngine*>(chooser->engine().get())->name; }
+    std::shared_ptr<GatedSpeechEngine> lastNamed(const QString& name) const { return engines.named(name); }
 };
 
 } // namespace
 
-TEST_F(SpeechModelChooserTest, MakeEngineChoosesByName)
+TEST_F(SpeechModelChooserTest, StandardEnginesByName)
 {
-    for (const char* name : { "base.en", "small.en", "large-v3", "Parakeet-v2" })
-        EXPECT_EQ(static_cast<FakeEngine*>(chooser->makeEngine(QString::fromLatin1(name)).get())->name,
-                  QString::fromLatin1(name));
-    EXPECT_EQ(static_cast<FakeEngine*>(chooser->makeEngine(QStringLiteral("parakeet-v2")).get())->name,
-              QStringLiteral("parakeet"));
+    const auto make = SpeechModelChooser::standard();
+    EXPECT_TRUE(dynamic_cast<ParakeetTranscriber*>(make(QStringLiteral("parakeet-v2")).get()));
+    for (const char* name : { "base.en", "large-v3", "Parakeet-v2" })
+        EXPECT_TRUE(dynamic_cast<Transcriber*>(make(QString::fromLatin1(name)).get())) << name;
 }
 
 TEST_F(SpeechModelChooserTest, WhisperModelLoadsWithDownloadProgress)
@@ -112,14 +82,20 @@ TEST_F(SpeechModelChooserTest, WhisperModelLoadsWithDownloadProgress)
     auto e = lastNamed(QStringLiteral("small.en"));
     ASSERT_TRUE(e->progress);
 
-    e->progress(0.42);
+    // Reports may come from any thread.
+    std::thread([&] { e->progress(0.42); }).join();
     ASSERT_TRUE(waitUntil([&] { return chooser->modelDownloadProgress().has_value(); }));
     EXPECT_DOUBLE_EQ(*chooser->modelDownloadProgress(), 0.42);
+    EXPECT_EQ(chooser->downloadingModel(), QStringLiteral("small.en"));
     e->progress(1.0);
-    ASSERT_TRUE(waitUntil([&] { return !chooser->modelDownloadProgress().has_value(); }));
+    EXPECT_FALSE(chooser->modelDownloadProgress().has_value());
 
+    e->progress(0.5);
     e->finish(true);
     ASSERT_TRUE(waitUntil([&] { return chooser->modelReady(); }));
+    EXPECT_FALSE(chooser->modelDownloadProgress().has_value()); // the load's end clears it
+    e->progress(0.7); // a late report of an ended load
+    EXPECT_FALSE(chooser->modelDownloadProgress().has_value());
     EXPECT_FALSE(chooser->modelLoadFailed());
     EXPECT_EQ(status, SpeechModelChooser::readyText);
 }
@@ -140,61 +116,126 @@ TEST_F(SpeechModelChooserTest, FailedWhisperLoadAndAStatusChangedMeanwhile)
     }
 }
 
+// A failed load is tried again quietly after a growing wait (no "Loading
+// model…" between tries), and at once when the model files change; the
+// retry that loads clears the failure.
+TEST_F(SpeechModelChooserTest, FailedLoadIsRetriedAfterAGrowingWait)
+{
+    configured = QStringLiteral("small.en");
+    chooser->setRetryDelays(200, 800);
+    chooser->start();
+    auto e = lastNamed(QStringLiteral("small.en"));
+    e->finish(false);
+    for (const auto& [loads, wait] : { std::pair {1, 200}, {2, 400}, {3, 800}, {4, 800} }) {
+        ASSERT_TRUE(waitUntil([&, loads = loads] { return e->loads == loads && chooser->retryWaitMs(); }));
+        EXPECT_EQ(chooser->retryWaitMs(), wait) << loads;
+        EXPECT_TRUE(chooser->modelLoadFailed());
+        EXPECT_EQ(status, SpeechModelChooser::failedText);
+    }
+
+    chooser->setRetryDelays(3'600'000, 3'600'000);
+    chooser->start();
+    auto again = lastNamed(QStringLiteral("small.en"));
+    again->finish(false);
+    ASSERT_TRUE(waitUntil([&] { return chooser->retryWaitMs() == 3'600'000; }));
+    again->later = true;
+    chooser->modelFilesChanged();
+    ASSERT_TRUE(waitUntil([&] { return chooser->modelReady(); }));
+    EXPECT_FALSE(chooser->modelLoadFailed());
+    EXPECT_EQ(status, SpeechModelChooser::readyText);
+    EXPECT_EQ(again->loads, 2); // the same engine, loaded again
+    EXPECT_FALSE(chooser->retryWaitMs());
+}
+
 TEST_F(SpeechModelChooserTest, StandByServesWhileParakeetLoadsAndSwapsOnlyWhenIdle)
 {
     chooser->start();
     EXPECT_EQ(current(), QStringLiteral("base.en"));
+    EXPECT_EQ(chooser->activeModel(), QStringLiteral("base.en"));
     EXPECT_TRUE(chooser->parakeetLoading());
     auto standBy = lastNamed(QStringLiteral("base.en"));
-    auto parakeet = lastNamed(QStringLiteral("parakeet"));
-    EXPECT_FALSE(standBy->progress); // the built-in model loads without progress
+    auto parakeet = lastNamed(QStringLiteral("parakeet-v2"));
 
     standBy->finish(true);
     ASSERT_TRUE(waitUntil([&] { return chooser->modelReady(); }));
     EXPECT_EQ(status, SpeechModelChooser::readyText);
     EXPECT_TRUE(chooser->parakeetLoading());
 
+    // Parakeet's download shows while the stand-by serves.
+    ASSERT_TRUE(parakeet->progress);
+    parakeet->progress(0.25);
+    EXPECT_EQ(chooser->modelDownloadProgress(), 0.25);
+    EXPECT_EQ(chooser->downloadingModel(), QStringLiteral("parakeet-v2"));
+
     idle = false; // a dictation runs
     parakeet->finish(true);
-    EXPECT_FALSE(waitUntil([&] { return current() == QStringLiteral("parakeet"); }, 800));
+    ASSERT_TRUE(waitUntil([&] { return !sleeps.isEmpty(); }));
+    EXPECT_EQ(sleeps.first(), 300);
+    tick.start(0);
+    ASSERT_TRUE(waitUntil([&] { return sleeps.size() >= 2; })); // still running: another poll
+    EXPECT_EQ(current(), QStringLiteral("base.en"));
     EXPECT_TRUE(chooser->parakeetLoading());
+    EXPECT_FALSE(chooser->modelDownloadProgress().has_value());
 
     idle = true;
-    ASSERT_TRUE(waitUntil([&] { return current() == QStringLiteral("parakeet"); }));
+    tick.start(0);
+    ASSERT_TRUE(waitUntil([&] { return current() == QStringLiteral("parakeet-v2"); }));
+    EXPECT_EQ(chooser->activeModel(), QStringLiteral("parakeet-v2"));
     EXPECT_TRUE(chooser->modelReady());
     EXPECT_FALSE(chooser->parakeetLoading());
+    EXPECT_FALSE(chooser->parakeetFailed());
     EXPECT_EQ(made.size(), 3); // the engine start() made, the stand-by, the Parakeet engine
 }
 
-TEST_F(SpeechModelChooserTest, FailedParakeetLeavesTheStandBy)
+TEST_F(SpeechModelChooserTest, FailedParakeetLeavesTheStandByAndIsRetried)
 {
     chooser->start();
     lastNamed(QStringLiteral("base.en"))->finish(true);
-    lastNamed(QStringLiteral("parakeet"))->finish(false);
+    auto parakeet = lastNamed(QStringLiteral("parakeet-v2"));
+    parakeet->finish(false);
     ASSERT_TRUE(waitUntil([&] { return !chooser->parakeetLoading(); }));
     EXPECT_EQ(current(), QStringLiteral("base.en"));
     EXPECT_TRUE(chooser->modelReady());
     EXPECT_FALSE(chooser->modelLoadFailed());
+    EXPECT_TRUE(chooser->parakeetFailed());
+
+    // Its file arrives: tried again at once, swapped in.
+    parakeet->later = true;
+    chooser->modelFilesChanged();
+    ASSERT_TRUE(waitUntil([&] { return current() == QStringLiteral("parakeet-v2"); }));
+    EXPECT_FALSE(chooser->parakeetFailed());
+    EXPECT_EQ(status, SpeechModelChooser::readyText);
 }
 
-TEST_F(SpeechModelChooserTest, LateParakeetDoesNotReplaceANewerChoice)
+// Choosing another model while Parakeet loads wins over the late result,
+// and so does choosing Parakeet again: only the newest choice publishes.
+TEST_F(SpeechModelChooserTest, LaterChoicesWinOverALateParakeet)
 {
     chooser->start();
-    auto parakeet = lastNamed(QStringLiteral("parakeet"));
+    auto first = lastNamed(QStringLiteral("parakeet-v2"));
     EXPECT_TRUE(chooser->setWhisperModel(QStringLiteral("small.en")));
     EXPECT_EQ(stored, QStringList { QStringLiteral("small.en") });
     EXPECT_EQ(current(), QStringLiteral("small.en"));
 
+    made.first()->finish(true);
     lastNamed(QStringLiteral("base.en"))->finish(true); // the old stand-by: no longer current
-    parakeet->finish(true);
-    ASSERT_TRUE(waitUntil([&] { return !chooser->parakeetLoading(); }));
+    first->finish(true);
+    QCoreApplication::processEvents();
     EXPECT_EQ(current(), QStringLiteral("small.en"));
     EXPECT_FALSE(chooser->modelReady());
     EXPECT_EQ(status, SpeechModelChooser::loadingText);
 
-    lastNamed(QStringLiteral("small.en"))->finish(true);
+    EXPECT_TRUE(chooser->setWhisperModel(QStringLiteral("parakeet-v2")));
+    auto second = lastNamed(QStringLiteral("parakeet-v2"));
+    ASSERT_NE(second, first);
+    lastNamed(QStringLiteral("small.en"))->finish(true); // no longer current either
+    lastNamed(QStringLiteral("base.en"))->finish(true);
     ASSERT_TRUE(waitUntil([&] { return chooser->modelReady(); }));
-    EXPECT_EQ(current(), QStringLiteral("small.en"));
+    EXPECT_EQ(current(), QStringLiteral("base.en"));
+    EXPECT_TRUE(chooser->parakeetLoading()); // the first Parakeet's end did not clear it
+    second->finish(true);
+    ASSERT_TRUE(waitUntil([&] { return current() == QStringLiteral("parakeet-v2"); }));
+    EXPECT_EQ(chooser->engine(), second);
 }
 
 TEST_F(SpeechModelChooserTest, ModelChangeDuringASessionIsIgnored)

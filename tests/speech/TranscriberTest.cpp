@@ -192,13 +192,21 @@ TEST_F(TranscriberTest, DownloadsWhenTheBuiltInModelIsMissingOrBroken)
     }
 }
 
-TEST_F(TranscriberTest, FailedLoadIsRetriedByTheNextCall)
+// A failed load is tried again by the next load; a transcription soon after
+// the failure (a preview every second while the user speaks) does not try
+// the network again and again.
+TEST_F(TranscriberTest, FailedLoadIsRetriedByTheNextLoadNotByEveryTranscription)
 {
     server.setMode(LocalModelServer::Mode::ServerError);
     auto e = engine("small.en");
     EXPECT_FALSE(QCoro::waitFor(e->load()));
-    EXPECT_EQ(QCoro::waitFor(e->transcribe(speechLike(1.0), false, QString())), QString());
-    EXPECT_TRUE(logText().contains(QStringLiteral("] download FAILED small.en: HTTP 500\n")));
+    const int requests = server.requestCount();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(QCoro::waitFor(e->transcribe(speechLike(1.0), false, QString())), QString());
+        EXPECT_EQ(QCoro::waitFor(e->transcribe(speechLike(1.0), true, QString())), QString());
+    }
+    EXPECT_EQ(server.requestCount(), requests);
+    EXPECT_EQ(logText().count(QStringLiteral("] download FAILED small.en: HTTP 500\n")), 1);
 
     server.setMode(LocalModelServer::Mode::Normal);
     EXPECT_TRUE(QCoro::waitFor(e->load()));
@@ -294,4 +302,32 @@ TEST_F(TranscriberTest, FinalTranscriptionCutsShortAPendingPreview)
     EXPECT_EQ(finalText, firstText(audio, false)); // the preview never reached the decoder
     // A preview with no final after it runs to the end.
     EXPECT_EQ(firstText(audio, true), Transcriber::stripNonSpeech(finalText, true));
+}
+
+// Whisper makes up a first word on noise or silence. Without a vocabulary
+// prompt a first token less likely than the gate's threshold is refused,
+// and the window gives no text; with a prompt there is no gate. The unsure
+// model starts its sentence with any of eight words, each about as likely
+// (a log-probability near -2.1), then says the rest of it.
+TEST_F(TranscriberTest, FirstTokenGateRefusesAnUnsureStartWithoutAPrompt)
+{
+    installBuiltIn(readAll(testModel("whisper-tiny-unsure.bin")));
+    struct Case {
+        double seconds; // over 30 s: a refused window that is not the last
+        bool fallback;
+    };
+    for (const Case c : { Case { 2.0, false }, Case { 2.0, true }, Case { 45.0, false } }) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s, fallback " + std::to_string(c.fallback));
+        const std::vector<float> audio = speechLike(c.seconds);
+        auto e = engine();
+        e->setTemperatureFallback(c.fallback);
+        for (const char* bias : { "", "  \n " })
+            EXPECT_EQ(QCoro::waitFor(e->transcribe(audio, false, QString::fromLatin1(bias))), QString()) << '"' << bias << '"';
+        const QString prompted = QCoro::waitFor(e->transcribe(audio, false, QStringLiteral("Kubernetes")));
+        EXPECT_TRUE(prompted.endsWith(QStringLiteral(" world, this is a test."))) << prompted.toStdString();
+    }
+
+    // A sure first token passes the gate.
+    installBuiltIn(model);
+    EXPECT_EQ(firstText(speechLike(2.0), false), QStringLiteral("Hello world, this is a test."));
 }

@@ -240,7 +240,7 @@ TEST(DataFiles, PrivateModesWhateverTheUmaskAndNoStaleTemporaries)
         UmaskZero umask;
         History::append(entry("a", "hello"));
         SingleInstance instance;
-        ASSERT_TRUE(instance.acquire());
+        ASSERT_EQ(instance.acquire(), SingleInstance::Outcome::acquired);
         EXPECT_EQ(modeOf(instance.lockPath()), mode_t(0600));
         const QString recording = QDir::homePath() + "/take.caf";
         {

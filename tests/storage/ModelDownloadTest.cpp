@@ -1,5 +1,6 @@
 // Model downloads from a local base address.
 #include "storage/ModelDownload.h"
+#include "llm/LanguageModelCatalogue.h"
 #include "llm/OnDeviceLanguageModel.h"
 
 #include "speech/LocalModelServer.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -211,6 +213,8 @@ OnDeviceLanguageModel::Settings tinyModelFrom(const QTemporaryDir& folder)
     OnDeviceLanguageModel::Settings settings;
     settings.model.fileName = QStringLiteral("tiny.gguf");
     settings.model.path = QStringLiteral("llama-tiny.gguf");
+    settings.model.size = 0; // not the published file: nothing pinned
+    settings.model.sha256Hex.clear();
     settings.baseUrl = QUrl::fromLocalFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/")).toString();
     settings.folder = folder.path();
     settings.threads = 2;
@@ -267,6 +271,38 @@ TEST(OnDeviceLanguageModel, DamagedFileIsFoundAtStartAndDownloadedAgain)
     EXPECT_EQ(readFile(folder.filePath(QStringLiteral("tiny.gguf"))), tiny);
 }
 
+// A model file put in place while the application runs, by any means but
+// its own download, is used at once; a damaged one that replaces it, and its
+// removal, make the model unavailable again, with the reason.
+TEST(OnDeviceLanguageModel, FileCopiedInWhileRunningIsUsed)
+{
+    const QString tiny = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf");
+    if (!QFile::exists(tiny))
+        GTEST_SKIP() << "no tiny test model";
+    QTemporaryDir folder;
+    OnDeviceLanguageModel::Settings settings = tinyModelFrom(folder);
+    settings.downloadOnFirstNeed = false;
+    OnDeviceLanguageModel model(settings);
+    int changed = 0;
+    QObject::connect(&model, &OnDeviceLanguageModel::availabilityChanged, [&] { ++changed; });
+    EXPECT_FALSE(model.availability().available);
+
+    const QString installed = folder.filePath(QStringLiteral("tiny.gguf"));
+    ASSERT_TRUE(QFile::copy(tiny, installed));
+    ASSERT_TRUE(waitUntil([&] { return changed >= 1; }));
+    EXPECT_TRUE(model.availability().available) << model.availability().reason.toStdString();
+
+    writeFile(installed, readFile(tiny).left(4096));
+    ASSERT_TRUE(waitUntil([&] { return changed >= 2; }));
+    const auto damaged = model.availability();
+    EXPECT_FALSE(damaged.available);
+    EXPECT_TRUE(damaged.reason.startsWith(QStringLiteral("the on-device model file is damaged"))) << damaged.reason.toStdString();
+
+    ASSERT_TRUE(QFile::remove(installed));
+    ASSERT_TRUE(waitUntil([&] { return changed >= 3; }));
+    EXPECT_EQ(model.availability().reason, QStringLiteral("the on-device model is not downloaded yet"));
+}
+
 TEST(OnDeviceLanguageModel, FailedDownloadIsAReasonUntilRetried)
 {
     QTemporaryDir folder;
@@ -285,6 +321,64 @@ TEST(OnDeviceLanguageModel, FailedDownloadIsAReasonUntilRetried)
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 
+// The published model is pinned by size and SHA-256, from a fixed revision.
+TEST(LanguageModelCatalogue, DefaultModelIsPinned)
+{
+    const LanguageModelCatalogue::Entry& entry = LanguageModelCatalogue::defaultModel();
+    EXPECT_GT(entry.size, 1'000'000'000);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QString::fromLatin1(entry.sha256Hex)).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/resolve/[0-9a-f]{40}/")).match(entry.path).hasMatch()) << entry.path.toStdString();
+}
+
+// The download is used only when it is what the pins say, or, without a
+// digest, when it has the length the server announced and a sound GGUF
+// structure.
+TEST(OnDeviceLanguageModel, DownloadIsCheckedAgainstItsPins)
+{
+    QFile tinyFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf"));
+    if (!tinyFile.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no tiny test model";
+    const QByteArray tiny = tinyFile.readAll();
+    const QByteArray sha256 = QCryptographicHash::hash(tiny, QCryptographicHash::Sha256).toHex();
+    struct Case {
+        const char* what;
+        qint64 size;
+        QByteArray digest;
+        LocalModelServer::Mode mode;
+        QByteArray served;
+        const char* reason; // empty: the model is used
+    };
+    const Case cases[] = {
+        {"pinned and matching", tiny.size(), sha256, LocalModelServer::Mode::Normal, tiny, ""},
+        {"another digest", tiny.size(), QByteArray(64, 'a'), LocalModelServer::Mode::Normal, tiny, "checksum mismatch"},
+        {"another size", tiny.size() - 1, sha256, LocalModelServer::Mode::Normal, tiny, "size mismatch"},
+        {"no digest, cut short", 0, {}, LocalModelServer::Mode::Truncate, tiny, "could not be downloaded"},
+        {"no digest, not a model", 0, {}, LocalModelServer::Mode::Normal, QByteArray(8192, 'x'),
+         "the on-device model file is damaged"},
+        {"no digest, sound", 0, {}, LocalModelServer::Mode::Normal, tiny, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalModelServer server;
+        server.serve(QStringLiteral("/hub/llama-tiny.gguf"), c.served);
+        server.setMode(c.mode);
+        QTemporaryDir folder;
+        OnDeviceLanguageModel::Settings settings = tinyModelFrom(folder);
+        settings.model.size = c.size;
+        settings.model.sha256Hex = c.digest;
+        settings.baseUrl = server.base().toString() + QLatin1Char('/');
+        OnDeviceLanguageModel model(settings);
+        int changed = 0;
+        QObject::connect(&model, &OnDeviceLanguageModel::availabilityChanged, [&] { ++changed; });
+        model.download();
+        ASSERT_TRUE(waitUntil([&] { return changed >= 2; }));
+        const auto availability = model.availability();
+        EXPECT_EQ(availability.available, !*c.reason) << availability.reason.toStdString();
+        EXPECT_TRUE(availability.reason.contains(QLatin1String(c.reason))) << availability.reason.toStdString();
+        EXPECT_EQ(QFile::exists(folder.filePath(QStringLiteral("tiny.gguf"))), !*c.reason);
+    }
+}
+
 TEST(OnDeviceLanguageModel, ResumesAnEarlierPartialDownload)
 {
     QFile tinyFile(QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf"));
@@ -299,6 +393,7 @@ TEST(OnDeviceLanguageModel, ResumesAnEarlierPartialDownload)
     settings.model.fileName = QStringLiteral("tiny.gguf");
     settings.model.path = QStringLiteral("llama-tiny.gguf");
     settings.model.size = tiny.size();
+    settings.model.sha256Hex.clear();
     settings.baseUrl = server.base().toString() + QLatin1Char('/');
     settings.folder = folder.path();
     settings.threads = 2;

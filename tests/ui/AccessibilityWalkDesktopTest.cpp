@@ -9,7 +9,10 @@
 //   - the buttons drawn disabled say so, and the texts listed are read;
 //   - a sheet or a step opens with the keyboard on its first field or its
 //     default button.
-// A new screen joins the walk with one line of the table below.
+// A new screen joins the walk with one line of the table below. The places
+// share one running application; every wait ends at what it waits for (a
+// window taking the keyboard, the bus telling of the focus moving, a name
+// showing in the tree), never after a fixed time.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "fakes/AtspiTree.h"
@@ -195,6 +198,11 @@ const std::vector<Place>& places()
 
 void PrintTo(const Place& place, std::ostream* os) { *os << place.name; }
 
+constexpr int patienceMs = desktopPatienceMs;
+
+using Held = std::unique_ptr<AtspiAccessible, decltype(&g_object_unref)>;
+Held hold(AtspiAccessible* acc) { return Held(acc, g_object_unref); }
+
 struct Focused {
     AtspiRole role = ATSPI_ROLE_INVALID;
     QString name;
@@ -207,6 +215,14 @@ struct Focused {
     }
     bool operator==(const Focused& o) const { return role == o.role && name == o.name; }
 };
+
+QString describeAll(const QList<Focused>& list)
+{
+    QStringList s;
+    for (const Focused& f : list)
+        s << f.describe();
+    return s.join(QStringLiteral(", "));
+}
 
 bool hasState(AtspiAccessible* acc, AtspiStateType state)
 {
@@ -259,6 +275,17 @@ QString firstActionOf(AtspiAccessible* acc)
     return name;
 }
 
+// Whether an element of that name is in `window`'s tree.
+bool holds(AtspiAccessible* window, const QString& name)
+{
+    bool found = false;
+    walk(window, [&](AtspiAccessible* acc) {
+        found = found || nameOf(acc) == name;
+        return !found;
+    });
+    return found;
+}
+
 // The element of `window` that has the keyboard (a new reference), or
 // nullptr: the innermost one marked focused, since a group holding the
 // focused control says it is focused too.
@@ -276,12 +303,22 @@ AtspiAccessible* focusedIn(AtspiAccessible* window)
     return found;
 }
 
-// The focus as the accessibility bus reports it: the last element that
-// told it it took the focus, or the one that had it when the watch began.
+// Hands on every accessibility event received so far. The application sends
+// its events before its answer to any later call, so after a call to it no
+// event of what it did before is still in flight.
+void deliverEvents()
+{
+    for (int i = 0; i < 10000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
+// The focus as the accessibility bus reports it: the last element that told
+// it it took the focus, or the one that had it when the watch restarted.
+// Listening from before the application starts, so that it sends focus
+// events from its first window on.
 class FocusWatch {
 public:
-    explicit FocusWatch(AtspiAccessible* focused)
-        : current_(focused)
+    FocusWatch()
     {
         listener_ = atspi_event_listener_new(&FocusWatch::onEvent, this, nullptr);
         atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
@@ -290,8 +327,15 @@ public:
     {
         atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
         g_object_unref(listener_);
+        restart(nullptr);
+    }
+    // Forgets what was told so far; `focused` (taken over) has the focus.
+    void restart(AtspiAccessible* focused)
+    {
         if (current_)
             g_object_unref(current_);
+        current_ = focused;
+        events_ = 0;
     }
     // The element focused now (a new reference), or nullptr.
     AtspiAccessible* current() const { return current_ ? static_cast<AtspiAccessible*>(g_object_ref(current_)) : nullptr; }
@@ -321,6 +365,9 @@ bool writeJson(const QString& path, const QJsonArray& array)
     return f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(array).toJson()) > 0;
 }
 
+// The places share one application, started once: each place begins and
+// ends on the main window alone, and one that ends otherwise (a failure
+// half-way) has the application started afresh for the next.
 class AccessibilityWalk : public ::testing::TestWithParam<Place> {
 protected:
     static void SetUpTestSuite()
@@ -328,13 +375,30 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY") || atspi_init() > 1)
             return;
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        AtspiTree::patientCalls(patienceMs);
         s_wm = new WindowManager;
+        s_focus = new FocusWatch;
+        startApp();
+    }
+
+    static void TearDownTestSuite()
+    {
+        stopApp();
+        delete s_focus;
+        s_focus = nullptr;
+        delete s_wm;
+        s_wm = nullptr;
+    }
+
+    static void startApp()
+    {
         EndToEndRun::Setup setup;
         setup.speechFile = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/whisper-tiny.bin");
         setup.languageModelFile = QStringLiteral(VOCELLE_TEST_MODELS_DIR "/llama-tiny.gguf");
         setup.style = QStringLiteral("raw");
         setup.waitUntilIdle = false;
         s_run = new EndToEndRun(setup);
+        s_failure.clear();
         // A few rows for every list.
         const QDir data(s_run->home() + QStringLiteral("/.vocelle"));
         QDir().mkpath(data.path());
@@ -357,18 +421,18 @@ protected:
             return;
         }
         s_ui = new AppUi(s_run->pid());
-        if (!spinUntil([] { return s_ui->names(ATSPI_ROLE_LIST_ITEM).contains(QStringLiteral("Home")); }, 30000))
+        if (!spinUntil([] { return s_ui->names(ATSPI_ROLE_LIST_ITEM).contains(QStringLiteral("Home")); }, patienceMs))
             s_failure = QStringLiteral("the sidebar never showed");
+        else if (!mainWindowAlone())
+            s_failure = QStringLiteral("the main window never took the keyboard");
     }
 
-    static void TearDownTestSuite()
+    static void stopApp()
     {
         delete s_ui;
         s_ui = nullptr;
         delete s_run;
         s_run = nullptr;
-        delete s_wm;
-        s_wm = nullptr;
     }
 
     void SetUp() override
@@ -376,65 +440,292 @@ protected:
         REQUIRE_DESKTOP();
         if (!s_run)
             GTEST_SKIP() << "no accessibility bus";
+        if (!s_leftClean) {
+            stopApp();
+            startApp();
+        }
+        s_leftClean = false;
         ASSERT_TRUE(s_failure.isEmpty()) << s_failure.toStdString() << "\n" << s_run->appOutput().toStdString();
         ASSERT_TRUE(s_run->running()) << "the application ended\n" << s_run->appOutput().toStdString();
     }
 
-    // The application's top-level window of that name that is on show.
-    static AtspiAccessible* windowNamed(const QString& name)
+    void TearDown() override
     {
-        AtspiAccessible* found = nullptr;
-        AtspiAccessible* root = AtspiTree::appOf(s_run->pid());
-        if (!root)
-            return nullptr;
-        atspi_accessible_clear_cache(root);
-        const gint n = atspi_accessible_get_child_count(root, nullptr);
-        for (gint i = 0; i < n && !found; ++i) {
-            AtspiAccessible* w = atspi_accessible_get_child_at_index(root, i, nullptr);
-            if (!w)
-                continue;
-            if (nameOf(w) == name && hasState(w, ATSPI_STATE_SHOWING))
-                found = w;
-            else
-                g_object_unref(w);
+        if (s_run && !HasFailure() && !IsSkipped()) {
+            s_leftClean = mainWindowAlone();
+            EXPECT_TRUE(s_leftClean) << "closing the place left open: "
+                                     << shownWindows().join(QStringLiteral(", ")).toStdString();
         }
-        g_object_unref(root);
-        return found;
+    }
+
+    // The application's top-level windows on show, by name.
+    static QStringList shownWindows()
+    {
+        QStringList names;
+        Held root = hold(AtspiTree::appOf(s_run->pid()));
+        if (!root)
+            return names;
+        atspi_accessible_clear_cache(root.get());
+        const gint n = atspi_accessible_get_child_count(root.get(), nullptr);
+        for (gint i = 0; i < n; ++i) {
+            Held w = hold(atspi_accessible_get_child_at_index(root.get(), i, nullptr));
+            if (w && hasState(w.get(), ATSPI_STATE_SHOWING))
+                names << nameOf(w.get());
+        }
+        return names;
+    }
+
+    // The application's top-level window of that name that is on show.
+    static Held windowNamed(const QString& name)
+    {
+        Held root = hold(AtspiTree::appOf(s_run->pid()));
+        if (!root)
+            return hold(nullptr);
+        atspi_accessible_clear_cache(root.get());
+        const gint n = atspi_accessible_get_child_count(root.get(), nullptr);
+        for (gint i = 0; i < n; ++i) {
+            Held w = hold(atspi_accessible_get_child_at_index(root.get(), i, nullptr));
+            if (w && nameOf(w.get()) == name && hasState(w.get(), ATSPI_STATE_SHOWING))
+                return w;
+        }
+        return hold(nullptr);
+    }
+
+    // That window once it is on show and has the keyboard (keys go where the
+    // window manager put the focus), or nullptr.
+    static Held activeWindow(const QString& name)
+    {
+        Held found = hold(nullptr);
+        spinUntil([&] {
+            found = windowNamed(name);
+            return found && hasState(found.get(), ATSPI_STATE_ACTIVE);
+        }, patienceMs);
+        return found && hasState(found.get(), ATSPI_STATE_ACTIVE) ? std::move(found) : hold(nullptr);
+    }
+
+    static bool windowGone(const QString& name)
+    {
+        return spinUntil([&] { return !windowNamed(name); }, patienceMs);
+    }
+
+    // True once the main window is the only one on show and has the keyboard.
+    static bool mainWindowAlone()
+    {
+        return spinUntil([] {
+            if (shownWindows() != QStringList {QStringLiteral("Vocelle")})
+                return false;
+            Held main = windowNamed(QStringLiteral("Vocelle"));
+            return main && hasState(main.get(), ATSPI_STATE_ACTIVE);
+        }, patienceMs);
+    }
+
+    // The window on show that holds an element of that name.
+    static QString windowHolding(const QString& name)
+    {
+        for (const QString& window : shownWindows()) {
+            Held w = windowNamed(window);
+            if (w && holds(w.get(), name))
+                return window;
+        }
+        return {};
     }
 
     static bool run(const Step& step, QString* why)
     {
+        const QString name = QString::fromUtf8(step.name);
         switch (step.kind) {
         case Step::sidebar:
-            if (!s_ui->press(ATSPI_ROLE_LIST_ITEM, QString::fromUtf8(step.name)))
-                return *why = QStringLiteral("no sidebar row ") + QString::fromUtf8(step.name), false;
-            spinFor(700);
-            return true;
         case Step::press:
-            if (!s_ui->press(step.role, QString::fromUtf8(step.name)))
-                return *why = QStringLiteral("nothing to press named ") + QString::fromUtf8(step.name), false;
-            spinFor(700);
-            return true;
+            // The application has acted on a press by the time it answers it;
+            // the element may still be on its way (a sheet that opens).
+            if (spinUntil([&] { return s_ui->press(step.role, name); }, patienceMs))
+                return true;
+            return *why = QStringLiteral("nothing to press named ") + name, false;
         case Step::key:
             if (step.modifier)
                 AppUi::chord(step.modifier, step.keysym);
             else
                 AppUi::tap(step.keysym);
-            spinFor(400);
             return true;
-        case Step::type:
-            if (!s_ui->typeInPlace(QString::fromUtf8(step.name), QString::fromUtf8(step.text)))
-                return *why = QStringLiteral("no field to type into named ") + QString::fromUtf8(step.name), false;
-            spinFor(500);
+        case Step::type: {
+            // The keys go to the window that has the keyboard.
+            QString window;
+            spinUntil([&] { return !(window = windowHolding(name)).isEmpty(); }, patienceMs);
+            if (window.isEmpty() || !activeWindow(window))
+                return *why = QStringLiteral("no field to type into named ") + name, false;
+            if (!s_ui->typeInPlace(name, QString::fromUtf8(step.text)))
+                return *why = QStringLiteral("could not type into ") + name, false;
             return true;
+        }
         }
         return false;
     }
 
+    // Waits until every name the place lists is in the window's tree (some
+    // screens fill their lists after they show); the ones still missing.
+    static QStringList missingNames(AtspiAccessible* window, const Place& place)
+    {
+        QList<const char*> names;
+        names << QList<const char*>(place.reaches.begin(), place.reaches.end())
+              << QList<const char*>(place.disabled.begin(), place.disabled.end())
+              << QList<const char*>(place.reads.begin(), place.reads.end());
+        for (const Press& p : place.presses)
+            names << p.name;
+        QStringList missing;
+        spinUntil([&] {
+            missing.clear();
+            atspi_accessible_clear_cache(window);
+            for (const char* name : names) {
+                if (!holds(window, QString::fromUtf8(name)))
+                    missing << QString::fromUtf8(name);
+            }
+            return missing.isEmpty();
+        }, patienceMs);
+        return missing;
+    }
+
+    // Where the keyboard is when the place opens: its first field or its
+    // default button.
+    static QString focusedName(AtspiAccessible* window, const char* expected)
+    {
+        QString focused;
+        spinUntil([&] {
+            atspi_accessible_clear_cache(window);
+            Held acc = hold(focusedIn(window));
+            focused = acc ? nameOf(acc.get()) : QString();
+            return focused == QString::fromUtf8(expected);
+        }, patienceMs);
+        return focused;
+    }
+
+    // How many controls of the window on show can take the keyboard: those
+    // that act or take text (static texts say they are focusable too, for a
+    // reader's caret, and offer only that).
+    static int controls(AtspiAccessible* window)
+    {
+        int count = 0;
+        walk(window, [&](AtspiAccessible* acc) {
+            if (acc != window && !hasState(acc, ATSPI_STATE_SHOWING))
+                return false;
+            if (acc != window && hasState(acc, ATSPI_STATE_FOCUSABLE) && hasState(acc, ATSPI_STATE_SENSITIVE)
+                && (hasState(acc, ATSPI_STATE_EDITABLE)
+                    || !QStringList {QString(), QStringLiteral("setfocus")}.contains(firstActionOf(acc).toLower())))
+                ++count;
+            return true;
+        });
+        return count;
+    }
+
+    // One Tab (Shift+Tab with `back`) and the element the bus then reports
+    // focused (a new reference), once it says so; nullptr when nothing is.
+    // A Tab that moves nothing (a window of one control) is told of by no
+    // event, which there is only given `graceMs` to come.
+    static AtspiAccessible* moveFocus(bool back, int graceMs = patienceMs)
+    {
+        const int before = s_focus->events();
+        if (back)
+            AppUi::chord(XK_Shift_L, XK_Tab);
+        else
+            AppUi::tap(XK_Tab);
+        spinUntil([&] {
+            if (s_focus->events() == before)
+                return false;
+            Held now = hold(s_focus->current());
+            return now && hasState(now.get(), ATSPI_STATE_FOCUSED);
+        }, graceMs);
+        return s_focus->current();
+    }
+
+    struct Round {
+        QList<Focused> controls;
+        QStringList faults;
+        bool closed = false;
+    };
+
+    // Tab round the window until it comes back to the first control it
+    // came to; each control on the way on show, named and inside it.
+    static Round tabRound(AtspiAccessible* window)
+    {
+        const Rect bounds = extentsOf(window); // a call to the application...
+        deliverEvents();                       // ...so nothing of before is still to come
+        s_focus->restart(focusedIn(window));
+        const int graceMs = controls(window) > 1 ? patienceMs : 1000;
+        Round round;
+        for (int i = 0; i < 80 && !round.closed; ++i) {
+            Held acc = hold(moveFocus(false, graceMs));
+            if (!acc) {
+                round.faults << QStringLiteral("Tab %1 focused nothing the bus was told of").arg(i + 1);
+                continue;
+            }
+            const Focused f {atspi_accessible_get_role(acc.get(), nullptr), nameOf(acc.get())};
+            if (!round.controls.isEmpty() && f == round.controls.first()) {
+                round.closed = true;
+                continue;
+            }
+            if (!hasState(acc.get(), ATSPI_STATE_SHOWING))
+                round.faults << f.describe() + QStringLiteral(" is focused but not on show");
+            if (f.name.trimmed().isEmpty())
+                round.faults << QStringLiteral("a focused ") + f.describe() + QStringLiteral(" has no name");
+            if (!extentsOf(acc.get()).inside(bounds))
+                round.faults << f.describe() + QStringLiteral(" is focused outside its window");
+            round.controls << f;
+        }
+        return round;
+    }
+
+    // Presses the place's buttons through their default action: each says
+    // Press and brings up what it says, which then closes again.
+    static void pressEach(AtspiAccessible* window, const Place& place)
+    {
+        const QString placeWindow = QString::fromUtf8(place.window);
+        for (const Press& p : place.presses) {
+            bool found = false;
+            QString first;
+            walk(window, [&](AtspiAccessible* acc) {
+                if (found || atspi_accessible_get_role(acc, nullptr) != p.role || nameOf(acc) != QString::fromUtf8(p.name))
+                    return !found;
+                found = true;
+                first = firstActionOf(acc);
+                AtspiAction* action = atspi_accessible_get_action_iface(acc);
+                if (action) {
+                    atspi_action_do_action(action, 0, nullptr);
+                    g_object_unref(action);
+                }
+                return false;
+            });
+            ASSERT_TRUE(found) << "nothing to press named " << p.name;
+            EXPECT_EQ(first.toLower().toStdString(), "press") << p.name << ": the default action is not Press";
+            if (!p.opens) {
+                const bool shown = spinUntil([&] {
+                    atspi_accessible_clear_cache(window);
+                    return holds(window, QString::fromUtf8(p.shows));
+                }, patienceMs);
+                EXPECT_TRUE(shown) << p.name << " did not bring up " << p.shows;
+                continue;
+            }
+            // Escape goes to the window with the keyboard: the one opened,
+            // once the window manager has given it the keyboard.
+            const QString opens = QString::fromUtf8(p.opens);
+            const bool opened = activeWindow(opens) != nullptr;
+            EXPECT_TRUE(opened) << p.name << " did not bring up " << p.opens << " with the keyboard in it";
+            if (!opened)
+                continue;
+            if (p.close.empty())
+                AppUi::tap(XK_Escape);
+            QString why;
+            for (const Step& step : p.close)
+                ASSERT_TRUE(run(step, &why)) << why.toStdString();
+            EXPECT_TRUE(windowGone(opens)) << "closing left " << p.opens << " open";
+            ASSERT_TRUE(activeWindow(placeWindow)) << "the keyboard did not come back to " << place.window;
+        }
+    }
+
     static inline WindowManager* s_wm = nullptr;
+    static inline FocusWatch* s_focus = nullptr;
     static inline EndToEndRun* s_run = nullptr;
     static inline AppUi* s_ui = nullptr;
     static inline QString s_failure;
+    static inline bool s_leftClean = true;
 };
 
 TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTree)
@@ -443,40 +734,24 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     QString why;
     for (const Step& step : place.open)
         ASSERT_TRUE(run(step, &why)) << why.toStdString();
-    const QString windowName = QString::fromUtf8(place.window);
-    AtspiAccessible* window = nullptr;
-    spinUntil([&] { return (window = windowNamed(windowName)) != nullptr; }, 5000);
-    ASSERT_NE(window, nullptr) << "no window named " << place.window;
-    std::unique_ptr<AtspiAccessible, decltype(&g_object_unref)> held(window, g_object_unref);
+    const Held held = activeWindow(QString::fromUtf8(place.window));
+    ASSERT_TRUE(held) << "no window named " << place.window << " with the keyboard in it";
+    AtspiAccessible* window = held.get();
     // It opens with the keyboard on its first field or default button.
     if (place.opensOn) {
-        QString focused;
-        spinUntil([&] {
-            atspi_accessible_clear_cache(window);
-            focused.clear();
-            walk(window, [&](AtspiAccessible* acc) {
-                if (acc != window && hasState(acc, ATSPI_STATE_FOCUSED))
-                    focused = nameOf(acc); // the innermost focused one is met last
-                return true;
-            });
-            return focused == QString::fromUtf8(place.opensOn);
-        }, 3000);
-        EXPECT_EQ(focused.toStdString(), place.opensOn) << "it opens with the keyboard elsewhere";
+        EXPECT_EQ(focusedName(window, place.opensOn).toStdString(), place.opensOn)
+            << "it opens with the keyboard elsewhere";
     }
-    // The keyboard goes to the place's window.
-    if (AtspiComponent* c = atspi_accessible_get_component_iface(window)) {
-        atspi_component_grab_focus(c, nullptr);
-        g_object_unref(c);
-    }
-    spinFor(300);
-    const Rect bounds = extentsOf(window);
 
-    // Where the keyboard is as the place opens.
-    AtspiAccessible* first = focusedIn(window);
+    // What is written is read.
+    const QStringList missing = missingNames(window, place);
+    for (const char* text : place.reads)
+        EXPECT_FALSE(missing.contains(QString::fromUtf8(text))) << "\"" << text << "\" is not in the tree";
 
     // Nothing hidden in the tree: a screen reader would read it out. (What
     // is scrolled out of the window is not on show either, but it is there
     // to be scrolled to.)
+    const Rect bounds = extentsOf(window);
     QStringList hidden;
     walk(window, [&](AtspiAccessible* acc) {
         if (acc != window && !hasState(acc, ATSPI_STATE_VISIBLE) && extentsOf(acc).overlaps(bounds)) {
@@ -489,7 +764,7 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
     });
     EXPECT_TRUE(hidden.isEmpty()) << "in the tree but not on show: " << hidden.join(QStringLiteral(", ")).toStdString();
 
-    // What is drawn disabled says so; what is written is read.
+    // What is drawn disabled says so.
     for (const char* name : place.disabled) {
         bool found = false;
         walk(window, [&](AtspiAccessible* acc) {
@@ -502,130 +777,42 @@ TEST_P(AccessibilityWalk, TabGoesRoundNamedControlsAndHiddenThingsStayOutOfTheTr
         });
         EXPECT_TRUE(found) << "nothing named " << name;
     }
-    for (const char* text : place.reads) {
-        const bool read = spinUntil([&] {
-            bool found = false;
-            walk(window, [&](AtspiAccessible* acc) {
-                found = found || nameOf(acc) == QString::fromUtf8(text);
-                return !found;
-            });
-            return found;
-        }, 3000);
-        EXPECT_TRUE(read) << "\"" << text << "\" is not in the tree";
-    }
 
     // Round with Tab, then back with Shift+Tab.
-    FocusWatch focus(first);
-    QList<Focused> round;
-    QStringList faults;
-    bool closed = false;
-    for (int i = 0; i < 80 && !closed; ++i) {
-        AppUi::tap(XK_Tab);
-        spinFor(120);
-        AtspiAccessible* acc = focus.current();
-        if (!acc) {
-            faults << QStringLiteral("Tab %1 focused nothing the bus was told of").arg(i + 1);
-            continue;
-        }
-        Focused f {atspi_accessible_get_role(acc, nullptr), nameOf(acc)};
-        if (!round.isEmpty() && f == round.first()) {
-            closed = true;
-        } else {
-            if (!hasState(acc, ATSPI_STATE_SHOWING))
-                faults << f.describe() + QStringLiteral(" is focused but not on show");
-            if (f.name.trimmed().isEmpty())
-                faults << QStringLiteral("a focused ") + f.describe() + QStringLiteral(" has no name");
-            if (!extentsOf(acc).inside(bounds))
-                faults << f.describe() + QStringLiteral(" is focused outside its window");
-            round << f;
-        }
-        g_object_unref(acc);
-    }
+    const Round round = tabRound(window);
+    QStringList faults = round.faults;
     // A focus that never moved is a place of one control, which it names, or
     // a keyboard that reaches nothing.
-    if (focus.events() == 0) {
-        const bool single = round.size() == 1
+    if (s_focus->events() == 0) {
+        const bool single = round.controls.size() == 1
             && std::any_of(place.reaches.begin(), place.reaches.end(),
-                           [&](const char* name) { return round.first().name == QString::fromUtf8(name); });
+                           [&](const char* name) { return round.controls.first().name == QString::fromUtf8(name); });
         if (!single)
             faults << QStringLiteral("Tab never moved the focus");
     }
-    EXPECT_TRUE(closed) << "Tab never came back to the first control; went through "
-                        << [&] { QStringList s; for (const Focused& f : round) s << f.describe(); return s.join(QStringLiteral(", ")).toStdString(); }();
+    EXPECT_TRUE(round.closed) << "Tab never came back to the first control; went through "
+                              << describeAll(round.controls).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
     for (const char* name : place.reaches) {
-        const bool reached = std::any_of(round.begin(), round.end(),
+        const bool reached = std::any_of(round.controls.begin(), round.controls.end(),
                                          [&](const Focused& f) { return f.name == QString::fromUtf8(name); });
         EXPECT_TRUE(reached) << "Tab never comes to " << name;
     }
-    if (closed && round.size() > 1) {
-        QList<Focused> back;
-        for (int i = 0; i < round.size(); ++i) {
-            AppUi::chord(XK_Shift_L, XK_Tab);
-            spinFor(120);
-            if (AtspiAccessible* acc = focus.current()) {
-                back << Focused {atspi_accessible_get_role(acc, nullptr), nameOf(acc)};
-                g_object_unref(acc);
-            }
-        }
+    if (round.closed && round.controls.size() > 1) {
         // From the first control Shift+Tab goes to the last, and so on back
         // round to the first.
-        QList<Focused> expected(round.rbegin(), round.rend());
-        QStringList went;
-        for (const Focused& f : back)
-            went << f.describe();
-        EXPECT_TRUE(back == expected) << "Shift+Tab takes another way round: " << went.join(QStringLiteral(", ")).toStdString();
+        QList<Focused> back;
+        for (qsizetype i = 0; i < round.controls.size(); ++i) {
+            if (Held acc = hold(moveFocus(true)))
+                back << Focused {atspi_accessible_get_role(acc.get(), nullptr), nameOf(acc.get())};
+        }
+        const QList<Focused> expected(round.controls.rbegin(), round.controls.rend());
+        EXPECT_TRUE(back == expected) << "Shift+Tab takes another way round: " << describeAll(back).toStdString();
     }
 
-    // Buttons that say what they do, through the default action.
-    for (const Press& p : place.presses) {
-        bool found = false;
-        QString first;
-        walk(window, [&](AtspiAccessible* acc) {
-            if (found || atspi_accessible_get_role(acc, nullptr) != p.role || nameOf(acc) != QString::fromUtf8(p.name))
-                return !found;
-            found = true;
-            first = firstActionOf(acc);
-            AtspiAction* action = atspi_accessible_get_action_iface(acc);
-            if (action) {
-                atspi_action_do_action(action, 0, nullptr);
-                g_object_unref(action);
-            }
-            return false;
-        });
-        ASSERT_TRUE(found) << "nothing to press named " << p.name;
-        EXPECT_EQ(first.toLower().toStdString(), "press") << p.name << ": the default action is not Press";
-        if (!p.opens) {
-            const bool shown = spinUntil([&] {
-                bool seen = false;
-                walk(window, [&](AtspiAccessible* acc) {
-                    seen = seen || nameOf(acc) == QString::fromUtf8(p.shows);
-                    return !seen;
-                });
-                return seen;
-            }, 5000);
-            EXPECT_TRUE(shown) << p.name << " did not bring up " << p.shows;
-            continue;
-        }
-        AtspiAccessible* opened = nullptr;
-        EXPECT_TRUE(spinUntil([&] { return (opened = windowNamed(QString::fromUtf8(p.opens))) != nullptr; }, 5000))
-            << p.name << " did not bring up " << p.opens;
-        if (opened) {
-            g_object_unref(opened);
-            if (p.close.empty()) {
-                AppUi::tap(XK_Escape);
-            } else {
-                for (const Step& step : p.close)
-                    ASSERT_TRUE(run(step, &why)) << why.toStdString();
-            }
-            EXPECT_TRUE(spinUntil([&] {
-                AtspiAccessible* still = windowNamed(QString::fromUtf8(p.opens));
-                if (still)
-                    g_object_unref(still);
-                return still == nullptr;
-            }, 5000)) << "closing left " << p.opens << " open";
-        }
-    }
+    pressEach(window, place);
+    if (HasFatalFailure())
+        return;
 
     for (const Step& step : place.close)
         ASSERT_TRUE(run(step, &why)) << why.toStdString();

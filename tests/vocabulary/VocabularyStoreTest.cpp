@@ -197,6 +197,38 @@ TEST_F(VocabularyStore, ImportRefusesBadFiles)
     EXPECT_TRUE(error.contains(QStringLiteral("too large")));
     EXPECT_FALSE(Vocabulary::readImportFile(dir.filePath(QStringLiteral("missing")), &error));
 }
+// Adding, learning and editing keep to the limits an import checks, so
+// whatever the dictionary holds exports and imports again whole: a term or
+// sounds-like spelling over 200 characters is not taken, nor more than 100
+// sounds-like spellings for a word.
+TEST_F(VocabularyStore, WhatIsStoredImportsAgain)
+{
+    const QString tooLong(Vocabulary::maxTermLength + 50, u'k');
+    const QString atTheLimit(Vocabulary::maxTermLength, u'y');
+    Vocabulary::add(tooLong, {}, manual);
+    EXPECT_TRUE(Vocabulary::load().isEmpty()) << "a word over the limit was added";
+    Vocabulary::teach(QStringLiteral("kay kay"), tooLong);
+    EXPECT_TRUE(Vocabulary::load().isEmpty()) << "a word over the limit was learned";
+
+    QStringList variants {tooLong, atTheLimit};
+    for (int i = 0; i < Vocabulary::maxVariantsPerTerm + 20; ++i)
+        variants << QStringLiteral("v%1").arg(i);
+    Vocabulary::add(atTheLimit, variants, manual);
+    Vocabulary::add(QStringLiteral("Anika"), {QStringLiteral("annika")}, manual);
+    Vocabulary::edit(QStringLiteral("Anika"), tooLong, {});
+    QList<VocabTerm> stored = Vocabulary::load();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].variants.size(), Vocabulary::maxVariantsPerTerm);
+    EXPECT_FALSE(stored[0].variants.contains(tooLong));
+    EXPECT_EQ(stored[1].term, QStringLiteral("Anika")) << "an edit over the limit was stored";
+
+    const auto exported = Vocabulary::encode(stored);
+    ASSERT_TRUE(exported);
+    QFile::remove(Vocabulary::filePath());
+    const Vocabulary::ImportResult result = Vocabulary::importChecked(*exported);
+    EXPECT_EQ(result.skipped.total(), 0);
+    EXPECT_EQ(result.changed, 2);
+}
 
 // Entries no store operation could have written are left out, counted by
 // why; the rest of the file is imported.

@@ -107,6 +107,10 @@ public:
         if (stddev == 0.0f) stddev = 1.0f / std::sqrt(3.0f * float(in));
         normal(name, {in, out}, m_weightType, 0.0f, stddev);
     }
+    void zeroWeight(const std::string& name, int32_t in, int32_t out)
+    {
+        normal(name, {in, out}, m_weightType, 0.0f, 0.0f);
+    }
     void vector(const std::string& name, int32_t n, float mean, float stddev)
     {
         normal(name, {n}, GGML_TYPE_F32, mean, stddev);
@@ -143,7 +147,9 @@ void writeSubsampling(ParakeetFile& out, const ParakeetDims& d)
     out.vector(pre + "out.bias", d.nAudioState, 0.0f, 0.01f);
 }
 
-void writeConformerLayer(ParakeetFile& out, const ParakeetDims& d, int layer)
+// A local encoder (see writeParakeet) writes zeros where the attention's
+// output and the convolution over time would mix in other frames.
+void writeConformerLayer(ParakeetFile& out, const ParakeetDims& d, int layer, bool local)
 {
     const std::string p = "encoder.layers." + std::to_string(layer) + ".";
     const int32_t s = d.nAudioState;
@@ -153,7 +159,7 @@ void writeConformerLayer(ParakeetFile& out, const ParakeetDims& d, int layer)
 
     out.norm(p + "norm_conv", s);
     out.weight(p + "conv.pointwise_conv1.weight", s, 2 * s);
-    out.normal(p + "conv.depthwise_conv.weight", {d.convKernel, s}, GGML_TYPE_F32, 0.0f, 0.02f);
+    out.normal(p + "conv.depthwise_conv.weight", {d.convKernel, s}, GGML_TYPE_F32, 0.0f, local ? 0.0f : 0.02f);
     out.vector(p + "conv.batch_norm.weight", s, 1.0f, 0.02f);
     out.vector(p + "conv.batch_norm.bias", s, 0.0f, 0.01f);
     // Running statistics away from the identity, as trained models have them,
@@ -168,8 +174,12 @@ void writeConformerLayer(ParakeetFile& out, const ParakeetDims& d, int layer)
     const int32_t dHead = s / d.nAudioHead;
     out.normal(p + "self_attn.pos_bias_u", {dHead, d.nAudioHead}, GGML_TYPE_F32, 0.0f, 0.02f);
     out.normal(p + "self_attn.pos_bias_v", {dHead, d.nAudioHead}, GGML_TYPE_F32, 0.0f, 0.02f);
-    for (const char* m : {"linear_q", "linear_k", "linear_v", "linear_out", "linear_pos"})
-        out.weight(p + "self_attn." + m + ".weight", s, s);
+    for (const char* m : {"linear_q", "linear_k", "linear_v", "linear_out", "linear_pos"}) {
+        if (local && std::string(m) == "linear_out")
+            out.zeroWeight(p + "self_attn.linear_out.weight", s, s);
+        else
+            out.weight(p + "self_attn." + m + ".weight", s, s);
+    }
 
     out.norm(p + "norm_feed_forward2", s);
     out.weight(p + "feed_forward2.linear1.weight", s, 4 * s);
@@ -210,7 +220,7 @@ void writeDecoder(ParakeetFile& out, const ParakeetDims& d)
 
 } // namespace
 
-bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, bool q8, std::string& error)
+bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, bool q8, std::string& error, bool local)
 {
     ParakeetDims d;
     if (full) {
@@ -249,7 +259,7 @@ bool writeParakeet(const std::string& path, uint64_t runNumber, bool full, bool 
 
     writeSubsampling(out, d);
     for (int i = 0; i < d.nAudioLayer; ++i)
-        writeConformerLayer(out, d, i);
+        writeConformerLayer(out, d, i, local);
     writeDecoder(out, d);
     return out.finish(error);
 }

@@ -149,12 +149,20 @@ std::vector<std::string> vocabulary()
 // tokens and <|startoftranscript|>, <|notimestamps|>, <|endoftext|> embed on
 // axes of their own, and the first decoder block's MLP maps each token's axis
 // to the next token's. The rest of the weights stay random.
+//
+// An unsure script starts the sentence with any of eight words, each about
+// as likely as the others (a log-probability near -2.1), and goes on from
+// each of them with the sentence's second token.
 struct Script {
     static constexpr float kAxisScale = 10.0f;  // embedding length of the scripted tokens
     static constexpr float kNextScale = 100.0f; // what the MLP writes along the next axis
 
-    std::vector<std::pair<int, int>> steps; // token -> next token
-    std::map<int, size_t> axis;             // token -> residual axis
+    struct Step {
+        int from;
+        std::vector<int> to; // written alike: equally likely
+    };
+    std::vector<Step> steps;
+    std::map<int, size_t> axis; // token -> residual axis
 
     // The sentence as tokens of the vocabulary: the default one word by
     // word, another one longest piece first, each token used once (the
@@ -187,7 +195,7 @@ struct Script {
         return true;
     }
 
-    Script(const std::vector<std::string>& tokens, const std::vector<std::string>& sentence)
+    Script(const std::vector<std::string>& tokens, const std::vector<std::string>& sentence, bool unsure)
     {
         std::map<std::string, int> ids;
         for (size_t i = 0; i < tokens.size(); ++i)
@@ -196,12 +204,25 @@ struct Script {
         for (const std::string& word : sentence)
             order.push_back(ids.at(word));
         order.push_back(kTokenEot);
-        for (size_t i = 0; i + 1 < order.size(); ++i)
-            steps.emplace_back(order[i], order[i + 1]);
-        steps.emplace_back(kTokenNoTimestamps, order[1]);
+        std::vector<int> first = {order[1]};
+        if (unsure) {
+            for (const char* w : {" Yes", " Okay", " Right", " Well", " Now", " Good", " Thanks"}) {
+                const int id = ids.at(w);
+                if (std::find(order.begin(), order.end(), id) == order.end())
+                    first.push_back(id);
+            }
+        }
+        steps.push_back({kTokenSot, first});
+        for (size_t i = 1; i + 1 < order.size(); ++i)
+            steps.push_back({order[i], {order[i + 1]}});
+        steps.push_back({kTokenNoTimestamps, first});
+        for (size_t i = 1; i < first.size(); ++i)
+            steps.push_back({first[i], {order[2]}});
         for (int t : order)
             axis.emplace(t, axis.size());
         axis.emplace(kTokenNoTimestamps, axis.size());
+        for (int t : first)
+            axis.emplace(t, axis.size());
     }
 
     void embed(std::vector<float>& tokenEmbedding, size_t state) const
@@ -279,14 +300,15 @@ public:
         std::vector<float> b0 = draw(prefix + ".0.bias", hidden, 0.0f, 0.01f);
         std::vector<float> w2 = draw(prefix + ".2.weight", hidden * n, 0.0f, 0.02f);
         for (size_t unit = 0; unit < script.steps.size(); ++unit) {
-            const auto [from, to] = script.steps[unit];
-            const size_t in = script.axis.at(from), out = script.axis.at(to);
+            const Script::Step& step = script.steps[unit];
+            const size_t in = script.axis.at(step.from);
             std::fill_n(w0.begin() + long(unit * n), n, 0.0f);
             w0[unit * n + in] = 1.0f;
             b0[unit] = -active;
             for (size_t i = 0; i < n; ++i)
                 w2[i * hidden + unit] = 0.0f;
-            w2[out * hidden + unit] = Script::kNextScale / active;
+            for (int to : step.to)
+                w2[script.axis.at(to) * hidden + unit] = Script::kNextScale / active;
             w2[in * hidden + unit] = -Script::kAxisScale / active;
         }
         halfValues(prefix + ".0.weight", {state, int32_t(hidden)}, w0);
@@ -318,7 +340,8 @@ std::vector<float> sinusoids(int32_t length, int32_t channels)
 
 } // namespace
 
-bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error, const std::string& says)
+bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::string& error, const std::string& says,
+                  bool unsure)
 {
     WhisperDims d;
     if (full) {
@@ -346,7 +369,7 @@ bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::s
     }
     // Every scripted token takes an axis of the decoder's state, and every
     // step a hidden unit of its first block.
-    if (sentence.size() + 3 > size_t(d.nTextState)) {
+    if (sentence.size() + 3 + (unsure ? 7 : 0) > size_t(d.nTextState)) {
         error = "\"" + says + "\" is too long for the decoder";
         return false;
     }
@@ -368,7 +391,7 @@ bool writeWhisper(const std::string& path, uint64_t runNumber, bool full, std::s
 
     const int32_t t = d.nTextState;
     out.normal("decoder.positional_embedding", {t, d.nTextCtx}, GGML_TYPE_F32, 0.0f, 0.01f);
-    const Script script(tokens, sentence);
+    const Script script(tokens, sentence, unsure);
     std::vector<float> embedding =
         out.draw("decoder.token_embedding.weight", size_t(t) * size_t(d.nVocab), 0.0f, 0.02f);
     script.embed(embedding, size_t(t));

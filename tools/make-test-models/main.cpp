@@ -1,7 +1,7 @@
 // make-test-models: writes random-weight Whisper, Parakeet and llama models.
 //
 //   make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--q4] [--only whisper|parakeet|llama]
-//                    [--whisper-says TEXT --whisper-name FILE]
+//                    [--whisper-says TEXT] [--whisper-unsure] [--whisper-name FILE] [--parakeet-local]
 //
 // Tiny models (the default) are what the tests load; --full writes
 // benchmark-size ones (Whisper base.en, Parakeet TDT 0.6B, a 1.5B llama).
@@ -10,7 +10,10 @@
 // the size users run, from the f16 model in the same folder (written first
 // when missing).
 // --whisper-says makes the Whisper decoder answer TEXT instead of its usual
-// sentence, into the file named by --whisper-name.
+// sentence, into the file named by --whisper-name; --whisper-unsure makes it
+// start with any of eight about equally likely words.
+// --parakeet-local writes a Parakeet model whose encoder mixes no frames
+// (attention output and convolution over time zero), as parakeet-*-local.bin.
 #include "ModelWriters.h"
 
 #include <cstdio>
@@ -29,6 +32,8 @@ int main(int argc, char** argv)
     bool q4 = false;
     std::string whisperSays;
     std::string whisperFile;
+    bool whisperUnsure = false;
+    bool parakeetLocal = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -47,8 +52,10 @@ int main(int argc, char** argv)
         else if (arg == "--q4") q4 = true;
         else if (arg == "--whisper-says") whisperSays = next();
         else if (arg == "--whisper-name") whisperFile = next();
+        else if (arg == "--whisper-unsure") whisperUnsure = true;
+        else if (arg == "--parakeet-local") parakeetLocal = true;
         else {
-            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--q4] [--only whisper|parakeet|llama] [--whisper-says TEXT --whisper-name FILE]\n");
+            std::fprintf(stderr, "usage: make-test-models --out DIR --vocab VOCAB.gguf [--run N] [--full] [--q8] [--q4] [--only whisper|parakeet|llama] [--whisper-says TEXT] [--whisper-unsure] [--whisper-name FILE] [--parakeet-local]\n");
             return 2;
         }
     }
@@ -62,7 +69,7 @@ int main(int argc, char** argv)
     const std::string whisperName =
         !whisperFile.empty() ? whisperFile : full ? "whisper-base.en-random.bin" : "whisper-tiny.bin";
     const std::string parakeetName = std::string(full ? "parakeet-0.6b" : "parakeet-tiny")
-        + (q8 ? "-q8_0" : "") + (full ? "-random.bin" : ".bin");
+        + (q8 ? "-q8_0" : "") + (parakeetLocal ? "-local" : "") + (full ? "-random.bin" : ".bin");
     const std::string llamaName = full ? "llama-1.5b-random.gguf" : "llama-tiny.gguf";
     const std::string llamaQ4Name = full ? "llama-1.5b-q4_k_m-random.gguf" : "llama-tiny-q4_k_m.gguf";
 
@@ -74,9 +81,9 @@ int main(int argc, char** argv)
         }
     };
     if (only.empty() || only == "whisper")
-        run("whisper", TestModels::writeWhisper(out + "/" + whisperName, runNumber, full, error, whisperSays));
+        run("whisper", TestModels::writeWhisper(out + "/" + whisperName, runNumber, full, error, whisperSays, whisperUnsure));
     if (only.empty() || only == "parakeet")
-        run("parakeet", TestModels::writeParakeet(out + "/" + parakeetName, runNumber, full, q8, error));
+        run("parakeet", TestModels::writeParakeet(out + "/" + parakeetName, runNumber, full, q8, error, parakeetLocal));
     if (only.empty() || only == "llama") {
         if (vocab.empty()) {
             std::fprintf(stderr, "make-test-models: the llama model needs --vocab\n");

@@ -52,16 +52,20 @@ QString description(quint32 id)
     return QStringLiteral("Shortcut %1").arg(id);
 }
 
+// The shortcuts of a portal answer or signal (a(sa{sv})).
+Shortcuts shortcutsIn(const QVariant& value)
+{
+    Shortcuts shortcuts;
+    if (value.canConvert<QDBusArgument>())
+        value.value<QDBusArgument>() >> shortcuts;
+    return shortcuts;
+}
+
 // The shortcut ids the portal's answer names (a(sa{sv}) in "shortcuts").
 QStringList shortcutIdsIn(const QVariantMap& results)
 {
     QStringList ids;
-    const QVariant value = results.value(QStringLiteral("shortcuts"));
-    if (!value.canConvert<QDBusArgument>())
-        return ids;
-    Shortcuts shortcuts;
-    value.value<QDBusArgument>() >> shortcuts;
-    for (const Shortcut& s : shortcuts)
+    for (const Shortcut& s : shortcutsIn(results.value(QStringLiteral("shortcuts"))))
         ids << s.id;
     return ids;
 }
@@ -96,6 +100,8 @@ PortalHotKeyService::PortalHotKeyService(std::shared_ptr<HotKeyService> commands
     const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
     bus.connect(service, path, iface, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
     bus.connect(service, path, iface, QStringLiteral("Deactivated"), this, SLOT(onDeactivated(QDBusMessage)));
+    bus.connect(service, path, iface, QStringLiteral("ShortcutsChanged"), this,
+                SLOT(onShortcutsChanged(QDBusMessage)));
 }
 
 PortalHotKeyService::~PortalHotKeyService()
@@ -246,6 +252,7 @@ void PortalHotKeyService::sync()
         }
         session_ = session;
         sessionShortcuts_ = now;
+        noteTriggers(results.value(QStringLiteral("shortcuts")));
         const auto done = [this](bool ok) {
             syncing_ = false;
             bound_ = ok;
@@ -269,13 +276,17 @@ void PortalHotKeyService::sync()
             // What counts is whether the desktop lists them now: GNOME 48
             // answers 2 once the user has added them in its dialog.
             qCDebug(portalHotKeyLog) << "bind answered" << response;
+            noteTriggers(bound.value(QStringLiteral("shortcuts")));
             if (listsAll(bound, now)) {
                 done(true);
                 return;
             }
             DesktopPortal::request(this, DesktopPortal::globalShortcutsInterface(), QStringLiteral("ListShortcuts"),
                                    {sessionPath, QVariantMap()},
-                                   [done, now](uint, const QVariantMap& listed) { done(listsAll(listed, now)); });
+                                   [this, done, now](uint, const QVariantMap& listed) {
+                noteTriggers(listed.value(QStringLiteral("shortcuts")));
+                done(listsAll(listed, now));
+            });
         });
     });
 }
@@ -325,6 +336,43 @@ void PortalHotKeyService::deactivated(const QString& shortcut)
         Q_EMIT bindingChanged();
     }
     deliver(shortcut, Event::Released);
+}
+
+void PortalHotKeyService::noteTriggers(const QVariant& shortcuts)
+{
+    bool changed = false;
+    for (const Shortcut& s : shortcutsIn(shortcuts)) {
+        const QString described = s.properties.value(QStringLiteral("trigger_description")).toString().trimmed();
+        if (triggers_.value(s.id) != described) {
+            triggers_.insert(s.id, described);
+            changed = true;
+        }
+    }
+    if (changed) {
+        qCInfo(portalHotKeyLog).noquote() << QStringLiteral("hotkey: the desktop's keys: %1").arg(
+            QStringList(triggers_.begin(), triggers_.end()).join(QStringLiteral(", ")));
+        Q_EMIT triggersChanged();
+    }
+}
+
+void PortalHotKeyService::onShortcutsChanged(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() < 2 || session_.isEmpty() || args[0].value<QDBusObjectPath>().path() != session_)
+        return;
+    noteTriggers(args[1]);
+}
+
+QString PortalHotKeyService::triggerFor(quint32 keyCode, quint32 modifiers) const
+{
+    if (session_.isEmpty())
+        return {};
+    const QString suggested = trigger(keyCode, modifiers);
+    for (const Registration& r : registrations_) {
+        if (r.trigger == suggested)
+            return triggers_.value(shortcutId(r.id));
+    }
+    return {};
 }
 
 // The session and shortcut id of an Activated or Deactivated signal; an

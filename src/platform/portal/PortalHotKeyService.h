@@ -58,6 +58,12 @@ public:
     // portal's notation ("LOGO+SHIFT+space"); empty when the key has no name.
     static QString trigger(quint32 keyCode, quint32 modifiers);
 
+    // The keys the desktop says it holds for the shortcut registered with
+    // this key and modifier mask, as it words them (the user may have bound
+    // other keys in the desktop's shortcut settings); empty when it has not
+    // said.
+    QString triggerFor(quint32 keyCode, quint32 modifiers) const;
+
     // What happens with an event the desktop reports for a shortcut id:
     // repeats of a press and releases of keys not down are dropped.
     void activated(const QString& shortcut);
@@ -66,12 +72,15 @@ public:
 Q_SIGNALS:
     // The session came up (or failed: `ok` false).
     void sessionReady(bool ok);
+    // The desktop reported other keys for a shortcut.
+    void triggersChanged();
     // bound() or reportsReleases() changed.
     void bindingChanged();
 
 private Q_SLOTS:
     void onActivated(const QDBusMessage& message);
     void onDeactivated(const QDBusMessage& message);
+    void onShortcutsChanged(const QDBusMessage& message);
 
 private:
     struct Registration {
@@ -83,6 +92,7 @@ private:
     using Wanted = QMap<QString, QString>; // shortcut id -> trigger
     Wanted wanted() const;
     QString ourShortcut(const QDBusMessage& message) const;
+    void noteTriggers(const QVariant& shortcuts);
     void scheduleSync();
     void sync();
     void deliver(const QString& shortcut, Event event);
@@ -93,6 +103,7 @@ private:
     quint64 next_ = 0;
     QString session_;
     Wanted sessionShortcuts_;
+    QMap<QString, QString> triggers_; // shortcut id -> the desktop's words for its keys
     bool bound_ = false;
     bool reportsReleases_ = true;
     bool repeatsPresses_ = true;

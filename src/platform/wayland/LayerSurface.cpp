@@ -1,5 +1,6 @@
 #include "platform/wayland/LayerSurface.h"
 
+#include "platform/DesktopSession.h"
 #include "platform/wayland/LayerShellProtocol.h"
 #include "platform/wayland/WaylandConnection.h"
 
@@ -44,6 +45,14 @@ bool LayerSurface::available() const
         && connection_->shm();
 }
 
+const char* LayerSurface::layerNamespace()
+{
+    // KWin makes a layer surface of any other name a normal window, which a
+    // click activates, keyboard and all, whatever its keyboard
+    // interactivity; a dock it leaves the keyboard alone.
+    return DesktopSession::current().compositor == DesktopSession::Compositor::KWin ? "dock" : "vocelle-pill";
+}
+
 void LayerSurface::show(QSize size, int bottomMargin)
 {
     if (!available() || size.isEmpty())
@@ -55,7 +64,7 @@ void LayerSurface::show(QSize size, int bottomMargin)
     surface_ = wl_compositor_create_surface(connection_->compositor());
     applyInputRegion();
     layer_ = zwlr_layer_shell_v1_get_layer_surface(connection_->layerShell(), surface_, nullptr,
-                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vocelle-pill");
+                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, layerNamespace());
     static const zwlr_layer_surface_v1_listener listener = {
         // configure
         [](void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t) {

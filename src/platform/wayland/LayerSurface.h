@@ -23,6 +23,8 @@ public:
 
     // Whether the compositor offers layer surfaces.
     bool available() const;
+    // The name the surface is made under: what the compositor takes it for.
+    static const char* layerNamespace();
 
     // Maps the surface at this size in surface points, `bottomMargin` above
     // the output's bottom edge; frames are drawn at `scale` pixels a point.

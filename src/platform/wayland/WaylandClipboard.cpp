@@ -4,13 +4,25 @@
 
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <optional>
+#include <QSet>
 
 #include <wayland-client.h>
 
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <pthread.h>
 #include <fcntl.h>
@@ -32,6 +44,9 @@ struct WaylandClipboard::Source {
     Item item;
     bool cancelled = false;
     bool fetched = false;
+    // The processes that fetched it (0: one that could not be told).
+    QSet<qint64> readers;
+    qint64 compositor = 0;
     ~Source()
     {
         if (proxy)
@@ -88,6 +103,91 @@ void writeAll(int fd, const QByteArray& data)
             break;
         }
     }
+}
+
+// The process that holds the reading end of the pipe `fd` writes into: the
+// client that asked for the content (0 when it cannot be found). The
+// compositor, which passed the pipe on, may not have let go of its copy
+// yet; this process holds the writing end as `fd` itself.
+qint64 pipeReader(int fd, qint64 compositor)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
+        return 0;
+    const QByteArray wanted = "pipe:[" + QByteArray::number(quint64(st.st_ino)) + ']';
+    const QByteArray ownFd = QByteArray::number(fd);
+    const qint64 self = ::getpid();
+    const uid_t uid = ::getuid();
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return 0;
+    qint64 found = 0;
+    char link[64];
+    while (!found) {
+        const dirent* entry = ::readdir(proc);
+        if (!entry)
+            break;
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end || pid == compositor)
+            continue;
+        const QByteArray fds = "/proc/" + QByteArray(entry->d_name) + "/fd";
+        struct stat owner {};
+        if (::stat(fds.constData(), &owner) != 0 || (uid != 0 && owner.st_uid != uid))
+            continue;
+        DIR* dir = ::opendir(fds.constData());
+        if (!dir)
+            continue;
+        while (const dirent* f = ::readdir(dir)) {
+            if (f->d_name[0] == '.' || (pid == self && ownFd == f->d_name))
+                continue;
+            const QByteArray path = fds + '/' + f->d_name;
+            const ssize_t n = ::readlink(path.constData(), link, sizeof link);
+            if (n == wanted.size() && std::memcmp(link, wanted.constData(), size_t(n)) == 0) {
+                found = pid;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// The process at the other end of the connection: the compositor.
+qint64 peerOf(int socket)
+{
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (socket < 0 || ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return 0;
+    return credentials.pid;
+}
+
+// Whether the process is Xwayland, which fetches for X clients.
+bool isXwayland(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xwayland";
+}
+
+// What this process itself offers through Qt's clipboard (its Copy
+// buttons, while a window of ours had the focus): read from Qt, since
+// asking the compositor for it would wait on our own main thread, which is
+// the one waiting.
+std::optional<Clipboard::Item> ownQtContent()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::nullopt;
+    QClipboard* board = QGuiApplication::clipboard();
+    if (!board || !board->ownsClipboard())
+        return std::nullopt;
+    Clipboard::Item item;
+    if (const QMimeData* data = board->mimeData(QClipboard::Clipboard)) {
+        for (const QString& format : data->formats())
+            item.append({format, data->data(format)});
+    }
+    return item;
 }
 
 } // namespace
@@ -178,6 +278,7 @@ std::shared_ptr<WaylandClipboard::Source> WaylandClipboard::offer(const Item& it
         [](void* data, zwlr_data_control_source_v1*, const char* mimeType, int32_t fd) {
             auto* source = static_cast<Source*>(data);
             source->fetched = true;
+            source->readers.insert(pipeReader(fd, source->compositor));
             writeAll(fd, source->dataFor(QString::fromUtf8(mimeType)));
             ::close(fd);
         },
@@ -186,6 +287,7 @@ std::shared_ptr<WaylandClipboard::Source> WaylandClipboard::offer(const Item& it
     };
     auto source = std::make_shared<Source>();
     source->item = item;
+    source->compositor = peerOf(wl_display_get_fd(connection_->display()));
     source->proxy = zwlr_data_control_manager_v1_create_data_source(connection_->dataControl());
     zwlr_data_control_source_v1_add_listener(source->proxy, &listener, source.get());
     bool hasText = false;
@@ -244,6 +346,24 @@ bool WaylandClipboard::fetchedSince(quint64 token)
     return source_->fetched || (primary_ && primary_->fetched);
 }
 
+bool WaylandClipboard::fetchedBy(quint64 token, const RunningApp& app)
+{
+    if (token != token_ || !source_)
+        return true;
+    connection_->flush();
+    for (const Source* source : {source_.get(), primary_.get()}) {
+        if (!source)
+            continue;
+        for (const qint64 reader : source->readers) {
+            // Someone we could not tell, the target, or Xwayland fetching for
+            // an X client (which the target may be).
+            if (reader == 0 || reader == app.pid || (app.pid > 0 && isXwayland(reader)))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool WaylandClipboard::offerSelection(const QString& text)
 {
     if (!source_ || !control_ || connection_->dataControlVersion() < 2)
@@ -288,6 +408,8 @@ QList<Clipboard::Item> WaylandClipboard::snapshot()
         return {source_->item}; // ours: no need to ask ourselves
     if (!selection_)
         return {};
+    if (const std::optional<Item> own = ownQtContent())
+        return own->isEmpty() ? QList<Item>() : QList<Item> {*own};
     Item item;
     for (const QString& type : std::as_const(selection_->mimeTypes)) {
         if (textAliases().contains(type))
@@ -311,6 +433,8 @@ QString WaylandClipboard::text()
         return QString::fromUtf8(source_->dataFor(QStringLiteral("text/plain")));
     if (!selection_)
         return {};
+    if (ownQtContent())
+        return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     for (const QString& type : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"),
                                 QStringLiteral("UTF8_STRING")}) {
         if (selection_->mimeTypes.contains(type))

@@ -29,6 +29,8 @@ public:
     quint64 write(const QList<Item>& items) override;
     bool unchangedSince(quint64 token) override;
     bool fetchedSince(quint64 token) override;
+    // Told by the process holding the pipe the content went into.
+    bool fetchedBy(quint64 token, const RunningApp& app) override;
     bool offerSelection(const QString& text) override;
     QString text() override;
 

@@ -208,21 +208,25 @@ WaylandActivationWatcher::WaylandActivationWatcher(WaylandConnection* connection
     , onActivated_(std::move(onActivated))
     , connection_(connection)
 {
-    if (connection_ && connection_->toplevels()) {
+    if (connection_ && connection_->toplevels())
         connect(connection_, &WaylandConnection::toplevelActivated, this, [this] { activated(); });
-        return;
-    }
+    // The accessibility bus too, where the compositor lists its windows: the
+    // application's own frame may say it is active only after the
+    // compositor has told of the change, and the other's may still say so.
     auto* listener = atspi_event_listener_new(onWindowActivated, this, nullptr);
-    if (atspi_event_listener_register(listener, "window:activate", nullptr))
+    if (atspi_event_listener_register(listener, "window:activate", nullptr)) {
+        atspi_event_listener_register(listener, "window:deactivate", nullptr);
         listener_ = listener;
-    else
+    } else {
         g_object_unref(listener);
+    }
 }
 
 WaylandActivationWatcher::~WaylandActivationWatcher()
 {
     if (auto* listener = static_cast<AtspiEventListener*>(listener_)) {
         atspi_event_listener_deregister(listener, "window:activate", nullptr);
+        atspi_event_listener_deregister(listener, "window:deactivate", nullptr);
         g_object_unref(listener);
     }
 }
@@ -232,7 +236,11 @@ void WaylandActivationWatcher::activated()
     // After the event: the frame's state follows it.
     QTimer::singleShot(0, this, [this] {
         WaylandWindowSystem windows(connection_);
-        if (const std::optional<RunningApp> app = windows.frontmostApp())
-            onActivated_(*app);
+        const std::optional<RunningApp> app = windows.frontmostApp();
+        // Told once per change, however many events tell of it.
+        if (!app || *app == last_)
+            return;
+        last_ = *app;
+        onActivated_(*app);
     });
 }

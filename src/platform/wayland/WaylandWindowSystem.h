@@ -52,4 +52,5 @@ private:
     std::function<void(const RunningApp&)> onActivated_;
     WaylandConnection* connection_;
     void* listener_ = nullptr;
+    RunningApp last_; // the application last told of
 };

@@ -1,5 +1,6 @@
 #include "ui/kit/KeyboardFocus.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -96,6 +97,50 @@ protected:
     }
 };
 
+// Return and Enter press the focused button, as Space does (Qt Quick's
+// buttons take only Space). What the button's own QML does with Return (a
+// list row opening its editor) comes first, and a sheet's default action
+// does not take the key from a focused button.
+class ReturnPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (delivering_ || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!target->inherits("QQuickAbstractButton"))
+            return false;
+        QPointer<QQuickItem> button = static_cast<QQuickItem*>(target);
+        if (!button->isEnabled() || !button->hasActiveFocus())
+            return false;
+        event->accept();
+        if (type == QEvent::ShortcutOverride)
+            return true;
+        delivering_ = true;
+        QCoreApplication::sendEvent(button, event);
+        delivering_ = false;
+        if (event->isAccepted() || key->isAutoRepeat() || !button)
+            return true;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(button, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        if (button)
+            QCoreApplication::sendEvent(button, &release);
+        event->accept();
+        return true;
+    }
+
+private:
+    bool delivering_ = false;
+};
+
 } // namespace
 
 namespace KeyboardFocus {
@@ -107,6 +152,7 @@ void install()
         return;
     installed = true;
     qGuiApp->installEventFilter(new TabOut(qGuiApp));
+    qGuiApp->installEventFilter(new ReturnPresses(qGuiApp));
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* window) { watch(window); });
     for (QWindow* window : QGuiApplication::allWindows())
         watch(window);

@@ -6,7 +6,8 @@
 //     (with a little room around it), the innermost view first;
 //   - Tab and Shift+Tab leave a multi-line text field for the next or the
 //     previous control instead of typing a tab into it, so no field holds
-//     the keyboard.
+//     the keyboard;
+//   - Return and Enter press the focused button, as Space does.
 // install() does this for every window of the application, also those made
 // later.
 namespace KeyboardFocus {

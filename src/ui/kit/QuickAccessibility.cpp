@@ -11,9 +11,12 @@
 
 namespace {
 
+// Scroll bars and scroll indicators are left out as well: they have no
+// name to say, and the keyboard focus scrolls what it reaches into view.
 bool onShow(const QQuickItem* item)
 {
-    return item->isVisible() && !qFuzzyIsNull(item->opacity());
+    return item->isVisible() && !qFuzzyIsNull(item->opacity()) && !item->inherits("QQuickScrollBar")
+        && !item->inherits("QQuickScrollIndicator");
 }
 
 QList<QQuickItem*> shownOnly(QList<QQuickItem*> items)
@@ -78,6 +81,10 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleQuickItem::actionNames();
+        // Every button can be pressed, a menu's items too (offered only
+        // "SetFocus" otherwise).
+        if (item()->inherits("QQuickAbstractButton") && !names.contains(QAccessibleActionInterface::pressAction()))
+            names.prepend(QAccessibleActionInterface::pressAction());
         names.removeDuplicates();
         const qsizetype press = names.indexOf(QAccessibleActionInterface::pressAction());
         if (press > 0)

@@ -5,10 +5,12 @@
 //   - hidden items (a banner with nothing to say, a scroll bar with nothing
 //     to scroll, a step of a flow not yet reached) are in every window's and
 //     item's children, so a screen reader announces what is not on show:
-//     items that are not visible, or fully transparent, are left out;
+//     items that are not visible, or fully transparent, are left out, and
+//     so are scroll bars and scroll indicators, which have nothing to say;
 //   - the "Press" action of a button does nothing unless its QML says what
 //     it does: it now does what a click does (a checkable button toggles,
 //     then it is clicked); "Toggle" does the same for a checkable button;
+//     every button, a menu's items included, offers "Press";
 //   - an item that is not enabled is reported enabled (and focusable): it
 //     now says it is disabled, and says so when that changes;
 //   - an element's first action, the one a screen reader's "activate"

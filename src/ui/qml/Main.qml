@@ -24,6 +24,9 @@ ApplicationWindow {
     // The chosen screen; -1 when none is (Home shows).
     property int tab: Tab.home
     property bool showOnboard: false
+    // Whether the window is on screen (made by the window system) yet.
+    property bool onScreen: false
+    onVisibilityChanged: shown => { if (shown !== Window.Hidden) onScreen = true }
     readonly property int shownTab: tab < 0 ? Tab.home : tab
 
     Sidebar {
@@ -73,19 +76,30 @@ ApplicationWindow {
             DictationModel.pendingTab = null
         }
         function onShowOnboardingChanged() { window.showOnboard = DictationModel.showOnboarding }
+        // The user is sent to the latest dictation's Copy button on Home.
+        function onLatestOutputOffered() {
+            window.tab = Tab.home
+            Qt.callLater(() => { if (detail.item && detail.item.revealLatest) detail.item.revealLatest() })
+        }
     }
     Connections {
         target: AppDelegate
         function onCloseSheets() { window.showOnboard = false }
     }
     // The first-run sheet shows whenever the window comes on screen until the
-    // flow is finished, also after the application closed its sheets.
-    Component.onCompleted: showOnboard = DictationModel.showOnboarding
+    // flow is finished, also after the application closed its sheets. At
+    // start it waits for the window to be made: a sheet made before its
+    // window is tied to the application as a whole, and a click on the
+    // window would raise the window over it.
+    Component.onCompleted: {
+        showOnboard = DictationModel.showOnboarding
+        Qt.callLater(() => { if (window.visibility !== Window.Hidden) window.onScreen = true })
+    }
     ShownAgain { onShown: window.showOnboard = DictationModel.showOnboarding }
 
     Loader {
         objectName: "onboardingLoader"
-        active: window.showOnboard
+        active: window.showOnboard && window.onScreen
         sourceComponent: OnboardingSheet {
             transientParent: window
             visible: true

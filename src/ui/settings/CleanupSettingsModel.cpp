@@ -2,6 +2,7 @@
 
 #include "app/DictationModel.h"
 #include "platform/PlatformWording.h"
+#include "llm/ModelAvailability.h"
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
@@ -79,6 +80,8 @@ CleanupSettingsModel::CleanupSettingsModel(QObject* parent)
     styles_ = CleanupStyles::load();
     appRules_.replace(AppStyles::load());
     modelAvailable_ = LanguageModel::systemDefault()->currentAvailability().available;
+    // A model that arrives or goes (downloaded, copied in, removed) shows at once.
+    connect(ModelAvailability::shared(), &ModelAvailability::changed, this, &CleanupSettingsModel::refreshAvailability);
 }
 
 void CleanupSettingsModel::setSession(DictationModel* session)

@@ -2,6 +2,7 @@
 
 #include "app/DictationModel.h"
 #include "platform/PlatformWording.h"
+#include "llm/ModelAvailability.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
 #include "llm/ModelCleanup.h"
@@ -33,6 +34,8 @@ CleanupStylesSheetModel::CleanupStylesSheetModel(QObject* parent)
 {
     list_.replace(CleanupStyles::load());
     modelAvailable_ = LanguageModel::systemDefault()->currentAvailability().available;
+    // A model that arrives or goes (downloaded, copied in, removed) shows at once.
+    connect(ModelAvailability::shared(), &ModelAvailability::changed, this, &CleanupStylesSheetModel::refreshAvailability);
 }
 
 void CleanupStylesSheetModel::setSession(DictationModel* session)

@@ -1,5 +1,7 @@
 #include "ui/settings/DictatingSettingsModel.h"
 
+#include "platform/DesktopSession.h"
+
 #include "app/AutoSubmit.h"
 #include "app/DictationModel.h"
 #include "platform/PlatformWording.h"
@@ -19,6 +21,7 @@ const char* const languageNames[] = {"Spanish", "French", "German", "Italian", "
 
 DictatingSettingsModel::DictatingSettingsModel(QObject* parent)
     : QObject(parent)
+    , autoSubmitAvailable_(DesktopSession::current().kind != DesktopSession::Kind::Wayland)
 {
     autoSubmitOptions_.setChoices({
         {tr("Off"), QStringLiteral("off")},
@@ -98,6 +101,12 @@ QString DictatingSettingsModel::autoSubmitModifier() const
 }
 
 void DictatingSettingsModel::setAutoSubmitModifier(const QString& value) { store("autoSubmitModifier", value); }
+
+void DictatingSettingsModel::setAutoSubmitAvailable(bool available)
+{
+    autoSubmitAvailable_ = available;
+    Q_EMIT settingsChanged();
+}
 
 bool DictatingSettingsModel::autoSubmitClash() const
 {

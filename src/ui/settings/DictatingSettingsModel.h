@@ -29,6 +29,7 @@ class DictatingSettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString silenceText READ silenceText NOTIFY settingsChanged)
     Q_PROPERTY(QString autoSubmitModifier READ autoSubmitModifier WRITE setAutoSubmitModifier NOTIFY settingsChanged)
     Q_PROPERTY(bool autoSubmitClash READ autoSubmitClash NOTIFY settingsChanged)
+    Q_PROPERTY(bool autoSubmitAvailable READ autoSubmitAvailable NOTIFY settingsChanged)
     Q_PROPERTY(bool translateEnabled READ translateEnabled WRITE setTranslateEnabled NOTIFY settingsChanged)
     Q_PROPERTY(QString translateLang READ translateLang WRITE setTranslateLang NOTIFY settingsChanged)
     Q_PROPERTY(ChoiceListModel* autoSubmitOptions READ autoSubmitOptions CONSTANT)
@@ -70,6 +71,10 @@ public:
     QString autoSubmitModifier() const;
     void setAutoSubmitModifier(const QString& value);
     bool autoSubmitClash() const;
+    // Whether held keys can be seen at all: never on Wayland, which tells no
+    // app what is held for another.
+    bool autoSubmitAvailable() const { return autoSubmitAvailable_; }
+    void setAutoSubmitAvailable(bool available);
     bool translateEnabled() const;
     void setTranslateEnabled(bool on);
     QString translateLang() const;
@@ -97,6 +102,7 @@ private:
 
     QPointer<DictationModel> session_;
     ChoiceListModel autoSubmitOptions_;
+    bool autoSubmitAvailable_ = true;
     ChoiceListModel languages_;
     LangStatus langStatus_ = Unknown;
     bool showQuietExplainer_ = false;

@@ -14,6 +14,8 @@
 #include "platform/portal/PortalHotKeyService.h"
 #include "speech/ModelCatalog.h"
 #include "speech/STT.h"
+#include "storage/ModelFolderWatch.h"
+#include "ui/kit/SpeechModelStatus.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -49,6 +51,11 @@ GeneralSettingsModel::GeneralSettingsModel(QObject* parent)
 {
     micRefresh_.setInterval(4000);
     connect(&micRefresh_, &QTimer::timeout, this, &GeneralSettingsModel::refreshTick);
+    // A model file copied in or removed changes its "installed" label at once.
+    connect(ModelFolderWatch::shared(), &ModelFolderWatch::changed, this, [this] {
+        rebuildModelOptions();
+        Q_EMIT modelChanged();
+    });
     rebuildMicOptions();
 }
 
@@ -87,7 +94,8 @@ void GeneralSettingsModel::setSession(DictationModel* session)
         connect(session_, &DictationModel::permissionProblemsChanged, this, &GeneralSettingsModel::rebuildPermissions);
         for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
                  &DictationModel::modelReadyChanged, &DictationModel::modelLoadFailedChanged,
-                 &DictationModel::modelDownloadProgressChanged, &DictationModel::parakeetLoadingChanged}) {
+                 &DictationModel::modelDownloadProgressChanged, &DictationModel::parakeetLoadingChanged,
+                 &DictationModel::parakeetFailedChanged, &DictationModel::activeModelChanged}) {
             connect(session_, signal, this, [this] {
                 rebuildModelOptions();
                 Q_EMIT modelChanged();
@@ -455,7 +463,9 @@ GeneralSettingsModel::ModelStatus GeneralSettingsModel::modelStatus() const
 {
     if (!session_)
         return ModelStatus::NoStatus;
-    if (session_->modelDownloadProgress())
+    // While the stand-by serves, Parakeet's download shows under its note.
+    const bool standByServes = session_->parakeetLoading() && session_->modelReady();
+    if (session_->modelDownloadProgress() && !standByServes)
         return ModelStatus::Downloading;
     if (session_->modelLoadFailed())
         return ModelStatus::Failed;
@@ -463,7 +473,14 @@ GeneralSettingsModel::ModelStatus GeneralSettingsModel::modelStatus() const
         return ModelStatus::ParakeetLoading;
     if (!session_->modelReady())
         return ModelStatus::Loading;
+    if (session_->parakeetFailed())
+        return ModelStatus::Failed; // the stand-by serves, Parakeet could not be had
     return ModelStatus::NoStatus;
+}
+
+bool GeneralSettingsModel::downloading() const
+{
+    return session_ && session_->modelDownloadProgress().has_value();
 }
 
 double GeneralSettingsModel::downloadFraction() const
@@ -471,18 +488,19 @@ double GeneralSettingsModel::downloadFraction() const
     return session_ ? session_->modelDownloadProgress().value_or(0.0) : 0.0;
 }
 
-QString GeneralSettingsModel::downloadLine(const QString& model, double fraction)
+QString GeneralSettingsModel::downloadText() const
 {
-    const int percent = int(fraction * 100); // truncated: 0.999 reads 99
-    return tr("Downloading %1… %2%. One-time, from Hugging Face.")
-        .arg(model)
-        .arg(percent);
+    const QString model = session_ ? session_->downloadingModel() : QString();
+    return SpeechModelStatus::downloadLine(model.isEmpty() ? whisperModel() : model, downloadFraction());
 }
 
 QString GeneralSettingsModel::modelLabel(const QString& value, const QString& name, const QString& note) const
 {
+    // Loaded counts as installed, wherever its files are; the model that
+    // serves, not the one chosen (Parakeet still downloading behind the
+    // stand-by is not installed).
     const bool installed = STT::installed(value)
-        || (session_ && session_->modelReady() && session_->config().whisperModel == value);
+        || (session_ && session_->modelReady() && session_->activeModel() == value);
     return name + QStringLiteral(" · ") + (installed ? tr("installed") : note);
 }
 

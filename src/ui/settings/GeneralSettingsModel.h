@@ -60,6 +60,7 @@ class GeneralSettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool modelPickerEnabled READ modelPickerEnabled NOTIFY modelChanged)
     Q_PROPERTY(ModelStatus modelStatus READ modelStatus NOTIFY modelChanged)
     Q_PROPERTY(double downloadFraction READ downloadFraction NOTIFY modelChanged)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY modelChanged)
     Q_PROPERTY(QString downloadText READ downloadText NOTIFY modelChanged)
 
     // Startup.
@@ -139,9 +140,10 @@ public:
     bool modelPickerEnabled() const;
     ModelStatus modelStatus() const;
     double downloadFraction() const;
-    QString downloadText() const { return downloadLine(whisperModel(), downloadFraction()); }
-    // The line under the download bar; the percentage is truncated.
-    static QString downloadLine(const QString& model, double fraction);
+    // A download is under way (also Parakeet's behind the stand-by).
+    bool downloading() const;
+    // The line under the download bar.
+    QString downloadText() const;
     Q_INVOKABLE void chooseModel(const QString& value);
     Q_INVOKABLE void retryModel();
     // The picker's label for a model.

@@ -96,8 +96,9 @@ Palette palette(AppTheme theme)
         p.warn = rgb(138, 91, 0);
         break;
     case AppTheme::ebonLightHC:
-        p.ink2 = rgb(61, 71, 89);
-        p.ink3 = rgb(96, 85, 66);
+        // Body text and captions at 7:1 or more on every ground (WCAG AAA).
+        p.ink2 = rgb(52, 61, 77);
+        p.ink3 = rgb(73, 64, 50);
         p.accent = rgb(153, 55, 1);
         p.live = rgb(162, 34, 23);
         p.green = rgb(41, 101, 64);
@@ -113,8 +114,9 @@ Palette palette(AppTheme theme)
         p.warn = rgb(240, 194, 90);
         break;
     case AppTheme::ebonDarkHC:
-        p.ink2 = rgb(185, 196, 212);
-        p.ink3 = rgb(157, 172, 194);
+        // Body text and captions at 7:1 or more on every ground (WCAG AAA).
+        p.ink2 = rgb(202, 211, 223);
+        p.ink3 = rgb(194, 204, 217);
         p.accent = rgb(245, 164, 105);
         p.plum = rgb(203, 164, 236);
         p.live = rgb(255, 125, 117);

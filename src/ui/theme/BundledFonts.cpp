@@ -40,6 +40,14 @@ bool hasFamily(const QString& family)
     return has;
 }
 
+// The weight of the face `family` draws with at `weight`.
+int drawnWeight(const QString& family, int weight)
+{
+    QFont f(faceFor(family, weight));
+    f.setWeight(QFont::Weight(weight));
+    return QFontInfo(f).weight();
+}
+
 } // namespace
 
 QString familyFor(const QString& family)
@@ -70,6 +78,31 @@ QString faceFor(const QString& family, int weight)
         return family;
     const QString named = family + QLatin1String(face);
     return hasFamily(named) ? named : family;
+}
+
+int heavier(const QString& family, int weight, int (*step)(int))
+{
+    static QHash<QString, int> known;
+    static bool watching = false;
+    if (!watching && qGuiApp) {
+        watching = true;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { known.clear(); });
+    }
+    const QString key = family + QLatin1Char('/') + QString::number(weight);
+    if (const auto found = known.constFind(key); found != known.cend())
+        return found.value();
+    const int base = drawnWeight(family, weight);
+    int asked = step(weight);
+    while (drawnWeight(family, asked) <= base) {
+        const int next = step(asked);
+        if (next == asked) {
+            asked = step(weight);
+            break;
+        }
+        asked = next;
+    }
+    known.insert(key, asked);
+    return asked;
 }
 
 QStringList registerAll()

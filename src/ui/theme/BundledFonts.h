@@ -25,4 +25,11 @@ QStringList families();
 // the drawn weight rather than a synthesised one.
 QString faceFor(const QString& family, int weight);
 
+// The weight to ask for so that `family` at `weight` draws visibly heavier:
+// `step(weight)` where the family has a heavier face there, else the next
+// step up that draws heavier (DejaVu Sans, standing in for Verdana, has no
+// medium face: its regular steps up to bold); `step(weight)` when no face
+// is heavier.
+int heavier(const QString& family, int weight, int (*step)(int));
+
 } // namespace BundledFonts

@@ -216,7 +216,7 @@ int ThemeManager::bolder(int weight)
 
 QFont ThemeManager::build(const QString& family, double size, int weight) const
 {
-    const int drawn = comfort_.bolderText ? bolder(weight) : weight;
+    const int drawn = comfort_.bolderText ? BundledFonts::heavier(family, weight, &ThemeManager::bolder) : weight;
     QFont f(BundledFonts::faceFor(family, drawn));
     // Sizes are logical pixels ("points" of the look); a point size keeps the
     // fraction and lets the desktop's font DPI apply on top.

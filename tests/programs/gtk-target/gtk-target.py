@@ -60,6 +60,8 @@ elif args.widget == "textview":
 else:
     # A dialog's button: takes the keyboard focus, takes no text.
     widget = Gtk.Button(label="OK")
+    # A press of it shows as text, so a test sees keys that pressed it.
+    widget.connect("clicked", lambda b: report("clicked"))
     widget.set_can_focus(True) if args.gtk == "3" else widget.set_focusable(True)
     box.append(Gtk.Label(label="Nothing to type into")) if args.gtk == "4" else \
         box.pack_start(Gtk.Label(label="Nothing to type into"), False, False, 0)

@@ -1,6 +1,7 @@
 // What the application's items tell a screen reader: every text on show is
-// there to read, a control drawn disabled says so and takes no focus, and a
-// control's own label is its name, not a second element inside it.
+// there to read, a control drawn disabled says so and takes no focus, a
+// control's own label is its name, not a second element inside it, a menu's
+// items can be pressed, and scroll bars stay out of the tree.
 #include "ui/QmlModule.h"
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
@@ -68,6 +70,23 @@ QAccessibleInterface* child(QAccessibleInterface* parent, QAccessible::Role role
     return nullptr;
 }
 
+// A window made from `qml`, once it is on show.
+std::unique_ptr<QObject> shownWindow(QQmlEngine& engine, const char* qml, QString* errors)
+{
+    QmlModule::prepare(engine);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    *errors = component.errorString();
+    if (auto* window = qobject_cast<QQuickWindow*>(root.get())) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!window->isExposed() && waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return root;
+}
+
 } // namespace
 
 TEST_F(QuickAccessibilityTest, ControlsThatAreNotEnabledSaySo)
@@ -89,9 +108,8 @@ TEST_F(QuickAccessibilityTest, ControlsThatAreNotEnabledSaySo)
 TEST(QuickAccessibilityTree, TextsStatesAndLabelsAsAScreenReaderReadsThem)
 {
     QQmlEngine engine;
-    QmlModule::prepare(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    QString errors;
+    std::unique_ptr<QObject> root = shownWindow(engine, R"(
         import QtQuick
         import Vocelle
         Window {
@@ -102,15 +120,9 @@ TEST(QuickAccessibilityTree, TextsStatesAndLabelsAsAScreenReaderReadsThem)
                 SheetButton { objectName: "off"; text: "Save"; enabled: false }
                 SheetButton { objectName: "on"; text: "Cancel" }
             }
-        })", QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+        })", &errors);
     auto* window = qobject_cast<QQuickWindow*>(root.get());
-    ASSERT_TRUE(window);
-    QElapsedTimer waited;
-    waited.start();
-    while (!window->isExposed() && waited.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window) << errors.toStdString();
 
     QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
     ASSERT_TRUE(top);
@@ -131,3 +143,51 @@ TEST(QuickAccessibilityTree, TextsStatesAndLabelsAsAScreenReaderReadsThem)
     EXPECT_FALSE(off->state().disabled);
 }
 
+
+TEST(QuickAccessibilityTree, MenuItemsArePressedAndScrollBarsLeftOut)
+{
+    QQmlEngine engine;
+    QString errors;
+    std::unique_ptr<QObject> root = shownWindow(engine, R"(
+        import QtQuick
+        import QtQuick.Controls
+        Window {
+            width: 400; height: 300; visible: true
+            property int presses: 0
+            property alias menu: menu
+            Flickable {
+                objectName: "list"
+                width: 200; height: 100
+                contentHeight: 1000
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+                ScrollIndicator.horizontal: ScrollIndicator { }
+                Text { text: "Row"; Accessible.role: Accessible.StaticText; Accessible.name: text }
+            }
+            Menu {
+                id: menu
+                MenuItem { objectName: "edit"; text: "Edit"; Accessible.name: text; onTriggered: presses++ }
+            }
+        })", &errors);
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(window) << errors.toStdString();
+
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(child(top, QAccessible::StaticText, "Row"));
+    std::function<int(QAccessibleInterface*)> bars = [&](QAccessibleInterface* i) {
+        int n = i->role() == QAccessible::ScrollBar || i->role() == QAccessible::Indicator ? 1 : 0;
+        for (int k = 0; k < i->childCount(); ++k)
+            n += i->child(k) ? bars(i->child(k)) : 0;
+        return n;
+    };
+    EXPECT_EQ(bars(top), 0) << "a scroll bar is in the tree";
+
+    QMetaObject::invokeMethod(root->property("menu").value<QObject*>(), "open");
+    auto* item = root->findChild<QQuickItem*>(QStringLiteral("edit"));
+    ASSERT_TRUE(item);
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(item);
+    ASSERT_TRUE(edit && edit->actionInterface());
+    EXPECT_EQ(edit->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    edit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(root->property("presses").toInt(), 1);
+}

@@ -3,10 +3,14 @@
 // way a screen-reader user walks them, the choices land in config.json and
 // vocabulary.json, switching the desktop's accessibility on turns the
 // permission row to granted, and then a first dictation from the home
-// screen's record button lands in the target program.
+// screen's record button lands in the target program. Under a window
+// manager the sheet stays in front of the main window whatever is clicked,
+// and comes back with it from being minimized.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
+#include "platform/WindowStack.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,6 +22,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -54,7 +61,83 @@ QStringList vocabularyTerms(const QString& home)
     return out;
 }
 
+// A newcomer's first start under openbox, up to the sheet over the window.
+class FirstStart {
+public:
+    bool start(QString* why)
+    {
+        if (!WindowManager::present()) {
+            *why = QStringLiteral("openbox did not come up");
+            return false;
+        }
+        EndToEndRun::Setup setup;
+        setup.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+        setup.style = QStringLiteral("raw");
+        setup.waitUntilIdle = false;
+        setup.onboarded = false;
+        run_ = std::make_unique<EndToEndRun>(setup);
+        if (!run_->start(why))
+            return false;
+        if (!spinUntil([&] { return main() && sheet(); }, 30000)) {
+            *why = QStringLiteral("the window and its sheet never showed\n") + run_->appOutput();
+            return false;
+        }
+        return true;
+    }
+    std::optional<WindowStack::Client> main() const { return WindowStack::titled(run_->pid(), "Vocelle"); }
+    std::optional<WindowStack::Client> sheet() const
+    {
+        return WindowStack::titled(run_->pid(), "Welcome to Vocelle");
+    }
+    bool sheetInFront() const { return WindowStack::above(run_->pid(), "Welcome to Vocelle", "Vocelle"); }
+    EndToEndRun& run() { return *run_; }
+
+private:
+    WindowManager wm_;
+    std::unique_ptr<EndToEndRun> run_;
+};
+
 } // namespace
+
+// A click on the main window's title bar, or in the window, never puts it
+// over its sheet: the sheet is the main window's own transient.
+TEST(OnboardingDesktop, SheetStaysInFrontOfTheMainWindow)
+{
+    REQUIRE_DESKTOP();
+    FirstStart first;
+    QString why;
+    ASSERT_TRUE(first.start(&why)) << why.toStdString();
+    const WindowStack::Client main = *first.main();
+    EXPECT_EQ(first.sheet()->transientFor, main.id) << "the sheet is not transient for the main window";
+    ASSERT_TRUE(spinUntil([&] { return first.sheetInFront(); }, desktopPatienceMs));
+
+    ASSERT_TRUE(WindowStack::clickTitleBar(main.id));
+    WindowStack::settle();
+    EXPECT_TRUE(first.sheetInFront()) << "a click on the title bar put the main window over its sheet";
+    EXPECT_NE(WindowStack::active(), main.id) << "the blocked main window took the keyboard";
+}
+
+// Minimized, then its sheet too: starting the program again brings both
+// back, the sheet in front with the keyboard.
+TEST(OnboardingDesktop, StartedAgainTheWindowComesBackWithItsSheet)
+{
+    REQUIRE_DESKTOP();
+    FirstStart first;
+    QString why;
+    ASSERT_TRUE(first.start(&why)) << why.toStdString();
+    WindowStack::iconify(first.main()->id);
+    ASSERT_TRUE(spinUntil([&] { return first.main()->iconic; }, desktopPatienceMs));
+    WindowStack::iconify(first.sheet()->id);
+    ASSERT_TRUE(spinUntil([&] { return first.sheet()->iconic; }, desktopPatienceMs));
+
+    QString output;
+    EXPECT_EQ(first.run().startAgain(60000, &output), 0) << output.toStdString();
+    EXPECT_TRUE(spinUntil([&] { return !first.main()->iconic && !first.sheet()->iconic; }, 10000))
+        << "minimized still: the window " << first.main()->iconic << ", the sheet " << first.sheet()->iconic;
+    EXPECT_TRUE(spinUntil([&] { return first.sheetInFront() && WindowStack::active() == first.sheet()->id; }, 10000))
+        << "the sheet is not in front with the keyboard";
+    EXPECT_TRUE(first.run().running());
+}
 
 TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
 {
@@ -87,13 +170,13 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
     EXPECT_FALSE(ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Back"));
     const auto next = [&](const char* button, const char* heading) {
         return ui.press(ATSPI_ROLE_PUSH_BUTTON, button)
-            && spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains(heading); }, 10000);
+            && spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains(heading); }, desktopPatienceMs);
     };
 
     // Reading: the typeface is stored the moment it is picked.
     ASSERT_TRUE(next("Next", "Make it easy to read"));
-    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Lexend"));
-    EXPECT_TRUE(spinUntil([&] { return config().value("uiFont").toString() == "lexend"; }, 5000));
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_RADIO_BUTTON, "Lexend"));
+    EXPECT_TRUE(spinUntil([&] { return config().value("uiFont").toString() == "lexend"; }, desktopPatienceMs));
 
     ASSERT_TRUE(next("Next", "Your voice never leaves this computer"));
 
@@ -104,16 +187,17 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
     ASSERT_TRUE(next("Next", "Two quick permissions"));
     EXPECT_TRUE(ui.shownNames(ATSPI_ROLE_LABEL).contains("Microphone: Granted"))
         << ui.shownNames(ATSPI_ROLE_LABEL).join(" | ").toStdString();
-    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Turn On"); }, 5000))
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Turn On"); }, desktopPatienceMs))
         << ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Turn On"));
     // One poll interval, and the time the bus takes to tell us.
-    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_LABEL).contains("Accessibility: Granted"); }, 4000))
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_LABEL).contains("Accessibility: Granted"); },
+                          desktopPatienceMs))
         << ui.shownNames(ATSPI_ROLE_LABEL).join(" | ").toStdString();
 
     // Field of work: stored with its pack on Next.
     ASSERT_TRUE(next("Next", "What's your field?"));
-    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "IT / MSP"));
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_RADIO_BUTTON, "IT / MSP"));
     ASSERT_TRUE(next("Next", "Any words of your own?"));
     EXPECT_EQ(config().value("industry").toString(), "msp");
     EXPECT_EQ(config().value("wordPacks").toArray(), QJsonArray {"msp"});
@@ -124,24 +208,27 @@ TEST(OnboardingDesktop, NewcomerWalksTheSetupThenDictates)
     EXPECT_TRUE(spinUntil([&] {
         const QStringList terms = vocabularyTerms(run.home());
         return terms.contains("Kestrel") && terms.contains("Orbitline");
-    }, 5000)) << vocabularyTerms(run.home()).join(" | ").toStdString();
+    }, desktopPatienceMs)) << vocabularyTerms(run.home()).join(" | ").toStdString();
 
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictating"));
-    EXPECT_TRUE(spinUntil([&] { return config().value("onboarded").toBool(); }, 5000));
-    EXPECT_TRUE(spinUntil([&] { return !ui.shownNames(ATSPI_ROLE_HEADING).contains("You're all set"); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return config().value("onboarded").toBool(); }, desktopPatienceMs));
+    EXPECT_TRUE(spinUntil([&] { return !ui.shownNames(ATSPI_ROLE_HEADING).contains("You're all set"); },
+                          desktopPatienceMs));
 
     // The first dictation: started from the home screen, spoken while the
     // target program is in front, stopped from the home screen.
     const qsizetype from = run.statuses().size();
-    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictation"); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Start dictation"); }, desktopPatienceMs))
         << ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << run.appOutput().toStdString();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+        << run.appOutput().toStdString();
     run.focusTarget();
     EndToEndRun::playAndWait(speech);
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Stop dictation"));
     ASSERT_TRUE(spinUntil([&] { return !run.target().text().trimmed().isEmpty(); }, 60000))
         << run.statusTexts(from).join(" | ").toStdString() << "\n" << run.appOutput().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return run.history().size() == 1; }, 10000)) << run.appOutput().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return run.history().size() == 1; },
+                          desktopPatienceMs)) << run.appOutput().toStdString();
     const QJsonArray history = run.history();
     EXPECT_TRUE(run.target().text().endsWith(history.first().toObject().value("text").toString()))
         << run.target().text().toStdString();

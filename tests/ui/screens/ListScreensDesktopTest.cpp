@@ -81,19 +81,21 @@ TEST_F(ListScreensDesktop, RowsReadOverAtspi)
     ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("History"); }, 30000));
 
     ASSERT_TRUE(ui.show("History"));
-    EXPECT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("9:05 AM: Book the train."); }, 10000))
+    EXPECT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("9:05 AM: Book the train."); },
+                          desktopPatienceMs))
         << ui.names(ATSPI_ROLE_LIST_ITEM).join(" | ").toStdString();
     EXPECT_TRUE(ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Clear all"));
 
     ASSERT_TRUE(ui.show("Snippets"));
-    EXPECT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("\u201csign off\u201d: Best, Anna"); }, 10000))
+    EXPECT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("\u201csign off\u201d: Best, Anna"); },
+                          desktopPatienceMs))
         << ui.names(ATSPI_ROLE_LIST_ITEM).join(" | ").toStdString();
     EXPECT_TRUE(ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Edit \u201csign off\u201d"));
 
     ASSERT_TRUE(ui.show("Dictionary"));
     EXPECT_TRUE(spinUntil([&] {
         return ui.names(ATSPI_ROLE_LIST_ITEM).contains("Kubernetes, sounds like: cooper netties");
-    }, 10000)) << ui.names(ATSPI_ROLE_LIST_ITEM).join(" | ").toStdString();
+    }, desktopPatienceMs)) << ui.names(ATSPI_ROLE_LIST_ITEM).join(" | ").toStdString();
     EXPECT_TRUE(ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Delete \u201cKubernetes\u201d"));
 }
 
@@ -113,7 +115,8 @@ TEST_F(ListScreensDesktop, TeachesAWordByVoice)
     ASSERT_TRUE(ui.show("Dictionary"));
 
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Say the word"));
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Stop listening"); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Stop listening"); },
+                          desktopPatienceMs))
         << ui.names(ATSPI_ROLE_LABEL).join(" | ").toStdString() << "\n"
         << ui.names(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString() << "\n"
         << run.appOutput().toStdString();
@@ -136,7 +139,7 @@ TEST_F(ListScreensDesktop, TeachesAWordByVoice)
     const QString heard = hint.mid(7, hint.indexOf(u'\u201d') - 7);
 
     ASSERT_TRUE(ui.type("Correct spelling", "Kubernetes"));
-    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Add"); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Add"); }, desktopPatienceMs));
 
     // The word lands in the file, with what was heard as a variant unless
     // the recognizer heard it right.
@@ -150,7 +153,7 @@ TEST_F(ListScreensDesktop, TeachesAWordByVoice)
                 stored = v.toObject();
         }
         return !stored.isEmpty();
-    }, 10000)) << "heard: " << heard.toStdString();
+    }, desktopPatienceMs)) << "heard: " << heard.toStdString();
     EXPECT_EQ(stored.value("source").toString(), "manual");
     const QJsonArray variants = stored.value("variants").toArray();
     EXPECT_TRUE(variants.isEmpty() || variants.first().toString() == heard) << "heard: " << heard.toStdString();

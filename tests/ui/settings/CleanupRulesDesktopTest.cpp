@@ -125,7 +125,7 @@ TEST(CleanupRulesDesktop, ARunningClientIsOfferedAndItsRuleStylesTheNextDictatio
         ProbeWindow dock("VocelleDock", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK");
         ProbeWindow hidden("VocelleHidden", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR");
         QString probeName;
-        EXPECT_TRUE(spinUntil([&] { return listed(QStringLiteral("vocelleprobe"), &probeName); }, 3000));
+        EXPECT_TRUE(spinUntil([&] { return listed(QStringLiteral("vocelleprobe"), &probeName); }, desktopPatienceMs));
         EXPECT_EQ(probeName, QStringLiteral("Probe Writer"));
         EXPECT_FALSE(listed(QStringLiteral("vocelledock")));
         EXPECT_FALSE(listed(QStringLiteral("vocellehidden")));
@@ -144,7 +144,7 @@ TEST(CleanupRulesDesktop, ARunningClientIsOfferedAndItsRuleStylesTheNextDictatio
     // The window manager's client list offers the program, once.
     CleanupSettingsModel page;
     page.setSession(&model);
-    ASSERT_TRUE(spinUntil([&] { return offered(page, targetApp.appId); }, 5000))
+    ASSERT_TRUE(spinUntil([&] { return offered(page, targetApp.appId); }, desktopPatienceMs))
         << "not offered: " << targetApp.appId.toStdString();
     int times = 0;
     QString name;
@@ -170,25 +170,25 @@ TEST(CleanupRulesDesktop, ARunningClientIsOfferedAndItsRuleStylesTheNextDictatio
     ASSERT_TRUE(spinUntil([&] {
         const auto front = Desktop::windowSystem().frontmostApp();
         return front && front->appId == targetApp.appId;
-    }, 3000));
+    }, desktopPatienceMs));
     fakes.desktop->front = Desktop::windowSystem().frontmostApp();
     model.beginRecording();
     drainEvents();
     fakes.clock += 2;
     model.setStopReason(QStringLiteral("toggle"));
     model.endAndProcess();
-    ASSERT_TRUE(spinUntil([&] { return !llm->modes.isEmpty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !llm->modes.isEmpty(); }, desktopPatienceMs));
     EXPECT_EQ(llm->modes.first(), QStringLiteral("polished-paragraph"));
     EXPECT_EQ(llm->customs.first(), QStringLiteral("Answer in as few words as you can."));
 
     // Without the rule, the global style comes back.
     page.removeRule(targetApp.appId);
-    spinUntil([&] { return !model.busy(); }, 3000);
+    spinUntil([&] { return !model.busy(); }, desktopPatienceMs);
     model.beginRecording();
     drainEvents();
     fakes.clock += 2;
     model.endAndProcess();
-    ASSERT_TRUE(spinUntil([&] { return llm->modes.size() == 2; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return llm->modes.size() == 2; }, desktopPatienceMs));
     EXPECT_EQ(llm->modes.last(), QStringLiteral("polished-bullets"));
     EXPECT_EQ(llm->customs.last(), QString());
 }

@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include "ui/kit/SpeechModelStatus.h"
+
 #include <gtest/gtest.h>
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -359,10 +361,34 @@ TEST_F(SettingsPages, ModelPickerLabelsAndStatus)
     drainEvents();
     EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::NoStatus); // the failure row is gone
 
-    EXPECT_EQ(GeneralSettingsModel::downloadLine("small.en", 0.427),
+    EXPECT_EQ(SpeechModelStatus::downloadLine("small.en", 0.427),
               "Downloading small.en… 42%. One-time, from Hugging Face.");
-    EXPECT_EQ(GeneralSettingsModel::downloadLine("small.en", 0.999).left(24), "Downloading small.en… 99");
-    EXPECT_EQ(GeneralSettingsModel::downloadLine("small.en", 1.0).left(25), "Downloading small.en… 100");
+    EXPECT_EQ(SpeechModelStatus::downloadLine("small.en", 0.999).left(24), "Downloading small.en… 99");
+    EXPECT_EQ(SpeechModelStatus::downloadLine("small.en", 1.0).left(25), "Downloading small.en… 100");
+}
+
+// A model file copied into the models folder while the page shows is
+// labelled installed at once; removed, it is a download again.
+TEST_F(SettingsPages, ModelCopiedInIsLabelledInstalled)
+{
+    DictationModel model(fakes.services());
+    drainEvents();
+    GeneralSettingsModel page;
+    page.setSession(&model);
+    ChoiceListModel& options = *page.modelOptions();
+    const QString file = DataFolder::file(QStringLiteral("models/ggml-small.en.bin"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    const auto labelled = [&](const QString& label) {
+        QElapsedTimer waited;
+        waited.start();
+        while (options.labelAt(2) != label && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return options.labelAt(2) == label;
+    };
+    ASSERT_TRUE(writeDataFile(QStringLiteral("models/ggml-small.en.bin"), "a model"));
+    EXPECT_TRUE(labelled("small.en — better · installed"));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(labelled("small.en — better · ~500 MB download"));
 }
 
 // ---- Start at login ----------------------------------------------------------
@@ -607,6 +633,35 @@ TEST_F(SettingsPages, AutoSubmitClashesWithTheDefaultShortcuts)
     page.setAutoSubmitModifier("option");
     EXPECT_FALSE(page.autoSubmitClash());
     EXPECT_EQ(page.autoSubmitOptions()->labelAt(page.autoSubmitOptions()->indexOfValue("option")), "Hold Alt");
+}
+
+// On Wayland no held key can be seen: the choice is off and cannot be
+// made, and the page says why; the stored value is kept for an X11 session.
+TEST_F(SettingsPages, AutoSubmitIsOffWhereHeldKeysCannotBeSeen)
+{
+    writeDataFile("config.json", R"({"onboarded": true, "checkForUpdates": false, "autoSubmitModifier": "shift"})");
+    DictationModel model(fakes.services());
+    MainWindow window(model, Tab::dictating);
+    ASSERT_TRUE(window.window());
+    QQuickItem* picker = window.picker(QStringLiteral("autoSubmitPicker"));
+    // The page's own model (the window holds one per page it made).
+    DictatingSettingsModel* page = nullptr;
+    for (QQuickItem* i = picker; i && !page; i = i->parentItem())
+        page = i->findChild<DictatingSettingsModel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(page);
+    QQuickItem* note = window.item(QStringLiteral("autoSubmitUnavailable"));
+    ASSERT_TRUE(picker && note);
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(picker->property("displayText").toString(), QString::fromUtf8("Hold \u21e7 Shift"));
+
+    page->setAutoSubmitAvailable(false);
+    drainEvents();
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->property("text").toString().startsWith("Not on Wayland")) << note->property("text").toString().toStdString();
+    EXPECT_EQ(picker->property("displayText").toString(), "Off");
+    EXPECT_EQ(Config::decode(Config::raw()).autoSubmitModifier, "shift");
 }
 
 TEST_F(SettingsPages, TranslationNoteDescribesTheStoredLanguage)

@@ -83,33 +83,47 @@ TEST(TypingTestDesktop, TypedPassageGivesItsPaceAndUseStoresIt)
         ASSERT_TRUE(test);
 
         sheet->show();
-        ASSERT_TRUE(spinUntil([&] { return sheet->isExposed(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return sheet->isExposed(); }, desktopPatienceMs));
         sheet->requestActivate();
         DesktopTarget::focusWindowOf(QCoreApplication::applicationPid());
-        ASSERT_TRUE(spinUntil([&] { return sheet->isActive(); }, 3000));
-        spinFor(200);
+        auto* box = sheet->findChild<QQuickItem*>(QStringLiteral("typingBox"));
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(spinUntil([&] { return sheet->isActive() && box->hasActiveFocus(); }, desktopPatienceMs));
+
+        // When the sheet took the first key and the last: a busy machine
+        // hands them on late.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 firstTakenAt = -1;
+        qint64 lastTakenAt = -1;
+        QObject watching; // ends the connections below before what they write to
+        QObject::connect(test, &TypingTestModel::typedChanged, &watching, [&] {
+            if (test->typed().isEmpty())
+                return;
+            if (firstTakenAt < 0)
+                firstTakenAt = clock.elapsed();
+            lastTakenAt = clock.elapsed();
+        });
 
         // Every key on a fixed beat: 60 ms a character is 200 words per
         // minute (12 characters a second, 5 to a word).
         const QString passage = test->passage();
         const int beatMs = 60;
         Display* dpy = X11Connection::display();
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastAt = 0;
         for (qsizetype i = 0; i < passage.size(); ++i) {
             spinUntil([&] { return clock.elapsed() >= i * beatMs; }, 2 * beatMs);
-            lastAt = clock.elapsed();
             strike(dpy, passage[i]);
             QCoreApplication::processEvents();
         }
-        ASSERT_TRUE(spinUntil([&] { return test->finished(); }, 3000))
+        ASSERT_TRUE(spinUntil([&] { return test->finished(); }, desktopPatienceMs))
             << "typed: " << test->typed().toStdString();
         EXPECT_EQ(test->typed(), passage);
         EXPECT_EQ(test->accuracy(), 100);
 
-        // The pace the keys really went at (a busy machine may fall behind
-        // the beat); the clock runs from the first key to the last.
+        // The pace the keys reached the sheet at; the clock runs from the
+        // first key to the last.
+        const qint64 lastAt = lastTakenAt - firstTakenAt;
+        ASSERT_GT(lastAt, 0);
         const double expected = passage.size() * 60000.0 / (5.0 * double(lastAt));
         const double nominal = 60000.0 / (5.0 * beatMs);
         const int shown = test->wpm();
@@ -124,9 +138,13 @@ TEST(TypingTestDesktop, TypedPassageGivesItsPaceAndUseStoresIt)
         auto* use = sheet->findChild<QQuickItem*>(QStringLiteral("useButton"));
         ASSERT_TRUE(use && use->isVisible());
         EXPECT_EQ(use->property("text").toString(), QStringLiteral("Use %1 WPM").arg(shown));
-        spinFor(100);
+        // Clicked where it is drawn: once a frame with it laid out is up.
+        bool drawn = false;
+        QObject::connect(sheet, &QQuickWindow::frameSwapped, &watching, [&] { drawn = true; });
+        sheet->update();
+        ASSERT_TRUE(spinUntil([&] { return drawn; }, desktopPatienceMs));
         click(use);
-        EXPECT_TRUE(spinUntil([&] { return !sheet->isVisible(); }, 3000)) << "the sheet stays open";
+        EXPECT_TRUE(spinUntil([&] { return !sheet->isVisible(); }, desktopPatienceMs)) << "the sheet stays open";
         EXPECT_EQ(Config::raw().value(QStringLiteral("typingWpm")).toInteger(-1), shown);
         EXPECT_EQ(model.config().typingWpm, shown);
     }

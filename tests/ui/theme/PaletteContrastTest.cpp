@@ -1,8 +1,9 @@
 // Contrast, by the WCAG 2.1 formula, of every colour the screens draw text,
 // focus rings and control outlines with against every ground they draw it
 // on, in all four themes: 4.5:1 for text, 3:1 for large text, focus rings and
-// control outlines. A tint is a colour at an opacity over a ground, blended
-// as the scene graph blends it.
+// control outlines; and 7:1 for body text and captions in the high-contrast
+// themes. A tint is a colour at an opacity over a ground, blended as the
+// scene graph blends it.
 #include "ui/theme/AppTheme.h"
 
 #include <QStringList>
@@ -187,5 +188,24 @@ TEST(PaletteContrast, HighContrastVariantsAreNeverLowerThanTheirBase)
                     << AppThemes::rawValue(base).toStdString() << ": " << plain[i].what.toStdString();
             }
         }
+    }
+}
+
+// The high-contrast themes hold body text and captions (ink, ink2, ink3) to
+// 7:1 (WCAG AAA) on every ground they are drawn on.
+TEST(PaletteContrast, HighContrastThemesHoldBodyTextAndCaptionsAtSevenToOne)
+{
+    for (AppTheme theme : {AppTheme::ebonLightHC, AppTheme::ebonDarkHC}) {
+        const Palette p = AppThemes::palette(theme);
+        double lowest = 21;
+        for (const Paint& text : {ink, ink2, ink3}) {
+            for (const Paint& ground : {bg, side, card, cardHi}) {
+                const double r = ratio(text.pick(p), ground.pick(p));
+                lowest = std::min(lowest, r);
+                EXPECT_GE(r, 7.0) << AppThemes::rawValue(theme).toStdString() << ": " << text.name << " on "
+                                  << ground.name;
+            }
+        }
+        std::printf("%-12s body text and captions at least %.2f:1\n", qPrintable(AppThemes::rawValue(theme)), lowest);
     }
 }

@@ -172,6 +172,7 @@ TEST_F(ThemeManagerTest, SetWritesKeysUnclampedAndNextStartClamps)
 
 TEST_F(ThemeManagerTest, FontBuildersScaleSizeAndStepWeight)
 {
+    ASSERT_EQ(BundledFonts::registerAll(), QStringList());
     writeSettings({{"textScale", 1.15}});
     ThemeManager m(&appearance);
     EXPECT_NEAR(m.scaled(14), 16.1, 1e-9);
@@ -193,6 +194,25 @@ TEST_F(ThemeManagerTest, FontBuildersScaleSizeAndStepWeight)
         {QFont::Bold, QFont::ExtraBold}, {QFont::ExtraBold, QFont::ExtraBold}};
     for (auto [from, to] : steps)
         EXPECT_EQ(ThemeManager::bolder(from), to) << from;
+}
+
+// Bolder text thickens body text and labels in every typeface offered,
+// also one without a face one step heavier (DejaVu Sans, standing in for
+// Verdana, has only regular and bold).
+TEST_F(ThemeManagerTest, BolderTextThickensTheTextOfEveryTypeface)
+{
+    ASSERT_EQ(BundledFonts::registerAll(), QStringList());
+    ThemeManager m(&appearance);
+    for (AppFont font : AppFonts::allCases()) {
+        m.set(font);
+        for (int weight : {int(QFont::Normal), int(QFont::Medium)}) {
+            m.setComfort(ReadingComfort{1, 0, 0, false});
+            const int plain = QFontInfo(m.display(13, weight)).weight();
+            m.setComfort(ReadingComfort{1, 0, 0, true});
+            EXPECT_GT(QFontInfo(m.display(13, weight)).weight(), plain)
+                << AppFonts::familyName(font).toStdString() << " at " << weight;
+        }
+    }
 }
 
 // Every family the look offers is bundled and registers, and the medium and

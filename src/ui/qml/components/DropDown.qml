@@ -16,8 +16,32 @@ ComboBox {
         return control.textAt(index)
     }
 
+    // The width of the widest entry's text, for a box that fits them all
+    // (the box's own WidestText policy measures nothing here: it makes no
+    // rows).
+    readonly property real widestText: {
+        metrics.font // measured again whenever the font changes
+        let widest = 0
+        for (let i = 0; i < count; ++i)
+            widest = Math.max(widest, metrics.advanceWidth(textAt(i)))
+        return Math.ceil(widest)
+    }
+    FontMetrics {
+        id: metrics
+        font: control.font
+    }
+
     // A screen reader's Press opens the list.
     Accessible.onPressAction: if (enabled) control.popup.open()
+
+    // Up, Down, Home and End choose only when pressed alone: a chord with
+    // Super, Ctrl, Alt or Shift is someone else's (the window manager's
+    // Super+Up), not a new choice.
+    Keys.onPressed: event => {
+        const moves = [Qt.Key_Up, Qt.Key_Down, Qt.Key_Home, Qt.Key_End]
+        if (moves.indexOf(event.key) >= 0 && (event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier)
+            event.accepted = true
+    }
 
     leftPadding: 0
     rightPadding: 0
@@ -33,6 +57,11 @@ ComboBox {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
+    // A choice cut short in the box shows whole on hover and on focus.
+    hoverEnabled: true
+    ToolTip.visible: contentItem.truncated && (hovered || visualFocus) && !popup.visible
+    ToolTip.delay: visualFocus ? 0 : 600
+    ToolTip.text: displayText
 
     // The closed box is drawn as the app's other fields are: the raised
     // fill with a control outline, and the focus ring in the accent.
@@ -53,12 +82,16 @@ ComboBox {
         opacity: control.enabled ? 1 : 0.6
     }
 
+    // The list is as wide as its widest row, but never wider than the
+    // window, and kept inside it; a row too long for it wraps.
     popup: Popup {
         objectName: "dropDownList"
         y: control.height + 2
-        width: Math.max(control.width, list.widest + leftPadding + rightPadding)
+        width: Math.min(Math.max(control.width, list.widest + leftPadding + rightPadding),
+                        control.Window.width > 0 ? control.Window.width - 2 * margins : Infinity)
         height: Math.min(list.contentHeight + topPadding + bottomPadding,
                          control.Window.height > 0 ? control.Window.height - 24 : list.contentHeight)
+        margins: 8
         padding: 4
         background: Rectangle {
             color: ThemeManager.palette.cardHi
@@ -90,7 +123,7 @@ ComboBox {
                     text: row.text
                     font: row.font
                     color: row.highlighted ? ThemeManager.palette.accentInk : ThemeManager.palette.ink
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
@@ -99,10 +132,13 @@ ComboBox {
                          : row.hovered ? ThemeManager.palette.line : "transparent"
                 }
                 Component.onCompleted: list.widest = Math.max(list.widest, implicitWidth)
+                // Closing the list takes this row away: choose first.
                 onClicked: {
-                    control.popup.close()
-                    control.currentIndex = index
-                    control.activated(index)
+                    const chosen = index
+                    const box = control
+                    box.currentIndex = chosen
+                    box.activated(chosen)
+                    box.popup.close()
                 }
             }
         }

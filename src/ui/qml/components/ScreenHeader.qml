@@ -2,7 +2,8 @@ import QtQuick
 import Vocelle
 
 // The top of a page: eyebrow, title and blurb, on the screen's ground so
-// content scrolling under a pinned header is hidden.
+// content scrolling under a pinned header is hidden. Its text starts where
+// the other screens' headings do, 30 from the edge.
 Rectangle {
     id: root
     property string eyebrow
@@ -10,14 +11,14 @@ Rectangle {
     property string blurb
 
     color: ThemeManager.palette.bg
-    implicitWidth: column.implicitWidth + 48
+    implicitWidth: column.implicitWidth + 60
     implicitHeight: column.implicitHeight + 32
 
     Column {
         id: column
-        x: 24
+        x: 30
         y: 22
-        width: root.width - 48
+        width: root.width - 60
         spacing: 6
         CapsLabel {
             width: parent.width

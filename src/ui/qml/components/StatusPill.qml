@@ -1,22 +1,31 @@
 import QtQuick
 import Vocelle
 
-// Whether the app is recording, working or idle, as a small capsule.
+// Whether the app is recording, working or idle, as a small capsule. Idle
+// is said only while a speech model serves: before, the pill says the model
+// is loading, or that there is none.
 Item {
     id: root
     property bool recording: false
     property bool busy: false
+    property bool modelReady: true
+    property bool modelFailed: false
 
-    readonly property string word: recording ? qsTr("Recording") : busy ? qsTr("Working") : qsTr("Idle")
-    readonly property color dot: recording ? ThemeManager.palette.live
-                                : busy ? ThemeManager.palette.accent : ThemeManager.palette.green
-    readonly property color ink: recording ? ThemeManager.palette.live
-                                : busy ? ThemeManager.palette.accent : ThemeManager.palette.ink2
-    readonly property color bg: recording ? ThemeManager.alpha(ThemeManager.palette.live, 0.15)
-                                : busy ? ThemeManager.alpha(ThemeManager.palette.accent, ThemeManager.palette.dark ? 0.16 : 0.14)
+    readonly property bool noModel: !recording && !busy && !modelReady && modelFailed
+    readonly property bool loading: !recording && !busy && !modelReady && !modelFailed
+    readonly property bool live: recording || noModel
+    readonly property bool working: busy || loading
+    readonly property string word: recording ? qsTr("Recording") : busy ? qsTr("Working")
+                                 : noModel ? qsTr("No model") : loading ? qsTr("Loading") : qsTr("Idle")
+    readonly property color dot: live ? ThemeManager.palette.live
+                                : working ? ThemeManager.palette.accent : ThemeManager.palette.green
+    readonly property color ink: live ? ThemeManager.palette.live
+                                : working ? ThemeManager.palette.accent : ThemeManager.palette.ink2
+    readonly property color bg: live ? ThemeManager.alpha(ThemeManager.palette.live, 0.15)
+                                : working ? ThemeManager.alpha(ThemeManager.palette.accent, ThemeManager.palette.dark ? 0.16 : 0.14)
                                 : ThemeManager.palette.cardHi
-    readonly property color border: recording ? ThemeManager.alpha(ThemeManager.palette.live, 0.32)
-                                    : busy ? ThemeManager.alpha(ThemeManager.palette.accent, 0.3)
+    readonly property color border: live ? ThemeManager.alpha(ThemeManager.palette.live, 0.32)
+                                    : working ? ThemeManager.alpha(ThemeManager.palette.accent, 0.3)
                                     : ThemeManager.palette.line
 
     implicitWidth: row.implicitWidth + 26

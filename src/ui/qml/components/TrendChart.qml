@@ -61,7 +61,9 @@ Column {
         fillBottom: 0.14
         lineWidth: 2
         labelFont: ThemeManager.typography.mono(9, Font.Medium)
-        labelColor: ThemeManager.palette.ink3
+        // The 9-point labels take the secondary ink: thin strokes read
+        // lighter than their colour.
+        labelColor: ThemeManager.palette.ink2
         gridColor: ThemeManager.palette.line
     }
 }

@@ -1,11 +1,20 @@
 import QtQuick
 import Vocelle
 
-// The last step: four tips and the offer to calibrate the voice.
+// The last step: four tips and the offer to calibrate the voice. It says
+// "You're all set" only once a speech model serves; before, it shows the
+// download, or what is missing with a retry.
 Column {
     id: root
     required property OnboardingViewModel vm
     spacing: 14
+
+    SpeechModelStatus {
+        id: speechModel
+        session: root.vm.session
+    }
+    readonly property bool ready: speechModel.state === SpeechModelStatus.Ready
+    readonly property bool failed: speechModel.state === SpeechModelStatus.Failed
 
     component Tip: Row {
         id: tip
@@ -13,18 +22,19 @@ Column {
         width: parent.width
         spacing: 10
         Item {
-            width: 16
+            id: mark
+            width: ThemeManager.typography.scaled(16)
             height: ThemeManager.typography.lineHeight(tipText.font)
             Symbol {
                 anchors.centerIn: parent
                 symbol: "checkmark"
-                size: 11
+                size: ThemeManager.typography.scaled(11)
                 color: ThemeManager.palette.accent
             }
         }
         ZText {
             id: tipText
-            width: tip.width - 26
+            width: tip.width - tip.spacing - mark.width
             text: tip.text
             font: ThemeManager.typography.display(13.5, Font.Normal)
             color: ThemeManager.palette.ink2
@@ -36,18 +46,55 @@ Column {
 
     Symbol {
         anchors.horizontalCenter: parent.horizontalCenter
-        symbol: "checkmark.circle.fill"
+        symbol: root.ready ? "checkmark.circle.fill" : root.failed ? "exclamationmark.triangle.fill" : "arrow.down.circle"
         size: 44
-        color: ThemeManager.palette.accent
+        color: root.failed ? ThemeManager.palette.warn : ThemeManager.palette.accent
     }
     ZText {
+        objectName: "doneHeading"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        text: qsTr("You're all set")
+        text: root.ready ? qsTr("You're all set") : root.failed ? qsTr("One thing is missing") : qsTr("Almost set")
         font: ThemeManager.typography.display(24, Font.DemiBold)
         wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text
+    }
+    Column {
+        objectName: "speechModelState"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(420, parent.width)
+        spacing: 10
+        visible: !root.ready || speechModel.downloading
+        ZText {
+            objectName: "speechModelNote"
+            width: parent.width
+            visible: !root.ready
+            horizontalAlignment: Text.AlignHCenter
+            text: root.failed
+                  ? qsTr("No speech model could be loaded, so dictation can't work yet. Check your connection and try again.")
+                  : speechModel.state === SpeechModelStatus.Downloading
+                    ? qsTr("Dictation works once the speech model is in place. You can finish now; it keeps downloading.")
+                    : qsTr("Loading the speech model…")
+            font: ThemeManager.typography.display(13.5, Font.Normal)
+            color: root.failed ? ThemeManager.palette.warn : ThemeManager.palette.ink2
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        DownloadProgress {
+            width: parent.width
+            visible: speechModel.downloading
+            fraction: speechModel.fraction
+            text: speechModel.downloadText
+        }
+        SettingsButton {
+            objectName: "retryModelButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.failed
+            text: qsTr("Retry")
+            onClicked: speechModel.retry()
+        }
     }
     Column {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vocelle
 
 // The reading step: the interface typeface and two reading-comfort aids,
@@ -8,19 +9,29 @@ Column {
     required property OnboardingViewModel vm
     spacing: 13
 
-    // A toggle: a screen reader hears a check box, checked while on. It
-    // shows the stored look: a press only asks for the change (`clicked`).
-    component ComfortToggle: OnboardingChoice {
+    // A toggle in the choices' look: a screen reader hears a check box,
+    // checked while on. It shows the stored setting: a press only asks for
+    // the change (`clicked`).
+    component ComfortToggle: CheckBox {
         id: toggle
         property string symbol
-        checkable: true
+        property bool selected: false
+        readonly property color tint: selected ? ThemeManager.palette.accent : ThemeManager.palette.ink
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
         checked: selected
+        onToggled: checked = Qt.binding(() => toggle.selected)
+        indicator: null
         Accessible.role: Accessible.CheckBox
+        Accessible.name: text
         Accessible.checkable: true
         Accessible.checked: checked
-        Accessible.selectable: false
-        Accessible.selected: false
-        onToggled: checked = Qt.binding(() => toggle.selected)
+        Accessible.onPressAction: clicked()
+        background: ChoiceCard {
+            selected: toggle.selected
+            hovered: toggle.hovered
+            ringed: toggle.visualFocus
+        }
         leftPadding: 13
         rightPadding: 13
         topPadding: 10

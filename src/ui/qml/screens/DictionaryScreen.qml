@@ -114,13 +114,14 @@ Rectangle {
                 width: parent.width
                 spacing: 6
                 Symbol {
+                    id: noteMark
                     symbol: dict.importFailed ? "exclamationmark.circle.fill" : "checkmark.circle.fill"
                     color: noteText.color
-                    size: 13
+                    size: ThemeManager.typography.scaled(13)
                 }
                 ZText {
                     id: noteText
-                    width: parent.width - 19
+                    width: parent.width - parent.spacing - noteMark.width
                     text: dict.importNote
                     font: ThemeManager.typography.display(12, Font.Medium)
                     color: dict.importFailed ? ThemeManager.palette.warn : ThemeManager.palette.green
@@ -178,7 +179,20 @@ Rectangle {
                     y: 14
                     width: parent.width - 28
                     spacing: 10
+                    // The sounds-like field and Add stay on the line when the
+                    // field's example fits, else they take a line of their own.
+                    FontMetrics {
+                        id: exampleMetrics
+                        font: soundsLike.font
+                    }
+                    readonly property bool oneLine: {
+                        exampleMetrics.font // measured again whenever the font changes
+                        return width - mic.width - spelling.width - addWord.width - 30
+                            >= exampleMetrics.advanceWidth(soundsLike.placeholderText) + soundsLike.leftPadding
+                               + soundsLike.rightPadding + 2
+                    }
                     Row {
+                        id: firstLine
                         width: parent.width
                         spacing: 10
                         AbstractButton {
@@ -236,24 +250,37 @@ Rectangle {
                             Accessible.name: qsTr("Correct spelling")
                             onAccepted: dict.addTerm()
                         }
-                        FieldBox {
-                            id: soundsLike
-                            objectName: "soundsLike"
-                            width: parent.width - mic.width - spelling.width - addWord.width - 30
+                        Row {
+                            id: tail
+                            parent: addColumn.oneLine ? firstLine : secondLine
+                            width: addColumn.oneLine ? firstLine.width - mic.width - spelling.width - 20 : secondLine.width
                             anchors.verticalCenter: parent.verticalCenter
-                            onTextChanged: dict.newVariants = text
-                            placeholderText: qsTr("sounds like: cooper netties, kubernetis")
-                            Accessible.name: qsTr("Sounds like")
-                            onAccepted: dict.addTerm()
+                            spacing: 10
+                            FieldBox {
+                                id: soundsLike
+                                objectName: "soundsLike"
+                                width: tail.width - addWord.width - 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                onTextChanged: dict.newVariants = text
+                                placeholderText: qsTr("sounds like: cooper netties, kubernetis")
+                                Accessible.name: qsTr("Sounds like")
+                                onAccepted: dict.addTerm()
+                            }
+                            FilledButton {
+                                id: addWord
+                                objectName: "addWord"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Add")
+                                enabled: dict.canAdd
+                                onClicked: dict.addTerm()
+                            }
                         }
-                        FilledButton {
-                            id: addWord
-                            objectName: "addWord"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Add")
-                            enabled: dict.canAdd
-                            onClicked: dict.addTerm()
-                        }
+                    }
+                    Item {
+                        id: secondLine
+                        width: parent.width
+                        height: addColumn.oneLine ? 0 : tail.height
+                        visible: !addColumn.oneLine
                     }
                     ZText {
                         objectName: "addHint"

@@ -176,6 +176,9 @@ Rectangle {
     function focusRow(index, forward) {
         if (index < 0 || index >= list.count)
             return false
+        // Rows just deleted or grown (a day's first row carries the day's
+        // title) are laid out first, so the row shows whole.
+        list.forceLayout()
         list.positionViewAtIndex(index, ListView.Contain)
         const row = list.itemAtIndex(index)
         if (!row)
@@ -184,6 +187,11 @@ Rectangle {
             row.forceActiveFocus(Qt.TabFocusReason)
         else
             row.focusLastStop()
+        // Once more when the row has settled (its height follows its text).
+        Qt.callLater(() => {
+            if (index < list.count && list.itemAtIndex(index) === row)
+                list.positionViewAtIndex(index, ListView.Contain)
+        })
         return true
     }
     // Tab left row `index` at its end, or Shift+Tab at its start.

@@ -16,6 +16,10 @@ Rectangle {
     readonly property string hotKeyText: HotKeyText.string(DictationModel.config.hotKeyCode,
                                                            DictationModel.config.hotKeyModifiers)
 
+    SpeechModelStatus {
+        id: speechModel
+        session: DictationModel
+    }
     HomeScreenModel {
         id: home
         objectName: "homeModel"
@@ -28,6 +32,42 @@ Rectangle {
     Connections {
         target: AppDelegate
         function onCloseSheets() { root.editing = "" }
+    }
+
+    // Whether the latest output stays in view while the cards above it
+    // change (the history's charts come in after the dictation), until the
+    // user scrolls or dictates again.
+    property bool keepLatestInView: false
+    Connections {
+        target: DictationModel
+        function onIsRecordingChanged() { if (DictationModel.isRecording) root.keepLatestInView = false }
+    }
+    Connections {
+        target: scroll.contentItem
+        function onMovementStarted() { root.keepLatestInView = false }
+        // A new content height puts the view back in bounds, which can
+        // scroll the card away again.
+        function onContentHeightChanged() { if (root.keepLatestInView) Qt.callLater(root.showLatest) }
+        function onHeightChanged() { if (root.keepLatestInView) Qt.callLater(root.showLatest) }
+    }
+
+    // Scrolls the latest output into view, whole where it fits, and keeps it
+    // there.
+    function revealLatest() {
+        keepLatestInView = true
+        showLatest()
+    }
+    function showLatest() {
+        if (!latestCard.visible)
+            return
+        page.forceLayout()
+        const view = scroll.contentItem
+        const top = latestCard.y
+        const bottom = top + latestCard.height
+        if (top >= view.contentY && bottom <= view.contentY + view.height)
+            return
+        const most = Math.max(0, page.implicitHeight - view.height)
+        view.contentY = Math.max(0, Math.min(most, top, bottom - view.height))
     }
 
     function escaped(text) {
@@ -66,7 +106,7 @@ Rectangle {
             Symbol {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: action.symbol
-                size: 14
+                size: ThemeManager.typography.scaled(14)
                 color: action.role
             }
             ZText {
@@ -147,6 +187,7 @@ Rectangle {
         contentWidth: availableWidth
         clip: true
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        ScrollBar.vertical.onPressedChanged: root.keepLatestInView = false
 
         Column {
             id: page
@@ -213,8 +254,11 @@ Rectangle {
                         onClicked: DictationModel.openAskAI()
                     }
                     StatusPill {
+                        objectName: "statusPill"
                         recording: DictationModel.isRecording
                         busy: DictationModel.busy
+                        modelReady: DictationModel.modelReady
+                        modelFailed: DictationModel.modelLoadFailed
                     }
                 }
             }
@@ -437,8 +481,9 @@ Rectangle {
                         readonly property color dot: DictationModel.modelReady ? ThemeManager.palette.green
                                                     : DictationModel.modelLoadFailed ? ThemeManager.palette.live
                                                     : ThemeManager.palette.accent
+                        // The model that serves: base.en while Parakeet is still on its way.
                         readonly property string modelText: DictationModel.modelReady
-                            ? qsTr("Model ready · ") + DictationModel.config.whisperModel
+                            ? qsTr("Model ready · ") + DictationModel.activeModel
                             : DictationModel.modelLoadFailed
                               ? qsTr("Model failed to load — see Settings → General")
                               : qsTr("Loading ") + DictationModel.config.whisperModel + qsTr("…")
@@ -473,18 +518,26 @@ Rectangle {
                             color: ThemeManager.palette.ink2
                         }
                     }
+                    DownloadProgress {
+                        objectName: "modelDownload"
+                        width: Math.min(parent.width, 420 * ThemeManager.comfort.textScale)
+                        visible: !DictationModel.isRecording && speechModel.downloading
+                        fraction: speechModel.fraction
+                        text: speechModel.downloadText
+                    }
                     Row {
                         objectName: "hotKeyConflict"
                         width: parent.width
                         visible: !DictationModel.isRecording && DictationModel.hotKeyConflict
                         spacing: 6
                         Symbol {
+                            id: conflictMark
                             symbol: "exclamationmark.triangle.fill"
-                            size: 13
+                            size: ThemeManager.typography.scaled(13)
                             color: ThemeManager.palette.warn
                         }
                         ZText {
-                            width: parent.width - 19
+                            width: parent.width - parent.spacing - conflictMark.width
                             text: root.hotKeyText + qsTr(" is in use by another app — set a new shortcut in Settings → General.")
                             font: ThemeManager.typography.display(12, Font.Medium)
                             color: ThemeManager.palette.warn
@@ -609,9 +662,13 @@ Rectangle {
 
             // 8. The latest output.
             Card {
+                id: latestCard
                 objectName: "latestOutput"
                 width: page.width
                 visible: DictationModel.lastFinal.length > 0
+                onYChanged: if (root.keepLatestInView) Qt.callLater(root.showLatest)
+                onHeightChanged: if (root.keepLatestInView) Qt.callLater(root.showLatest)
+                onVisibleChanged: if (root.keepLatestInView) Qt.callLater(root.showLatest)
                 spacing: 12
                 RowLayout {
                     width: parent.width

@@ -22,8 +22,8 @@ Rectangle {
     Card {
         anchors.top: header.bottom
         anchors.topMargin: 8
-        x: 24
-        width: parent.width - 48
+        x: 30
+        width: parent.width - 60
         CapsLabel { text: qsTr("Coming next") }
         ZText {
             width: parent.width

@@ -194,7 +194,7 @@ Rectangle {
                     fillBottom: 0.02
                     lineWidth: 2
                     labelFont: ThemeManager.typography.mono(9, Font.Medium)
-                    labelColor: ThemeManager.palette.ink3
+                    labelColor: ThemeManager.palette.ink2 // small labels: the secondary ink
                     gridColor: ThemeManager.palette.line
                     Accessible.role: Accessible.Chart
                     Accessible.name: qsTr("Cumulative minutes saved over the last 30 days")
@@ -214,6 +214,8 @@ Rectangle {
                     Row {
                         id: stepper
                         objectName: "typingStepper"
+                        // Grows with larger text, as the label beside it does.
+                        readonly property real k: Math.max(1, ThemeManager.comfort.textScale)
                         spacing: 8
                         Accessible.role: Accessible.SpinBox
                         Accessible.name: stats.typingLabel
@@ -227,9 +229,10 @@ Rectangle {
                             Accessible.ignored: true
                         }
                         Rectangle {
+                            objectName: "typingStepperBox"
                             anchors.verticalCenter: parent.verticalCenter
-                            width: 52
-                            height: 22
+                            width: 52 * stepper.k
+                            height: 22 * stepper.k
                             radius: 6
                             color: ThemeManager.palette.cardHi
                             border.width: 1
@@ -240,9 +243,9 @@ Rectangle {
                                     required property int modelData
                                     required property int index
                                     objectName: modelData < 0 ? "typingDown" : "typingUp"
-                                    x: index * 26
-                                    width: 26
-                                    height: 22
+                                    x: index * 26 * stepper.k
+                                    width: 26 * stepper.k
+                                    height: 22 * stepper.k
                                     focusPolicy: Qt.TabFocus
                                     autoRepeat: true
                                     enabled: modelData < 0 ? stats.typingWpm > 10 : stats.typingWpm < 250
@@ -254,7 +257,7 @@ Rectangle {
                                         Symbol {
                                             anchors.centerIn: parent
                                             symbol: parent.parent.modelData < 0 ? "minus" : "plus"
-                                            size: 11
+                                            size: 11 * stepper.k
                                             color: parent.parent.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
                                         }
                                     }
@@ -267,10 +270,10 @@ Rectangle {
                                 }
                             }
                             Rectangle {
-                                x: 26
-                                y: 4
+                                x: 26 * stepper.k
+                                y: 4 * stepper.k
                                 width: 1
-                                height: 14
+                                height: 14 * stepper.k
                                 color: ThemeManager.palette.lineHi
                             }
                         }
@@ -567,7 +570,7 @@ Rectangle {
                         Symbol {
                             Layout.alignment: Qt.AlignVCenter
                             symbol: "chevron.right"
-                            size: 12
+                            size: ThemeManager.typography.scaled(12)
                             color: ThemeManager.palette.accent
                             rotation: root.showInternals ? 90 : 0
                             Behavior on rotation { NumberAnimation { duration: ThemeManager.reduceMotion ? 0 : 120 } }

@@ -138,10 +138,9 @@ Rectangle {
                                 textRole: "label"
                                 valueRole: "value"
                                 currentIndex: training.fieldIndex
-                                implicitContentWidthPolicy: ComboBox.WidestText
                                 // Room for the widest field and the box's own padding
                                 // around its text, at any text size.
-                                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                                implicitWidth: widestText + leftPadding + rightPadding
                                                + contentItem.leftPadding + contentItem.rightPadding
                                 hoverEnabled: true
                                 ToolTip.visible: hovered
@@ -247,7 +246,7 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     symbol: "starburst"
                                     color: ThemeManager.palette.plum
-                                    size: 13
+                                    size: ThemeManager.typography.scaled(13)
                                 }
                                 ZText {
                                     anchors.verticalCenter: parent.verticalCenter

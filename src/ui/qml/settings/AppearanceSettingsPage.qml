@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Vocelle
 
 SettingsPage {
+    id: page
     objectName: "appearance"
     title: qsTr("Appearance")
     blurb: qsTr("Theme, typeface and spacing. Changes apply to the whole app straight away.")
@@ -11,6 +12,19 @@ SettingsPage {
     AppearanceSettingsModel {
         id: vm
         manager: ThemeManager
+    }
+
+    // The sliders' labels share one column, as wide as the widest of them
+    // at the current text size and spacing.
+    FontMetrics {
+        id: labelMetrics
+        font: ThemeManager.typography.display(12.5, Font.Normal)
+    }
+    readonly property real labelColumn: {
+        labelMetrics.font // measured again whenever the font changes
+        return Math.ceil(Math.max(96 * ThemeManager.comfort.textScale, labelMetrics.advanceWidth(qsTr("Text size")),
+                                  labelMetrics.advanceWidth(qsTr("Letter spacing")),
+                                  labelMetrics.advanceWidth(qsTr("Line spacing")))) + 2
     }
 
     component ComfortSlider: RowLayout {
@@ -25,15 +39,20 @@ SettingsPage {
         width: parent ? parent.width : implicitWidth
         spacing: 10
         ZText {
-            Layout.preferredWidth: 96 * ThemeManager.comfort.textScale
+            objectName: "sliderLabel"
+            Layout.preferredWidth: page.labelColumn
+            Layout.minimumWidth: page.labelColumn
             text: row.label
             font: ThemeManager.typography.display(12.5, Font.Normal)
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Slider {
+            id: slider
+            objectName: "comfortSlider"
             Layout.fillWidth: true
+            Layout.minimumWidth: 60
             from: row.from
             to: row.to
             stepSize: row.step
@@ -41,10 +60,30 @@ SettingsPage {
             value: row.value
             Accessible.name: row.label
             Accessible.description: row.display
-            onMoved: {
+            // However the handle moved (a drag, the arrow keys, a screen
+            // reader's Increase), the setting follows; the stored value
+            // comes back through the binding.
+            onValueChanged: {
                 const v = Math.round(value / row.step) * row.step
-                value = Qt.binding(() => row.value)
-                row.changed(v)
+                if (Math.abs(v - row.value) > row.step / 2)
+                    row.changed(v)
+            }
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                    row.changed(event.key === Qt.Key_Home ? row.from : row.to)
+                    event.accepted = true
+                }
+            }
+            // The ring the keyboard's focus wears.
+            Rectangle {
+                objectName: "focusRing"
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: 6
+                color: "transparent"
+                border.width: 2
+                border.color: ThemeManager.palette.accent
+                visible: slider.visualFocus
             }
         }
         ZText {

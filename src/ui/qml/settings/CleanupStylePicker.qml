@@ -25,19 +25,21 @@ SettingsButton {
         implicitHeight: face.implicitHeight
         ZText {
             id: face
-            width: parent.width - 14
+            width: parent.width - 18
             anchors.verticalCenter: parent.verticalCenter
             text: picker.label
             font: picker.font
             color: picker.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
             elide: Text.ElideRight
         }
-        ZText {
+        // The drop-downs' own mark, so the picker reads as one of them.
+        Symbol {
+            objectName: "pickerMark"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u25BE"
-            color: ThemeManager.palette.ink3
-            font: picker.font
+            symbol: "chevron.up.chevron.down"
+            color: picker.enabled ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
+            size: ThemeManager.typography.scaled(11)
         }
     }
 

@@ -93,16 +93,25 @@ SettingsPage {
             }
         }
         SettingsPickerRow {
+            objectName: "autoSubmitPicker"
             title: qsTr("Press Return afterwards when I hold")
             caption: qsTr("Hold the key as you finish and a chat message or search sends itself.")
             more: qsTr("Vocelle presses Return once your text has landed. Nothing is sent when the text couldn't be inserted and only reached your clipboard.")
             pickerWidth: 160 * ThemeManager.comfort.textScale
             choices: vm.autoSubmitOptions
-            value: vm.autoSubmitModifier
+            // Where held keys cannot be seen it cannot work: off, and no choice.
+            enabled: vm.autoSubmitAvailable
+            value: vm.autoSubmitAvailable ? vm.autoSubmitModifier : "off"
             onPicked: v => vm.autoSubmitModifier = v
         }
         SettingNote {
-            visible: vm.autoSubmitClash
+            objectName: "autoSubmitUnavailable"
+            visible: !vm.autoSubmitAvailable
+            symbol: "info.circle"
+            text: PlatformWording.dictatingAutoSubmitWayland
+        }
+        SettingNote {
+            visible: vm.autoSubmitClash && vm.autoSubmitAvailable
             warning: true
             symbol: "exclamationmark.triangle.fill"
             text: qsTr("Your Dictate or Translate shortcut already uses this key, so Vocelle can't tell the two apart and this stays off. Pick the other key, or change the shortcut in Settings → General.")

@@ -247,27 +247,12 @@ SettingsPage {
             value: vm.whisperModel
             onPicked: v => vm.chooseModel(v)
         }
-        Column {
+        DownloadProgress {
+            objectName: "modelDownload"
             width: parent.width
-            spacing: 6
             visible: vm.modelStatus === GeneralSettingsModel.Downloading
-            ProgressBar {
-                width: parent.width
-                from: 0
-                to: 1
-                value: vm.downloadFraction
-                palette.highlight: ThemeManager.palette.accent
-                palette.dark: ThemeManager.palette.accent
-            }
-            ZText {
-                width: parent.width
-                text: vm.downloadText
-                font: ThemeManager.typography.display(12, Font.Normal)
-                color: ThemeManager.palette.ink2
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+            fraction: vm.downloadFraction
+            text: vm.downloadText
         }
         RowLayout {
             width: parent.width
@@ -297,6 +282,13 @@ SettingsPage {
             visible: vm.modelStatus === GeneralSettingsModel.ParakeetLoading
             symbol: "arrow.down.circle"
             text: qsTr("Downloading Parakeet in the background, using base.en until it's ready. You can dictate now.")
+        }
+        DownloadProgress {
+            objectName: "parakeetDownload"
+            width: parent.width
+            visible: vm.modelStatus === GeneralSettingsModel.ParakeetLoading && vm.downloading
+            fraction: vm.downloadFraction
+            text: vm.downloadText
         }
         ZText {
             visible: vm.modelStatus === GeneralSettingsModel.Loading

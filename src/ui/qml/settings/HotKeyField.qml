@@ -7,7 +7,9 @@ import Vocelle
 // Escape or a second click cancels; bare modifier presses are ignored. The
 // press that ends recording reaches nothing else. Recording also ends when
 // the keyboard goes elsewhere (another control, another window, another
-// page), since the next key press would then never reach the field.
+// page), since the next key press would then never reach the field, and on
+// a click anywhere else in the window, a label or a card that takes no
+// focus included.
 SettingsButton {
     id: root
     property string displayText // the shortcut as shown ("display" is taken by Button)
@@ -32,6 +34,31 @@ SettingsButton {
     }
 
     onClicked: capturing ? stop() : start()
+
+    // While recording, a press anywhere in the window outside the field
+    // ends it, and goes on to whatever it was meant for.
+    property Item pressWatch: null
+    onCapturingChanged: {
+        if (pressWatch) {
+            pressWatch.destroy()
+            pressWatch = null
+        }
+        if (capturing && root.Window.contentItem)
+            pressWatch = pressWatchComponent.createObject(root.Window.contentItem)
+    }
+    Component {
+        id: pressWatchComponent
+        MouseArea {
+            anchors.fill: parent
+            z: 1000000
+            acceptedButtons: Qt.AllButtons
+            onPressed: mouse => {
+                mouse.accepted = false
+                if (!root.contains(mapToItem(root, mouse.x, mouse.y)))
+                    root.stop()
+            }
+        }
+    }
     // Leaving the page ends recording, so the shortcuts come back.
     Component.onDestruction: if (capturing) stop()
     onActiveFocusChanged: if (!activeFocus && capturing) stop()

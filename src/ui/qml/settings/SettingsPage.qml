@@ -24,8 +24,8 @@ Rectangle {
 
         Column {
             id: form
-            x: 24
-            width: scroll.availableWidth - 48
+            x: 30
+            width: scroll.availableWidth - 60
             topPadding: 8
             bottomPadding: 24
             spacing: 18

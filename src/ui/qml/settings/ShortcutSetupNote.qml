@@ -31,7 +31,7 @@ Column {
             width: parent.width - 16
             readOnly: true
             selectByMouse: true
-            wrapMode: TextEdit.WrapAnywhere
+            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
             text: root.lines
             font.family: "DejaVu Sans Mono"
             font.pixelSize: ThemeManager.typography.scaled(11.5)

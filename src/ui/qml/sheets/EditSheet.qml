@@ -136,7 +136,7 @@ SheetWindow {
             spacing: 10
             Symbol {
                 symbol: "sparkles"
-                size: 13
+                size: ThemeManager.typography.scaled(13)
                 color: ThemeManager.palette.plum
             }
             ZText {

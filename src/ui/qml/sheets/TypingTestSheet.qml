@@ -24,7 +24,14 @@ SheetWindow {
     TypingTestModel {
         id: test
         model: DictationModel
-        onFinishedChanged: if (!finished) editor.forceActiveFocus()
+        // The keyboard goes from the box to the result, where Up and Down
+        // nudge it, and back to the box for another attempt.
+        onFinishedChanged: {
+            if (finished)
+                result.forceActiveFocus(Qt.TabFocusReason)
+            else
+                editor.forceActiveFocus()
+        }
         // "Try again" empties the box.
         onTypedChanged: if (editor.text !== typed) editor.text = typed
     }
@@ -177,6 +184,7 @@ SheetWindow {
                     objectName: "finishButton"
                     text: qsTr("Finish")
                     prominent: true
+                    verticalPadding: 8 // as tall as Cancel beside it
                     enabled: test.typed.length > 0
                     onClicked: sheet.finish()
                 }
@@ -195,10 +203,11 @@ SheetWindow {
                     NudgeButton {
                         objectName: "minusButton"
                         symbol: "minus"
-                        Accessible.name: qsTr("Decrease")
+                        Accessible.name: qsTr("Decrease typing speed")
                         onClicked: test.nudgeDown()
                     }
                     ZText {
+                        id: result
                         objectName: "result"
                         width: 96
                         anchors.verticalCenter: parent.verticalCenter
@@ -206,13 +215,27 @@ SheetWindow {
                         text: qsTr("%1 WPM").arg(test.wpm)
                         font: ThemeManager.typography.mono(17, Font.DemiBold)
                         color: ThemeManager.palette.accent
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
+                        Accessible.focusable: true
+                        Keys.onUpPressed: test.nudgeUp()
+                        Keys.onDownPressed: test.nudgeDown()
+                        Rectangle {
+                            objectName: "resultRing"
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            radius: 7
+                            color: "transparent"
+                            border.width: 2
+                            border.color: ThemeManager.palette.ink
+                            visible: result.activeFocus
+                        }
                     }
                     NudgeButton {
                         objectName: "plusButton"
                         symbol: "plus"
-                        Accessible.name: qsTr("Increase")
+                        Accessible.name: qsTr("Increase typing speed")
                         onClicked: test.nudgeUp()
                     }
                 }
@@ -230,6 +253,7 @@ SheetWindow {
                         objectName: "useButton"
                         text: qsTr("Use %1 WPM").arg(test.wpm)
                         prominent: true
+                        verticalPadding: 8 // as tall as Try again beside it
                         onClicked: sheet.use()
                     }
                 }

@@ -107,7 +107,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "square.and.pencil"
                         color: ThemeManager.palette.accent
-                        size: 13
+                        size: ThemeManager.typography.scaled(13)
                     }
                     ZText {
                         anchors.verticalCenter: parent.verticalCenter
@@ -211,6 +211,21 @@ Rectangle {
                 function onMessageCountChanged() { Qt.callLater(transcript.scrollToBottom) }
                 function onThinkingChanged() { Qt.callLater(transcript.scrollToBottom) }
             }
+        }
+
+        // A message typed while the reply is awaited waits in the field: say
+        // so, since Return cannot send it yet.
+        ReadText {
+            objectName: "waitNote"
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.bottomMargin: 6
+            visible: view.chat.thinking && view.chat.draft.trim().length > 0
+            text: qsTr("Still answering — your message waits here until the reply is in.")
+            font: ThemeManager.typography.display(12, Font.Normal)
+            color: ThemeManager.palette.ink2
+            wrapMode: Text.Wrap
         }
 
         // The composer.

@@ -2,8 +2,10 @@ import QtQuick
 import Vocelle
 
 // The look every pill shares: a rounded shape in the background colour with
-// a faint rim. Translucent where a compositor blends the window, opaque
-// otherwise (the window is then cut to this shape).
+// a faint rim. Where a compositor blends the window its rounded edges are
+// smooth; otherwise the window is cut to this shape. Either way the body is
+// opaque: the text of a window under it would show through any
+// translucency and muddle the pill's own words and symbols.
 Rectangle {
     id: root
     property bool translucent: true
@@ -11,7 +13,7 @@ Rectangle {
     property real leftPadding: 0
     property real topPadding: 0
 
-    color: ThemeManager.alpha(ThemeManager.palette.bg, translucent ? 0.94 : 1.0)
+    color: ThemeManager.palette.bg
     border.width: 1
     border.color: ThemeManager.palette.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.12)
     antialiasing: true

@@ -252,10 +252,11 @@ Item {
         const m = root.model
         if (!m || !m.isRecording || m.busy)
             return
-        if (m.session === DictationModel.dictation) {
+        // The session kinds are a scoped enum: reached by its name only.
+        if (m.session === DictationModel.SessionKind.dictation) {
             m.stopReason = "pill"
             m.endAndProcess()
-        } else if (m.session === DictationModel.ask) {
+        } else if (m.session === DictationModel.SessionKind.ask) {
             m.endAndProcessAsk()
         }
     }

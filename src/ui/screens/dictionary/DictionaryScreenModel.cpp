@@ -3,6 +3,7 @@
 #include "app/DictationModel.h"
 #include "storage/JsonFile.h"
 #include "text/TextUtil.h"
+#include "ui/screens/dictionary/TermEditor.h"
 #include "vocabulary/WordPacks.h"
 
 #include <QCoreApplication>
@@ -173,6 +174,11 @@ void DictionaryScreenModel::addTerm()
     const QString term = spacesTrimmed(newTerm_);
     if (term.isEmpty())
         return;
+    // What the dictionary would not keep is said, and the fields keep it.
+    if (const QString why = TermEditor::lengthProblem(term, TermEditor::pieces(newVariants_)); !why.isEmpty()) {
+        setHeardNote(why);
+        return;
+    }
     QString note;
     if (heard_ && spacesTrimmed(newVariants_) == *heard_) {
         const Vocabulary::TeachOutcome outcome = Vocabulary::teach(*heard_, term);

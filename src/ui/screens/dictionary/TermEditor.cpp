@@ -3,6 +3,8 @@
 #include "text/TextUtil.h"
 #include "vocabulary/Vocabulary.h"
 
+#include <algorithm>
+
 namespace {
 
 QString spacesTrimmed(const QString& text)
@@ -69,11 +71,30 @@ QStringList TermEditor::pieces(const QString& line)
     return out;
 }
 
+int TermEditor::maxLength()
+{
+    return int(Vocabulary::maxTermLength);
+}
+
+QString TermEditor::lengthProblem(const QString& term, const QStringList& variants)
+{
+    const auto tooLong = [](const QString& s) { return TextUtil::graphemeCount(s) > Vocabulary::maxTermLength; };
+    if (tooLong(term))
+        return tr("A word can be at most %1 characters long.").arg(maxLength());
+    if (std::any_of(variants.begin(), variants.end(), tooLong))
+        return tr("A sounds-like spelling can be at most %1 characters long.").arg(maxLength());
+    return {};
+}
+
 bool TermEditor::save()
 {
     if (!canSave())
         return false;
     const QString spelling = spacesTrimmed(term_);
+    if (const QString why = lengthProblem(spelling, pieces(variants_)); !why.isEmpty()) {
+        setProblem(why);
+        return false;
+    }
     const QList<VocabTerm> before = Vocabulary::load();
     const qsizetype at = indexOf(before, original_);
     if (at < 0) {

@@ -16,6 +16,8 @@ class TermEditor : public QObject {
     Q_PROPERTY(bool canSave READ canSave NOTIFY termChanged)
     // Why the last save did not land; empty when it did.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    // The longest spelling the dictionary keeps, in characters.
+    Q_PROPERTY(int maxLength READ maxLength CONSTANT)
 
 public:
     using QObject::QObject;
@@ -33,9 +35,14 @@ public:
     // ones dropped, in the order typed.
     static QStringList pieces(const QString& line);
 
+    static int maxLength();
+    // Why the dictionary would not keep a word or one of its sounds-like
+    // spellings (one is too long); empty when it would.
+    static QString lengthProblem(const QString& term, const QStringList& variants);
+
     // True when the store now holds the edit; false with `problem` set when
-    // the entry is gone, the spelling belongs to another entry, or the file
-    // could not be written.
+    // the entry is gone, the spelling belongs to another entry or is too
+    // long, or the file could not be written.
     Q_INVOKABLE bool save();
 
 Q_SIGNALS:

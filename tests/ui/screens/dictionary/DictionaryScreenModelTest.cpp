@@ -12,10 +12,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -128,6 +133,22 @@ TEST_F(DictionaryScreen, AddsTypedWordsWithCleanVariants)
 
     screen.remove("foo");
     EXPECT_EQ(screen.wordCount(), 3);
+
+    // A word or sounds-like spelling the dictionary would not keep (over
+    // 200 characters, so it could not be imported again) is refused with
+    // the reason, and what was typed stays.
+    const QString tooLong(250, u'k');
+    for (const auto& [term, variants, says] :
+         {std::tuple {tooLong, QString(), "A word can be at most 200 characters long."},
+          std::tuple {QStringLiteral("Kay"), QStringLiteral("kay, ") + tooLong,
+                      "A sounds-like spelling can be at most 200 characters long."}}) {
+        screen.setNewTerm(term);
+        screen.setNewVariants(variants);
+        screen.addTerm();
+        EXPECT_EQ(screen.heardNote(), QString::fromUtf8(says));
+        EXPECT_EQ(screen.newTerm(), term);
+        EXPECT_EQ(Vocabulary::load().size(), 3);
+    }
 }
 
 // Deleting, adding or editing a word changes its row and leaves the others
@@ -272,14 +293,22 @@ TEST_F(DictionaryScreen, ExportThenImportRoundTrips)
     EXPECT_EQ(screen.importNote(), "Imported 1 word.");
 }
 
-// An export holding an entry the import cannot take (a long learned phrase)
-// still comes back: the rest is imported and the note says what was left out.
+// An export holding an entry the import cannot take (a long phrase, put in
+// by hand or by an older version) still comes back: the rest is imported and
+// the note says what was left out.
 TEST_F(DictionaryScreen, ImportTakesTheUsableEntriesAndSaysWhatItSkipped)
 {
-    Vocabulary::add(QString(240, u'w'), {QStringLiteral("long")}, QStringLiteral("auto"));
     QTemporaryDir dir;
     const QString file = dir.filePath("vocelle-dictionary.json");
     ASSERT_TRUE(screen.exportTo(file));
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadWrite));
+    QJsonArray entries = QJsonDocument::fromJson(exported.readAll()).array();
+    ASSERT_EQ(entries.size(), 3);
+    entries.append(QJsonObject {{"term", QString(240, u'w')}, {"variants", QJsonArray {"long"}}, {"source", "auto"}});
+    exported.resize(0);
+    exported.write(QJsonDocument(entries).toJson());
+    exported.close();
     Vocabulary::save({});
     screen.importFile(file);
     EXPECT_EQ(screen.importNote(), "Imported 3 words. Skipped 1 entry with a word longer than 200 characters.");
@@ -380,6 +409,13 @@ TEST_F(DictionaryScreen, TermEditorSavesOrSaysWhyNot)
     EXPECT_FALSE(gone.save());
     EXPECT_FALSE(gone.problem().isEmpty());
     EXPECT_FALSE(find(Vocabulary::load(), "Annika"));
+
+    TermEditor tooLong;
+    tooLong.setOriginal("Kubernetes");
+    tooLong.setTerm(QString(250, u'k'));
+    EXPECT_FALSE(tooLong.save());
+    EXPECT_EQ(tooLong.problem(), "A word can be at most 200 characters long.");
+    EXPECT_TRUE(find(Vocabulary::load(), "Kubernetes"));
 
     TermEditor blank;
     blank.setOriginal("Kubernetes");

@@ -166,13 +166,15 @@ TEST_F(TrainingDesktop, LearnsAMisreadLineAndUndoesIt)
 
     Ui ui(run.pid());
     ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_LIST_ITEM, "Training"); }, 30000));
-    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Skip to reading practice"); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Skip to reading practice"); },
+                          desktopPatienceMs));
     ASSERT_TRUE(spinUntil([&] {
         return ui.names(ATSPI_ROLE_LABEL).contains("Make sure PostgreSQL is set up correctly.");
     }, 30000)) << ui.names(ATSPI_ROLE_LABEL).join(" | ").toStdString();
 
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Record this line"));
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Stop recording"); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Stop recording"); },
+                          desktopPatienceMs))
         << run.appOutput().toStdString();
     ASSERT_TRUE(EndToEndRun::playAndWait(speech));
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Stop recording"));
@@ -192,20 +194,20 @@ TEST_F(TrainingDesktop, LearnsAMisreadLineAndUndoesIt)
     EXPECT_EQ(variantsOf(run.home(), "PostgreSQL"), QStringList {"post grass QL"});
 
     // After the pause the next line; the rest are skipped to the summary.
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LABEL).contains("Phrase 2 of 12"); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LABEL).contains("Phrase 2 of 12"); }, desktopPatienceMs));
     for (int line = 3; line <= 12; ++line) {
         ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Skip this one"));
         ASSERT_TRUE(spinUntil([&] {
             return ui.names(ATSPI_ROLE_LABEL).contains(QStringLiteral("Phrase %1 of 12").arg(line));
-        }, 5000)) << line;
+        }, desktopPatienceMs)) << line;
     }
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Skip this one"));
     ASSERT_TRUE(spinUntil([&] {
         return ui.names(ATSPI_ROLE_HEADING).contains("Nice work \u2014 Vocelle is sharper now");
-    }, 5000));
+    }, desktopPatienceMs));
     EXPECT_TRUE(ui.names(ATSPI_ROLE_LABEL).contains("Learned 1 new correction, saved to your Dictionary."));
 
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Undo learning \u201cPostgreSQL\u201d"));
-    EXPECT_TRUE(spinUntil([&] { return variantsOf(run.home(), "PostgreSQL") == QStringList(); }, 10000));
+    EXPECT_TRUE(spinUntil([&] { return variantsOf(run.home(), "PostgreSQL") == QStringList(); }, desktopPatienceMs));
     EXPECT_TRUE(ui.names(ATSPI_ROLE_HEADING).contains("All set"));
 }

@@ -57,19 +57,22 @@ protected:
         screen.setSession(model.get());
         screen.setExtract([this](QString text) -> QCoro::Task<std::optional<QStringList>> {
             asked.append(text);
-            co_await passGate(&extractGate);
+            auto passing = passGate(&extractGate);
+            co_await passing;
             const std::optional<QStringList> found = extracted.value(asked.size() - 1, std::nullopt);
             co_return found;
         });
         screen.setGenerate([this](int count) -> QCoro::Task<QStringList> {
             generated.append(count);
-            co_await passGate(&generateGate);
+            auto passing = passGate(&generateGate);
+            co_await passing;
             const QStringList lines = passage();
             co_return lines;
         });
         screen.setPause([this](std::chrono::milliseconds ms) -> QCoro::Task<> {
             pauses.append(int(ms.count()));
-            co_await passGate(&pauseGate);
+            auto passing = passGate(&pauseGate);
+            co_await passing;
         });
     }
 

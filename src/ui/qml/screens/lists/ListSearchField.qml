@@ -24,7 +24,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "magnifyingglass"
             color: ThemeManager.palette.ink3
-            size: 12
+            size: ThemeManager.typography.scaled(12)
         }
         TextField {
             id: field

@@ -28,7 +28,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             symbol: root.symbol
             color: root.tint
-            size: 13
+            size: ThemeManager.typography.scaled(13)
         }
         ZText {
             anchors.verticalCenter: parent.verticalCenter

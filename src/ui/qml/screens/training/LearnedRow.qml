@@ -36,7 +36,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "arrow.right"
             color: ThemeManager.palette.ink3
-            size: 11
+            size: ThemeManager.typography.scaled(11)
             Accessible.ignored: false
             Accessible.role: Accessible.Graphic
             Accessible.name: qsTr("becomes")

@@ -1,0 +1,267 @@
+// The speech model as the session meets it at a first start: the stand-by
+// serves while Parakeet loads behind it, the swap waits for the dictation,
+// and a recording that no model could hear is refused with the reason.
+#include "app/DictationModel.h"
+#include "speech/SpeechModelChooser.h"
+#include "storage/Config.h"
+
+#include "SessionFakes.h"
+#include "fakes/GatedSpeechEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString downloadingText = QString::fromUtf8("Model downloading \u2014 try again when it's done");
+const QString noModelText = QString::fromUtf8("Model failed to load \u2014 see Settings \u2192 General");
+
+struct ModelRoad {
+    FakeSession fakes;
+    GatedEngines engines;
+    std::unique_ptr<DictationModel> model;
+
+    explicit ModelRoad(const QString& chosen = QStringLiteral("parakeet-v2"))
+    {
+        clearDataFolder();
+        Config::set(QStringLiteral("whisperlineModel"), chosen);
+        DictationServices services = fakes.services();
+        services.makeEngine = engines.factory();
+        model = std::make_unique<DictationModel>(std::move(services));
+        model->speechModels().setRetryDelays(3'600'000, 3'600'000);
+        drainEvents();
+    }
+    ~ModelRoad()
+    {
+        engines.endAll();
+        model.reset();
+        fakes.clock += 3600;
+        drainEvents();
+    }
+
+    std::shared_ptr<GatedSpeechEngine> engine(const QString& name) const { return engines.named(name); }
+    std::shared_ptr<GatedSpeechEngine> standBy() const { return engine(QStringLiteral("base.en")); }
+    std::shared_ptr<GatedSpeechEngine> parakeet() const { return engine(QStringLiteral("parakeet-v2")); }
+
+    void dictate()
+    {
+        model->beginRecording();
+        drainEvents();
+        fakes.clock += 2;
+        model->setStopReason(QStringLiteral("toggle"));
+        model->endAndProcess();
+        drainEvents();
+    }
+    // Moves the test clock past the waits that are due.
+    void wait(double seconds)
+    {
+        fakes.clock += seconds;
+        drainEvents();
+        drainEvents();
+    }
+};
+
+} // namespace
+
+// Whatever finishes first, the end state is the same: Parakeet serves when
+// it loaded, the stand-by when only it did, and nothing pretends otherwise.
+TEST(SpeechModelRoad, EachOrderOfCompletion)
+{
+    struct Case {
+        const char* name;
+        bool parakeetFirst;
+        bool standByOk;
+        bool parakeetOk;
+        const char* serving;
+        const char* status;
+        bool failed;
+        bool parakeetFailed;
+    };
+    const Case cases[] = {
+        {"stand-by, then Parakeet", false, true, true, "parakeet-v2", "Ready", false, false},
+        {"Parakeet before the stand-by", true, true, true, "parakeet-v2", "Ready", false, false},
+        {"stand-by failed, Parakeet loaded", false, false, true, "parakeet-v2", "Ready", false, false},
+        {"Parakeet failed", false, true, false, "base.en", "Ready", false, true},
+        {"Parakeet failed first", true, true, false, "base.en", "Ready", false, true},
+        {"both failed", false, false, false, "base.en", "Model failed to load", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelRoad r;
+        EXPECT_EQ(r.model->status(), QString::fromUtf8("Loading model\u2026"));
+        EXPECT_EQ(r.model->activeModel(), "base.en");
+        EXPECT_TRUE(r.model->parakeetLoading());
+        if (c.parakeetFirst) {
+            r.parakeet()->finish(c.parakeetOk);
+            drainEvents();
+            EXPECT_TRUE(r.model->parakeetLoading()); // it waits behind the stand-by's load
+        }
+        r.standBy()->finish(c.standByOk);
+        drainEvents();
+        if (c.standByOk) {
+            EXPECT_TRUE(r.model->modelReady());
+            EXPECT_EQ(r.model->status(), "Ready"); // at once, Parakeet or not
+        }
+        r.parakeet()->finish(c.parakeetOk);
+        drainEvents();
+        EXPECT_EQ(r.model->activeModel(), c.serving);
+        EXPECT_EQ(r.model->status(), c.status);
+        EXPECT_EQ(r.model->modelReady(), !c.failed);
+        EXPECT_EQ(r.model->modelLoadFailed(), c.failed);
+        EXPECT_FALSE(r.model->parakeetLoading());
+        EXPECT_EQ(r.model->parakeetFailed(), c.parakeetFailed);
+        if (!c.failed) {
+            r.dictate();
+            EXPECT_EQ(r.fakes.insertion->pasted, QStringList {QStringLiteral("%1 heard you").arg(c.serving)});
+        }
+    }
+}
+
+// A dictation while Parakeet still downloads is heard by the stand-by; the
+// download's progress is published meanwhile and refuses nothing.
+TEST(SpeechModelRoad, DictationDuringTheLoadIsServedByTheStandBy)
+{
+    ModelRoad r;
+    r.standBy()->finish(true);
+    drainEvents();
+    ASSERT_TRUE(r.parakeet()->progress);
+    r.parakeet()->progress(0.4);
+    drainEvents();
+    EXPECT_EQ(r.model->modelDownloadProgress(), 0.4);
+    EXPECT_EQ(r.model->downloadingModel(), "parakeet-v2");
+
+    r.dictate();
+    EXPECT_EQ(r.fakes.insertion->pasted, QStringList {"base.en heard you"});
+    EXPECT_EQ(r.model->status(), "Ready");
+    EXPECT_EQ(r.parakeet()->heardCalls, 0);
+}
+
+// Parakeet that loads while a dictation is processed comes in only after it.
+TEST(SpeechModelRoad, SwapWaitsForTheDictationToEnd)
+{
+    ModelRoad r;
+    r.standBy()->finish(true);
+    drainEvents();
+    r.standBy()->holdTranscriptions = true;
+    r.dictate();
+    ASSERT_TRUE(r.model->busy());
+
+    r.parakeet()->finish(true);
+    r.wait(1.0); // several idle polls
+    EXPECT_EQ(r.model->activeModel(), "base.en");
+    EXPECT_TRUE(r.model->parakeetLoading());
+
+    r.standBy()->release();
+    drainEvents();
+    EXPECT_EQ(r.fakes.insertion->pasted, QStringList {"base.en heard you"}); // finished where it started
+    r.wait(0.3);
+    EXPECT_EQ(r.model->activeModel(), "parakeet-v2");
+    EXPECT_FALSE(r.model->parakeetLoading());
+    EXPECT_EQ(r.model->status(), "Ready");
+
+    r.dictate();
+    EXPECT_EQ(r.fakes.insertion->pasted.last(), "parakeet-v2 heard you");
+}
+
+// Choosing another model while Parakeet loads: the late Parakeet does not
+// replace it.
+TEST(SpeechModelRoad, AModelChosenMeanwhileWins)
+{
+    ModelRoad r;
+    r.standBy()->finish(true);
+    drainEvents();
+    const auto parakeet = r.parakeet();
+    r.model->setWhisperModel(QStringLiteral("small.en"));
+    EXPECT_EQ(r.model->activeModel(), "small.en");
+    r.engine(QStringLiteral("small.en"))->finish(true);
+    parakeet->finish(true);
+    r.wait(1.0);
+    EXPECT_EQ(r.model->activeModel(), "small.en");
+    EXPECT_EQ(r.model->config().whisperModel, "small.en");
+    EXPECT_TRUE(r.model->modelReady());
+    EXPECT_FALSE(r.model->parakeetLoading());
+}
+
+// Nothing that could hear the take: the recording does not start, the reason
+// is said, and the status goes back to the model's state, not "Ready".
+TEST(SpeechModelRoad, NoModelRefusesTheRecording)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ModelRoad&)> arrange;
+        QString said;
+        QString after;
+    };
+    const Case cases[] = {
+        {"stand-by downloading", [](ModelRoad& r) { r.standBy()->progress(0.2); }, downloadingText,
+         QString::fromUtf8("Loading model\u2026")},
+        {"both failed",
+         [](ModelRoad& r) {
+             r.standBy()->finish(false);
+             r.parakeet()->finish(false);
+         },
+         noModelText, QStringLiteral("Model failed to load")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelRoad r;
+        c.arrange(r);
+        drainEvents();
+        r.model->beginRecording();
+        drainEvents();
+        EXPECT_EQ(r.fakes.recorder->starts, 0);
+        EXPECT_EQ(r.model->status(), c.said);
+        r.wait(1.7);
+        EXPECT_EQ(r.model->status(), c.after);
+
+        r.fakes.hotKeys->press(3); // an Ask is refused alike
+        drainEvents();
+        EXPECT_EQ(r.fakes.recorder->starts, 0);
+    }
+}
+
+// A take that started while the model loaded from disk, whose load then
+// failed: said as the missing model, never as "No speech detected".
+TEST(SpeechModelRoad, TakeWithoutAModelSaysSo)
+{
+    ModelRoad r(QStringLiteral("small.en"));
+    r.model->beginRecording();
+    drainEvents();
+    ASSERT_EQ(r.fakes.recorder->starts, 1); // loading from disk: not refused
+    r.fakes.clock += 2;
+    r.model->setStopReason(QStringLiteral("toggle"));
+    r.model->endAndProcess();
+    drainEvents();
+    EXPECT_EQ(r.model->status(), QString::fromUtf8("Transcribing\u2026"));
+
+    r.engine(QStringLiteral("small.en"))->finish(false);
+    drainEvents();
+    EXPECT_EQ(r.model->status(), noModelText);
+    EXPECT_TRUE(r.fakes.insertion->pasted.isEmpty());
+    r.wait(1.7);
+    EXPECT_EQ(r.model->status(), "Model failed to load");
+}
+
+// No model could load; then one is copied into the models folder while the
+// app runs: it is tried at once, without a restart or a Retry.
+TEST(SpeechModelRoad, ModelCopiedInIsNoticed)
+{
+    ModelRoad r;
+    r.standBy()->finish(false);
+    r.parakeet()->finish(false);
+    drainEvents();
+    ASSERT_TRUE(r.model->modelLoadFailed());
+    const int loads = r.standBy()->loads;
+
+    r.standBy()->later = true;
+    ASSERT_TRUE(DataFolder::ensure());
+    ASSERT_TRUE(QDir().mkpath(DataFolder::file(QStringLiteral("models"))));
+    ASSERT_TRUE(writeDataFile(QStringLiteral("models/ggml-base.en.bin"), "a model"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!r.model->modelReady() && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(r.model->modelReady());
+    EXPECT_EQ(r.standBy()->loads, loads + 1);
+    EXPECT_EQ(r.model->status(), "Ready");
+    EXPECT_EQ(r.model->activeModel(), "base.en");
+}

@@ -1,0 +1,231 @@
+// What a screen-reader user hears: the real Orca (with speech-dispatcher) on
+// the private desktop, its debug log read back. Every utterance there is
+// paired with the event Orca was handling when it spoke, so the test tells an
+// announcement from a focus change, a name change or a window title.
+#include "e2e/EndToEndRun.h"
+#include "e2e/SpokenDictation.h"
+
+#include "platform/DesktopTarget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Utterance {
+    QString text;
+    QString event;       // the event Orca was handling, e.g. "object:state-changed:showing"
+    bool fromNotice = false; // the event came from a notification element
+};
+
+// One Orca for the test's length, its debug log in a folder of its own.
+class Orca {
+public:
+    Orca()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral(".cache")));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setStandardOutputFile(home_.filePath(QStringLiteral("orca.out")));
+        // Orca's customizations file, read once its debug log is open and
+        // before its scripts start:
+        // - the log is written through a buffer of some kilobytes, so the
+        //   last things Orca said would reach the file only when it ends:
+        //   each line is written as it goes;
+        // - Orca reads every new clipboard content (to say "copied"). Vocelle
+        //   takes any read of its paste text as the target taking it, so a
+        //   busy target's paste would look taken whenever Orca read it before
+        //   the target stalled (2 runs in 10): Orca leaves the clipboard alone.
+        QDir().mkpath(prefs());
+        QFile custom(prefs() + QStringLiteral("/orca-customizations.py"));
+        if (custom.open(QIODevice::WriteOnly)) {
+            custom.write("from orca import debug\n"
+                         "if debug.debugFile:\n"
+                         "    debug.debugFile.reconfigure(line_buffering=True)\n"
+                         "try:\n"
+                         "    from orca import script_utilities\n"
+                         "    script_utilities.Utilities.connectToClipboard = lambda self: None\n"
+                         "except (ImportError, AttributeError):\n"
+                         "    pass\n");
+        }
+        custom.close();
+        process_.start(QStringLiteral("orca"),
+            {QStringLiteral("--debug-file=") + log(), QStringLiteral("-u"), prefs()});
+    }
+    ~Orca() { stopProcess(process_, 5000); }
+
+    // Once Orca listens for events (it says so in its log).
+    bool waitUntilListening(int ms)
+    {
+        return spinUntil([this] {
+            const QString text = logText();
+            return text.contains(QLatin1String("ORCA: Starting registry"))
+                || text.contains(QLatin1String("ORCA: Starting Atspi main event loop"))
+                || process_.state() == QProcess::NotRunning;
+        }, ms) && process_.state() == QProcess::Running;
+    }
+
+    QString log() const { return home_.filePath(QStringLiteral("orca-debug.log")); }
+    QString prefs() const { return home_.filePath(QStringLiteral("prefs")); }
+    QString logText() const
+    {
+        QFile file(log());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Everything Orca said, each with the event it was handling. Orca 43
+    // brackets an event's work with "vvvvv PROCESS OBJECT EVENT type vvvvv"
+    // and "^^^^^ …", later versions with "vvvvv START PRIORITY-n OBJECT
+    // EVENT TYPE … vvvvv"; both name the event's source as [role | name] on
+    // the line that dequeues it.
+    QList<Utterance> spoken() const
+    {
+        static const QRegularExpression start(QStringLiteral("^vvvvv (.*) vvvvv$"));
+        static const QRegularExpression objectEvent(QStringLiteral("OBJECT EVENT (\\S+)"));
+        QList<Utterance> out;
+        QString event;
+        QString dequeued;
+        bool notice = false;
+        const QStringList lines = logText().split(u'\n');
+        for (const QString& line : lines) {
+            if (line.contains(QLatin1String("EVENT MANAGER: Dequeued"))) {
+                dequeued = line;
+                continue;
+            }
+            const QRegularExpressionMatch opened = start.match(line);
+            if (opened.hasMatch()) {
+                const QRegularExpressionMatch type = objectEvent.match(opened.captured(1));
+                event = type.hasMatch() ? type.captured(1).toLower() : opened.captured(1);
+                notice = dequeued.contains(QLatin1String("[notification |"));
+                continue;
+            }
+            if (line.startsWith(QLatin1String("^^^^^"))) {
+                event.clear();
+                notice = false;
+                continue;
+            }
+            const qsizetype at = line.indexOf(QLatin1String("SPEECH OUTPUT: '"));
+            if (at >= 0)
+                out.append({line.mid(at + 16), event.isEmpty() ? QStringLiteral("(no event)") : event, notice});
+        }
+        return out;
+    }
+
+    static bool announced(const Utterance& u)
+    {
+        return u.event == QLatin1String("object:announcement")
+            || (u.event == QLatin1String("object:state-changed:showing") && u.fromNotice);
+    }
+
+    // Waits until every text was spoken as an announcement.
+    bool waitForAnnouncements(const QStringList& texts, int ms) const
+    {
+        return spinUntil([&] { return missing(texts).isEmpty(); }, ms);
+    }
+    QStringList missing(const QStringList& texts) const
+    {
+        const QList<Utterance> all = spoken();
+        QStringList out;
+        for (const QString& text : texts) {
+            if (std::none_of(all.cbegin(), all.cend(), [&](const Utterance& u) { return announced(u) && u.text.contains(text); }))
+                out.append(text);
+        }
+        return out;
+    }
+
+    std::string transcript() const
+    {
+        QString out;
+        for (const Utterance& u : spoken())
+            out += QStringLiteral("  [%1%2] %3\n").arg(u.event, u.fromNotice ? QStringLiteral(", notification") : QString(), u.text);
+        return out.toStdString();
+    }
+
+private:
+    QTemporaryDir home_;
+    QProcess process_;
+};
+
+class ScreenReaderDesktop : public SpokenDictation {
+protected:
+    void SetUp() override
+    {
+        SpokenDictation::SetUp();
+        if (!ready())
+            return;
+        if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+            GTEST_SKIP() << "Orca is not installed (scripts/setup installs orca and speech-dispatcher)";
+    }
+};
+
+// A dictation into a text field, then one into a window too busy to take the
+// paste (the text is left on the clipboard and lands late): Orca speaks
+// every announcement as one, and none of them as anything else.
+TEST_F(ScreenReaderDesktop, OrcaSpeaksTheAnnouncementsOfADictation)
+{
+    QString missingProgram;
+    ASSERT_TRUE(havePrograms({"openbox", "/usr/bin/python3"}, &missingProgram))
+        << missingProgram.toStdString() << " is missing: run scripts/setup";
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    Orca orca; // before Vocelle, which then knows at once that someone listens
+    ASSERT_TRUE(orca.waitUntilListening(60000)) << orca.logText().right(3000).toStdString();
+
+    EndToEndRun::Setup setup;
+    setup.speechFile = QStringLiteral(VOCELLE_TEST_MODELS_DIR) + QStringLiteral("/whisper-tiny.bin");
+    setup.style = QStringLiteral("raw");
+    EndToEndRun run(setup);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+
+    const auto dictateInto = [&](DesktopTarget& target) {
+        target.focus();
+        const qsizetype from = run.statuses().size();
+        run.pressShortcut();
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << run.appOutput().toStdString();
+        EndToEndRun::playAndWait(speech);
+        run.releaseShortcut();
+        ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 120000)) << run.appOutput().toStdString();
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 30000, from + 1)) << run.appOutput().toStdString();
+    };
+
+    dictateInto(run.target());
+    const QStringList field {"Recording", "Transcribing", "Inserted"};
+    EXPECT_TRUE(orca.waitForAnnouncements(field, 30000))
+        << "not announced: " << orca.missing(field).join(", ").toStdString() << "\nOrca said:\n" << orca.transcript();
+
+    DesktopTarget busy;
+    ASSERT_TRUE(busy.startGtk({"--gtk", "3", "--busy-on-key", "3000"}));
+    const qsizetype beforeBusy = run.statuses().size();
+    dictateInto(busy);
+    ASSERT_TRUE(run.statusTexts(beforeBusy).contains(QStringLiteral("Couldn't insert \u2014 copy it")))
+        << run.statusTexts(beforeBusy).join(" | ").toStdString() << "\n" << run.appOutput().toStdString();
+    const QStringList fallback {"Couldn't insert. Press the Copy button to keep your text."};
+    EXPECT_TRUE(orca.waitForAnnouncements(fallback, 30000))
+        << "not announced: " << orca.missing(fallback).join(", ").toStdString() << "\nOrca said:\n" << orca.transcript();
+
+    // Nothing Vocelle announces reached the user another way (a focus
+    // change, a name change, a window title).
+    for (const Utterance& u : orca.spoken()) {
+        if (Orca::announced(u))
+            continue;
+        for (const QString& text : field + fallback)
+            EXPECT_FALSE(u.text.contains(text)) << "spoken while handling " << u.event.toStdString() << ": "
+                                                << u.text.toStdString();
+    }
+}
+
+} // namespace

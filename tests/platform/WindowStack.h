@@ -1,0 +1,40 @@
+#pragma once
+
+// The windows an EWMH window manager (openbox in the tests) manages, as a
+// user sees them: their titles, what each is transient for, whether it is
+// minimized, their stacking order; and what a user does to them with the
+// window manager: click a title bar, minimize, close.
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace WindowStack {
+
+struct Client {
+    unsigned long id = 0;
+    QString title;
+    unsigned long transientFor = 0;
+    bool iconic = false;
+    qint64 pid = 0;
+};
+
+// The managed windows of process `pid`, bottom to top.
+QList<Client> clients(qint64 pid);
+std::optional<Client> titled(qint64 pid, const QString& title);
+// Returns once the window manager has handled everything sent to it so far
+// (a request it answers, sent last); false when it never answered.
+bool settle();
+// Whether the window titled `upper` stacks above the one titled `lower`.
+bool above(qint64 pid, const QString& upper, const QString& lower);
+// The window manager's active window.
+unsigned long active();
+
+// A left click on the middle of the window's title bar.
+bool clickTitleBar(unsigned long window);
+// Minimizes it, as its title bar's button does (ICCCM WM_CHANGE_STATE).
+void iconify(unsigned long window);
+// Closes it, as its title bar's button does (_NET_CLOSE_WINDOW).
+void close(unsigned long window);
+
+} // namespace WindowStack

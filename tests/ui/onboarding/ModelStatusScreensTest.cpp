@@ -1,0 +1,178 @@
+// What the screens say about the speech model at a first start: the status
+// pill, Home's download line and the first-run sheet's last step follow the
+// session, and never say all is well while no model can hear.
+#include "app/DictationModel.h"
+#include "app/SessionFakes.h"
+#include "app/Tab.h"
+#include "fakes/GatedSpeechEngine.h"
+#include "speech/SpeechModelChooser.h"
+#include "storage/Config.h"
+#include "ui/DictationModelSingleton.h"
+#include "ui/QmlModule.h"
+#include "ui/kit/SpeechModelStatus.h"
+#include "ui/settings/GeneralSettingsModel.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(VocellePlugin)
+
+namespace {
+
+// A session whose stand-by and Parakeet engines load when the test says.
+struct FirstStart {
+    FakeSession fakes;
+    GatedEngines engines;
+    std::unique_ptr<DictationModel> model;
+
+    FirstStart()
+    {
+        clearDataFolder();
+        DictationServices services = fakes.services();
+        services.makeEngine = engines.factory();
+        model = std::make_unique<DictationModel>(std::move(services));
+        model->speechModels().setRetryDelays(3'600'000, 3'600'000);
+        drainEvents();
+    }
+    ~FirstStart()
+    {
+        DictationModelSingleton::provide(nullptr);
+        engines.endAll();
+        model.reset();
+        drainEvents();
+    }
+    std::shared_ptr<GatedSpeechEngine> named(const char* name) const { return engines.named(QLatin1String(name)); }
+};
+
+QQuickItem* find(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// One window of the module over the session.
+struct Window {
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+
+    Window(DictationModel& model, const QUrl& url, const QVariantMap& initial = {})
+    {
+        DictationModelSingleton::provide(&model);
+        QmlModule::prepare(engine);
+        engine.setInitialProperties(initial);
+        engine.load(url);
+        if (!engine.rootObjects().isEmpty())
+            window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        drainEvents();
+    }
+    QQuickItem* item(const QString& name) const { return window ? find(window->contentItem(), name) : nullptr; }
+    QVariant read(const QString& name, const char* property) const
+    {
+        QQuickItem* i = item(name);
+        return i ? i->property(property) : QVariant();
+    }
+};
+
+} // namespace
+
+TEST(SpeechModelStatus, FollowsTheFirstStart)
+{
+    FirstStart s;
+    SpeechModelStatus status;
+    status.setSession(s.model.get());
+    EXPECT_EQ(status.state(), SpeechModelStatus::Loading);
+
+    s.named("base.en")->progress(0.42);
+    drainEvents();
+    EXPECT_EQ(status.state(), SpeechModelStatus::Downloading);
+    EXPECT_TRUE(status.downloading());
+    EXPECT_EQ(status.downloadText(), "Downloading base.en… 42%. One-time, from Hugging Face.");
+
+    s.named("base.en")->finish(true);
+    drainEvents();
+    EXPECT_EQ(status.state(), SpeechModelStatus::Ready);
+    EXPECT_FALSE(status.downloading());
+    s.named("parakeet-v2")->progress(0.5);
+    drainEvents();
+    EXPECT_EQ(status.state(), SpeechModelStatus::Ready); // the stand-by serves
+    EXPECT_EQ(status.downloadText(), "Downloading parakeet-v2… 50%. One-time, from Hugging Face.");
+    // The General page: the note about the stand-by with the download under
+    // it; Parakeet is not labelled installed while it still downloads.
+    GeneralSettingsModel page;
+    page.setSession(s.model.get());
+    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::ParakeetLoading);
+    EXPECT_TRUE(page.downloading());
+    EXPECT_EQ(page.modelOptions()->labelAt(0), "Parakeet — fastest + most accurate (recommended) · one-time download");
+    EXPECT_TRUE(page.modelOptions()->labelAt(1).endsWith(" · installed"));
+
+    FirstStart none;
+    status.setSession(none.model.get());
+    none.named("base.en")->finish(false);
+    none.named("parakeet-v2")->finish(false);
+    drainEvents();
+    EXPECT_EQ(status.state(), SpeechModelStatus::Failed);
+    const int made = int(none.engines.made.size());
+    status.retry();
+    drainEvents();
+    EXPECT_EQ(int(none.engines.made.size()), made + 3); // chosen anew: built and loaded again
+    EXPECT_EQ(status.state(), SpeechModelStatus::Loading);
+}
+
+// The pill at the top of Home: "Idle" only while a model serves.
+TEST(SpeechModelStatus, StatusPillSaysWhenThereIsNoModel)
+{
+    FirstStart s;
+    Window home(*s.model, QmlModule::mainWindow(), {{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), int(Tab::home)}});
+    ASSERT_TRUE(home.window);
+    EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "Loading");
+    s.named("base.en")->progress(0.3);
+    drainEvents();
+    EXPECT_TRUE(home.read(QStringLiteral("modelDownload"), "visible").toBool());
+
+    s.named("base.en")->finish(false);
+    s.named("parakeet-v2")->finish(false);
+    drainEvents();
+    EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "No model");
+    EXPECT_EQ(home.read(QStringLiteral("modelText"), "text").toString(), "Model failed to load — see Settings → General");
+    EXPECT_FALSE(home.read(QStringLiteral("modelDownload"), "visible").toBool());
+}
+
+// The first-run sheet's last step says what is missing and offers the retry
+// while no model can load, and "You're all set" once one serves.
+TEST(SpeechModelStatus, FirstRunEndsWithTheTruth)
+{
+    FirstStart s;
+    s.named("base.en")->finish(false);
+    s.named("parakeet-v2")->finish(false);
+    drainEvents();
+    Window sheet(*s.model, QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml")));
+    ASSERT_TRUE(sheet.window);
+    QObject* flow = sheet.window->property("model").value<QObject*>();
+    ASSERT_TRUE(flow);
+    for (int n = 0; n < 6; ++n)
+        QMetaObject::invokeMethod(flow, "next");
+    drainEvents();
+    EXPECT_EQ(sheet.read(QStringLiteral("doneHeading"), "text").toString(), "One thing is missing");
+    EXPECT_TRUE(sheet.read(QStringLiteral("speechModelNote"), "text").toString().startsWith("No speech model could be loaded"));
+    QQuickItem* retry = sheet.item(QStringLiteral("retryModelButton"));
+    ASSERT_TRUE(retry && retry->isVisible());
+
+    QMetaObject::invokeMethod(retry, "clicked");
+    drainEvents();
+    EXPECT_EQ(sheet.read(QStringLiteral("doneHeading"), "text").toString(), "Almost set");
+    s.named("base.en")->finish(true);
+    drainEvents();
+    EXPECT_EQ(sheet.read(QStringLiteral("doneHeading"), "text").toString(), "You're all set");
+    EXPECT_FALSE(sheet.item(QStringLiteral("retryModelButton"))->isVisible());
+}
