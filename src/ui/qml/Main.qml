@@ -25,8 +25,8 @@ ApplicationWindow {
     property int tab: Tab.home
     property bool showOnboard: false
     // Whether the window is on screen yet: it has drawn its first frame, so
-    // the window system has it (Qt 6.8 tells the window visible before it
-    // makes it).
+    // the window system has it (its visibility alone let Qt 6.8 make the
+    // sheet before the window).
     property bool onScreen: false
     Connections {
         target: window
