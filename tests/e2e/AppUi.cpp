@@ -105,6 +105,46 @@ bool AppUi::press(AtspiRole role, const QString& name)
     return pressed;
 }
 
+QString AppUi::nameLike(AtspiRole role, const QString& name)
+{
+    QString full;
+    for (const QString& n : names(role)) {
+        if (QString(n).remove(QLatin1Char('_')).contains(name, Qt::CaseInsensitive))
+            full = n;
+    }
+    return full;
+}
+
+bool AppUi::check(AtspiRole role, const QString& name)
+{
+    const QString full = nameLike(role, name);
+    bool checked = false;
+    with(role, full, [&](AtspiAccessible* acc) {
+        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+        checked = states && atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
+        if (states)
+            g_object_unref(states);
+    });
+    if (!checked && !full.isEmpty())
+        act(role, name);
+    return checked;
+}
+
+bool AppUi::act(AtspiRole role, const QString& name)
+{
+    const QString full = nameLike(role, name);
+    bool done = false;
+    if (full.isEmpty())
+        return false;
+    with(role, full, [&](AtspiAccessible* acc) {
+        if (AtspiAction* action = atspi_accessible_get_action_iface(acc)) {
+            done = atspi_action_do_action(action, 0, nullptr);
+            g_object_unref(action);
+        }
+    });
+    return done;
+}
+
 bool AppUi::grabFocus(const QString& name)
 {
     if (!ready())

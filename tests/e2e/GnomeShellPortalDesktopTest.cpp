@@ -6,6 +6,7 @@
 // the shortcut, pressed on the shell's keyboard, starts a dictation.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "fakes/AtspiTree.h"
 
 #include "platform/DesktopTests.h"
 #include "platform/GnomeShellSession.h"
@@ -14,11 +15,21 @@
 #include "platform/portal/DesktopPortal.h"
 
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+QString busLog()
+{
+    QFile f(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/dbus.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().right(4000)) : QString();
+}
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
 
@@ -56,8 +67,11 @@ TEST(GnomeShellPortalDesktop, TheShortcutsAreBoundThroughTheDesktopsDialog)
     ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("portal: registered as " VOCELLE_APP_ID)); },
                           20000)) << transcript();
     AppUi dialog(portal.shortcutsDialogPid());
-    ASSERT_TRUE(spinUntil([&] { return dialog.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Add")); }, 30000))
-        << "no dialog for the new shortcuts\n" << transcript();
+    ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Add")); }, 30000))
+        << "no dialog for the new shortcuts\n" << transcript() << "\naccessible:\n"
+        << AtspiTree::outline().toStdString() << "\ndialog pid " << portal.shortcutsDialogPid() << ", owner "
+        << QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.gnome.Settings.GlobalShortcutsProvider")).value()
+        << "\nbus:\n" << busLog().toStdString();
     EXPECT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound")); },
                           20000)) << transcript();
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts not bound"))) << transcript();
