@@ -115,21 +115,6 @@ QString AppUi::nameLike(AtspiRole role, const QString& name)
     return full;
 }
 
-bool AppUi::check(AtspiRole role, const QString& name)
-{
-    const QString full = nameLike(role, name);
-    bool checked = false;
-    with(role, full, [&](AtspiAccessible* acc) {
-        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
-        checked = states && atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
-        if (states)
-            g_object_unref(states);
-    });
-    if (!checked && !full.isEmpty())
-        act(role, name);
-    return checked;
-}
-
 bool AppUi::act(AtspiRole role, const QString& name)
 {
     const QString full = nameLike(role, name);
@@ -137,6 +122,12 @@ bool AppUi::act(AtspiRole role, const QString& name)
     if (full.isEmpty())
         return false;
     with(role, full, [&](AtspiAccessible* acc) {
+        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+        const bool sensitive = states && atspi_state_set_contains(states, ATSPI_STATE_SENSITIVE);
+        if (states)
+            g_object_unref(states);
+        if (!sensitive)
+            return;
         if (AtspiAction* action = atspi_accessible_get_action_iface(acc)) {
             done = atspi_action_do_action(action, 0, nullptr);
             g_object_unref(action);

@@ -35,11 +35,9 @@ public:
     // For another toolkit's window (a desktop's own dialog): runs the first
     // action ("click" in GTK 4) of the last element of that role whose name
     // contains `name`, in any case and without mnemonic underscores
-    // ("_Share"); false when there is none or it did not run.
+    // ("_Share"); false when there is none, it is greyed out, or the action
+    // did not run.
     bool act(AtspiRole role, const QString& name);
-    // The same for a check box that must end up checked: acted on only while
-    // it is not; true once it is.
-    bool check(AtspiRole role, const QString& name);
 
     // Focuses the field of that name and types `text` into it on the keyboard
     // (the application's first window gets the X focus first).

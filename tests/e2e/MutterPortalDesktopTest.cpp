@@ -70,12 +70,14 @@ protected:
     void consent(EndToEndRun& run)
     {
         AppUi dialog(portal.backendPid());
-        ASSERT_TRUE(spinUntil([&] { return dialog.check(ATSPI_ROLE_CHECK_BOX, QStringLiteral("Allow remote interaction")); },
+        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_CHECK_BOX, QStringLiteral("Allow remote interaction")); },
                               20000)) << "no consent dialog\n" << transcript(run) << "\naccessible:\n"
                                        << AtspiTree::outline(portal.backendPid()).toStdString();
-        // On a busy machine the dialog may not offer Share yet: wait for it.
+        // Share is offered once remote interaction is allowed (on a busy
+        // machine, a while later): wait for it.
         ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); },
-                              desktopPatienceMs)) << transcript(run);
+                              desktopPatienceMs)) << transcript(run) << "\naccessible:\n"
+                                                  << AtspiTree::outline(portal.backendPid()).toStdString();
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
         }, desktopPatienceMs)) << transcript(run);
