@@ -33,10 +33,10 @@ public:
     bool press(AtspiRole role, const QString& name);
 
     // For another toolkit's window (a desktop's own dialog): runs the first
-    // action ("click" in GTK 4) of the last element of that role whose name
-    // contains `name`, in any case and without mnemonic underscores
-    // ("_Share"); false when there is none, it is greyed out, or the action
-    // did not run.
+    // action ("click" in GTK 4) of the last element of that role that has
+    // one and whose name contains `name`, in any case and without mnemonic
+    // underscores ("_Share"); false when there is none, it is greyed out, or
+    // the action did not run.
     bool act(AtspiRole role, const QString& name);
 
     // Focuses the field of that name and types `text` into it on the keyboard
@@ -66,8 +66,6 @@ public:
 
 private:
     bool grabFocus(const QString& name);
-    // The full name of the element act() chooses; empty when none.
-    QString nameLike(AtspiRole role, const QString& name);
 
     qint64 pid_;
     AtspiAccessible* root_ = nullptr;
