@@ -15,21 +15,11 @@
 #include "platform/portal/DesktopPortal.h"
 
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QFile>
-
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString busLog()
-{
-    QFile f(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/dbus.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().right(4000)) : QString();
-}
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
 
@@ -56,7 +46,7 @@ TEST(GnomeShellPortalDesktop, TheShortcutsAreBoundThroughTheDesktopsDialog)
     s.style = QStringLiteral("raw");
     s.environment = environment;
     s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
-                          QStringLiteral("vocelle.status.debug=true;vocelle.hotkey.portal.info=true;vocelle.portal.info=true")});
+                          QStringLiteral("vocelle.status.debug=true;vocelle.hotkey.portal.debug=true;vocelle.portal.info=true")});
     EndToEndRun run(s);
     const auto transcript = [&] {
         return (QStringLiteral("output:\n") + run.appOutput() + QStringLiteral("\nshell:\n") + shell.log()
@@ -69,12 +59,16 @@ TEST(GnomeShellPortalDesktop, TheShortcutsAreBoundThroughTheDesktopsDialog)
     AppUi dialog(portal.shortcutsDialogPid());
     ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Add")); }, 30000))
         << "no dialog for the new shortcuts\n" << transcript() << "\naccessible:\n"
-        << AtspiTree::outline().toStdString() << "\ndialog pid " << portal.shortcutsDialogPid() << ", owner "
-        << QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.gnome.Settings.GlobalShortcutsProvider")).value()
-        << "\nbus:\n" << busLog().toStdString();
+        << AtspiTree::outline().toStdString();
     EXPECT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound")); },
                           20000)) << transcript();
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts not bound"))) << transcript();
+    // The desktop reports releases: the screens offer holding the key, now
+    // that it is really bound.
+    AppUi app(run.pid());
+    const QString hold = QString::fromUtf8("Hold to talk, or tap to toggle \u2014 in any app.");
+    EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(hold); }, 10000))
+        << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString();
 
     // Out of the overview GNOME opens with, then Super+Shift+Space.
     ASSERT_TRUE(shell.key(XKB_KEY_Escape, true) && shell.key(XKB_KEY_Escape, false));
