@@ -105,6 +105,44 @@ bool AppUi::press(AtspiRole role, const QString& name)
     return pressed;
 }
 
+bool AppUi::act(AtspiRole role, const QString& name)
+{
+    if (!ready())
+        return false;
+    // The last such element that can act: a desktop's row may carry the name
+    // of the switch inside it.
+    AtspiAccessible* chosen = nullptr;
+    atspi_accessible_clear_cache(root_);
+    walk(root_, [&](AtspiAccessible* acc) {
+        if (atspi_accessible_get_role(acc, nullptr) != role
+            || !nameOf(acc).remove(QLatin1Char('_')).contains(name, Qt::CaseInsensitive))
+            return true;
+        AtspiAction* action = atspi_accessible_get_action_iface(acc);
+        if (!action)
+            return true;
+        if (atspi_action_get_n_actions(action, nullptr) > 0) {
+            if (chosen)
+                g_object_unref(chosen);
+            chosen = static_cast<AtspiAccessible*>(g_object_ref(acc));
+        }
+        g_object_unref(action);
+        return true;
+    });
+    if (!chosen)
+        return false;
+    bool done = false;
+    AtspiStateSet* states = atspi_accessible_get_state_set(chosen);
+    if (states && atspi_state_set_contains(states, ATSPI_STATE_SENSITIVE)) {
+        AtspiAction* action = atspi_accessible_get_action_iface(chosen);
+        done = atspi_action_do_action(action, 0, nullptr);
+        g_object_unref(action);
+    }
+    if (states)
+        g_object_unref(states);
+    g_object_unref(chosen);
+    return done;
+}
+
 bool AppUi::grabFocus(const QString& name)
 {
     if (!ready())

@@ -32,6 +32,13 @@ public:
     // Its default action ("press"), as a screen reader user would.
     bool press(AtspiRole role, const QString& name);
 
+    // For another toolkit's window (a desktop's own dialog): runs the first
+    // action ("click" in GTK 4) of the last element of that role that has
+    // one and whose name contains `name`, in any case and without mnemonic
+    // underscores ("_Share"); false when there is none, it is greyed out, or
+    // the action did not run.
+    bool act(AtspiRole role, const QString& name);
+
     // Focuses the field of that name and types `text` into it on the keyboard
     // (the application's first window gets the X focus first).
     bool type(const QString& name, const QString& text);

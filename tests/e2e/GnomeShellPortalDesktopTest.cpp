@@ -6,6 +6,7 @@
 // the shortcut, pressed on the shell's keyboard, starts a dictation.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "fakes/AtspiTree.h"
 
 #include "platform/DesktopTests.h"
 #include "platform/GnomeShellSession.h"
@@ -45,7 +46,7 @@ TEST(GnomeShellPortalDesktop, TheShortcutsAreBoundThroughTheDesktopsDialog)
     s.style = QStringLiteral("raw");
     s.environment = environment;
     s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
-                          QStringLiteral("vocelle.status.debug=true;vocelle.hotkey.portal.info=true;vocelle.portal.info=true")});
+                          QStringLiteral("vocelle.status.debug=true;vocelle.hotkey.portal.debug=true;vocelle.portal.info=true")});
     EndToEndRun run(s);
     const auto transcript = [&] {
         return (QStringLiteral("output:\n") + run.appOutput() + QStringLiteral("\nshell:\n") + shell.log()
@@ -56,11 +57,18 @@ TEST(GnomeShellPortalDesktop, TheShortcutsAreBoundThroughTheDesktopsDialog)
     ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("portal: registered as " VOCELLE_APP_ID)); },
                           20000)) << transcript();
     AppUi dialog(portal.shortcutsDialogPid());
-    ASSERT_TRUE(spinUntil([&] { return dialog.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Add")); }, 30000))
-        << "no dialog for the new shortcuts\n" << transcript();
+    ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Add")); }, 30000))
+        << "no dialog for the new shortcuts\n" << transcript() << "\naccessible:\n"
+        << AtspiTree::outline().toStdString();
     EXPECT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound")); },
                           20000)) << transcript();
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts not bound"))) << transcript();
+    // The desktop reports releases: the screens offer holding the key, now
+    // that it is really bound.
+    AppUi app(run.pid());
+    const QString hold = QString::fromUtf8("Hold to talk, or tap to toggle \u2014 in any app.");
+    EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(hold); }, 10000))
+        << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString();
 
     // Out of the overview GNOME opens with, then Super+Shift+Space.
     ASSERT_TRUE(shell.key(XKB_KEY_Escape, true) && shell.key(XKB_KEY_Escape, false));

@@ -8,6 +8,7 @@
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
+#include "fakes/AtspiTree.h"
 
 #include "platform/DesktopTests.h"
 #include "platform/MutterSession.h"
@@ -25,27 +26,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-// Runs the first action of the element of that role whose name contains
-// `name` ("click" for GTK 4 buttons and check boxes).
-bool act(AppUi& ui, AtspiRole role, const QString& name)
-{
-    QString full;
-    for (const QString& n : ui.names(role)) {
-        if (n.contains(name))
-            full = n;
-    }
-    bool done = false;
-    if (full.isEmpty())
-        return false;
-    ui.with(role, full, [&](AtspiAccessible* acc) {
-        if (AtspiAction* action = atspi_accessible_get_action_iface(acc)) {
-            done = atspi_action_do_action(action, 0, nullptr);
-            g_object_unref(action);
-        }
-    });
-    return done;
-}
-
 class MutterPortalDesktop : public SpokenDictation {
 protected:
     void SetUp() override
@@ -55,8 +35,10 @@ protected:
             return;
         QString why;
         ASSERT_TRUE(mutter.start(&why)) << why.toStdString();
-        environment = std::make_unique<ScopedEnvironment>(mutter.clientEnvironment());
-        ASSERT_TRUE(portal.start(PortalSession::Backend::Gnome, mutter.clientEnvironment(),
+        clientEnvironment = mutter.clientEnvironment();
+        ASSERT_TRUE(launcher.addTo(&clientEnvironment));
+        environment = std::make_unique<ScopedEnvironment>(clientEnvironment);
+        ASSERT_TRUE(portal.start(PortalSession::Backend::Gnome, clientEnvironment,
                                  DesktopPortal::remoteDesktopInterface(), &why))
             << why.toStdString();
     }
@@ -75,7 +57,7 @@ protected:
         s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
         s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
         s.style = QStringLiteral("raw");
-        s.environment = mutter.clientEnvironment();
+        s.environment = clientEnvironment;
         s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
                               QStringLiteral("vocelle.status.debug=true;vocelle.keys.portal.info=true;vocelle.home.info=true")});
         s.startTarget = std::move(startTarget);
@@ -88,11 +70,14 @@ protected:
     void consent(EndToEndRun& run)
     {
         AppUi dialog(portal.backendPid());
-        ASSERT_TRUE(spinUntil([&] { return act(dialog, ATSPI_ROLE_CHECK_BOX, QStringLiteral("Allow remote interaction")); },
-                              20000)) << "no consent dialog\n" << transcript(run);
-        // On a busy machine the dialog may not offer Share yet: wait for it.
-        ASSERT_TRUE(spinUntil([&] { return act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); },
-                              desktopPatienceMs)) << transcript(run);
+        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_CHECK_BOX, QStringLiteral("Allow remote interaction")); },
+                              20000)) << "no consent dialog\n" << transcript(run) << "\naccessible:\n"
+                                       << AtspiTree::outline(portal.backendPid()).toStdString();
+        // Share is offered once remote interaction is allowed (on a busy
+        // machine, a while later): wait for it.
+        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); },
+                              desktopPatienceMs)) << transcript(run) << "\naccessible:\n"
+                                                  << AtspiTree::outline(portal.backendPid()).toStdString();
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
         }, desktopPatienceMs)) << transcript(run);
@@ -146,6 +131,9 @@ protected:
     }
 
     MutterSession mutter;
+    // Vocelle's launcher entry, as installed: the portal knows its id by it.
+    LauncherEntry launcher;
+    QList<QPair<QString, QString>> clientEnvironment;
     PortalSession portal;
     std::unique_ptr<ScopedEnvironment> environment;
 };
@@ -202,7 +190,7 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     };
     spinFor(1000);
     EXPECT_FALSE(warned()) << "warned while the question was still open";
-    ASSERT_TRUE(act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Cancel"))) << transcript(run);
+    ASSERT_TRUE(dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Cancel"))) << transcript(run);
     EXPECT_TRUE(spinUntil(warned, desktopPatienceMs)) << "no warning after the refusal\n" << transcript(run);
 
     const qsizetype from = run.statuses().size();

@@ -65,4 +65,66 @@ inline void walk(AtspiAccessible* acc, const std::function<bool(AtspiAccessible*
     }
 }
 
+// What the accessibility bus shows, for a failure message: each
+// application with its process (only that of `pid` when given), and its
+// named elements with their roles, states and actions.
+inline QString outline(qint64 pid = 0)
+{
+    const int depth = 40;
+    QString out;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return QStringLiteral("(no accessibility bus)");
+    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < n; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        if (pid && qint64(atspi_accessible_get_process_id(app, nullptr)) != pid) {
+            g_object_unref(app);
+            continue;
+        }
+        out += QStringLiteral("%1 (pid %2)\n").arg(nameOf(app)).arg(atspi_accessible_get_process_id(app, nullptr));
+        std::function<void(AtspiAccessible*, int)> visit = [&](AtspiAccessible* acc, int level) {
+            const gint count = atspi_accessible_get_child_count(acc, nullptr);
+            for (gint c = 0; c < count; ++c) {
+                AtspiAccessible* child = atspi_accessible_get_child_at_index(acc, c, nullptr);
+                if (!child)
+                    continue;
+                const QString name = nameOf(child);
+                if (!name.isEmpty()) {
+                    gchar* role = atspi_accessible_get_role_name(child, nullptr);
+                    out += QString(level * 2, QLatin1Char(' ')) + QString::fromUtf8(role ? role : "?")
+                        + QStringLiteral(" \"") + name + QLatin1Char('"');
+                    g_free(role);
+                    if (AtspiStateSet* states = atspi_accessible_get_state_set(child)) {
+                        if (atspi_state_set_contains(states, ATSPI_STATE_CHECKED))
+                            out += QStringLiteral(" checked");
+                        if (!atspi_state_set_contains(states, ATSPI_STATE_SENSITIVE))
+                            out += QStringLiteral(" insensitive");
+                        g_object_unref(states);
+                    }
+                    if (AtspiAction* action = atspi_accessible_get_action_iface(child)) {
+                        const gint actions = atspi_action_get_n_actions(action, nullptr);
+                        for (gint a = 0; a < actions; ++a) {
+                            gchar* n = atspi_action_get_action_name(action, a, nullptr);
+                            out += QStringLiteral(" [%1]").arg(QString::fromUtf8(n ? n : ""));
+                            g_free(n);
+                        }
+                        g_object_unref(action);
+                    }
+                    out += QLatin1Char('\n');
+                }
+                if (level < depth)
+                    visit(child, level + 1);
+                g_object_unref(child);
+            }
+        };
+        visit(app, 1);
+        g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return out;
+}
+
 } // namespace AtspiTree
