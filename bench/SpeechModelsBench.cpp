@@ -3,6 +3,7 @@
 // Reported counters: audio seconds transcribed per second of compute, and
 // the process's peak resident memory.
 #include "BusyCores.h"
+#include "TestAudio.h"
 #include "platform/ComputeBudget.h"
 #include "speech/ParakeetTranscriber.h"
 
@@ -22,30 +23,11 @@
 
 namespace {
 
-constexpr int kSampleRate = 16000;
+using BenchAudio::testAudio;
 
 std::string benchModel(const char* name)
 {
     return std::string(VOCELLE_BENCH_MODELS_DIR) + "/" + name;
-}
-
-// Speech-like test signal: a few drifting harmonics with syllable-rate
-// amplitude modulation over low noise. Deterministic.
-std::vector<float> testAudio(int seconds)
-{
-    std::vector<float> out(static_cast<size_t>(seconds) * kSampleRate);
-    std::mt19937 rng(7);
-    std::normal_distribution<float> noise(0.f, 0.01f);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double t = double(i) / kSampleRate;
-        const double f0 = 140.0 + 30.0 * std::sin(2 * M_PI * 0.7 * t);
-        const double env = 0.5 + 0.5 * std::sin(2 * M_PI * 4.0 * t);
-        double v = 0;
-        for (int h = 1; h <= 4; ++h)
-            v += std::sin(2 * M_PI * f0 * h * t) / h;
-        out[i] = float(0.2 * env * v) + noise(rng);
-    }
-    return out;
 }
 
 // User and system time of the whole process, all threads.

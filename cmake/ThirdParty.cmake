@@ -235,6 +235,10 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # for the frame). A window's attention mask counts the window's own real
 # frames. It also takes the maximum number of symbols per frame as a
 # parameter. A take of one window or less decodes as before.
+#
+# The encoder-output patch lets a caller read the last input's encoder
+# output, which the side-by-side benchmark (bench/peer) checks another
+# runtime's graph against.
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -249,7 +253,8 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-subsampling-registers.patch" "${_patches}/parakeet-conv-module-registers.patch"
   "${_patches}/parakeet-first-conv-rows.patch"
   "${_patches}/parakeet-encoder-buffers.patch" "${_patches}/parakeet-position-projections.patch"
-  "${_patches}/parakeet-cpu-level.patch" "${_patches}/parakeet-chunked-decode.patch")
+  "${_patches}/parakeet-cpu-level.patch" "${_patches}/parakeet-chunked-decode.patch"
+  "${_patches}/parakeet-encoder-output.patch")
 # The engines' headers, parakeet.h with the chunked decode's parameters.
 set(VOCELLE_WHISPER_INCLUDE "${CMAKE_BINARY_DIR}/third_party/include")
 file(MAKE_DIRECTORY "${VOCELLE_WHISPER_INCLUDE}")
