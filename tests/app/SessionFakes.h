@@ -450,9 +450,10 @@ inline QCoro::Task<> fakeSleep(FakeSession* session, int ms)
     session->sleeps.append(ms);
     const double deadline = session->clock + ms / 1000.0;
     const std::shared_ptr<bool> alive = session->alive;
-    do
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    while (*alive && session->clock < deadline);
+    do {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0)); // named: GCC 12 and co_await temporaries
+        co_await pause;
+    } while (*alive && session->clock < deadline);
 }
 
 // Runs posted main-thread work (key actions, finished tasks).

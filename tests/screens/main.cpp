@@ -718,7 +718,10 @@ bool renderTrainingScreens(DictationModel& model, FakeSession& session, const QD
         {QStringLiteral("practice-learned"), [practise, &session](TrainingScreenModel& m) {
              practise(m);
              // The feedback stays up: this pause does not end.
-             m.setPause([](std::chrono::milliseconds) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::hours(1)); });
+             m.setPause([](std::chrono::milliseconds) -> QCoro::Task<> {
+                 auto pause = QCoro::sleepFor(std::chrono::hours(1)); // named: GCC 12 and co_await temporaries
+                 co_await pause;
+             });
              session.engine->text = QStringLiteral("Make sure post grass QL is set up correctly.");
              m.record();
              m.record();

@@ -42,7 +42,8 @@ struct SpeechModelChooserTest : ::testing::Test {
             },
             [this](int ms) -> QCoro::Task<> {
                 sleeps.append(ms);
-                co_await qCoro(&tick, &QTimer::timeout);
+                auto ticked = qCoro(&tick, &QTimer::timeout); // named: GCC 12 and co_await temporaries
+                co_await ticked;
             },
         };
         chooser = std::make_unique<SpeechModelChooser>(engines.factory(), session);
