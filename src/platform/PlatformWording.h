@@ -106,11 +106,20 @@ inline constexpr const char* generalModelsDownloaded
     = "Every model is downloaded once from Hugging Face into ~/.vocelle/models; none comes with the app.";
 // The switch that hides the app's icon: the desktop's taskbar and tray.
 inline constexpr const char* generalHideTaskbarIcon = "Hide taskbar icon (tray only)";
-// Why that switch is off: the desktop's taskbar and tray.
+// Why that switch is off: the desktop's taskbar and tray. On X11:
 inline constexpr const char* generalHideTaskbarIconNote
     = "X11 desktops keep every open window on the taskbar, so Vocelle cannot hide its icon there. Close the window "
       "and Vocelle keeps running in the tray, or minimized where there is no tray; starting Vocelle again brings "
       "the window back.";
+// On Wayland desktops with a taskbar (KDE, GNOME's dash):
+inline constexpr const char* generalHideTaskbarIconNoteWayland
+    = "On Wayland an app cannot take its open window off the taskbar, so Vocelle cannot hide its icon there. Close "
+      "the window and Vocelle keeps running in the tray, or minimized where there is no tray; starting Vocelle "
+      "again brings the window back.";
+// On sway (%1: its name), which has no taskbar and does not minimize windows.
+inline constexpr const char* generalHideTaskbarIconNoteNoTaskbar
+    = "%1 has no taskbar, so Vocelle has no icon there to hide. Close the window and Vocelle keeps running in the "
+      "bar's tray; where the bar shows no tray, the window stays open. Starting Vocelle again brings the window back.";
 
 // ---- The dictation shortcut on Wayland (General settings, first-run setup) ----
 // Wayland lets no app watch the keys: on wlroots compositors (%1: its name)

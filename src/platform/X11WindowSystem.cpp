@@ -203,22 +203,22 @@ std::optional<RunningApp> X11WindowSystem::appOfWindow(quint64 window)
         if (hint.res_class)
             XFree(hint.res_class);
     }
-    // The toolkit's desktop-file id, when a desktop file of that id exists:
-    // Qt 6.8 fills it with the executable's name for a program that names
-    // none, where the WM_CLASS class says more.
+    // A toolkit's desktop-file id, the first that names a desktop file that
+    // exists: Qt 6.8 fills both with the executable's name for a program
+    // that names none, where the WM_CLASS class says more.
     const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     QString id;
     for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
-        id = QString::fromUtf8(readProperty(dpy, window, property, utf8)).trimmed();
-        if (id.endsWith(QLatin1String(".desktop")))
-            id.chop(8);
-        if (!id.isEmpty())
+        QString named = QString::fromUtf8(readProperty(dpy, window, property, utf8)).trimmed();
+        if (named.endsWith(QLatin1String(".desktop")))
+            named.chop(8);
+        if (!named.isEmpty() && !named.contains(QLatin1Char('/'))
+            && !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                       QStringLiteral("applications/%1.desktop").arg(named)).isEmpty()) {
+            id = named;
             break;
+        }
     }
-    if (id.contains(QLatin1Char('/'))
-        || (!id.isEmpty() && QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                    QStringLiteral("applications/%1.desktop").arg(id)).isEmpty()))
-        id.clear();
     app.appId = (id.isEmpty() ? app.name : id).toLower();
     return app;
 }

@@ -61,7 +61,17 @@ public:
     static QString generalMicMore() { return text(PlatformWording::generalMicMore); }
     static QString generalModelsDownloaded() { return text(PlatformWording::generalModelsDownloaded); }
     static QString generalHideTaskbarIcon() { return text(PlatformWording::generalHideTaskbarIcon); }
-    static QString generalHideTaskbarIconNote() { return text(PlatformWording::generalHideTaskbarIconNote); }
+    static QString generalHideTaskbarIconNote() { return hideTaskbarIconNote(DesktopSession::current()); }
+    // The reason the switch is off, for the desktop it is shown on.
+    static QString hideTaskbarIconNote(const DesktopSession::Info& session)
+    {
+        if (session.kind != DesktopSession::Kind::Wayland)
+            return text(PlatformWording::generalHideTaskbarIconNote);
+        if (session.compositor != DesktopSession::Compositor::Wlroots)
+            return text(PlatformWording::generalHideTaskbarIconNoteWayland);
+        return text(PlatformWording::generalHideTaskbarIconNoteNoTaskbar)
+            .arg(session.desktopName.isEmpty() ? QStringLiteral("sway") : session.desktopName);
+    }
     static QString dictatingTranslateMore() { return text(PlatformWording::dictatingTranslateMore); }
     static QString dictatingAutoSubmitWayland() { return text(PlatformWording::dictatingAutoSubmitWayland); }
     static QString dictatingMuteMore() { return text(PlatformWording::dictatingMuteMore); }

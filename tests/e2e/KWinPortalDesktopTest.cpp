@@ -55,7 +55,8 @@ protected:
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
         keys->start();
         ASSERT_TRUE(untilShared([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
-        ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString();
+        ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString()
+                                       << "\nkwin:\n" << kwin.log().toStdString();
     }
 
     // Waits for `done`, answering KDE's question about a remote desktop
@@ -198,7 +199,8 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
         return;
     // The pointer's portal session is set up first: the offer shows for a
     // few seconds only.
-    PortalPointer pointer;
+    PortalPointer pointer(false);
+    ASSERT_TRUE(untilShared([&] { return pointer.settled(); }, desktopPatienceMs)) << portal.log().toStdString();
     ASSERT_TRUE(pointer.ready()) << portal.log().toStdString();
     const qint64 target = run.target().pid();
     ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))

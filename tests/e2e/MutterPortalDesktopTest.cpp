@@ -77,7 +77,7 @@ protected:
         s.style = QStringLiteral("raw");
         s.environment = mutter.clientEnvironment();
         s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
-                              QStringLiteral("vocelle.status.debug=true;vocelle.keys.portal.info=true")});
+                              QStringLiteral("vocelle.status.debug=true;vocelle.keys.portal.info=true;vocelle.home.info=true")});
         s.startTarget = std::move(startTarget);
         s.targetLast = true;
         return s;
@@ -203,7 +203,7 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     spinFor(1000);
     EXPECT_FALSE(warned()) << "warned while the question was still open";
     ASSERT_TRUE(act(dialog, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Cancel"))) << transcript(run);
-    EXPECT_TRUE(spinUntil(warned, 10000)) << "no warning after the refusal\n" << transcript(run);
+    EXPECT_TRUE(spinUntil(warned, desktopPatienceMs)) << "no warning after the refusal\n" << transcript(run);
 
     const qsizetype from = run.statuses().size();
     tapAndSpeak(run, from);
@@ -219,11 +219,11 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
     ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
-                                    || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, 10000))
+                                    || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, desktopPatienceMs))
         << "the latest dictation is not on the home screen: " << text.toStdString() << "\nshown: "
         << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString() << "\n" << transcript(run);
     EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
-                          10000));
+                          desktopPatienceMs));
 }
 
 } // namespace

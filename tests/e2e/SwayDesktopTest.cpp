@@ -111,6 +111,12 @@ protected:
         EXPECT_TRUE(note.contains(QStringLiteral("sway presses the shortcut"))) << note.toStdString();
         // The default keys are sway's own floating toggle: the screen says so.
         EXPECT_TRUE(note.contains(QStringLiteral("floating toggle"))) << note.toStdString();
+        // The taskbar switch's reason speaks of sway, not of X11 desktops.
+        const QStringList taskbar
+            = (ui.names(ATSPI_ROLE_LABEL) + ui.names(ATSPI_ROLE_STATIC)).filter(QStringLiteral("icon there"));
+        EXPECT_EQ(taskbar.size(), 1) << taskbar.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(taskbar.join(QString()).startsWith(QStringLiteral("sway has no taskbar")))
+            << taskbar.join(QLatin1Char('|')).toStdString();
         for (const QString& line : lines) {
             EXPECT_TRUE(line.contains(QStringLiteral(" exec ") + QStringLiteral(VOCELLE_APP_PATH) + QStringLiteral(" --hotkey ")))
                 << line.toStdString();

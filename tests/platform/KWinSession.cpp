@@ -2,6 +2,7 @@
 
 #include "platform/DesktopTarget.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -60,6 +61,19 @@ bool KWinSession::start(QString* why)
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (globalShortcuts_ && !startPipeWire(why))
         return false;
+    // KWin offers its restricted protocols (the screencast the portal's
+    // remote desktop sessions need, from Plasma 6 on) only to a program whose
+    // launcher entry it finds, and KDE Frameworks 6 list the entries only
+    // through an applications menu, which a session without Plasma lacks.
+    const QString menus = dir_.filePath(QStringLiteral("config/menus"));
+    QFile menu(menus + QStringLiteral("/applications.menu"));
+    if (!QDir().mkpath(menus) || !menu.open(QIODevice::WriteOnly)
+        || menu.write("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                      " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                      "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/>"
+                      "<Include><All/></Include></Menu>\n") < 0)
+        return fail(QStringLiteral("cannot write the applications menu"));
+    menu.close();
 
     QStringList args {QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"), QStringLiteral("--socket"),
                       QStringLiteral("wayland-kwin"), QStringLiteral("--width"), QStringLiteral("1280"),
@@ -69,4 +83,12 @@ bool KWinSession::start(QString* why)
     return launch(program, args, QStringLiteral("wayland-kwin"),
                   {{QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")}}, // software compositing
                   why);
+}
+
+QList<QPair<QString, QString>> KWinSession::clientEnvironment() const
+{
+    // The PipeWire daemon beside KWin, for the portal and its backend.
+    QList<QPair<QString, QString>> environment = CompositorSession::clientEnvironment();
+    environment.append({QStringLiteral("PIPEWIRE_RUNTIME_DIR"), dir_.path()});
+    return environment;
 }

@@ -16,6 +16,8 @@ public:
 
     // Starts KWin and waits for its socket; false with `why` set on failure.
     bool start(QString* why);
+    // The compositor's client environment, with the PipeWire daemon beside it.
+    QList<QPair<QString, QString>> clientEnvironment() const;
 
 private:
     // KWin 6 offers its screencast, which KDE's portal backend 6 makes remote

@@ -13,7 +13,7 @@ constexpr uint pointerDevice = 2;
 constexpr int leftButton = 0x110;
 } // namespace
 
-PortalPointer::PortalPointer()
+PortalPointer::PortalPointer(bool wait)
 {
     const QString iface = DesktopPortal::remoteDesktopInterface();
     DesktopPortal::request(this, iface, QStringLiteral("CreateSession"),
@@ -41,7 +41,8 @@ PortalPointer::PortalPointer()
             });
         });
     });
-    spinUntil([this] { return ready_ || failed_; }, 15000);
+    if (wait)
+        spinUntil([this] { return settled(); }, 15000);
 }
 
 PortalPointer::~PortalPointer()

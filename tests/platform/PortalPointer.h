@@ -8,11 +8,14 @@
 
 class PortalPointer : public QObject {
 public:
-    // Asks the portal for the session and waits for it; check ready().
-    PortalPointer();
+    // Asks the portal for the session and, with `wait`, waits for it; check
+    // ready(). Without, the caller waits for settled() (answering a question
+    // the desktop asks first, as KDE Plasma 6 does).
+    explicit PortalPointer(bool wait = true);
     ~PortalPointer() override;
 
     bool ready() const { return ready_; }
+    bool settled() const { return ready_ || failed_; }
     // Moves the pointer to this point of the output (from its top left
     // corner); false if the portal refused.
     bool moveTo(int x, int y);

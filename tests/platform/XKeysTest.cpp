@@ -36,8 +36,9 @@ TEST(XKeys, FrontmostApplicationFromActiveWindow)
 }
 
 // A toolkit's desktop-file id counts only where a desktop file of that id
-// exists: Qt 6.8 names the executable there for a program that sets none,
-// and the WM_CLASS class says more then.
+// exists: Qt 6.8 names the executable in both for a program that sets none,
+// and the WM_CLASS class says more then. Each id is looked at with the other
+// one naming no desktop file.
 TEST(XKeys, AToolkitsDesktopIdCountsOnlyWithItsDesktopFile)
 {
     REQUIRE_DESKTOP();
@@ -45,21 +46,27 @@ TEST(XKeys, AToolkitsDesktopIdCountsOnlyWithItsDesktopFile)
     ASSERT_TRUE(target.startTextField());
     QTemporaryDir data;
     ScopedEnvironment environment({{QStringLiteral("XDG_DATA_HOME"), data.path()}});
+    QDir().mkpath(data.filePath("applications"));
     Display* dpy = X11Connection::display();
     const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-    for (const char* property : {"_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"}) {
-        const QByteArray id = QByteArray("org.example.") + QByteArray(property).toLower();
+    const auto set = [&](const char* property, const QByteArray& id) {
         XChangeProperty(dpy, target.window(), XInternAtom(dpy, property, False), utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(id.constData()), int(id.size()));
         XSync(dpy, False);
+    };
+    const char* properties[] = {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"};
+    for (int i = 0; i < 2; ++i) {
+        const char* property = properties[i];
+        const QByteArray id = QByteArray("org.example.") + QByteArray(property).toLower();
+        set(properties[1 - i], "vocelle-text-target-executable");
+        set(property, id);
         EXPECT_EQ(X11WindowSystem::appOfWindow(target.window())->appId, "vocelle-text-target") << property;
-        QDir().mkpath(data.filePath("applications"));
         QFile entry(data.filePath("applications/" + QString::fromLatin1(id) + ".desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write("[Desktop Entry]\nType=Application\nName=Example\nExec=true\n");
         entry.close();
         EXPECT_EQ(X11WindowSystem::appOfWindow(target.window())->appId, QString::fromLatin1(id)) << property;
-        XDeleteProperty(dpy, target.window(), XInternAtom(dpy, property, False));
+        ASSERT_TRUE(entry.remove());
     }
 }
 

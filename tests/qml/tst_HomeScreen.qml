@@ -138,6 +138,41 @@ TestCase {
         window.destroy()
     }
 
+    // Sent to the latest dictation (the keyboard was refused), Home brings
+    // it into view and keeps it there when something other than the user
+    // scrolls it away; the user's own scrolling ends that.
+    function test_offeredOutputIsBroughtIntoViewAndKept() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        const window = component.createObject(null, { showOnboard: false })
+        tryVerify(() => window.visible)
+        const home = named(window.contentItem, "home")
+        DictationModel.beginRecording()
+        DictationModel.endAndProcess()
+        const latest = named(home, "latestOutput")
+        tryVerify(() => latest.visible)
+        const view = named(home, "homeScroll").contentItem
+        const inView = () => {
+            const top = latest.mapToItem(view, 0, 0).y
+            return top >= 0 && top + latest.height <= view.height
+        }
+        tryVerify(() => !view.moving)
+        verify(!inView(), "the card is below the fold to begin with")
+
+        DictationModel.latestOutputOffered()
+        tryVerify(inView, 5000, "not brought into view")
+        view.contentY = 0
+        tryVerify(inView, 5000, "not kept in view")
+
+        const kept = view.contentY
+        mouseWheel(view, view.width / 2, view.height / 2, 0, 120)
+        tryVerify(() => view.contentY < kept)
+        tryVerify(() => !view.moving)
+        const scrolled = view.contentY
+        wait(0)
+        compare(view.contentY, scrolled, "the user's scrolling was undone")
+        window.destroy()
+    }
+
     // The shortcut inside the invitation is drawn in the sentence's units:
     // never taller than the sentence, and heavier with bolder text.
     function test_hotKeyInTheInvitationKeepsTheSentencesSize_data() {

@@ -79,6 +79,9 @@ void writeFixture()
     CleanupStyles::add(QStringLiteral("Standup notes"), QString());
     AppStyles::set(QStringLiteral("thunderbird"), QStringLiteral("Thunderbird"), QStringLiteral("email"));
     AppStyles::set(QStringLiteral("org.gnome.terminal"), QStringLiteral("Terminal"), QStringLiteral("custom:GONE"));
+    // The first run is over: its sheet (drawn on its own) would otherwise
+    // open over every main window drawn here and take the keyboard from it.
+    Config::set(QStringLiteral("onboarded"), true);
 }
 
 // Sixty days of dictations, a few a day at the hours people work, with a

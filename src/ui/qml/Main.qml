@@ -24,9 +24,15 @@ ApplicationWindow {
     // The chosen screen; -1 when none is (Home shows).
     property int tab: Tab.home
     property bool showOnboard: false
-    // Whether the window is on screen (made by the window system) yet.
+    // Whether the window is on screen yet: it has drawn its first frame, so
+    // the window system has it (its visibility alone let Qt 6.8 make the
+    // sheet before the window).
     property bool onScreen: false
-    onVisibilityChanged: shown => { if (shown !== Window.Hidden) onScreen = true }
+    Connections {
+        target: window
+        enabled: !window.onScreen
+        function onAfterAnimating() { window.onScreen = true }
+    }
     readonly property int shownTab: tab < 0 ? Tab.home : tab
 
     Sidebar {
@@ -91,10 +97,7 @@ ApplicationWindow {
     // start it waits for the window to be made: a sheet made before its
     // window is tied to the application as a whole, and a click on the
     // window would raise the window over it.
-    Component.onCompleted: {
-        showOnboard = DictationModel.showOnboarding
-        Qt.callLater(() => { if (window.visibility !== Window.Hidden) window.onScreen = true })
-    }
+    Component.onCompleted: showOnboard = DictationModel.showOnboarding
     ShownAgain { onShown: window.showOnboard = DictationModel.showOnboarding }
 
     Loader {

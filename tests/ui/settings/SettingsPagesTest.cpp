@@ -12,6 +12,7 @@
 #include "storage/Config.h"
 #include "app/Tab.h"
 #include "ui/DictationModelSingleton.h"
+#include "ui/PlatformWordingQml.h"
 #include "ui/QmlModule.h"
 #include "ui/settings/AboutSettingsModel.h"
 #include "ui/settings/AppearanceSettingsModel.h"
@@ -662,6 +663,34 @@ TEST_F(SettingsPages, AutoSubmitIsOffWhereHeldKeysCannotBeSeen)
     EXPECT_TRUE(note->property("text").toString().startsWith("Not on Wayland")) << note->property("text").toString().toStdString();
     EXPECT_EQ(picker->property("displayText").toString(), "Off");
     EXPECT_EQ(Config::decode(Config::raw()).autoSubmitModifier, "shift");
+}
+
+// The reason the taskbar switch is off speaks of the desktop it is shown on.
+TEST(GeneralSettings, TaskbarIconNoteNamesTheDesktopItIsShownOn)
+{
+    using DesktopSession::Kind;
+    struct Case {
+        Kind kind;
+        const char* globals;
+        const char* desktop;
+        const char* start;
+    };
+    const Case cases[] = {
+        {Kind::X11, "", "XFCE", "X11 desktops keep every open window on the taskbar"},
+        {Kind::None, "", "", "X11 desktops"},
+        {Kind::Wayland, "zwlr_foreign_toplevel_manager_v1", "sway", "sway has no taskbar"},
+        {Kind::Wayland, "zwlr_layer_shell_v1", "", "sway has no taskbar"},
+        {Kind::Wayland, "org_kde_plasma_shell", "KDE", "On Wayland an app cannot take its open window off"},
+        {Kind::Wayland, "gtk_shell1", "GNOME", "On Wayland an app cannot take its open window off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const DesktopSession::Info session = DesktopSession::describe(
+            c.kind, QString::fromLatin1(c.globals).split(QLatin1Char(' '), Qt::SkipEmptyParts), QString::fromLatin1(c.desktop));
+        const QString note = PlatformWordingQml::hideTaskbarIconNote(session);
+        EXPECT_TRUE(note.startsWith(QString::fromLatin1(c.start))) << note.toStdString();
+        EXPECT_EQ(note.contains(QStringLiteral("X11")), c.kind != Kind::Wayland) << note.toStdString();
+    }
 }
 
 TEST_F(SettingsPages, TranslationNoteDescribesTheStoredLanguage)

@@ -44,11 +44,19 @@ Rectangle {
     }
     Connections {
         target: scroll.contentItem
+        enabled: root.keepLatestInView
         function onMovementStarted() { root.keepLatestInView = false }
-        // A new content height puts the view back in bounds, which can
-        // scroll the card away again.
-        function onContentHeightChanged() { if (root.keepLatestInView) Qt.callLater(root.showLatest) }
-        function onHeightChanged() { if (root.keepLatestInView) Qt.callLater(root.showLatest) }
+        // A new content height puts the view back in bounds, and the scroll
+        // bar can set back a position it took before: either can scroll the
+        // card away again without the user.
+        function onContentHeightChanged() { Qt.callLater(root.showLatest) }
+        function onHeightChanged() { Qt.callLater(root.showLatest) }
+        function onContentYChanged() { Qt.callLater(root.showLatest) }
+    }
+    LoggingCategory {
+        id: homeLog
+        name: "vocelle.home"
+        defaultLogLevel: LoggingCategory.Warning
     }
 
     // Scrolls the latest output into view, whole where it fits, and keeps it
@@ -58,7 +66,7 @@ Rectangle {
         showLatest()
     }
     function showLatest() {
-        if (!latestCard.visible)
+        if (!root.keepLatestInView || !latestCard.visible)
             return
         page.forceLayout()
         const view = scroll.contentItem
@@ -68,6 +76,7 @@ Rectangle {
             return
         const most = Math.max(0, page.implicitHeight - view.height)
         view.contentY = Math.max(0, Math.min(most, top, bottom - view.height))
+        console.info(homeLog, "latest output brought into view:", top, bottom, "shown from", view.contentY)
     }
 
     function escaped(text) {
@@ -183,6 +192,7 @@ Rectangle {
 
     ScrollView {
         id: scroll
+        objectName: "homeScroll"
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
