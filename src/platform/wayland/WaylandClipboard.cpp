@@ -44,7 +44,8 @@ struct WaylandClipboard::Source {
     Item item;
     bool cancelled = false;
     bool fetched = false;
-    // The processes that fetched it (0: one that could not be told).
+    // The processes that fetched it (0: one no longer holding the pipe;
+    // -1: one we had no way to look for).
     QSet<qint64> readers;
     qint64 compositor = 0;
     ~Source()
@@ -105,31 +106,26 @@ void writeAll(int fd, const QByteArray& data)
     }
 }
 
-// The process that holds the reading end of the pipe `fd` writes into: the
-// client that asked for the content (0 when it cannot be found). The
-// compositor, which passed the pipe on, may not have let go of its copy
-// yet; this process holds the writing end as `fd` itself.
-qint64 pipeReader(int fd, qint64 compositor)
+// Whether the process is Xwayland, which fetches for X clients.
+bool isXwayland(qint64 pid)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
-        return 0;
-    const QByteArray wanted = "pipe:[" + QByteArray::number(quint64(st.st_ino)) + ']';
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xwayland";
+}
+
+// One look through /proc for a process other than `skip` holding the pipe
+// (this process holds it as `fd` itself): its pid, or 0.
+qint64 pipeHolder(int fd, const QByteArray& wanted, qint64 skip, DIR* proc)
+{
     const QByteArray ownFd = QByteArray::number(fd);
     const qint64 self = ::getpid();
     const uid_t uid = ::getuid();
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return 0;
-    qint64 found = 0;
+    ::rewinddir(proc);
     char link[64];
-    while (!found) {
-        const dirent* entry = ::readdir(proc);
-        if (!entry)
-            break;
+    while (const dirent* entry = ::readdir(proc)) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end || pid == compositor)
+        if (pid <= 0 || *end || pid == skip)
             continue;
         const QByteArray fds = "/proc/" + QByteArray(entry->d_name) + "/fd";
         struct stat owner {};
@@ -138,6 +134,7 @@ qint64 pipeReader(int fd, qint64 compositor)
         DIR* dir = ::opendir(fds.constData());
         if (!dir)
             continue;
+        qint64 found = 0;
         while (const dirent* f = ::readdir(dir)) {
             if (f->d_name[0] == '.' || (pid == self && ownFd == f->d_name))
                 continue;
@@ -149,10 +146,45 @@ qint64 pipeReader(int fd, qint64 compositor)
             }
         }
         ::closedir(dir);
+        if (found)
+            return found;
     }
+    return 0;
+}
+
+} // namespace
+
+qint64 WaylandClipboard::pipeReader(int fd, qint64 skip)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
+        return -1;
+    const QByteArray wanted = "pipe:[" + QByteArray::number(quint64(st.st_ino)) + ']';
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return -1;
+    // A reader may hand its end on while we look: `wl-paste --watch` forks
+    // its command with it and then closes its own copy. Once the pids have
+    // wrapped the child's is below the parent's, and one pass can pass both
+    // by; the reader cannot be gone before we write, so look again.
+    qint64 found = 0;
+    for (int pass = 0; pass < 3 && !found; ++pass)
+        found = pipeHolder(fd, wanted, skip, proc);
     ::closedir(proc);
     return found;
 }
+
+bool WaylandClipboard::readBy(const QSet<qint64>& readers, const RunningApp& app)
+{
+    return std::any_of(readers.cbegin(), readers.cend(), [&app](qint64 reader) {
+        // No way to tell who it was, the target itself, or Xwayland fetching
+        // for an X client (which the target may be). A reader no longer
+        // holding the pipe is not one that pastes.
+        return reader < 0 || (reader > 0 && reader == app.pid) || (app.pid > 0 && reader > 0 && isXwayland(reader));
+    });
+}
+
+namespace {
 
 // The process at the other end of the connection: the compositor.
 qint64 peerOf(int socket)
@@ -162,13 +194,6 @@ qint64 peerOf(int socket)
     if (socket < 0 || ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return 0;
     return credentials.pid;
-}
-
-// Whether the process is Xwayland, which fetches for X clients.
-bool isXwayland(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xwayland";
 }
 
 // What this process itself offers through Qt's clipboard (its Copy
@@ -354,12 +379,8 @@ bool WaylandClipboard::fetchedBy(quint64 token, const RunningApp& app)
     for (const Source* source : {source_.get(), primary_.get()}) {
         if (!source)
             continue;
-        for (const qint64 reader : source->readers) {
-            // Someone we could not tell, the target, or Xwayland fetching for
-            // an X client (which the target may be).
-            if (reader == 0 || reader == app.pid || (app.pid > 0 && isXwayland(reader)))
-                return true;
-        }
+        if (readBy(source->readers, app))
+            return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -33,6 +34,14 @@ public:
     bool fetchedBy(quint64 token, const RunningApp& app) override;
     bool offerSelection(const QString& text) override;
     QString text() override;
+
+    // The process that reads what is written into the pipe `fd`: one other
+    // than `skip` holding its other end; 0 when none does, -1 when there is
+    // no way to look.
+    static qint64 pipeReader(int fd, qint64 skip);
+    // Whether those readers include the application `app` (or someone we
+    // could not look for).
+    static bool readBy(const QSet<qint64>& readers, const RunningApp& app);
 
     // The MIME types a text item is offered under besides its own.
     static QStringList textAliases();
