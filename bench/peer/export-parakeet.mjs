@@ -45,9 +45,9 @@ function melFrontEnd(g, m, audio) {
   const padded = g.op('Pad', [emphasised, g.ints([0, nFft / 2, 0, nFft / 2])]);
   const window = new Float32Array(nFft);
   window.set(m.window, (nFft - m.window.length) >> 1);
-  const spec = g.op('STFT', [g.op('Unsqueeze', [padded, g.ints([2])]), g.ints([hop], []),
+  const stft = g.op('STFT', [g.op('Unsqueeze', [padded, g.ints([2])]), g.ints([hop], []),
     g.init('stft_window', [nFft], window), g.ints([nFft], [])], { onesided: 1 });
-  const power = g.op('ReduceSumSquare', [spec], { axes: [3], keepdims: 0 });
+  const power = g.op('ReduceSumSquare', [stft], { axes: [3], keepdims: 0 });
   const { nBins, data } = m.filters;
   const filtersT = new Float32Array(nBins * nMels);
   for (let j = 0; j < nMels; ++j)
