@@ -22,6 +22,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -256,8 +257,16 @@ TEST_F(KWinPortalDesktop, TheKeysTheDesktopHoldsAreShown)
                                         QStringLiteral("shortcutNames"));
         const QStringList shortcuts = names.arguments().value(0).toStringList();
         seen << path.path() + QStringLiteral(": ") + shortcuts.join(QLatin1Char(','));
-        if (shortcuts.contains(QStringLiteral("dictate")))
-            component = path.path().section(QLatin1Char('/'), -1);
+        // The path holds the component's name with every character but
+        // letters and digits made '_' ("app.vocelle.Vocelle" is at
+        // .../app_vocelle_Vocelle); the service knows it by its own name.
+        if (shortcuts.contains(QStringLiteral("dictate"))) {
+            const QDBusMessage name = call(path.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                           QStringLiteral("Get"),
+                                           {QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("uniqueName")});
+            component = qdbus_cast<QDBusVariant>(name.arguments().value(0)).variant().toString();
+            seen << QStringLiteral("(named ") + component + QStringLiteral(")");
+        }
     }
     ASSERT_FALSE(component.isEmpty()) << all.errorMessage().toStdString() << " " << seen.join(QLatin1Char(' ')).toStdString();
     // Meta+Shift+D, as Qt codes keys.

@@ -125,10 +125,21 @@ TEST(OnboardingDesktop, StartedAgainTheWindowComesBackWithItsSheet)
     FirstStart first;
     QString why;
     ASSERT_TRUE(first.start(&why)) << why.toStdString();
-    WindowStack::iconify(first.main()->id);
-    ASSERT_TRUE(spinUntil([&] { return first.main()->iconic; }, desktopPatienceMs));
-    WindowStack::iconify(first.sheet()->id);
-    ASSERT_TRUE(spinUntil([&] { return first.sheet()->iconic; }, desktopPatienceMs));
+    // A window manager drops a minimize asked of a window it has not taken
+    // in yet: asked again until it is done.
+    const auto minimize = [](const auto& window) {
+        const auto iconic = [&] {
+            const auto w = window();
+            return w && w->iconic;
+        };
+        return spinUntil([&] {
+            if (const auto w = window(); w && !w->iconic)
+                WindowStack::iconify(w->id);
+            return spinUntil(iconic, 1000);
+        }, desktopPatienceMs);
+    };
+    ASSERT_TRUE(minimize([&] { return first.main(); })) << "the window never minimized";
+    ASSERT_TRUE(minimize([&] { return first.sheet(); })) << "the sheet never minimized";
 
     QString output;
     EXPECT_EQ(first.run().startAgain(60000, &output), 0) << output.toStdString();
