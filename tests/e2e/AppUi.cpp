@@ -105,10 +105,10 @@ bool AppUi::press(AtspiRole role, const QString& name)
     return pressed;
 }
 
-bool AppUi::act(AtspiRole role, const QString& name)
+AtspiAccessible* AppUi::actionable(AtspiRole role, const QString& name)
 {
     if (!ready())
-        return false;
+        return nullptr;
     // The last such element that can act: a desktop's row may carry the name
     // of the switch inside it.
     AtspiAccessible* chosen = nullptr;
@@ -128,19 +128,41 @@ bool AppUi::act(AtspiRole role, const QString& name)
         g_object_unref(action);
         return true;
     });
+    return chosen;
+}
+
+static bool hasState(AtspiAccessible* acc, AtspiStateType state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+    const bool has = states && atspi_state_set_contains(states, state);
+    if (states)
+        g_object_unref(states);
+    return has;
+}
+
+bool AppUi::act(AtspiRole role, const QString& name)
+{
+    AtspiAccessible* chosen = actionable(role, name);
     if (!chosen)
         return false;
     bool done = false;
-    AtspiStateSet* states = atspi_accessible_get_state_set(chosen);
-    if (states && atspi_state_set_contains(states, ATSPI_STATE_SENSITIVE)) {
+    if (hasState(chosen, ATSPI_STATE_SENSITIVE)) {
         AtspiAction* action = atspi_accessible_get_action_iface(chosen);
         done = atspi_action_do_action(action, 0, nullptr);
         g_object_unref(action);
     }
-    if (states)
-        g_object_unref(states);
     g_object_unref(chosen);
     return done;
+}
+
+bool AppUi::checked(AtspiRole role, const QString& name)
+{
+    AtspiAccessible* chosen = actionable(role, name);
+    if (!chosen)
+        return false;
+    const bool on = hasState(chosen, ATSPI_STATE_CHECKED);
+    g_object_unref(chosen);
+    return on;
 }
 
 bool AppUi::grabFocus(const QString& name)

@@ -39,6 +39,9 @@ public:
     // the action did not run.
     bool act(AtspiRole role, const QString& name);
 
+    // Whether that element (found as act() finds it) says it is checked.
+    bool checked(AtspiRole role, const QString& name);
+
     // Focuses the field of that name and types `text` into it on the keyboard
     // (the application's first window gets the X focus first).
     bool type(const QString& name, const QString& text);
@@ -66,6 +69,7 @@ public:
 
 private:
     bool grabFocus(const QString& name);
+    AtspiAccessible* actionable(AtspiRole role, const QString& name);
 
     qint64 pid_;
     AtspiAccessible* root_ = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/portal/DesktopPortal.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -70,14 +71,29 @@ protected:
     void consent(EndToEndRun& run)
     {
         AppUi dialog(portal.backendPid());
-        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_CHECK_BOX, QStringLiteral("Allow remote interaction")); },
-                              20000)) << "no consent dialog\n" << transcript(run) << "\naccessible:\n"
-                                       << AtspiTree::outline(portal.backendPid()).toStdString();
+        const QString allow = QStringLiteral("Allow remote interaction");
+        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_CHECK_BOX, allow); }, 20000))
+            << "no consent dialog\n" << transcript(run) << "\naccessible:\n"
+            << AtspiTree::outline(portal.backendPid()).toStdString();
         // Share is offered once remote interaction is allowed (on a busy
-        // machine, a while later): wait for it.
-        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); },
-                              desktopPatienceMs)) << transcript(run) << "\naccessible:\n"
-                                                  << AtspiTree::outline(portal.backendPid()).toStdString();
+        // machine, a while later). When it is still not offered a while
+        // later, the switch is turned on again (off first where it says it
+        // is on).
+        QElapsedTimer sinceTurned;
+        sinceTurned.start();
+        ASSERT_TRUE(spinUntil([&] {
+            if (dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")))
+                return true;
+            if (sinceTurned.elapsed() > 5000) {
+                if (dialog.checked(ATSPI_ROLE_CHECK_BOX, allow))
+                    dialog.act(ATSPI_ROLE_CHECK_BOX, allow);
+                spinUntil([&] { return !dialog.checked(ATSPI_ROLE_CHECK_BOX, allow); }, 3000);
+                dialog.act(ATSPI_ROLE_CHECK_BOX, allow);
+                sinceTurned.restart();
+            }
+            return false;
+        }, desktopPatienceMs)) << transcript(run) << "\naccessible:\n"
+                               << AtspiTree::outline(portal.backendPid()).toStdString();
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
         }, desktopPatienceMs)) << transcript(run);
