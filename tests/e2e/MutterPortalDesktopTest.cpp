@@ -17,7 +17,6 @@
 #include "platform/portal/DesktopPortal.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,24 +75,11 @@ protected:
             << "no consent dialog\n" << transcript(run) << "\naccessible:\n"
             << AtspiTree::outline(portal.backendPid()).toStdString();
         // Share is offered once remote interaction is allowed (on a busy
-        // machine, a while later). When it is still not offered a while
-        // later, the switch is turned on again (off first where it says it
-        // is on).
-        QElapsedTimer sinceTurned;
-        sinceTurned.start();
-        ASSERT_TRUE(spinUntil([&] {
-            if (dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")))
-                return true;
-            if (sinceTurned.elapsed() > 5000) {
-                if (dialog.checked(ATSPI_ROLE_CHECK_BOX, allow))
-                    dialog.act(ATSPI_ROLE_CHECK_BOX, allow);
-                spinUntil([&] { return !dialog.checked(ATSPI_ROLE_CHECK_BOX, allow); }, 3000);
-                dialog.act(ATSPI_ROLE_CHECK_BOX, allow);
-                sinceTurned.restart();
-            }
-            return false;
-        }, desktopPatienceMs)) << transcript(run) << "\naccessible:\n"
-                               << AtspiTree::outline(portal.backendPid()).toStdString();
+        // machine, a while later): wait for it.
+        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); },
+                              desktopPatienceMs))
+            << "the switch says it is " << (dialog.checked(ATSPI_ROLE_CHECK_BOX, allow) ? "on" : "off") << "\n"
+            << transcript(run) << "\naccessible:\n" << AtspiTree::outline(portal.backendPid()).toStdString();
         ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
         }, desktopPatienceMs)) << transcript(run);

@@ -102,6 +102,12 @@ inline QString outline(qint64 pid = 0)
                             out += QStringLiteral(" checked");
                         if (!atspi_state_set_contains(states, ATSPI_STATE_SENSITIVE))
                             out += QStringLiteral(" insensitive");
+                        if (atspi_state_set_contains(states, ATSPI_STATE_ACTIVE))
+                            out += QStringLiteral(" active");
+                        if (atspi_state_set_contains(states, ATSPI_STATE_FOCUSED))
+                            out += QStringLiteral(" focused");
+                        if (!atspi_state_set_contains(states, ATSPI_STATE_SHOWING))
+                            out += QStringLiteral(" not-showing");
                         g_object_unref(states);
                     }
                     if (AtspiAction* action = atspi_accessible_get_action_iface(child)) {
