@@ -4,7 +4,7 @@
 #include "speech/ParakeetTranscriber.h"
 #include "speech/Transcriber.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QThread>
 
@@ -213,7 +213,10 @@ QCoro::Task<> SpeechModelChooser::retryUntilLoaded(quint64 generation)
     int delay = m_firstRetryMs;
     for (;;) {
         m_retry.start(delay);
-        auto due = qCoro(&m_retry, &QTimer::timeout); // named: GCC 12 and co_await temporaries
+        // The timer's own wait: a wait on its timeout signal would bind the
+        // signal's private tag, which Qt passes as a null pointer, to a
+        // reference.
+        auto due = qCoro(&m_retry).waitForTimeout(); // named: GCC 12 and co_await temporaries
         co_await due;
         if (!self || !current(generation))
             co_return;

@@ -11,9 +11,9 @@
 #include "llm/UnavailableLanguageModel.h"
 #include "app/ShellStandIn.h"
 #include "vocabulary/NoVocabulary.h"
+#include "fakes/TimerWait.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTimer>
 #include <QDir>
@@ -79,7 +79,7 @@ struct SessionGate {
 inline QCoro::Task<> passGate(SessionGate* gate)
 {
     if (gate && gate->closed) {
-        auto opened = qCoro(&gate->timer, &QTimer::timeout); // named: GCC 12 and co_await temporaries
+        auto opened = nextTimeout(&gate->timer); // named: GCC 12 and co_await temporaries
         co_await opened;
     }
 }

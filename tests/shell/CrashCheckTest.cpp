@@ -84,8 +84,9 @@ TEST(CrashCheck, FatalSignalLeavesAReportTheNextStartFinds)
         EXPECT_EXIT(
             {
                 CrashCheck::installHandler();
-                volatile int* nowhere = nullptr;
-                *nowhere = 1;
+                // The signal itself, not a write through a null pointer: the
+                // sanitized build would stop at the write before any signal.
+                ::raise(SIGSEGV);
             },
             testing::KilledBySignal(SIGSEGV), "");
 

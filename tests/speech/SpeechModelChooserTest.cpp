@@ -5,8 +5,8 @@
 
 #include "SpeechTestSupport.h"
 #include "fakes/GatedSpeechEngine.h"
+#include "fakes/TimerWait.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ struct SpeechModelChooserTest : ::testing::Test {
             },
             [this](int ms) -> QCoro::Task<> {
                 sleeps.append(ms);
-                auto ticked = qCoro(&tick, &QTimer::timeout); // named: GCC 12 and co_await temporaries
+                auto ticked = nextTimeout(&tick); // named: GCC 12 and co_await temporaries
                 co_await ticked;
             },
         };
