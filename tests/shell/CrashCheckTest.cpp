@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iterator>
 #include <utime.h>
 
 namespace {
@@ -75,12 +76,15 @@ TEST(CrashCheck, FatalSignalLeavesAReportTheNextStartFinds)
     const QByteArray ownHome = qgetenv("HOME");
     CrashCheck::setSystemFoldersForTesting({QStringLiteral("/nonexistent-crash-folder")});
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(QDir().mkpath(c.home));
-        qputenv("HOME", QFile::encodeName(c.home));
-        const double launchMs = double(QDateTime::currentMSecsSinceEpoch() - 1000);
-
+    // Every crash first, then every check: a child runs this body again up
+    // to its own crash, and must not meet a check of an earlier case (whose
+    // report it would look for as of its own, later, start).
+    double launchMs[std::size(cases)] = {};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(QDir().mkpath(cases[i].home));
+        qputenv("HOME", QFile::encodeName(cases[i].home));
+        launchMs[i] = double(QDateTime::currentMSecsSinceEpoch() - 1000);
         EXPECT_EXIT(
             {
                 CrashCheck::installHandler();
@@ -89,9 +93,13 @@ TEST(CrashCheck, FatalSignalLeavesAReportTheNextStartFinds)
                 ::raise(SIGSEGV);
             },
             testing::KilledBySignal(SIGSEGV), "");
-
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        qputenv("HOME", QFile::encodeName(c.home));
         DesktopShell shell;
-        const std::optional<QString> found = shell.recentCrashReport(launchMs);
+        const std::optional<QString> found = shell.recentCrashReport(launchMs[i]);
         ASSERT_TRUE(found);
         EXPECT_TRUE(found->startsWith(c.home + QStringLiteral("/.vocelle/crashes/Vocelle-"))) << found->toStdString();
         QFile report(*found);
