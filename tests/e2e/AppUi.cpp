@@ -14,6 +14,15 @@ using AtspiTree::appOf;
 using AtspiTree::nameOf;
 using AtspiTree::walk;
 
+static bool hasState(AtspiAccessible* acc, AtspiStateType state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+    const bool has = states && atspi_state_set_contains(states, state);
+    if (states)
+        g_object_unref(states);
+    return has;
+}
+
 AppUi::AppUi(qint64 pid)
     : pid_(pid)
 {
@@ -54,11 +63,7 @@ QStringList AppUi::shownNames(AtspiRole role)
         return out;
     atspi_accessible_clear_cache(root_);
     walk(root_, [&](AtspiAccessible* acc) {
-        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
-        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-        if (states)
-            g_object_unref(states);
-        if (!showing && acc != root_)
+        if (!hasState(acc, ATSPI_STATE_SHOWING) && acc != root_)
             return false;
         if (atspi_accessible_get_role(acc, nullptr) == role)
             out << nameOf(acc);
@@ -131,15 +136,6 @@ AtspiAccessible* AppUi::actionable(AtspiRole role, const QString& name)
     return chosen;
 }
 
-static bool hasState(AtspiAccessible* acc, AtspiStateType state)
-{
-    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
-    const bool has = states && atspi_state_set_contains(states, state);
-    if (states)
-        g_object_unref(states);
-    return has;
-}
-
 bool AppUi::act(AtspiRole role, const QString& name)
 {
     AtspiAccessible* chosen = actionable(role, name);
@@ -189,11 +185,7 @@ bool AppUi::grabFocus(const QString& name)
     // Keys sent before the element says it has the keyboard land elsewhere.
     const bool focused = spinUntil([&] {
         atspi_accessible_clear_cache(grabbed);
-        AtspiStateSet* states = atspi_accessible_get_state_set(grabbed);
-        const bool has = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-        if (states)
-            g_object_unref(states);
-        return has;
+        return hasState(grabbed, ATSPI_STATE_FOCUSED);
     }, desktopPatienceMs);
     g_object_unref(grabbed);
     return focused;
@@ -249,11 +241,7 @@ QList<AtspiAccessible*> AppUi::shown(AtspiRole role)
         return out;
     atspi_accessible_clear_cache(root_);
     walk(root_, [&](AtspiAccessible* acc) {
-        AtspiStateSet* states = atspi_accessible_get_state_set(acc);
-        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-        if (states)
-            g_object_unref(states);
-        if (!showing && acc != root_)
+        if (!hasState(acc, ATSPI_STATE_SHOWING) && acc != root_)
             return false;
         if (atspi_accessible_get_role(acc, nullptr) == role)
             out << static_cast<AtspiAccessible*>(g_object_ref(acc));
