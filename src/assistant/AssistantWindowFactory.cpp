@@ -15,6 +15,9 @@ Factory& installed()
     return factory;
 }
 
+// Where a hidden window keeps the states it had when it was closed.
+constexpr char keptStates[] = "vocelleKeptStates";
+
 } // namespace
 
 void install(Factory factory)
@@ -24,7 +27,16 @@ void install(Factory factory)
 
 QWindow* make(const QString& view, QObject* controller)
 {
-    return installed() ? installed()(view, controller) : nullptr;
+    QWindow* window = installed() ? installed()(view, controller) : nullptr;
+    if (!window)
+        return nullptr;
+    // Read as it hides: once it is withdrawn, the window manager drops its
+    // maximised state, and the window is told it is a plain one again.
+    QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible)
+            window->setProperty(keptStates, int(window->windowStates() & ~Qt::WindowMinimized));
+    });
+    return window;
 }
 
 void centre(QWindow* window)
@@ -41,9 +53,13 @@ void centre(QWindow* window)
 
 void bringToFront(QWindow* window)
 {
-    if (window->windowStates() & Qt::WindowMinimized)
+    if (!window->isVisible()) {
+        // Shown again as the user left it: maximised, full screen or neither.
+        window->setWindowStates(Qt::WindowStates(window->property(keptStates).toInt()));
+        window->setVisible(true);
+    } else if (window->windowStates() & Qt::WindowMinimized) {
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    window->show();
+    }
     window->raise();
     window->requestActivate();
 }

@@ -1,5 +1,6 @@
 #include "assistant/BrainstormSession.h"
 
+#include "app/A11yAnnounce.h"
 #include "llm/LanguageModel.h"
 #include "llm/ModelAvailability.h"
 #include "llm/ModelCleanup.h"
@@ -37,6 +38,10 @@ bool modelAvailable(bool mayFetch)
 
 } // namespace
 
+const QString BrainstormSession::unchangedNotice = QStringLiteral("Polish found nothing to change.");
+const QString BrainstormSession::failedNotice =
+    QStringLiteral("Couldn\u2019t polish this time \u2014 your text is as it was. Try again.");
+
 BrainstormSession::BrainstormSession(QObject* parent)
     : QObject(parent)
     , available_(modelAvailable(false))
@@ -56,8 +61,20 @@ BrainstormSession::BrainstormSession(QObject* parent)
 
 void BrainstormSession::setText(const QString& text)
 {
+    const bool changed = text != text_;
     text_ = text;
     Q_EMIT textChanged();
+    if (changed)
+        setNotice({});
+}
+
+void BrainstormSession::setNotice(const QString& notice)
+{
+    if (notice == notice_)
+        return;
+    notice_ = notice;
+    Q_EMIT noticeChanged();
+    A11yAnnounce::say(notice, false);
 }
 
 void BrainstormSession::setDictating(bool dictating)
@@ -108,14 +125,19 @@ QCoro::Task<> BrainstormSession::polish()
     setAvailable(modelAvailable(true));
     if (!available_)
         co_return;
+    setNotice({});
     setPolishing(true);
     QPointer<BrainstormSession> self(this);
 
+    // A polish that changes nothing says so, and why: a request that failed
+    // or an answer that was the text again.
+    bool failed = false;
     if (length(trimmed) <= singlePassLimit) {
         QCoro::Task<std::optional<QString>> asking = ModelCleanup::polishBrainstorm(trimmed);
         const std::optional<QString> answer = co_await std::move(asking);
         if (!self)
             co_return;
+        failed = !answer;
         if (answer)
             setText(*answer);
     } else {
@@ -127,6 +149,7 @@ QCoro::Task<> BrainstormSession::polish()
             const std::optional<QString> answer = co_await std::move(asking);
             if (!self)
                 co_return;
+            failed = failed || !answer;
             parts.append(trimmedText(answer.value_or(chunks[i])));
         }
         parts.removeAll(QString());
@@ -134,6 +157,8 @@ QCoro::Task<> BrainstormSession::polish()
     }
     setPolishing(false);
     setProgress(std::nullopt);
+    if (trimmedText(text_) == trimmed)
+        setNotice(failed ? failedNotice : unchangedNotice);
 }
 
 void BrainstormSession::startPolish()

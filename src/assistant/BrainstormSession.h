@@ -22,6 +22,9 @@ class BrainstormSession : public QObject {
     // The chunk progress text of a chunked polish; undefined otherwise.
     Q_PROPERTY(QVariant progress READ progressValue NOTIFY progressChanged)
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    // What the last polish did when it did not change the text; empty
+    // otherwise, and again once the text changes.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
     // What the window shows of the text.
     Q_PROPERTY(int wordCount READ wordCount NOTIFY textChanged)
@@ -30,6 +33,8 @@ class BrainstormSession : public QObject {
 public:
     static constexpr int singlePassLimit = 6500; // characters polished in one request
     static constexpr int chunkChars = 5500;      // largest chunk of a chunked polish
+    static const QString unchangedNotice;
+    static const QString failedNotice;
 
     explicit BrainstormSession(QObject* parent = nullptr);
 
@@ -42,6 +47,7 @@ public:
     bool polishing() const { return polishing_; }
     std::optional<QString> progress() const { return progress_; }
     bool available() const { return available_; }
+    QString notice() const { return notice_; }
 
     // Runs of characters that are not white space.
     int wordCount() const;
@@ -67,12 +73,14 @@ Q_SIGNALS:
     void progressChanged();
     void availableChanged();
     void canPolishChanged();
+    void noticeChanged();
 
 private:
     static QStringList splitSentences(const QString& text, int maxChars);
     void setPolishing(bool polishing);
     void setProgress(const std::optional<QString>& progress);
     void setAvailable(bool available);
+    void setNotice(const QString& notice);
     QVariant progressValue() const { return progress_ ? QVariant(*progress_) : QVariant(); }
 
     QString text_;
@@ -81,4 +89,5 @@ private:
     bool polishing_ = false;
     std::optional<QString> progress_;
     bool available_ = false;
+    QString notice_;
 };

@@ -1,10 +1,11 @@
-// The Ask AI window on a real X server with the tiny generated model: typed
-// into with XTest, read back over AT-SPI, closed and reopened, and quit with
-// the window open.
+// The Ask AI and Brainstorm windows on a real X server with the tiny
+// generated model: typed into with XTest, read back over AT-SPI, closed and
+// reopened (under openbox too), and quit with a window open.
 #include "fakes/AtspiTree.h"
 #include "llm/LanguageModelCatalogue.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
+#include "platform/WindowStack.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,8 @@ struct Seen {
     QStringList bubbles;     // "You: …" and "Assistant: …", in order
     bool fieldFocused = false;
     bool windowShowing = false; // the "Ask AI" window is on screen
+    QString brainstorm;         // the Brainstorm editor's text
+    bool brainstormFocused = false;
 };
 
 bool hasState(AtspiAccessible* acc, AtspiStateType state)
@@ -69,6 +72,15 @@ Seen read(qint64 pid)
             seen.bubbles << name;
         if (name == QStringLiteral("Message"))
             seen.fieldFocused = hasState(acc, ATSPI_STATE_FOCUSED);
+        if (name == QStringLiteral("Brainstorm text")) {
+            seen.brainstormFocused = hasState(acc, ATSPI_STATE_FOCUSED);
+            if (AtspiText* text = atspi_accessible_get_text_iface(acc)) {
+                gchar* all = atspi_text_get_text(text, 0, -1, nullptr);
+                seen.brainstorm = QString::fromUtf8(all);
+                g_free(all);
+                g_object_unref(text);
+            }
+        }
         const AtspiRole role = atspi_accessible_get_role(acc, nullptr);
         if (name == QStringLiteral("Ask AI") && (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW))
             seen.windowShowing = hasState(acc, ATSPI_STATE_VISIBLE) && hasState(acc, ATSPI_STATE_SHOWING);
@@ -77,7 +89,7 @@ Seen read(qint64 pid)
     return seen;
 }
 
-void type(const QString& text)
+void type(const QString& text, bool enter = true)
 {
     Display* d = XOpenDisplay(nullptr);
     ASSERT_TRUE(d);
@@ -88,10 +100,12 @@ void type(const QString& text)
         XTestFakeKeyEvent(d, code, False, CurrentTime);
         XFlush(d);
     }
-    const KeyCode enter = XKeysymToKeycode(d, XK_Return);
-    XTestFakeKeyEvent(d, enter, True, CurrentTime);
-    XTestFakeKeyEvent(d, enter, False, CurrentTime);
-    XFlush(d);
+    if (enter) {
+        const KeyCode key = XKeysymToKeycode(d, XK_Return);
+        XTestFakeKeyEvent(d, key, True, CurrentTime);
+        XTestFakeKeyEvent(d, key, False, CurrentTime);
+        XFlush(d);
+    }
     XCloseDisplay(d);
 }
 
@@ -184,4 +198,51 @@ TEST(AssistantWindowsDesktop, ChatAnswersKeepsItsConversationAndLetsTheAppQuit)
     ASSERT_TRUE(host.process.waitForFinished(15000));
     EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.process.exitCode(), 0);
+}
+
+// Under a window manager: Brainstorm opens with its editor taking the keys,
+// and a window the user maximised comes back maximised after a close.
+TEST(AssistantWindowsDesktop, BrainstormTakesTheKeyboardAndReopensAsTheUserLeftIt)
+{
+    REQUIRE_DESKTOP();
+    if (atspi_init() > 1)
+        GTEST_SKIP() << "no accessibility bus";
+    AtspiTree::patientCalls(desktopPatienceMs);
+    WindowManager wm;
+    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    Host host;
+    ASSERT_TRUE(host.start(home.path())) << host.output.toStdString();
+    const qint64 pid = host.process.processId();
+    const auto board = [pid] { return WindowStack::titled(pid, QStringLiteral("Brainstorm")); };
+
+    host.send("brainstorm");
+    Seen seen;
+    ASSERT_TRUE(spinUntil([&] { return board() && WindowStack::active() == board()->id
+                                        && (seen = read(pid)).brainstormFocused; },
+                          desktopPatienceMs))
+        << "the Brainstorm editor never took the keyboard";
+    type(QStringLiteral("first"), false);
+    EXPECT_TRUE(spinUntil([&] { return (seen = read(pid)).brainstorm == QStringLiteral("first"); }, desktopPatienceMs))
+        << seen.brainstorm.toStdString();
+
+    WindowStack::maximize(board()->id);
+    ASSERT_TRUE(spinUntil([&] { return board() && WindowStack::maximized(board()->id); }, desktopPatienceMs));
+    WindowStack::close(board()->id);
+    ASSERT_TRUE(spinUntil([&] { return !board(); }, desktopPatienceMs)) << "the window did not close";
+    host.send("brainstorm");
+    ASSERT_TRUE(spinUntil([&] { return board() && WindowStack::active() == board()->id; }, desktopPatienceMs));
+    WindowStack::settle();
+    EXPECT_TRUE(WindowStack::maximized(board()->id)) << "the window came back un-maximised";
+    // Opening it again while it is open changes nothing either.
+    host.send("brainstorm");
+    EXPECT_TRUE(spinUntil([&] { return (seen = read(pid)).brainstormFocused; }, desktopPatienceMs));
+    WindowStack::settle();
+    EXPECT_TRUE(WindowStack::maximized(board()->id)) << "opening the open window un-maximised it";
+    type(QStringLiteral(" second"), false);
+    EXPECT_TRUE(spinUntil([&] { return (seen = read(pid)).brainstorm == QStringLiteral("first second"); },
+                          desktopPatienceMs))
+        << seen.brainstorm.toStdString();
 }

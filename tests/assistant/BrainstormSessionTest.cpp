@@ -191,6 +191,26 @@ TEST_F(BrainstormPolish, NothingHappensWithoutTextModelOrWhileRunning)
     EXPECT_EQ(session->text(), QStringLiteral("Some words."));
 }
 
+// A polish that leaves the text as it was says so, and why; the note goes
+// with the next change of the text.
+TEST_F(BrainstormPolish, APolishThatChangesNothingSaysSo)
+{
+    session->setText(QStringLiteral(" some words "));
+    model->queueError(QStringLiteral("model failed"));
+    polish();
+    EXPECT_EQ(session->notice(), BrainstormSession::failedNotice);
+    session->setText(QStringLiteral("some words"));
+    EXPECT_TRUE(session->notice().isEmpty());
+
+    model->queueAnswer(QStringLiteral("some words"));
+    polish();
+    EXPECT_EQ(session->notice(), BrainstormSession::unchangedNotice);
+    model->queueAnswer(QStringLiteral("Some words."));
+    polish();
+    EXPECT_EQ(session->text(), QStringLiteral("Some words."));
+    EXPECT_TRUE(session->notice().isEmpty());
+}
+
 TEST_F(BrainstormPolish, WordCountAndPolishButton)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace WindowStack {
@@ -164,6 +165,26 @@ void iconify(unsigned long window)
     Display* d = X11Connection::display();
     if (d)
         sendToRoot(d, window, "WM_CHANGE_STATE", IconicState);
+}
+
+void maximize(unsigned long window)
+{
+    Display* d = X11Connection::display();
+    if (d)
+        sendToRoot(d, window, "_NET_WM_STATE", 1 /* add */, long(atom(d, "_NET_WM_STATE_MAXIMIZED_VERT")),
+                   long(atom(d, "_NET_WM_STATE_MAXIMIZED_HORZ")));
+}
+
+bool maximized(unsigned long window)
+{
+    Display* d = X11Connection::display();
+    if (!d)
+        return false;
+    const std::vector<unsigned long> states = longs(d, window, "_NET_WM_STATE", XA_ATOM);
+    const auto has = [&](const char* name) {
+        return std::find(states.begin(), states.end(), atom(d, name)) != states.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 void close(unsigned long window)

@@ -3,7 +3,7 @@
 // The windows an EWMH window manager (openbox in the tests) manages, as a
 // user sees them: their titles, what each is transient for, whether it is
 // minimized, their stacking order; and what a user does to them with the
-// window manager: click a title bar, minimize, close.
+// window manager: click a title bar, minimize, maximize, close.
 #include <QList>
 #include <QString>
 
@@ -34,6 +34,9 @@ unsigned long active();
 bool clickTitleBar(unsigned long window);
 // Minimizes it, as its title bar's button does (ICCCM WM_CHANGE_STATE).
 void iconify(unsigned long window);
+// Maximizes it, as its title bar's button does (_NET_WM_STATE).
+void maximize(unsigned long window);
+bool maximized(unsigned long window);
 // Closes it, as its title bar's button does (_NET_CLOSE_WINDOW).
 void close(unsigned long window);
 

@@ -34,6 +34,49 @@ Rectangle {
         visible: control.visualFocus
     }
 
+    // A notice over the bottom of the editor.
+    component NoticeCapsule: Rectangle {
+        id: capsule
+        property alias text: noticeText.text
+        property bool busy: false
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 14
+        width: notice.implicitWidth + 28
+        height: notice.implicitHeight + 16
+        radius: Math.min(height / 2, 18)
+        color: ThemeManager.palette.card
+        border.width: 1
+        border.color: ThemeManager.palette.line
+
+        Row {
+            id: notice
+            anchors.centerIn: parent
+            spacing: 8
+            BusyIndicator {
+                visible: capsule.busy
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14
+                height: 14
+                padding: 0
+                running: capsule.busy && capsule.visible
+                palette.dark: ThemeManager.palette.ink2
+            }
+            ReadText {
+                id: noticeText
+                anchors.verticalCenter: parent.verticalCenter
+                // Wraps rather than running past a narrow window's edges.
+                width: Math.min(implicitWidth, capsule.parent.width - 56 - (capsule.busy ? 22 : 0))
+                wrapMode: Text.Wrap
+                font: ThemeManager.typography.display(12, Font.Medium)
+                color: ThemeManager.palette.ink2
+            }
+        }
+    }
+
+    // The editor takes the keyboard whenever the window comes up.
+    function focusEditor() { editor.forceActiveFocus() }
+
     component Pill: AbstractButton {
         id: pill
         property string symbol
@@ -210,38 +253,17 @@ Rectangle {
                 color: ThemeManager.palette.ink3
             }
 
-            Rectangle {
+            NoticeCapsule {
                 objectName: "polishingNotice"
                 visible: view.session.polishing
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 14
-                width: notice.implicitWidth + 28
-                height: notice.implicitHeight + 16
-                radius: height / 2
-                color: ThemeManager.palette.card
-                border.width: 1
-                border.color: ThemeManager.palette.line
-
-                Row {
-                    id: notice
-                    anchors.centerIn: parent
-                    spacing: 8
-                    BusyIndicator {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 14
-                        height: 14
-                        padding: 0
-                        running: view.session.polishing
-                        palette.dark: ThemeManager.palette.ink2
-                    }
-                    ReadText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: view.session.progress ?? qsTr("Organizing your brainstorm…")
-                        font: ThemeManager.typography.display(12, Font.Medium)
-                        color: ThemeManager.palette.ink2
-                    }
-                }
+                busy: true
+                text: view.session.progress ?? qsTr("Organizing your brainstorm…")
+            }
+            // What a polish that changed nothing found.
+            NoticeCapsule {
+                objectName: "polishNotice"
+                visible: !view.session.polishing && view.session.notice.length > 0
+                text: view.session.notice
             }
         }
 

@@ -22,7 +22,10 @@ ApplicationWindow {
     palette.base: ThemeManager.palette.bg
     palette.text: ThemeManager.palette.ink
 
+    onVisibleChanged: if (visible) boardView.focusEditor()
+
     BrainstormView {
+        id: boardView
         anchors.fill: parent
         session: window.controller.session
         onDictate: window.controller.dictate()
