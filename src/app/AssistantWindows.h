@@ -16,6 +16,9 @@ public:
     virtual void setChatDraft(const QString& draft) = 0;
     virtual bool chatDictating() const = 0;
     virtual void setChatDictating(bool dictating) = 0;
+    // The recording has ended and its final words are still to come.
+    virtual bool chatTranscribing() const = 0;
+    virtual void setChatTranscribing(bool transcribing) = 0;
     virtual void setOnChatDictate(std::function<void()> action) = 0;
     // Shows an answer as a chat that the user can continue.
     virtual void openSeededChat(const QString& instructionDisplay, const QString& modelPrompt,

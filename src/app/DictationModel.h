@@ -425,6 +425,7 @@ private:
     void endWindowDictation(SessionKind kind);
     void cancelWindowDictation(SessionKind kind);
     void setWindowDictating(SessionKind kind, bool dictating);
+    void setWindowTranscribing(SessionKind kind, bool pending);
     void presentPasteFallback(const QString& text, std::shared_ptr<LateLanding> late = {});
     // A paste reported as failed that the target may still take: when it
     // does, the offer to copy the text goes away.
@@ -501,7 +502,9 @@ private:
     std::unique_ptr<InsertionServices::EditWatcher> editWatcher_;
     std::shared_ptr<LateLanding> lateLanding_;
     QString brainstormBase_;
-    int brainstormFinals_ = 0; // final brainstorm transcriptions still to write
+    // Final transcriptions still to write, per window.
+    int brainstormFinals_ = 0;
+    int chatFinals_ = 0;
     std::optional<double> recStart_;
     QString frozenText_;
     qint64 frozenSamples_ = 0;

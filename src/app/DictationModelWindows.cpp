@@ -43,6 +43,19 @@ void DictationModel::setWindowDictating(SessionKind kind, bool dictating)
         services_.assistant->setBrainstormDictating(dictating);
 }
 
+// Counts the final transcriptions still to come into the window: the flag
+// stays up until the last of them is in.
+void DictationModel::setWindowTranscribing(SessionKind kind, bool pending)
+{
+    int& finals = kind == SessionKind::chat ? chatFinals_ : brainstormFinals_;
+    finals += pending ? 1 : -1;
+    const bool transcribing = finals > 0;
+    if (kind == SessionKind::chat)
+        services_.assistant->setChatTranscribing(transcribing);
+    else
+        services_.assistant->setBrainstormTranscribing(transcribing);
+}
+
 void DictationModel::beginWindowDictation(SessionKind kind)
 {
     const auto mic = services_.insertion->microphoneAuthorization();
@@ -106,11 +119,8 @@ void DictationModel::endWindowDictation(SessionKind kind)
     VocabularyServices& vocabulary = *services_.vocabulary;
     take.bias = vocabulary.promptBias(vocabulary.load(), 48);
     const QString base = brainstormBase_;
-    if (kind == SessionKind::brainstorm) {
-        // Polish and Clear wait for the final words.
-        ++brainstormFinals_;
-        services_.assistant->setBrainstormTranscribing(true);
-    }
+    // Polish, Clear and Send wait for the final words.
+    setWindowTranscribing(kind, true);
 
     auto cancelled = std::make_shared<bool>(false);
     processingCancelled_ = cancelled;
@@ -132,8 +142,7 @@ void DictationModel::endWindowDictation(SessionKind kind)
             else
                 self->services_.assistant->setBrainstormText(base + text);
         }
-        if (kind == SessionKind::brainstorm && --self->brainstormFinals_ == 0)
-            self->services_.assistant->setBrainstormTranscribing(false);
+        self->setWindowTranscribing(kind, false);
         if (self->processingCancelled_ == cancelled)
             self->processingCancelled_.reset();
     }(QPointer<DictationModel>(this), kind, std::move(take), base, cancelled, engine());

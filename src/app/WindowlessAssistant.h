@@ -10,6 +10,8 @@ public:
     void setChatDraft(const QString& draft) override { chatDraft_ = draft; }
     bool chatDictating() const override { return chatDictating_; }
     void setChatDictating(bool dictating) override { chatDictating_ = dictating; }
+    bool chatTranscribing() const override { return chatTranscribing_; }
+    void setChatTranscribing(bool transcribing) override { chatTranscribing_ = transcribing; }
     void setOnChatDictate(std::function<void()> action) override { onChatDictate_ = std::move(action); }
     void openSeededChat(const QString&, const QString&, const QString&, bool) override { }
     void openEmptyChat() override { }
@@ -26,6 +28,7 @@ public:
 private:
     QString chatDraft_;
     bool chatDictating_ = false;
+    bool chatTranscribing_ = false;
     std::function<void()> onChatDictate_;
     QString brainstormText_;
     bool brainstormDictating_ = false;

@@ -4,6 +4,7 @@
 #include "llm/CleanupGuard.h"
 #include "llm/LanguageModel.h"
 #include "llm/LanguageModelSession.h"
+#include "llm/ModelAvailability.h"
 #include "text/TextUtil.h"
 
 #include <QCoro/QCoroFuture>
@@ -20,6 +21,8 @@ const QString ChatSession::unavailableText = QString::fromUtf8(PlatformWording::
 const QString ChatSession::failedText = QStringLiteral(
     "I couldn't continue \u2014 this conversation may have gotten too long for the on-device model. Start a new "
     "chat to keep going.");
+const QString ChatSession::cutOffText = QStringLiteral(
+    "My answer ran past the on-device model's length limit, so I stopped it. Try asking for a shorter answer.");
 const QString ChatSession::noAnswerText = QStringLiteral("I didn't have a good answer for that \u2014 try rephrasing?");
 
 namespace {
@@ -43,8 +46,9 @@ ChatSession::ChatSession(QObject* parent)
     , available_(modelAvailable(false))
 {
     for (auto changed : {&ChatSession::availableChanged, &ChatSession::thinkingChanged, &ChatSession::dictatingChanged,
-             &ChatSession::draftChanged})
+             &ChatSession::transcribingChanged, &ChatSession::draftChanged})
         connect(this, changed, this, &ChatSession::canSendChanged);
+    connect(ModelAvailability::shared(), &ModelAvailability::changed, this, &ChatSession::followAvailability);
 }
 
 ChatSession::~ChatSession() = default;
@@ -59,6 +63,12 @@ void ChatSession::setDictating(bool dictating)
 {
     dictating_ = dictating;
     Q_EMIT dictatingChanged();
+}
+
+void ChatSession::setTranscribing(bool transcribing)
+{
+    transcribing_ = transcribing;
+    Q_EMIT transcribingChanged();
 }
 
 void ChatSession::setThinking(bool thinking)
@@ -91,6 +101,18 @@ void ChatSession::beginConversation()
     // The reply still awaited belongs to the conversation just dropped.
     if (thinking_)
         setThinking(false);
+}
+
+void ChatSession::followAvailability()
+{
+    const bool now = modelAvailable(false);
+    if (now == available_)
+        return;
+    setAvailable(now);
+    // A model downloaded while the window is open takes the conversation on
+    // from here; what it answered before was only the window's own text.
+    if (now && !session_)
+        session_ = LanguageModel::systemDefault()->makeSession(instructions);
 }
 
 void ChatSession::startEmpty()
@@ -144,7 +166,11 @@ QCoro::Task<> ChatSession::send(QString text)
         qCDebug(chatLog) << "dropped a reply to an earlier conversation";
         co_return;
     }
-    if (response.kind != LanguageModelSession::Response::Kind::Answer) {
+    if (response.kind == LanguageModelSession::Response::Kind::CutOff) {
+        // One long answer, not a long conversation: the next message goes on as before.
+        qCInfo(chatLog) << "the answer was cut off:" << response.error;
+        append(Message::Role::assistant, cutOffText);
+    } else if (response.kind != LanguageModelSession::Response::Kind::Answer) {
         qCInfo(chatLog) << "the model could not answer:" << response.error;
         append(Message::Role::assistant, failedText);
     } else {
@@ -156,13 +182,14 @@ QCoro::Task<> ChatSession::send(QString text)
 
 bool ChatSession::canSend() const
 {
-    return available_ && !thinking_ && !dictating_ && !trimmedText(draft_).isEmpty();
+    return available_ && !thinking_ && !dictating_ && !transcribing_ && !trimmedText(draft_).isEmpty();
 }
 
 void ChatSession::submit()
 {
     const QString t = trimmedText(draft_);
-    if (t.isEmpty() || thinking_ || dictating_)
+    // The final words of a dictation would land in the emptied field.
+    if (t.isEmpty() || thinking_ || dictating_ || transcribing_)
         return;
     setDraft(QString());
     [](QPointer<ChatSession> self, QString text) -> QCoro::Task<> {

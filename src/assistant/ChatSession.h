@@ -25,6 +25,8 @@ class ChatSession : public QObject {
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool dictating READ dictating WRITE setDictating NOTIFY dictatingChanged)
+    // From the end of a dictation until its final words are in the draft.
+    Q_PROPERTY(bool transcribing READ transcribing WRITE setTranscribing NOTIFY transcribingChanged)
     // The composer may send the draft now.
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
 
@@ -38,6 +40,7 @@ public:
     // Texts shown in place of a reply.
     static const QString unavailableText;
     static const QString failedText;
+    static const QString cutOffText;
     static const QString noAnswerText;
 
     explicit ChatSession(QObject* parent = nullptr);
@@ -52,6 +55,8 @@ public:
     void setDraft(const QString& draft);
     bool dictating() const { return dictating_; }
     void setDictating(bool dictating);
+    bool transcribing() const { return transcribing_; }
+    void setTranscribing(bool transcribing);
     bool hasModelSession() const { return session_ != nullptr; }
 
     // A new, empty conversation.
@@ -79,6 +84,7 @@ Q_SIGNALS:
     void availableChanged();
     void draftChanged();
     void dictatingChanged();
+    void transcribingChanged();
     void canSendChanged();
 
 private:
@@ -88,12 +94,15 @@ private:
     void setAvailable(bool available);
     // A start drops the reply still awaited, if any.
     void beginConversation();
+    // The model came or went while the window is open.
+    void followAvailability();
 
     ChatMessageList list_;
     bool thinking_ = false;
     bool available_ = false;
     QString draft_;
     bool dictating_ = false;
+    bool transcribing_ = false;
     std::shared_ptr<LanguageModelSession> session_;
     quint64 conversation_ = 0; // counts starts; a reply for an earlier one is dropped
 };

@@ -16,6 +16,8 @@ public:
     void setChatDraft(const QString& draft) override { chatWindow_.chat()->setDraft(draft); }
     bool chatDictating() const override { return chatWindow_.chat()->dictating(); }
     void setChatDictating(bool dictating) override { chatWindow_.chat()->setDictating(dictating); }
+    bool chatTranscribing() const override { return chatWindow_.chat()->transcribing(); }
+    void setChatTranscribing(bool transcribing) override { chatWindow_.chat()->setTranscribing(transcribing); }
     void setOnChatDictate(std::function<void()> action) override { chatWindow_.onDictate = std::move(action); }
     void openSeededChat(const QString& instructionDisplay, const QString& modelPrompt, const QString& answer,
         bool selection) override

@@ -637,9 +637,10 @@ TEST(DictationModel, BrainstormAndChatDictation)
     EXPECT_EQ(r.fakes.engine->sampleCalls, 2); // no speech shortcut here
 }
 
-// The final words of a brainstorm dictation come in after the recording has
-// ended: until they are in, the window offers neither Polish nor Clear.
-TEST(DictationModel, BrainstormWaitsForTheFinalWords)
+// The final words of a dictation into a window come in after the recording
+// has ended: until they are in, Brainstorm offers neither Polish nor Clear,
+// and the chat neither sends nor takes typing.
+TEST(DictationModel, AssistantWindowsWaitForTheFinalWords)
 {
     auto llm = std::make_shared<FakeLanguageModel>();
     LanguageModel::setSystemDefault(llm);
@@ -687,6 +688,30 @@ TEST(DictationModel, BrainstormWaitsForTheFinalWords)
     EXPECT_EQ(board.text(), "Hello hello world hello");
     EXPECT_FALSE(board.transcribing());
     EXPECT_TRUE(board.canPolish());
+
+    // The chat: the preview cannot be sent, and nothing typed is overwritten.
+    ChatWindowController& chatWindow = windows->chatWindow();
+    ChatSession& chat = *chatWindow.chat();
+    chat.startEmpty();
+    chatWindow.dictate();
+    fakes.clock += 0.85;
+    drainEvents();
+    drainEvents();
+    fakes.engine->gate.closed = true;
+    chatWindow.dictate();
+    drainEvents();
+    EXPECT_FALSE(chat.dictating());
+    EXPECT_TRUE(chat.transcribing());
+    EXPECT_EQ(chat.draft(), "hello");
+    EXPECT_FALSE(chat.canSend());
+    chat.submit();
+    EXPECT_EQ(chat.draft(), "hello") << "the preview went out before the final words";
+    EXPECT_TRUE(chat.messages().isEmpty());
+    fakes.engine->gate.open();
+    drainEvents();
+    EXPECT_FALSE(chat.transcribing());
+    EXPECT_EQ(chat.draft(), "hello world");
+    EXPECT_TRUE(chat.canSend());
 
     model.reset();
     LanguageModel::setSystemDefault(nullptr);

@@ -65,7 +65,8 @@ TEST_F(ChatSessionTest, RepliesThatCannotBeShown)
         {"degenerate", [&] { model->queueAnswer(QStringLiteral("ok\nok\nok\nok")); },
          ChatSession::noAnswerText},
         {"failed", [&] { model->queueError(QStringLiteral("out of context")); }, ChatSession::failedText},
-        {"cut off", [&] { model->queueCutOff(QStringLiteral("Once upon a")); }, ChatSession::failedText},
+        // One answer too long, not a conversation too long.
+        {"cut off", [&] { model->queueCutOff(QStringLiteral("Once upon a")); }, ChatSession::cutOffText},
     };
     for (const Case& c : cases) {
         c.script();
@@ -99,6 +100,33 @@ TEST_F(ChatSessionTest, WithoutTheModelEveryMessageGetsTheUnavailableText)
         false);
     EXPECT_EQ(chat.messages().size(), 2);
     EXPECT_FALSE(chat.hasModelSession());
+}
+
+// The model downloaded while the window is open: the window says so at once
+// and the chat goes on with it, and follows it going away again.
+TEST_F(ChatSessionTest, FollowsTheModelComingAndGoingWhileOpen)
+{
+    model->setUnavailable(QStringLiteral("not downloaded"));
+    chat.startEmpty();
+    chat.setDraft(QStringLiteral("hello"));
+    ASSERT_FALSE(chat.available());
+    EXPECT_FALSE(chat.canSend());
+    QSignalSpy canSend(&chat, &ChatSession::canSendChanged);
+
+    model->setAvailable();
+    EXPECT_TRUE(chat.available());
+    EXPECT_TRUE(chat.canSend());
+    EXPECT_GE(canSend.count(), 1);
+    model->queueAnswer(QStringLiteral("Hi."));
+    chat.submit();
+    ASSERT_TRUE(spinUntil([&] { return chat.messages().size() == 2 && !chat.thinking(); }, 5000));
+    EXPECT_EQ(shown(chat), (QList<std::pair<Role, QString>>{{Role::user, "hello"}, {Role::assistant, "Hi."}}));
+    EXPECT_EQ(model->requests().value(0).transcript.instructions, ChatSession::instructions);
+
+    model->setUnavailable(QStringLiteral("the file is damaged"));
+    EXPECT_FALSE(chat.available());
+    chat.setDraft(QStringLiteral("more"));
+    EXPECT_FALSE(chat.canSend());
 }
 
 TEST_F(ChatSessionTest, SeededFromAnAskContinuesThatExchange)

@@ -38,6 +38,14 @@ Rectangle {
     // The message field takes the keyboard focus whenever the view appears.
     function focusMessage() { field.forceActiveFocus() }
     Component.onCompleted: focusMessage()
+    // The field is given back once a dictation's final words are in it.
+    Connections {
+        target: view.chat
+        function onTranscribingChanged() {
+            if (!view.chat.transcribing && !view.chat.dictating)
+                view.focusMessage()
+        }
+    }
 
     // Page Up / Page Down scroll the conversation from the message field or
     // from a bubble, neither of which uses them.
@@ -279,7 +287,9 @@ Rectangle {
                     id: field
                     objectName: "message"
                     Layout.fillWidth: true
-                    enabled: view.chat.available && !view.chat.dictating
+                    // Live until the dictation's last words are in: typing
+                    // meanwhile would be overwritten by them.
+                    enabled: view.chat.available && !view.chat.dictating && !view.chat.transcribing
                     text: view.chat.draft
                     onTextEdited: view.chat.draft = text
                     onAccepted: view.chat.submit()
