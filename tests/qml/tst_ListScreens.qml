@@ -85,8 +85,14 @@ TestCase {
         tryVerify(() => named("noMatches")[0].visible)
         compare(named("noMatches")[0].text, "No matches for “nope”.")
         compare(named("countLabel")[0].text, "5 snippets")
-        named("snippetSearch")[0].text = ""
-        for (let i = 0; i < 4; ++i)
+        // Deleting below five takes the search bar away, and its filter too.
+        named("snippetSearch")[0].text = "cue 5"
+        tryCompare(named("deleteButton").filter(b => b.visible), "length", 1)
+        mouseClick(named("deleteButton").filter(b => b.visible)[0])
+        verify(!named("snippetSearch")[0].visible)
+        compare(named("snippetSearch")[0].text, "")
+        compare(named("editButton").filter(b => b.visible).length, 4)
+        for (let i = 0; i < 3; ++i)
             mouseClick(named("deleteButton").filter(b => b.visible)[0])
         compare(named("countLabel")[0].text, "1 snippet")
         mouseClick(named("deleteButton").filter(b => b.visible)[0])

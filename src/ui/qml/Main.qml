@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Vocelle
 
 // The main window "main": the sidebar of screens beside the chosen screen.
@@ -82,11 +83,19 @@ ApplicationWindow {
             DictationModel.pendingTab = null
         }
         function onShowOnboardingChanged() { window.showOnboard = DictationModel.showOnboarding }
-        // The user is sent to the latest dictation's Copy button on Home.
-        function onLatestOutputOffered() {
-            window.tab = Tab.home
-            Qt.callLater(() => { if (detail.item && detail.item.revealLatest) detail.item.revealLatest() })
-        }
+        function onLatestOutputOffered() { window.offerLatest() }
+    }
+    // The latest dictation waits on Home beside its Copy button. The window
+    // goes there only where that loses nothing: while hidden it goes when it
+    // is next shown, and it stays on a screen that holds the user's work (a
+    // training run, typed fields, an open editor).
+    property bool latestWaiting: false
+    function offerLatest() {
+        latestWaiting = !window.visible || window.visibility === Window.Minimized
+        if (latestWaiting || (detail.item && detail.item.holdsWork))
+            return
+        window.tab = Tab.home
+        Qt.callLater(() => { if (detail.item && detail.item.revealLatest) detail.item.revealLatest() })
     }
     Connections {
         target: AppDelegate
@@ -98,7 +107,13 @@ ApplicationWindow {
     // window is tied to the application as a whole, and a click on the
     // window would raise the window over it.
     Component.onCompleted: showOnboard = DictationModel.showOnboarding
-    ShownAgain { onShown: window.showOnboard = DictationModel.showOnboarding }
+    ShownAgain {
+        onShown: {
+            window.showOnboard = DictationModel.showOnboarding
+            if (window.latestWaiting)
+                window.offerLatest()
+        }
+    }
 
     Loader {
         objectName: "onboardingLoader"

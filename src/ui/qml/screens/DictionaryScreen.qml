@@ -13,6 +13,9 @@ Rectangle {
     // The term whose editor is open, or null.
     property var editing: null
     property var sheetWindow: null
+    // Typed or heard words not added yet, or an open editor: the window stays here.
+    readonly property bool holdsWork: editing !== null || spelling.text.length > 0 || soundsLike.text.length > 0
+                                      || dict.listening
     // Set once the screen's first frame is up: what lies below it (the
     // words, the empty state, the teaching card) is made after that.
     property bool firstFrameShown: false
@@ -23,6 +26,7 @@ Rectangle {
 
     DictionaryScreenModel {
         id: dict
+        objectName: "dictionaryModel"
         session: DictationModel
         search: searchField.text
         onSpellingFocusRequested: spelling.forceActiveFocus()
@@ -30,6 +34,9 @@ Rectangle {
         onNewTermChanged: if (spelling.text !== newTerm) spelling.text = newTerm
         onNewVariantsChanged: if (soundsLike.text !== newVariants) soundsLike.text = newVariants
     }
+
+    // Words learned or added elsewhere meanwhile show when the window comes back.
+    ShownAgain { onShown: dict.reload() }
 
     function openEditor(term, variants) {
         editing = term
@@ -341,6 +348,8 @@ Rectangle {
                 active: root.firstFrameShown
                 asynchronous: true
                 visible: dict.wordCount > 0 && status === Loader.Ready
+                // A search bar taken away takes its filter with it.
+                onVisibleChanged: if (!visible && item) item.text = ""
                 sourceComponent: ListSearchField {
                     placeholder: qsTr("Search your words")
                 }

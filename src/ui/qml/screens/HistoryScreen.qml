@@ -31,6 +31,8 @@ Rectangle {
         return menuLoader.item
     }
     readonly property alias historyModel: history
+    // An open sheet or menu: the window stays here.
+    readonly property bool holdsWork: editing !== null || confirmClear || menuOpen
 
     HistoryScreenModel {
         id: history

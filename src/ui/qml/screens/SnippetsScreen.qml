@@ -12,11 +12,17 @@ Rectangle {
     // The cue of the snippet whose editor is open, or null.
     property var editing: null
     property var sheetWindow: null
+    // A snippet typed but not added, or an open editor: the window stays here.
+    readonly property bool holdsWork: editing !== null || newTrigger.text.length > 0 || newExpansion.text.length > 0
 
     SnippetsScreenModel {
         id: snippets
+        objectName: "snippetsModel"
         search: searchField.text
     }
+    // Words learned or snippets added elsewhere meanwhile show when the
+    // window comes back.
+    ShownAgain { onShown: snippets.reload() }
 
     function openEditor(trigger, expansion) {
         editing = trigger
@@ -126,6 +132,8 @@ Rectangle {
                 width: parent.width
                 visible: snippets.total >= 5
                 placeholder: qsTr("Search your snippets")
+                // A search bar taken away takes its filter with it.
+                onVisibleChanged: if (!visible) text = ""
             }
 
             EmptyState {

@@ -13,6 +13,7 @@ Rectangle {
 
     property bool showInternals: false
     property var typingTestWindow: null
+    readonly property bool holdsWork: typingTestWindow !== null // an open sheet keeps the window here
 
     StatsScreenModel {
         id: stats

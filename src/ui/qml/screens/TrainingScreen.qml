@@ -11,6 +11,8 @@ Rectangle {
     color: ThemeManager.palette.bg
 
     readonly property alias model: training
+    // A run under way or a word being typed: the window stays here.
+    readonly property bool holdsWork: training.phaseName !== "intro" || termField.text.length > 0
 
     TrainingScreenModel {
         id: training

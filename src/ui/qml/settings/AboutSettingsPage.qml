@@ -11,6 +11,7 @@ SettingsPage {
 
     // The legal document whose sheet is open: "" for none.
     property string legalDoc: ""
+    readonly property bool holdsWork: legalDoc.length > 0 // an open sheet keeps the window here
     property bool diagnosticsCopied: false
 
     AboutSettingsModel {

@@ -13,6 +13,7 @@ SettingsPage {
 
     readonly property var config: DictationModel.config
     property bool showStyles: false
+    readonly property bool holdsWork: showStyles // an open sheet keeps the window here
 
     CleanupSettingsModel {
         id: vm

@@ -19,6 +19,7 @@ SettingsPage {
     // One shortcut field records at a time; the session's shortcuts step
     // aside while one does.
     property Item activeRecorder: null
+    readonly property bool holdsWork: activeRecorder !== null // a shortcut being recorded keeps the window here
     function recorderChanged(field) {
         if (field.capturing) {
             const previous = activeRecorder
