@@ -1,20 +1,17 @@
 #include "vocabulary/TrainingLog.h"
 
+#include "platform/FileManager.h"
 #include "storage/DataFolder.h"
 #include "storage/JsonFile.h"
 #include "text/TextUtil.h"
 #include "vocabulary/Vocabulary.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QStringDecoder>
-#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -208,17 +205,7 @@ void clear()
 
 void reveal()
 {
-    const QString target = QFile::exists(logPath()) ? logPath() : DataFolder::path();
-    // The file manager's own "show this item" call; else open the folder.
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("ShowItems"));
-    call << QStringList {QUrl::fromLocalFile(target).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return;
-    const QString folder = QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    FileManager::reveal(QFile::exists(logPath()) ? logPath() : DataFolder::path());
 }
 
 } // namespace TrainingLog

@@ -125,6 +125,7 @@ void DictionaryScreenModel::setNewTerm(const QString& v)
         return;
     newTerm_ = v;
     Q_EMIT newTermChanged();
+    recheckLength();
 }
 
 void DictionaryScreenModel::setNewVariants(const QString& v)
@@ -133,6 +134,7 @@ void DictionaryScreenModel::setNewVariants(const QString& v)
         return;
     newVariants_ = v;
     Q_EMIT newVariantsChanged();
+    recheckLength();
 }
 
 bool DictionaryScreenModel::canAdd() const
@@ -142,9 +144,21 @@ bool DictionaryScreenModel::canAdd() const
 
 void DictionaryScreenModel::setHeardNote(const QString& v)
 {
+    lengthRefused_ = false;
     heardNote_ = v;
     Q_EMIT heardNoteChanged();
     Q_EMIT addHintChanged();
+}
+
+void DictionaryScreenModel::recheckLength()
+{
+    // A refusal for length stands only while the fields still hold a word too long.
+    if (!lengthRefused_)
+        return;
+    const QString why = TermEditor::lengthProblem(spacesTrimmed(newTerm_), TermEditor::pieces(newVariants_));
+    if (why != heardNote_)
+        setHeardNote(why);
+    lengthRefused_ = !why.isEmpty();
 }
 
 void DictionaryScreenModel::setListeningBack(bool v)
@@ -177,6 +191,7 @@ void DictionaryScreenModel::addTerm()
     // What the dictionary would not keep is said, and the fields keep it.
     if (const QString why = TermEditor::lengthProblem(term, TermEditor::pieces(newVariants_)); !why.isEmpty()) {
         setHeardNote(why);
+        lengthRefused_ = true;
         return;
     }
     QString note;
@@ -306,13 +321,38 @@ QString DictionaryScreenModel::skippedNote(const Vocabulary::ImportSkipped& skip
     return entries + QStringLiteral(": ") + parts.join(QStringLiteral(", ")) + u'.';
 }
 
+void DictionaryScreenModel::openPanel(bool saving, const QString& title, const QString& start,
+    std::function<void(const QString&)> chosen)
+{
+    if (panel_ && panel_->isVisible()) {
+        panel_->raise();
+        panel_->activateWindow();
+        return;
+    }
+    // Shown, not run: a press that waited for the panel to close would keep
+    // a screen reader's action unanswered all that time.
+    auto* panel = new QFileDialog(nullptr, title, start, tr("JSON files (*.json)"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    panel->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    panel->setWindowModality(Qt::ApplicationModal);
+    connect(panel, &QFileDialog::fileSelected, this, [chosen = std::move(chosen)](const QString& path) {
+        if (!path.isEmpty())
+            chosen(path);
+    });
+    panel_ = panel;
+    panel->show();
+}
+
+DictionaryScreenModel::~DictionaryScreenModel()
+{
+    if (panel_ && panel_->isVisible())
+        panel_->close();
+}
+
 void DictionaryScreenModel::importDictionary()
 {
-    const QString path = QFileDialog::getOpenFileName(nullptr, tr("Import dictionary"), QDir::homePath(),
-        tr("JSON files (*.json)"));
-    if (path.isEmpty())
-        return;
-    importFile(path);
+    openPanel(false, tr("Import dictionary"), QDir::homePath(), [this](const QString& path) { importFile(path); });
 }
 
 void DictionaryScreenModel::importFile(const QString& path)
@@ -342,14 +382,10 @@ void DictionaryScreenModel::importFile(const QString& path)
 
 void DictionaryScreenModel::exportDictionary()
 {
-    const std::optional<QByteArray> data = Vocabulary::encode(Vocabulary::load());
-    if (!data)
+    if (!Vocabulary::encode(Vocabulary::load()))
         return;
-    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Export dictionary"),
-        QDir::home().filePath(QStringLiteral("vocelle-dictionary.json")), tr("JSON files (*.json)"));
-    if (path.isEmpty())
-        return;
-    exportTo(path);
+    openPanel(true, tr("Export dictionary"), QDir::home().filePath(QStringLiteral("vocelle-dictionary.json")),
+        [this](const QString& path) { exportTo(path); });
 }
 
 bool DictionaryScreenModel::exportTo(const QString& path)

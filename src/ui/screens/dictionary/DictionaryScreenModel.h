@@ -2,6 +2,7 @@
 
 #include "ui/screens/dictionary/DictionaryLists.h"
 
+#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -50,6 +51,7 @@ class DictionaryScreenModel : public QObject {
 
 public:
     explicit DictionaryScreenModel(QObject* parent = nullptr);
+    ~DictionaryScreenModel() override;
 
     DictationModel* session() const { return session_; }
     void setSession(DictationModel* session);
@@ -92,7 +94,8 @@ public:
     Q_INVOKABLE void toggleListening();
     Q_INVOKABLE void remove(const QString& term);
     Q_INVOKABLE void setPack(const QString& id, bool on);
-    // Open and save panels, then the file work below.
+    // Open and save panels, then the file work below. They return at once,
+    // the panel still open: the file is read or written once it is chosen.
     Q_INVOKABLE void importDictionary();
     Q_INVOKABLE void exportDictionary();
     void importFile(const QString& path);
@@ -127,9 +130,11 @@ private:
     // The words as the search shows them; `inPlace` keeps the rows that stay.
     void showTerms(bool inPlace);
     void setHeardNote(const QString& v);
+    void recheckLength();
     void setListeningBack(bool v);
     void setImportNote(const QString& note, bool failed);
     void stopListening();
+    void openPanel(bool saving, const QString& title, const QString& start, std::function<void(const QString&)> chosen);
 
     QPointer<DictationModel> session_;
     std::function<double()> nowMs_;
@@ -146,8 +151,10 @@ private:
     QString newVariants_;
     std::optional<QString> heard_;
     QString heardNote_;
+    bool lengthRefused_ = false; // heardNote_ says why a word was refused for length
     bool listeningBack_ = false;
     QString importNote_;
     bool importFailed_ = false;
     QString openPack_;
+    QPointer<QFileDialog> panel_; // the open or save panel while it is open
 };

@@ -45,6 +45,7 @@ void TermEditor::setVariants(const QString& v)
         return;
     variants_ = v;
     Q_EMIT variantsChanged();
+    setProblem({});
 }
 
 bool TermEditor::canSave() const

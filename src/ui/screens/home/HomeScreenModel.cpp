@@ -1,6 +1,7 @@
 #include "ui/screens/home/HomeScreenModel.h"
 
 #include "platform/CommandHotKeyService.h"
+#include "platform/FileManager.h"
 #include "platform/portal/PortalHotKeyService.h"
 
 #include "platform/PlatformWording.h"
@@ -10,10 +11,6 @@
 #include "llm/CleanupStyles.h"
 #include "llm/ModelAvailability.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QLocale>
 
 namespace {
@@ -197,14 +194,5 @@ void HomeScreenModel::revealCrashReport() const
 {
     if (!model_ || !model_->crashReport().isLocalFile())
         return;
-    const QString file = model_->crashReport().toLocalFile();
-    // The file manager's own "show this item"; else open the folder.
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("ShowItems"));
-    call << QStringList {QUrl::fromLocalFile(file).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    FileManager::reveal(model_->crashReport().toLocalFile());
 }

@@ -11,7 +11,9 @@
 #include "vocabulary/WordPacks.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,6 +151,12 @@ TEST_F(DictionaryScreen, AddsTypedWordsWithCleanVariants)
         EXPECT_EQ(screen.newTerm(), term);
         EXPECT_EQ(Vocabulary::load().size(), 3);
     }
+    // The reason goes once the fields no longer hold a word too long.
+    screen.setNewTerm(tooLong);
+    EXPECT_EQ(screen.heardNote(), "A word can be at most 200 characters long.");
+    screen.setNewVariants({});
+    screen.setNewTerm({});
+    EXPECT_TRUE(screen.heardNote().isEmpty()) << screen.heardNote().toStdString();
 }
 
 // Deleting, adding or editing a word changes its row and leaves the others
@@ -293,6 +301,49 @@ TEST_F(DictionaryScreen, ExportThenImportRoundTrips)
     EXPECT_EQ(screen.importNote(), "Imported 1 word.");
 }
 
+// Import and Export show their panel and return, as a screen reader's press
+// must; the file is written or read once the user picks it.
+TEST_F(DictionaryScreen, PanelsReturnAtOnceAndActOnTheChosenFile)
+{
+    const auto panels = [] {
+        QList<QFileDialog*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                out << d;
+        return out;
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("words.json");
+
+    screen.exportDictionary();
+    screen.exportDictionary(); // a second press finds the panel open
+    ASSERT_EQ(panels().size(), 1);
+    QFileDialog* save = panels().first();
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(QFile::exists(file));
+    save->selectFile(file);
+    QMetaObject::invokeMethod(save, "accept");
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(panels().isEmpty());
+
+    Vocabulary::save({});
+    screen.importDictionary();
+    ASSERT_EQ(panels().size(), 1);
+    QFileDialog* open = panels().first();
+    EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    open->selectFile(file);
+    QMetaObject::invokeMethod(open, "accept");
+    EXPECT_EQ(screen.importNote(), "Imported 3 words.");
+
+    // Cancelled, nothing is read.
+    Vocabulary::save({});
+    screen.importDictionary();
+    ASSERT_EQ(panels().size(), 1);
+    panels().first()->reject();
+    EXPECT_TRUE(panels().isEmpty());
+    EXPECT_TRUE(Vocabulary::load().isEmpty());
+}
+
 // An export holding an entry the import cannot take (a long phrase, put in
 // by hand or by an older version) still comes back: the rest is imported and
 // the note says what was left out.
@@ -416,6 +467,11 @@ TEST_F(DictionaryScreen, TermEditorSavesOrSaysWhyNot)
     EXPECT_FALSE(tooLong.save());
     EXPECT_EQ(tooLong.problem(), "A word can be at most 200 characters long.");
     EXPECT_TRUE(find(Vocabulary::load(), "Kubernetes"));
+    tooLong.setTerm("Kubernetes");
+    tooLong.setVariants("kay, " + QString(250, u'k'));
+    EXPECT_FALSE(tooLong.save());
+    tooLong.setVariants({});
+    EXPECT_TRUE(tooLong.problem().isEmpty()) << "the refusal stays after the field is emptied";
 
     TermEditor blank;
     blank.setOriginal("Kubernetes");

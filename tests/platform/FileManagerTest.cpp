@@ -1,0 +1,85 @@
+// Showing a file in the file manager: asked over the session bus without
+// waiting for the answer, and the folder opened where no file manager answers.
+#include "platform/DesktopTarget.h"
+#include "platform/FileManager.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDesktopServices>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList shown;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
+};
+
+// Takes what the application would open with the desktop's default program.
+class Opened : public QObject {
+    Q_OBJECT
+
+public:
+    Opened() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~Opened() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
+
+TEST(FileManager, ShowsTheFileWithoutWaitingElseOpensItsFolder)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus (run under scripts/with-desktop)";
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(service))
+        GTEST_SKIP() << "a file manager runs on this bus";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.crash"));
+    Opened opened;
+
+    // Served on a connection of its own, from this thread: a call that
+    // waited for the answer could never get it.
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
+        FakeFileManager manager;
+        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                       QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(bus.registerService(service));
+        std::optional<bool> shown;
+        FileManager::reveal(file, [&](bool s) { shown = s; });
+        EXPECT_FALSE(shown.has_value()) << "the call was waited for";
+        ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }, 10000));
+        EXPECT_TRUE(*shown);
+        EXPECT_EQ(manager.shown, QStringList {QUrl::fromLocalFile(file).toString()});
+        EXPECT_TRUE(opened.urls.isEmpty());
+        bus.unregisterService(service);
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    }
+
+    std::optional<bool> shown;
+    FileManager::reveal(file, [&](bool s) { shown = s; });
+    ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }, 10000));
+    EXPECT_FALSE(*shown);
+    EXPECT_EQ(opened.urls, QList<QUrl> {QUrl::fromLocalFile(dir.path())});
+    FileManager::reveal(dir.path());
+    EXPECT_TRUE(spinUntil([&] { return opened.urls.size() == 2; }, 10000));
+    EXPECT_EQ(opened.urls.value(1), QUrl::fromLocalFile(dir.path())) << "a folder is opened itself";
+}
+
+#include "FileManagerTest.moc"
