@@ -89,19 +89,19 @@ Palette palette(AppTheme theme)
     switch (theme) {
     case AppTheme::ebonLight:
         p.ink2 = rgb(74, 84, 104);
-        p.ink3 = rgb(99, 86, 62);
-        p.accent = rgb(152, 58, 0);
+        p.ink3 = rgb(96, 83, 59);
+        p.accent = rgb(148, 56, 0);
         p.live = rgb(165, 30, 24);
-        p.green = rgb(42, 101, 65);
+        p.green = rgb(40, 98, 63);
         p.warn = rgb(138, 91, 0);
         break;
     case AppTheme::ebonLightHC:
         // Body text and captions at 7:1 or more on every ground (WCAG AAA).
         p.ink2 = rgb(52, 61, 77);
         p.ink3 = rgb(73, 64, 50);
-        p.accent = rgb(153, 55, 1);
+        p.accent = rgb(146, 52, 1);
         p.live = rgb(162, 34, 23);
-        p.green = rgb(41, 101, 64);
+        p.green = rgb(39, 96, 62);
         p.warn = rgb(122, 83, 16);
         break;
     case AppTheme::ebonDark:
@@ -124,6 +124,10 @@ Palette palette(AppTheme theme)
         p.warn = rgb(240, 194, 90);
         break;
     }
+    // Key caps are read at 7:1 in the high-contrast themes, more than the
+    // accent gives on its own tint.
+    const bool highContrast = theme == AppTheme::ebonLightHC || theme == AppTheme::ebonDarkHC;
+    p.keyInk = highContrast ? p.ink : p.accent;
     return p;
 }
 

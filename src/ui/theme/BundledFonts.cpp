@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
@@ -40,12 +41,14 @@ bool hasFamily(const QString& family)
     return has;
 }
 
-// The weight of the face `family` draws with at `weight`.
-int drawnWeight(const QString& family, int weight)
+// The face `family` draws with at `weight`, by its font file's names. (The
+// font's info gives back the weight asked for, whichever face draws it.)
+QString drawnFace(const QString& family, int weight)
 {
     QFont f(faceFor(family, weight));
     f.setWeight(QFont::Weight(weight));
-    return QFontInfo(f).weight();
+    const QRawFont raw = QRawFont::fromFont(f);
+    return raw.familyName() + QLatin1Char('/') + raw.styleName();
 }
 
 } // namespace
@@ -91,9 +94,10 @@ int heavier(const QString& family, int weight, int (*step)(int))
     const QString key = family + QLatin1Char('/') + QString::number(weight);
     if (const auto found = known.constFind(key); found != known.cend())
         return found.value();
-    const int base = drawnWeight(family, weight);
+    // The next weight up that another, heavier face draws.
+    const QString base = drawnFace(family, weight);
     int asked = step(weight);
-    while (drawnWeight(family, asked) <= base) {
+    while (drawnFace(family, asked) == base) {
         const int next = step(asked);
         if (next == asked) {
             asked = step(weight);

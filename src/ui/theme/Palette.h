@@ -23,6 +23,7 @@ struct Palette {
     Q_PROPERTY(QColor live MEMBER live)
     Q_PROPERTY(QColor green MEMBER green)
     Q_PROPERTY(QColor warn MEMBER warn)
+    Q_PROPERTY(QColor keyInk MEMBER keyInk)
     Q_PROPERTY(QString scheme READ schemeName)
     Q_PROPERTY(bool dark READ isDark)
 
@@ -31,6 +32,9 @@ public:
 
     QColor bg, side, card, cardHi, line, lineHi, ink, ink2, ink3;
     QColor accent, accentInk, plum, plumInk, live, green, warn;
+    // The text of a key cap on its accent tint: the accent, or the ink where
+    // the accent cannot reach the theme's contrast there.
+    QColor keyInk;
     Scheme scheme = Scheme::dark;
 
     bool isDark() const { return scheme == Scheme::dark; }

@@ -2,8 +2,9 @@
 // focus rings and control outlines with against every ground they draw it
 // on, in all four themes: 4.5:1 for text, 3:1 for large text, focus rings and
 // control outlines; and 7:1 for body text and captions in the high-contrast
-// themes. A tint is a colour at an opacity over a ground, blended as the
-// scene graph blends it.
+// themes, key caps included. A tint is a colour at an opacity over a ground,
+// blended as the scene graph draws it: the opacity in 8 bits, each channel
+// rounded down.
 #include "ui/theme/AppTheme.h"
 
 #include <QStringList>
@@ -53,12 +54,11 @@ Paint role(const char* name, QColor Palette::* member)
 Paint tint(const char* name, QColor Palette::* member, double light, double dark, QColor Palette::* under)
 {
     return {name, [=](const Palette& p) {
-                const double a = p.isDark() ? dark : light;
+                const int a = int(std::lround((p.isDark() ? dark : light) * 255));
                 const QColor c = p.*member;
                 const QColor g = p.*under;
-                return QColor(int(std::lround(c.red() * a + g.red() * (1 - a))),
-                              int(std::lround(c.green() * a + g.green() * (1 - a))),
-                              int(std::lround(c.blue() * a + g.blue() * (1 - a))));
+                const auto mix = [a](int over, int ground) { return (over * a + ground * (255 - a)) / 255; };
+                return QColor(mix(c.red(), g.red()), mix(c.green(), g.green()), mix(c.blue(), g.blue()));
             },
             true};
 }
@@ -70,7 +70,18 @@ const Paint bg = role("bg", &Palette::bg), side = role("side", &Palette::side), 
             accent = role("accent", &Palette::accent), accentInk = role("accentInk", &Palette::accentInk),
             plum = role("plum", &Palette::plum), plumInk = role("plumInk", &Palette::plumInk),
             live = role("live", &Palette::live), green = role("green", &Palette::green),
-            warn = role("warn", &Palette::warn);
+            warn = role("warn", &Palette::warn), keyInk = role("keyInk", &Palette::keyInk);
+
+// The grounds a key cap is drawn on: the accent's tint over the sidebar's
+// card, the window and the sheets.
+const std::vector<Paint>& keycapTints()
+{
+    static const std::vector<Paint> tints = {
+        tint("accent 14/16 % on bg", &Palette::accent, 0.14, 0.16, &Palette::bg),
+        tint("accent 14/16 % on side", &Palette::accent, 0.14, 0.16, &Palette::side),
+        tint("accent 14/16 % on card", &Palette::accent, 0.14, 0.16, &Palette::card)};
+    return tints;
+}
 
 constexpr double kText = 4.5;
 constexpr double kLarge = 3.0; // large text, focus rings, control outlines
@@ -98,12 +109,7 @@ const std::vector<Use>& uses()
         {"warnings", {warn}, {bg, side, card}, kText},
         {"learned words, \"Vocelle asks\"", {plum}, {bg, card}, kText},
         {"text on hovered and pressed rows and buttons", {ink}, {line}, kText},
-        {"key caps and the Working status",
-         {accent},
-         {tint("accent 14/16 % on bg", &Palette::accent, 0.14, 0.16, &Palette::bg),
-          tint("accent 14/16 % on side", &Palette::accent, 0.14, 0.16, &Palette::side),
-          tint("accent 14/16 % on card", &Palette::accent, 0.14, 0.16, &Palette::card)},
-         kText},
+        {"key caps and the Working status", {keyInk, accent}, keycapTints(), kText},
         {"the Recording status",
          {live},
          {tint("live 15 % on bg", &Palette::live, 0.15, 0.15, &Palette::bg),
@@ -192,20 +198,25 @@ TEST(PaletteContrast, HighContrastVariantsAreNeverLowerThanTheirBase)
 }
 
 // The high-contrast themes hold body text and captions (ink, ink2, ink3) to
-// 7:1 (WCAG AAA) on every ground they are drawn on.
-TEST(PaletteContrast, HighContrastThemesHoldBodyTextAndCaptionsAtSevenToOne)
+// 7:1 (WCAG AAA) on every ground they are drawn on, and key caps on theirs.
+TEST(PaletteContrast, HighContrastThemesHoldBodyTextCaptionsAndKeyCapsAtSevenToOne)
 {
+    std::vector<std::pair<Paint, std::vector<Paint>>> uses;
+    for (const Paint& text : {ink, ink2, ink3})
+        uses.push_back({text, {bg, side, card, cardHi}});
+    uses.push_back({keyInk, keycapTints()});
     for (AppTheme theme : {AppTheme::ebonLightHC, AppTheme::ebonDarkHC}) {
         const Palette p = AppThemes::palette(theme);
         double lowest = 21;
-        for (const Paint& text : {ink, ink2, ink3}) {
-            for (const Paint& ground : {bg, side, card, cardHi}) {
+        for (const auto& [text, grounds] : uses) {
+            for (const Paint& ground : grounds) {
                 const double r = ratio(text.pick(p), ground.pick(p));
                 lowest = std::min(lowest, r);
                 EXPECT_GE(r, 7.0) << AppThemes::rawValue(theme).toStdString() << ": " << text.name << " on "
                                   << ground.name;
             }
         }
-        std::printf("%-12s body text and captions at least %.2f:1\n", qPrintable(AppThemes::rawValue(theme)), lowest);
+        std::printf("%-12s body text, captions and key caps at least %.2f:1\n", qPrintable(AppThemes::rawValue(theme)),
+                    lowest);
     }
 }

@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QJsonDocument>
+#include <QRawFont>
 #include <QJsonObject>
 #include <QSignalSpy>
 
@@ -92,7 +93,7 @@ TEST_F(ThemeManagerTest, PalettesAreTheTablesColours)
     const Palette darkHC = AppThemes::palette(AppTheme::ebonDarkHC);
     EXPECT_EQ(light.bg, QColor(245, 239, 228));
     EXPECT_EQ(light.side, light.card);
-    EXPECT_EQ(light.accent, QColor(152, 58, 0));
+    EXPECT_EQ(light.accent, QColor(148, 56, 0));
     EXPECT_EQ(light.scheme, Palette::Scheme::light);
     EXPECT_EQ(darkHC.accent, QColor(245, 164, 105));
     EXPECT_EQ(darkHC.plum, QColor(203, 164, 236));
@@ -196,21 +197,27 @@ TEST_F(ThemeManagerTest, FontBuildersScaleSizeAndStepWeight)
         EXPECT_EQ(ThemeManager::bolder(from), to) << from;
 }
 
-// Bolder text thickens body text and labels in every typeface offered,
-// also one without a face one step heavier (DejaVu Sans, standing in for
-// Verdana, has only regular and bold).
+// Bolder text draws body text and labels with a heavier face in every
+// typeface offered, also one without a face one step heavier (DejaVu Sans,
+// standing in for Verdana, has only regular and bold).
 TEST_F(ThemeManagerTest, BolderTextThickensTheTextOfEveryTypeface)
 {
     ASSERT_EQ(BundledFonts::registerAll(), QStringList());
     ThemeManager m(&appearance);
+    // The face that draws (the font's info says the weight asked for).
+    const auto face = [](const QFont& f) {
+        const QRawFont raw = QRawFont::fromFont(f);
+        return std::pair {raw.familyName() + u'/' + raw.styleName(), QFontDatabase::weight(raw.familyName(), raw.styleName())};
+    };
     for (AppFont font : AppFonts::allCases()) {
         m.set(font);
         for (int weight : {int(QFont::Normal), int(QFont::Medium)}) {
             m.setComfort(ReadingComfort{1, 0, 0, false});
-            const int plain = QFontInfo(m.display(13, weight)).weight();
+            const auto plain = face(m.display(13, weight));
             m.setComfort(ReadingComfort{1, 0, 0, true});
-            EXPECT_GT(QFontInfo(m.display(13, weight)).weight(), plain)
-                << AppFonts::familyName(font).toStdString() << " at " << weight;
+            const auto bolder = face(m.display(13, weight));
+            EXPECT_NE(bolder.first, plain.first) << AppFonts::familyName(font).toStdString() << " at " << weight;
+            EXPECT_GT(bolder.second, plain.second) << bolder.first.toStdString() << " after " << plain.first.toStdString();
         }
     }
 }

@@ -29,7 +29,7 @@ Item {
         font: ThemeManager.typography.mono(12, Font.DemiBold)
         fontSizeMode: Text.HorizontalFit
         minimumPointSize: 6
-        color: ThemeManager.palette.accent
+        color: ThemeManager.palette.keyInk
         Accessible.ignored: true
     }
 }
