@@ -89,6 +89,7 @@ TestCase {
             compare(window.tab, i)
             compare(detailName(), expected[i][1])
             verify(row.selected)
+            verify(row.activeFocus, "the clicked row did not keep the keyboard")
             const d = findAll(window.contentItem, x => x.objectName === "detail", [])[0]
             verify(d.item !== previous, "the screen was not created anew")
             previous = d.item
@@ -100,22 +101,25 @@ TestCase {
         verify(all.every(r => !r.selected))
     }
 
-    // The screens' titles start at the same distance from the sidebar, the
-    // settings pages' too. (Home and Training open on a card, not a title.)
+    // The screens' titles start at the same place and size, the settings
+    // pages' too. (Home and Training open on a card, not a title.)
     function test_titlesLineUpOnEveryScreen() {
         const titled = [Tab.history, Tab.stats, Tab.dictionary, Tab.snippets, Tab.general, Tab.cleanup,
                         Tab.dictating, Tab.appearance, Tab.privacy, Tab.about]
-        let first = -1
+        let first = null
         for (const tab of titled) {
             window.tab = tab
             waitForRendering(window.contentItem)
             const title = findAll(shownScreen(), h => h.visible && h.Accessible
                                   && h.Accessible.role === Accessible.Heading, [])[0]
             verify(title, expected[tab][0] + " shows no title")
-            const x = title.mapToItem(shownScreen(), 0, 0).x
-            if (first < 0)
-                first = x
-            fuzzyCompare(x, first, 0.5, expected[tab][0] + "'s title is out of line")
+            const at = title.mapToItem(shownScreen(), 0, 0)
+            if (!first)
+                first = { x: at.x, y: at.y, size: title.font.pixelSize > 0 ? title.font.pixelSize : title.font.pointSize }
+            fuzzyCompare(at.x, first.x, 0.5, expected[tab][0] + "'s title is out of line")
+            fuzzyCompare(at.y, first.y, 0.5, expected[tab][0] + "'s title sits at another height")
+            compare(title.font.pixelSize > 0 ? title.font.pixelSize : title.font.pointSize, first.size,
+                    expected[tab][0] + "'s title has another size")
         }
     }
 
@@ -166,6 +170,14 @@ TestCase {
         id: logSpy
         signalName: "logChanged"
     }
+    Component {
+        id: otherWords
+        DictionaryScreenModel { }
+    }
+    Component {
+        id: otherSnippets
+        SnippetsScreenModel { }
+    }
 
     // What a screen reads each time it is shown is read again when the window
     // comes back on screen (hidden to the tray and opened, or restored), not
@@ -202,6 +214,30 @@ TestCase {
             logSpy.clear()
             hideAndShow()
             tryCompare(logSpy, "count", 1, 1000, "the statistics' training log")
+
+            // Words and snippets added elsewhere meanwhile (learned from a
+            // correction, taught in the first run).
+            window.tab = Tab.dictionary
+            const words = findObject(shownScreen(), "dictionaryModel")
+            verify(words)
+            const wordCount = words.wordCount
+            const teacher = createTemporaryObject(otherWords, test)
+            teacher.newTerm = "Quillatrix"
+            teacher.addTerm()
+            compare(words.wordCount, wordCount)
+            hideAndShow()
+            tryCompare(words, "wordCount", wordCount + 1, 1000, "the dictionary's words")
+            teacher.remove("Quillatrix")
+
+            window.tab = Tab.snippets
+            const snippets = findObject(shownScreen(), "snippetsModel")
+            verify(snippets)
+            const snippetCount = snippets.total
+            const writer = createTemporaryObject(otherSnippets, test)
+            verify(writer.add("quill sign", "Quill"))
+            minimiseAndRestore()
+            tryCompare(snippets, "total", snippetCount + 1, 1000, "the snippets")
+            writer.remove("quill sign")
         } finally {
             for (const id of made) {
                 editor.selectStyle(id)
@@ -209,6 +245,29 @@ TestCase {
                 editor.confirmDeletion()
             }
         }
+    }
+
+    // A dictation the keyboard could not type waits on Home. The window
+    // goes there only where nothing is lost: not while hidden (it goes when
+    // shown again), and not from a screen holding the user's typing.
+    function test_offeredDictationKeepsTheUsersPlace() {
+        window.tab = Tab.snippets
+        const cue = findAll(window.contentItem, i => i.objectName === "newTrigger", [])[0]
+        cue.text = "half typed"
+        DictationModel.latestOutputOffered()
+        compare(detailName(), "snippets", "the typed cue was thrown away")
+        compare(cue.text, "half typed")
+
+        cue.text = ""
+        window.hide()
+        DictationModel.latestOutputOffered()
+        compare(detailName(), "snippets", "the hidden window changed screens")
+        window.show()
+        tryCompare(window, "tab", Tab.home, 1000, "shown again, the window did not go to the dictation")
+
+        window.tab = Tab.stats
+        DictationModel.latestOutputOffered()
+        compare(detailName(), "home")
     }
 
     function onboardingSheet() {

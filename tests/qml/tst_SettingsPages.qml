@@ -175,6 +175,12 @@ TestCase {
         fuzzyCompare(ThemeManager.comfort.textScale, 1.5, 1e-6)
         keyClick(Qt.Key_Home)
         fuzzyCompare(ThemeManager.comfort.textScale, 0.9, 1e-6)
+        // Up and Down step; Page Up and Page Down go a quarter of the range.
+        for (const [key, scale] of [[Qt.Key_Up, 0.95], [Qt.Key_PageUp, 1.1], [Qt.Key_Down, 1.05],
+                                    [Qt.Key_PageDown, 0.9], [Qt.Key_PageDown, 0.9]]) {
+            keyClick(key)
+            fuzzyCompare(ThemeManager.comfort.textScale, scale, 1e-6)
+        }
         slider.increase() // what Increase does over the accessibility bus
         fuzzyCompare(ThemeManager.comfort.textScale, 0.95, 1e-6)
         compare(slider.Accessible.description, "95%")

@@ -118,7 +118,10 @@ TestCase {
         compare(DictationModel.config.typingWpm, 11)
     }
 
-    function test_keysAfterThePassageStoreNothing() {
+    // With the result shown, Ctrl+Return does nothing more, and Return
+    // presses "Use" as the sheet's default button; on another of its
+    // buttons it presses that one.
+    function test_returnOnTheResultUsesIt() {
         DictationModel.update("typingWpm", 40)
         open()
         const box = named("typingBox")
@@ -127,14 +130,19 @@ TestCase {
         box.text = passage.slice(0, -1)
         keyClick(passage[passage.length - 1])
         verify(sheet.test.finished)
-        // The Return that follows the last character, plain or with Ctrl.
-        for (const mods of [Qt.NoModifier, Qt.ControlModifier]) {
-            keyClick(Qt.Key_Return, mods)
-            keyClick(Qt.Key_Enter, mods)
-        }
-        verify(!closed, "a key press took the result")
-        compare(DictationModel.config.typingWpm, 40)
-        compare(named("result").text, "10 WPM")
+        tryVerify(() => named("result").activeFocus)
+        keyClick(Qt.Key_Return, Qt.ControlModifier)
+        keyClick(Qt.Key_Enter, Qt.ControlModifier)
+        verify(!closed, "Ctrl+Return took the result")
+        keyClick(Qt.Key_Up)
+        named("plusButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(named("result").text, "12 WPM")
+        verify(!closed, "Return on + pressed Use")
+        named("result").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        verify(closed, "Return on the result did not press Use")
+        compare(DictationModel.config.typingWpm, 12)
     }
 
     function test_cancelStoresNothing() {

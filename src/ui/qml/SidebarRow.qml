@@ -45,16 +45,27 @@ Rectangle {
         wrapMode: Text.Wrap
         Accessible.ignored: true
     }
+    // A click leaves the keyboard on the row (Tab goes on from there); its
+    // ring shows once the keyboard is used.
+    property bool pointerFocus: false
+    onActiveFocusChanged: if (!activeFocus) pointerFocus = false
+    Keys.onPressed: event => { row.pointerFocus = false; event.accepted = false }
+
     HoverHandler { id: hover }
     MouseArea {
         anchors.fill: parent
-        onClicked: mouse => row.activated((mouse.modifiers & Qt.ControlModifier) !== 0)
+        onClicked: mouse => {
+            row.pointerFocus = !row.activeFocus || row.pointerFocus
+            row.forceActiveFocus(Qt.MouseFocusReason)
+            row.activated((mouse.modifiers & Qt.ControlModifier) !== 0)
+        }
     }
     Rectangle {
+        objectName: "focusRing"
         anchors.fill: parent
         radius: parent.radius
         color: "transparent"
-        border.width: row.activeFocus ? 2 : 0
+        border.width: row.activeFocus && !row.pointerFocus ? 2 : 0
         border.color: ThemeManager.palette.accent
     }
 }

@@ -25,6 +25,7 @@
 #include "vocabulary/TrainingLog.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
@@ -788,6 +789,33 @@ TEST(AppearanceSettings, ComfortChangesAndReset)
     EXPECT_EQ(Config::raw().value("uiFont").toString(), "atkinson");
     EXPECT_TRUE(page.fontDescription().startsWith("Drawn by the Braille Institute"));
     clearDataFolder();
+}
+
+// The reading-comfort sliders tell the accessibility layer their ranges, as
+// a screen reader reads them.
+TEST_F(SettingsPages, ComfortSlidersReportTheirRange)
+{
+    onboard();
+    DictationModel model(fakes.services());
+    MainWindow main(model, Tab::appearance);
+    ASSERT_TRUE(main.window());
+    QList<QQuickItem*> sliders;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("comfortSlider"))
+            sliders << item;
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(main.window()->contentItem());
+    ASSERT_EQ(sliders.size(), 3);
+    const std::tuple<double, double> ranges[] = {{0.9, 1.5}, {0, 1.5}, {0, 8}};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(sliders[i]);
+        ASSERT_TRUE(slider && slider->valueInterface()) << i;
+        EXPECT_EQ(slider->role(), QAccessible::Slider);
+        EXPECT_DOUBLE_EQ(slider->valueInterface()->minimumValue().toDouble(), std::get<0>(ranges[i])) << i;
+        EXPECT_DOUBLE_EQ(slider->valueInterface()->maximumValue().toDouble(), std::get<1>(ranges[i])) << i;
+    }
 }
 
 // ---- About --------------------------------------------------------------------

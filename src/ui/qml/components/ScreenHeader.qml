@@ -2,8 +2,8 @@ import QtQuick
 import Vocelle
 
 // The top of a page: eyebrow, title and blurb, on the screen's ground so
-// content scrolling under a pinned header is hidden. Its text starts where
-// the other screens' headings do, 30 from the edge.
+// content scrolling under a pinned header is hidden. Its title sits where
+// the other screens' titles do, in their size: 30 from the edge and the top.
 Rectangle {
     id: root
     property string eyebrow
@@ -12,14 +12,14 @@ Rectangle {
 
     color: ThemeManager.palette.bg
     implicitWidth: column.implicitWidth + 60
-    implicitHeight: column.implicitHeight + 32
+    implicitHeight: column.implicitHeight + 40
 
     Column {
         id: column
         x: 30
-        y: 22
+        y: 30
         width: root.width - 60
-        spacing: 6
+        spacing: 7
         CapsLabel {
             width: parent.width
             text: root.eyebrow
@@ -30,7 +30,7 @@ Rectangle {
         ZText {
             width: parent.width
             text: root.title
-            font: ThemeManager.typography.display(24, Font.DemiBold)
+            font: ThemeManager.typography.display(26, Font.DemiBold)
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
             Accessible.name: text

@@ -60,6 +60,9 @@ SettingsPage {
             value: row.value
             Accessible.name: row.label
             Accessible.description: row.display
+            // The range as the accessibility layer reads it.
+            readonly property real minimumValue: row.from
+            readonly property real maximumValue: row.to
             // However the handle moved (a drag, the arrow keys, a screen
             // reader's Increase), the setting follows; the stored value
             // comes back through the binding.
@@ -68,11 +71,19 @@ SettingsPage {
                 if (Math.abs(v - row.value) > row.step / 2)
                     row.changed(v)
             }
+            // Up and Down step as Right and Left do; Page Up and Page Down
+            // take a quarter of the range; Home and End go to its ends.
             Keys.onPressed: event => {
-                if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                const page = Math.max(row.step, Math.round((row.to - row.from) / 4 / row.step) * row.step)
+                const by = { [Qt.Key_Up]: row.step, [Qt.Key_Down]: -row.step,
+                             [Qt.Key_PageUp]: page, [Qt.Key_PageDown]: -page }[event.key]
+                if (event.key === Qt.Key_Home || event.key === Qt.Key_End)
                     row.changed(event.key === Qt.Key_Home ? row.from : row.to)
-                    event.accepted = true
-                }
+                else if (by !== undefined)
+                    row.changed(Math.min(row.to, Math.max(row.from, Math.round((row.value + by) / row.step) * row.step)))
+                else
+                    return
+                event.accepted = true
             }
             // The ring the keyboard's focus wears.
             Rectangle {

@@ -48,11 +48,11 @@ SheetWindow {
     // The user can type at once.
     Component.onCompleted: editor.forceActiveFocus()
     onRejected: sheet.close()
-    // Return finishes early from outside the box (Ctrl+Return from inside).
-    // No key takes the result: the Return typed after the passage's last
-    // character would store it un-nudged and close the sheet.
-    onAccepted: finish()
-    returnAccepts: !editor.activeFocus && !test.finished
+    // Return finishes early from outside the box (Ctrl+Return from inside),
+    // and once the result shows it presses "Use"; on another button of the
+    // sheet it presses that one.
+    onAccepted: test.finished ? use() : finish()
+    returnAccepts: !editor.activeFocus && !tryAgain.activeFocus && !minus.activeFocus && !plus.activeFocus
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: !test.finished
@@ -201,6 +201,7 @@ SheetWindow {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 12
                     NudgeButton {
+                        id: minus
                         objectName: "minusButton"
                         symbol: "minus"
                         Accessible.name: qsTr("Decrease typing speed")
@@ -233,6 +234,7 @@ SheetWindow {
                         }
                     }
                     NudgeButton {
+                        id: plus
                         objectName: "plusButton"
                         symbol: "plus"
                         Accessible.name: qsTr("Increase typing speed")
@@ -243,6 +245,7 @@ SheetWindow {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 10
                     TextButton {
+                        id: tryAgain
                         objectName: "tryAgainButton"
                         text: qsTr("Try again")
                         inkColor: ThemeManager.palette.ink2
@@ -296,6 +299,8 @@ SheetWindow {
         Accessible.role: Accessible.Button
         Accessible.name: text
         Accessible.onPressAction: clicked()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         contentItem: ZText {
             text: button.text
             font: ThemeManager.typography.display(13, Font.Medium)
@@ -320,6 +325,8 @@ SheetWindow {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.onPressAction: clicked()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         contentItem: Item {
             Symbol {
                 anchors.centerIn: parent
