@@ -1328,6 +1328,21 @@ int main(int argc, char** argv)
             ok = render(QmlModule::mainWindow(), name, out, int(page), 1500) && ok;
         }
     }
+    // Every screen and settings page in a window 640 wide, as a tiling
+    // window manager gives it half of a small screen: at the standard text
+    // size in both looks, and at the largest.
+    for (const auto& [look, scale] : {std::pair {AppTheme::ebonDark, 1.0}, std::pair {AppTheme::ebonLight, 1.0},
+             std::pair {AppTheme::ebonDark, 1.5}}) {
+        theme->setTheme(look);
+        theme->setComfort(ReadingComfort{scale, 0, 0, false});
+        for (int tab = 0; tab <= int(Tab::about); ++tab) {
+            const QString name = QStringLiteral("narrow-%1-%2-x%3")
+                                     .arg(tab, 2, 10, QLatin1Char('0'))
+                                     .arg(AppThemes::rawValue(look), QString::number(scale, 'f', 1));
+            ok = render(QmlModule::mainWindow(), name, out, tab, 2200, {{QStringLiteral("width"), 640}}) && ok;
+        }
+    }
+    theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     theme->setTheme(AppTheme::ebonDark);
     ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")), QStringLiteral("sheet-legal"), out, -1,
              0, {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}})

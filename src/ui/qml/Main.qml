@@ -10,7 +10,9 @@ ApplicationWindow {
     title: "Vocelle"
     width: 880
     height: 660
-    minimumWidth: 188 + 580
+    // Half of a small screen, as a tiling window manager gives it: every
+    // screen reflows to fit.
+    minimumWidth: 640
     minimumHeight: 560
     visible: true
     color: ThemeManager.palette.bg

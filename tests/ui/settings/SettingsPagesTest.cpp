@@ -66,11 +66,13 @@ protected:
 // The main window over a session, opened on one tab.
 class MainWindow {
 public:
-    MainWindow(DictationModel& model, Tab tab)
+    MainWindow(DictationModel& model, Tab tab, QVariantMap properties = {})
     {
         DictationModelSingleton::provide(&model);
         QmlModule::prepare(engine_);
-        engine_.setInitialProperties({{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), int(tab)}});
+        properties.insert(QStringLiteral("showOnboard"), false);
+        properties.insert(QStringLiteral("tab"), int(tab));
+        engine_.setInitialProperties(properties);
         engine_.load(QmlModule::mainWindow());
         if (!engine_.rootObjects().isEmpty())
             window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().first());
@@ -816,6 +818,50 @@ TEST_F(SettingsPages, ComfortSlidersReportTheirRange)
         EXPECT_DOUBLE_EQ(slider->valueInterface()->minimumValue().toDouble(), std::get<0>(ranges[i])) << i;
         EXPECT_DOUBLE_EQ(slider->valueInterface()->maximumValue().toDouble(), std::get<1>(ranges[i])) << i;
     }
+}
+
+// Items reaching past the window's right edge, or past a clipping parent's,
+// by their object names or, failing that, their types.
+QStringList cutOffOnTheRight(QQuickItem* item, qreal right)
+{
+    QStringList cut;
+    if (!item->isVisible() || item->opacity() == 0 || item->width() <= 0 || item->height() <= 0)
+        return cut;
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (box.right() > right + 0.5) {
+        const QString name = item->objectName().isEmpty() ? QString::fromUtf8(item->metaObject()->className())
+                                                          : item->objectName();
+        const QString text = item->property("text").toString().left(40);
+        cut << QStringLiteral("%1 \"%2\" ends at %3").arg(name, text).arg(box.right());
+        return cut;
+    }
+    if (item->clip())
+        right = std::min(right, box.right());
+    for (QQuickItem* child : item->childItems())
+        cut << cutOffOnTheRight(child, right);
+    return cut;
+}
+
+TEST_F(SettingsPages, EveryScreenFitsAHalfScreenWindow)
+{
+    onboard();
+    DictationModel model(fakes.services());
+    ThemeManager* theme = ThemeManager::shared();
+    const ReadingComfort before = theme->comfort();
+    for (double scale : {1.0, 1.5}) {
+        theme->setComfort(ReadingComfort{scale, 0, 0, false});
+        for (int tab = int(Tab::home); tab <= int(Tab::about); ++tab) {
+            MainWindow main(model, Tab(tab), {{QStringLiteral("width"), 640}});
+            ASSERT_TRUE(main.window());
+            main.window()->show();
+            drainEvents();
+            ASSERT_EQ(main.window()->width(), 640);
+            const QStringList cut = cutOffOnTheRight(main.window()->contentItem(), 640);
+            EXPECT_TRUE(cut.isEmpty()) << "screen " << tab << " at " << scale << ":\n"
+                                       << cut.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    theme->setComfort(before);
 }
 
 // ---- About --------------------------------------------------------------------

@@ -78,12 +78,15 @@ Rectangle {
             spacing: 20
 
             // 1. Header.
+            // Import and Export beside the title, or under it where there is no room.
             Item {
+                id: header
                 width: parent.width
-                height: Math.max(titles.height, actions.height)
+                readonly property bool stacked: titles.implicitWidth + actions.implicitWidth + 16 > width
+                height: stacked ? titles.height + 12 + actions.height : Math.max(titles.height, actions.height)
                 Column {
                     id: titles
-                    anchors.bottom: parent.bottom
+                    anchors.bottom: header.stacked ? undefined : parent.bottom
                     spacing: 7
                     CapsLabel { text: qsTr("Your personalization") }
                     ZText {
@@ -95,7 +98,7 @@ Rectangle {
                 }
                 Row {
                     id: actions
-                    anchors.right: parent.right
+                    anchors.right: header.stacked ? undefined : parent.right
                     anchors.bottom: parent.bottom
                     spacing: 8
                     OutlineButton {

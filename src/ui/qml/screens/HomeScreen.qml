@@ -212,15 +212,18 @@ Rectangle {
             Item {
                 id: header
                 width: parent.width
+                // The buttons side by side, unwrapped.
+                readonly property real actionsWidth: brainstormButton.implicitWidth + askAIButton.implicitWidth
+                                                     + statusPill.implicitWidth + 2 * actions.spacing
                 readonly property bool beside: Math.max(firstLine.advanceWidth, secondLine.advanceWidth)
-                                               + actions.implicitWidth + 24 <= width
+                                               + actionsWidth + 24 <= width
                 TextMetrics { id: firstLine; font: headerTitle.font; text: qsTr("Speak naturally.") }
                 TextMetrics { id: secondLine; font: headerTitle.font; text: qsTr("Get polished text.") }
                 implicitHeight: beside ? Math.max(titleColumn.implicitHeight, actions.implicitHeight)
                                        : titleColumn.implicitHeight + 14 + actions.implicitHeight
                 Column {
                     id: titleColumn
-                    width: header.beside ? header.width - actions.implicitWidth - 16 : header.width
+                    width: header.beside ? header.width - header.actionsWidth - 16 : header.width
                     spacing: 9
                     CapsLabel {
                         objectName: "statusLabel"
@@ -238,12 +241,15 @@ Rectangle {
                         Accessible.name: text
                     }
                 }
-                Row {
+                // Under the title they wrap where a narrow window has no room for the three.
+                Flow {
                     id: actions
-                    x: header.beside ? header.width - implicitWidth : 0
+                    x: header.beside ? header.width - width : 0
                     y: header.beside ? 0 : titleColumn.implicitHeight + 14
+                    width: header.beside ? header.actionsWidth : header.width
                     spacing: 8
                     QuickAction {
+                        id: brainstormButton
                         objectName: "brainstormButton"
                         text: qsTr("Brainstorm")
                         symbol: "brain.head.profile"
@@ -254,6 +260,7 @@ Rectangle {
                         onClicked: DictationModel.openBrainstorm()
                     }
                     QuickAction {
+                        id: askAIButton
                         objectName: "askAIButton"
                         text: qsTr("Ask AI")
                         symbol: "sparkles"
@@ -264,6 +271,7 @@ Rectangle {
                         onClicked: DictationModel.openAskAI()
                     }
                     StatusPill {
+                        id: statusPill
                         objectName: "statusPill"
                         recording: DictationModel.isRecording
                         busy: DictationModel.busy
@@ -508,21 +516,28 @@ Rectangle {
                                 color: parent.parent.dot
                             }
                             ZText {
+                                id: modelText
                                 objectName: "modelText"
+                                width: Math.min(implicitWidth, modelRow.parent.width - 12)
+                                wrapMode: Text.Wrap
                                 text: parent.parent.modelText
                                 font: ThemeManager.typography.display(13, Font.Normal)
                                 color: ThemeManager.palette.ink2
                             }
                         }
                         ZText {
+                            id: separator
                             // Only between the two parts when they share a line.
-                            opacity: privacyText.y === modelRow.y ? 1 : 0
+                            visible: modelText.implicitWidth + 12 + implicitWidth + privacyText.implicitWidth
+                                     + 2 * parent.spacing <= parent.width
                             text: "·"
                             font: ThemeManager.typography.display(13, Font.Normal)
                             color: ThemeManager.palette.ink3
                         }
                         ZText {
                             id: privacyText
+                            width: Math.min(implicitWidth, parent.width)
+                            wrapMode: Text.Wrap
                             text: PlatformWording.homeModelPrivacy
                             font: ThemeManager.typography.display(13, Font.Normal)
                             color: ThemeManager.palette.ink2
@@ -598,11 +613,16 @@ Rectangle {
             }
 
             // 7. When and how the time goes, or how to begin.
-            RowLayout {
+            // Side by side while the hours keep room to read; else one above the other.
+            GridLayout {
+                id: activity
                 objectName: "activityRow"
                 width: page.width
                 visible: home.hasHistory
-                spacing: 14
+                readonly property bool stacked: width - columnSpacing - 240 < 300 * ThemeManager.comfort.textScale
+                columns: stacked ? 1 : 2
+                columnSpacing: 14
+                rowSpacing: 14
                 Card {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
@@ -630,6 +650,7 @@ Rectangle {
                 }
                 Card {
                     Layout.preferredWidth: 240
+                    Layout.fillWidth: activity.stacked
                     Layout.alignment: Qt.AlignTop
                     spacing: 12
                     CapsLabel {

@@ -224,6 +224,9 @@ Rectangle {
                         Accessible.onDecreaseAction: stats.stepTypingSpeed(-1)
                         ZText {
                             anchors.verticalCenter: parent.verticalCenter
+                            // Wraps before the pair is pushed out of a narrow card.
+                            width: Math.min(implicitWidth, stepper.parent.width - 60 * stepper.k - stepper.spacing)
+                            wrapMode: Text.Wrap
                             text: stats.typingLabel
                             font: ThemeManager.typography.display(12, Font.Medium)
                             color: ThemeManager.palette.ink2
@@ -333,26 +336,19 @@ Rectangle {
                 visible: stats.hasHistory
                 spacing: 12
                 CapsLabel { text: qsTr("Records") }
-                Flickable {
+                // The chips wrap where a narrow window has no room for a row of them.
+                Flow {
+                    id: chips
                     width: parent.width
-                    height: chips.height
-                    contentWidth: chips.width
-                    contentHeight: chips.height
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    clip: true
-                    Row {
-                        id: chips
-                        spacing: 10
-                        Repeater {
-                            model: stats.records
-                            RecordChip {
-                                required property string symbol
-                                required value
-                                required label
-                                icon: symbol
-                                tint: ThemeManager.palette.live
-                            }
+                    spacing: 10
+                    Repeater {
+                        model: stats.records
+                        RecordChip {
+                            required property string symbol
+                            required value
+                            required label
+                            icon: symbol
+                            tint: ThemeManager.palette.live
                         }
                     }
                 }

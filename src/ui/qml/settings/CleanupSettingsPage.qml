@@ -135,12 +135,15 @@ SettingsPage {
                 required property string mode
                 objectName: "rule:" + bundleID
                 width: parent.width
-                implicitHeight: Math.max(ruleName.implicitHeight, ruleControls.height)
+                // The app's name above its style where the two leave it too little room side by side.
+                readonly property bool stacked: width - ruleControls.width - 16 < 120 * ThemeManager.comfort.textScale
+                implicitHeight: stacked ? ruleName.implicitHeight + 6 + ruleControls.height
+                                        : Math.max(ruleName.implicitHeight, ruleControls.height)
 
                 ZText {
                     id: ruleName
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - ruleControls.width - 16
+                    anchors.verticalCenter: ruleRow.stacked ? undefined : parent.verticalCenter
+                    width: ruleRow.stacked ? parent.width : parent.width - ruleControls.width - 16
                     text: ruleRow.appName
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
@@ -150,10 +153,12 @@ SettingsPage {
                 Row {
                     id: ruleControls
                     anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: ruleRow.stacked ? undefined : parent.verticalCenter
+                    y: ruleRow.stacked ? ruleName.implicitHeight + 6 : 0
                     spacing: 8
                     CleanupStylePicker {
                         anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, ruleRow.width - 30)
                         title: qsTr("Style for ") + ruleRow.appName
                         current: ruleRow.mode
                         options: vm.styleOptions(current, vm.styles)

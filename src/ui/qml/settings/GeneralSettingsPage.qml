@@ -139,7 +139,6 @@ SettingsPage {
             title: qsTr("Paste last dictation")
             caption: qsTr("Inserts your most recent text again.")
             SettingsButton {
-                anchors.verticalCenter: parent.verticalCenter
                 visible: vm.pasteLastSet
                 text: qsTr("Clear")
                 Accessible.name: qsTr("Clear the paste last dictation shortcut")
@@ -157,7 +156,6 @@ SettingsPage {
             title: qsTr("Switch cleanup style")
             caption: qsTr("Flips between your last two cleanup styles.")
             SettingsButton {
-                anchors.verticalCenter: parent.verticalCenter
                 visible: vm.styleSet
                 text: qsTr("Clear")
                 Accessible.name: qsTr("Clear the switch cleanup style shortcut")

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Vocelle
 
 // A labelled picker over a ChoiceListModel that always shows the stored
-// value: a choice only asks for the change (`picked`).
-RowLayout {
+// value: a choice only asks for the change (`picked`). Where the label and
+// the picker do not fit side by side, the picker goes under the label.
+GridLayout {
     id: root
     property alias title: label.title
     property alias caption: label.caption
@@ -23,22 +24,28 @@ RowLayout {
     function rowOf(value, revision) { return choices ? choices.indexOfValue(value) : -1 }
     function labelOf(row, revision) { return choices ? choices.labelAt(row) : "" }
 
+    // The label keeps room for a few words beside the picker, or the picker moves under it.
+    readonly property bool stacked: pickerWidth + columnSpacing + 150 * ThemeManager.comfort.textScale > width
+
     width: parent ? parent.width : implicitWidth
-    spacing: 12
+    columns: stacked ? 1 : 2
+    columnSpacing: 12
+    rowSpacing: 8
 
     SettingLabel {
         id: label
         Layout.fillWidth: true
-        Layout.minimumWidth: Math.min(120 * ThemeManager.comfort.textScale, root.width * (1 - root.pickerShare) - root.spacing)
+        Layout.minimumWidth: root.stacked ? 0 : Math.min(120 * ThemeManager.comfort.textScale,
+                                                         root.width * (1 - root.pickerShare) - root.columnSpacing)
         Layout.alignment: Qt.AlignVCenter
         color: root.enabled ? ThemeManager.palette.ink : ThemeManager.palette.ink3
     }
     DropDown {
         id: combo
         objectName: "control"
-        Layout.alignment: Qt.AlignVCenter
+        Layout.alignment: root.stacked ? Qt.AlignLeft : Qt.AlignVCenter
         Layout.preferredWidth: root.pickerWidth
-        Layout.maximumWidth: root.width * root.pickerShare
+        Layout.maximumWidth: root.stacked ? root.width : root.width * root.pickerShare
         model: root.choices
         textRole: "label"
         valueRole: "value"

@@ -162,9 +162,12 @@ Item {
             x: 16
             y: 12
             width: parent.width - 32
+            // In a narrow list the time and the buttons take a line of their
+            // own above the text, which keeps the width for its words.
+            readonly property bool stacked: width - row.timeWidth - actions.width - 32 < 180 * ThemeManager.comfort.textScale
             // The same with the buttons shown or not: hovering a row does not
             // move the list under the pointer.
-            height: Math.max(textItem.height, 22)
+            height: stacked ? 28 + textItem.height : Math.max(textItem.height, 22)
 
             ZText {
                 id: timeText
@@ -178,10 +181,11 @@ Item {
             ZText {
                 id: textItem
                 objectName: "rowText"
-                x: timeText.width + 16
+                x: content.stacked ? 0 : timeText.width + 16
+                y: content.stacked ? 28 : 0
                 // Clear of the buttons whether they show or not, so the text
                 // keeps its lines when the pointer comes.
-                width: parent.width - x - actions.width - 16
+                width: content.stacked ? parent.width : parent.width - x - actions.width - 16
                 text: row.text
                 font: ThemeManager.typography.display(14, Font.Normal)
                 lineHeightMode: Text.FixedHeight
@@ -271,7 +275,7 @@ Item {
 
         Rectangle {
             visible: !row.lastOfDay
-            x: 16 + timeText.width
+            x: 16 + (content.stacked ? 0 : timeText.width)
             anchors.bottom: parent.bottom
             width: parent.width - x
             height: 1

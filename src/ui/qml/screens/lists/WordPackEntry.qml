@@ -21,8 +21,16 @@ Column {
     spacing: 6
 
     Item {
+        id: line
         width: entry.width
-        height: Math.max(toggle.implicitHeight, showWords.implicitHeight)
+        // The switch with its name unwrapped, measured apart from the switch
+        // so the count's place does not feed back into it.
+        readonly property real switchWidth: 30 + toggle.spacing + Math.ceil(nameWidth.advanceWidth)
+        // The count beside the name, or under it where a narrow card has no room.
+        readonly property bool roomy: icon.width + 10 + switchWidth + 10 + count.implicitWidth + 10
+                                      + showWords.implicitWidth <= width
+        TextMetrics { id: nameWidth; font: ThemeManager.typography.display(13.5, Font.Medium); text: entry.name }
+        height: Math.max(toggle.height, showWords.implicitHeight) + (roomy ? 0 : count.implicitHeight + 2)
         Symbol {
             id: icon
             anchors.verticalCenter: parent.verticalCenter
@@ -36,7 +44,8 @@ Column {
             objectName: "packSwitch"
             anchors.left: icon.right
             anchors.leftMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: line.roomy ? parent.verticalCenter : undefined
+            width: Math.min(line.switchWidth, line.width - icon.width - 20 - showWords.implicitWidth)
             checked: entry.on
             text: entry.name
             padding: 0
@@ -70,13 +79,14 @@ Column {
                 text: toggle.text
                 font: ThemeManager.typography.display(13.5, Font.Medium)
                 verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
             }
             onToggled: entry.switched(entry.packId, checked)
         }
         ZText {
-            anchors.left: toggle.right
-            anchors.leftMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
+            id: count
+            x: icon.width + 10 + (line.roomy ? line.switchWidth + 10 : 30 + toggle.spacing)
+            y: line.roomy ? (line.height - height) / 2 : toggle.height + 2
             text: qsTr("%1 words").arg(entry.wordCount)
             font: ThemeManager.typography.mono(10.5, Font.Medium)
             color: ThemeManager.palette.ink3
@@ -85,7 +95,7 @@ Column {
             id: showWords
             objectName: "showWords"
             anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            y: ((line.roomy ? line.height : toggle.height) - height) / 2
             text: entry.open ? qsTr("Hide words") : qsTr("Show words")
             Accessible.role: Accessible.Button
             Accessible.name: text + ", " + entry.name
