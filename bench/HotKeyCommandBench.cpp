@@ -5,7 +5,8 @@
 //                                which hands the key over by itself
 //   HotKeyCommand/application:1  the application itself (build/app/vocelle),
 //                                which the launcher falls back to
-// The key must be handled within 30 ms of the binding at idle.
+// The key must be handled within 30 ms of the binding at idle; the counter
+// command_cpu_ms is the command process's own processor time.
 //
 //   scripts/with-desktop build/bench/vocelle_bench --benchmark_filter=HotKeyCommand
 #include "platform/CommandHotKeyService.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -65,6 +67,7 @@ void HotKeyCommand(benchmark::State& state)
     char hotkey[] = "--hotkey";
     char toggle[] = "toggle";
     char* argv[] = {const_cast<char*>(program.constData()), hotkey, toggle, nullptr};
+    double cpuMs = 0; // the command's own processor time, which load does not stretch
     for (auto _ : state) {
         const int before = presses;
         const auto start = std::chrono::steady_clock::now();
@@ -78,14 +81,18 @@ void HotKeyCommand(benchmark::State& state)
         while (presses == before && limit.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0)
+        struct rusage usage {};
+        while (::wait4(pid, &status, WNOHANG, &usage) == 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         if (presses == before || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the key did not arrive");
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(handled - start).count());
     }
+    state.counters["command_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(HotKeyCommand)->ArgName("application")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
