@@ -3,6 +3,7 @@
 // Offscreen, with a temporary HOME holding the fixture data and a session
 // object over fakes. Exits non-zero when a window does not load or render.
 #include "app/DictationModel.h"
+#include "app/HotKeyCommand.h"
 #include "app/HistoryStats.h"
 #include "app/SessionFakes.h"
 #include "llm/AppStyles.h"
@@ -455,11 +456,13 @@ bool renderFocused(const QUrl& url, const QString& name, const QDir& out, const 
 }
 
 // The main window on one screen, tall enough to show the whole screen.
-bool renderTall(Tab tab, const QString& name, const QDir& out, const std::function<void(QQuickWindow*)>& prepare = {})
+bool renderTall(Tab tab, const QString& name, const QDir& out, const std::function<void(QQuickWindow*)>& prepare = {},
+    int width = 0)
 {
-    return renderWith(QmlModule::mainWindow(), name, out,
-        {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("height"), 1500}, {QStringLiteral("showOnboard"), false}},
-        prepare);
+    QVariantMap properties {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("height"), 1500}, {QStringLiteral("showOnboard"), false}};
+    if (width > 0)
+        properties.insert(QStringLiteral("width"), width);
+    return renderWith(QmlModule::mainWindow(), name, out, properties, prepare);
 }
 
 // The first item below `item` named `name` (by objectName), or with the
@@ -1343,6 +1346,30 @@ int main(int argc, char** argv)
         }
     }
     theme->setComfort(ReadingComfort{1.5, 0, 0, false});
+    // General as sway and GNOME before 48 show it: every shortcut's lines.
+    theme->setTheme(AppTheme::ebonLight);
+    for (const auto& [desktop, globals] : {std::pair {QStringLiteral("sway"), QStringList {"zwlr_layer_shell_v1"}},
+                                           std::pair {QStringLiteral("GNOME"), QStringList {"gtk_shell1"}}}) {
+        const HotKeyCommand::Setup setup = HotKeyCommand::setupFor(
+            DesktopSession::describe(DesktopSession::Kind::Wayland, globals, desktop),
+            HotKeyCommand::bindings(Config {}), QStringLiteral("/usr/bin/vocelle"));
+        // Also in a window 640 wide, where the lines wrap.
+        for (int width : {0, 640}) {
+            ok = renderTall(Tab::general,
+                     QStringLiteral("settings-general-") + desktop.toLower() + (width ? QStringLiteral("-narrow") : QString()),
+                     out,
+                     [&setup](QQuickWindow* window) {
+                         QQuickItem* note = itemNamed(window->contentItem(), QStringLiteral("shortcutSetup"));
+                         if (note) {
+                             note->setProperty("note", setup.note);
+                             note->setProperty("lines", setup.lines);
+                         }
+                         settle();
+                     },
+                     width)
+                && ok;
+        }
+    }
     theme->setTheme(AppTheme::ebonDark);
     ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")), QStringLiteral("sheet-legal"), out, -1,
              0, {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}})
