@@ -18,13 +18,12 @@ Item {
     SettingLabel {
         id: label
         width: row.stacked ? row.width : row.width - slot.width - 16
-        anchors.verticalCenter: row.stacked ? undefined : parent.verticalCenter
+        y: row.stacked ? 0 : (row.height - height) / 2
     }
     Item {
         id: slot
-        anchors.right: row.stacked ? undefined : parent.right
-        anchors.verticalCenter: row.stacked ? undefined : parent.verticalCenter
-        y: row.stacked ? label.implicitHeight + 8 : 0
+        x: row.stacked ? 0 : row.width - width
+        y: row.stacked ? label.implicitHeight + 8 : (row.height - height) / 2
         width: childrenRect.width
         height: childrenRect.height
     }

@@ -142,7 +142,7 @@ SettingsPage {
 
                 ZText {
                     id: ruleName
-                    anchors.verticalCenter: ruleRow.stacked ? undefined : parent.verticalCenter
+                    y: ruleRow.stacked ? 0 : (parent.height - height) / 2
                     width: ruleRow.stacked ? parent.width : parent.width - ruleControls.width - 16
                     text: ruleRow.appName
                     elide: Text.ElideMiddle
@@ -153,8 +153,7 @@ SettingsPage {
                 Row {
                     id: ruleControls
                     anchors.right: parent.right
-                    anchors.verticalCenter: ruleRow.stacked ? undefined : parent.verticalCenter
-                    y: ruleRow.stacked ? ruleName.implicitHeight + 6 : 0
+                    y: ruleRow.stacked ? ruleName.implicitHeight + 6 : (parent.height - height) / 2
                     spacing: 8
                     CleanupStylePicker {
                         anchors.verticalCenter: parent.verticalCenter
