@@ -7,6 +7,7 @@
 #include "storage/HistoryEntry.h"
 #include "storage/JsonFile.h"
 #include "app/LearnPrompt.h"
+#include "app/SpeechModelWords.h"
 #include "platform/RunningApp.h"
 #include "text/OutputFormat.h"
 #include "app/Tab.h"
@@ -51,8 +52,14 @@ class DictationModel : public QObject {
     Q_PROPERTY(bool modelLoadFailed READ modelLoadFailed NOTIFY modelLoadFailedChanged)
     Q_PROPERTY(QVariant modelDownloadProgress READ modelDownloadProgressValue NOTIFY modelDownloadProgressChanged)
     Q_PROPERTY(bool parakeetLoading READ parakeetLoading NOTIFY parakeetLoadingChanged)
-    Q_PROPERTY(bool parakeetFailed READ parakeetFailed NOTIFY parakeetFailedChanged)
+    Q_PROPERTY(bool chosenModelFailed READ chosenModelFailed NOTIFY chosenModelFailedChanged)
+    Q_PROPERTY(QString pendingModel READ pendingModel NOTIFY pendingModelChanged)
     Q_PROPERTY(QString activeModel READ activeModel NOTIFY activeModelChanged)
+    // What every screen says about the model (SpeechModelWords).
+    Q_PROPERTY(QString modelWord READ modelWord NOTIFY modelWordsChanged)
+    Q_PROPERTY(QString modelLine READ modelLine NOTIFY modelWordsChanged)
+    Q_PROPERTY(QString modelProblem READ modelProblem NOTIFY modelWordsChanged)
+    Q_PROPERTY(QString modelPendingNote READ modelPendingNote NOTIFY modelWordsChanged)
     Q_PROPERTY(QString downloadingModel READ downloadingModel NOTIFY modelDownloadProgressChanged)
     Q_PROPERTY(bool hotKeyConflict READ hotKeyConflict NOTIFY hotKeyConflictChanged)
     Q_PROPERTY(Config config READ config NOTIFY configChanged)
@@ -114,8 +121,17 @@ public:
     bool modelLoadFailed() const;
     std::optional<double> modelDownloadProgress() const;
     bool parakeetLoading() const;
-    // Parakeet is chosen but could not be loaded; the stand-by serves.
-    bool parakeetFailed() const;
+    // The chosen model could not be loaded; another one serves.
+    bool chosenModelFailed() const;
+    // The chosen model while it loads behind the one that serves.
+    QString pendingModel() const;
+    ModelProblem modelLoadProblem() const;
+    // The model the problem is about.
+    QString problemModel() const;
+    QString modelWord() const;
+    QString modelLine() const;
+    QString modelProblem() const;
+    QString modelPendingNote() const;
     // The model the current engine runs: "base.en" while the stand-by serves.
     QString activeModel() const;
     // The model whose download progress is published; empty when none.
@@ -291,8 +307,11 @@ Q_SIGNALS:
     void modelLoadFailedChanged();
     void modelDownloadProgressChanged();
     void parakeetLoadingChanged();
-    void parakeetFailedChanged();
+    void chosenModelFailedChanged();
+    void pendingModelChanged();
     void activeModelChanged();
+    // Any of the model's words may read otherwise.
+    void modelWordsChanged();
     void hotKeyConflictChanged();
     // Any shortcut was registered again (see unheardHotKeys()).
     void hotKeysRegistered();
@@ -384,6 +403,7 @@ private:
     bool refuseWithoutModel();
     // Why nothing can be transcribed while no model is ready.
     QString noModelMessage() const;
+    SpeechModelWords::Facts modelFacts() const;
     void watchAppSwitches();
 
     // Key actions.

@@ -60,9 +60,12 @@ QCoro::Task<bool> GgmlEngine::load(Progress onDownloadProgress)
     QPromise<bool> promise;
     promise.start();
     m_loading = promise.future();
+    m_problem = ModelProblem::unusable;
     auto loading = loadModel(std::move(onDownloadProgress));
     const bool ok = co_await loading;
     m_loaded = ok;
+    if (ok)
+        m_problem = ModelProblem::none;
     // The library's state made by the load goes after the threads at exit.
     WorkerThreads::rearmExitGuard();
     m_failedLoads = ok ? 0 : m_failedLoads + 1;

@@ -27,6 +27,7 @@ public:
     QCoro::Task<bool> load(Progress onDownloadProgress = {}) final;
     QCoro::Task<QString> transcribe(QString file, QString bias) final;
     QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) final;
+    ModelProblem loadProblem() const final { return m_problem; }
 
     // Compute threads per call; 0 takes what the process's compute budget
     // has free at the time.
@@ -40,7 +41,9 @@ protected:
     void shutdown();
 
     // Main thread: the whole load, download included; true when usable.
+    // A failed load says why with setLoadProblem().
     virtual QCoro::Task<bool> loadModel(Progress onDownloadProgress) = 0;
+    void setLoadProblem(ModelProblem problem) { m_problem = problem; }
     // Worker thread: the recognizer's text, or nothing on failure or abort.
     virtual std::optional<QString> decode(const std::vector<float>& samples, const QString& bias,
                                           const std::function<bool()>& aborted) = 0;
@@ -65,6 +68,7 @@ private:
     std::atomic<int> m_threads { 0 };
     int m_decodeThreads = 1; // worker thread
     bool m_loaded = false; // main thread
+    ModelProblem m_problem = ModelProblem::none; // main thread
     QFuture<bool> m_loading;
     int m_failedLoads = 0;                                   // main thread, in a row
     std::chrono::steady_clock::time_point m_nextLoad;        // main thread

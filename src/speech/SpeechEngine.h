@@ -1,5 +1,7 @@
 #pragma once
 
+#include "speech/ModelProblem.h"
+
 #include <QString>
 
 #include <QCoroTask>
@@ -24,6 +26,9 @@ public:
 
     // True when the engine can transcribe.
     virtual QCoro::Task<bool> load(Progress onDownloadProgress = {}) = 0;
+
+    // Why the latest load failed (none after one that loaded). Main thread.
+    virtual ModelProblem loadProblem() const { return ModelProblem::unusable; }
 
     // A finished recording file and the vocabulary prompt text.
     virtual QCoro::Task<QString> transcribe(QString file, QString bias) = 0;

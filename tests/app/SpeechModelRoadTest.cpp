@@ -12,8 +12,8 @@
 
 namespace {
 
-const QString downloadingText = QString::fromUtf8("Model downloading \u2014 try again when it's done");
-const QString noModelText = QString::fromUtf8("Model failed to load \u2014 see Settings \u2192 General");
+const QString downloadingText = QString::fromUtf8("Model downloading \u2014 try later");
+const QString noModelText = QString::fromUtf8("No speech model \u2014 see Settings");
 
 struct ModelRoad {
     FakeSession fakes;
@@ -74,7 +74,7 @@ TEST(SpeechModelRoad, EachOrderOfCompletion)
         const char* serving;
         const char* status;
         bool failed;
-        bool parakeetFailed;
+        bool chosenFailed;
     };
     const Case cases[] = {
         {"stand-by, then Parakeet", false, true, true, "parakeet-v2", "Ready", false, false},
@@ -108,7 +108,7 @@ TEST(SpeechModelRoad, EachOrderOfCompletion)
         EXPECT_EQ(r.model->modelReady(), !c.failed);
         EXPECT_EQ(r.model->modelLoadFailed(), c.failed);
         EXPECT_FALSE(r.model->parakeetLoading());
-        EXPECT_EQ(r.model->parakeetFailed(), c.parakeetFailed);
+        EXPECT_EQ(r.model->chosenModelFailed(), c.chosenFailed);
         if (!c.failed) {
             r.dictate();
             EXPECT_EQ(r.fakes.insertion->pasted, QStringList {QStringLiteral("%1 heard you").arg(c.serving)});
@@ -162,8 +162,8 @@ TEST(SpeechModelRoad, SwapWaitsForTheDictationToEnd)
     EXPECT_EQ(r.fakes.insertion->pasted.last(), "parakeet-v2 heard you");
 }
 
-// Choosing another model while Parakeet loads: the late Parakeet does not
-// replace it.
+// Choosing another model while Parakeet loads: the stand-by serves on until
+// the new one has loaded, and the late Parakeet does not replace it.
 TEST(SpeechModelRoad, AModelChosenMeanwhileWins)
 {
     ModelRoad r;
@@ -171,7 +171,10 @@ TEST(SpeechModelRoad, AModelChosenMeanwhileWins)
     drainEvents();
     const auto parakeet = r.parakeet();
     r.model->setWhisperModel(QStringLiteral("small.en"));
-    EXPECT_EQ(r.model->activeModel(), "small.en");
+    EXPECT_EQ(r.model->activeModel(), "base.en");
+    EXPECT_EQ(r.model->pendingModel(), "small.en");
+    r.dictate();
+    EXPECT_EQ(r.fakes.insertion->pasted, QStringList {"base.en heard you"});
     r.engine(QStringLiteral("small.en"))->finish(true);
     parakeet->finish(true);
     r.wait(1.0);
@@ -212,6 +215,12 @@ TEST(SpeechModelRoad, NoModelRefusesTheRecording)
         EXPECT_EQ(r.model->status(), c.said);
         r.wait(1.7);
         EXPECT_EQ(r.model->status(), c.after);
+
+        r.fakes.hotKeys->press(1); // the dictation shortcut says the same
+        drainEvents();
+        EXPECT_EQ(r.fakes.recorder->starts, 0);
+        EXPECT_EQ(r.model->status(), c.said);
+        r.wait(1.7);
 
         r.fakes.hotKeys->press(3); // an Ask is refused alike
         drainEvents();
