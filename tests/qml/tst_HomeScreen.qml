@@ -56,11 +56,14 @@ TestCase {
         pill.recording = false
         compare(pill.word, "Working")
         pill.busy = false
-        compare(pill.word, "Idle")
-        // Idle only while a model serves.
+        compare(pill.word, "Ready")
+        // At rest, the session's word for the model.
         pill.modelReady = false
+        pill.rest = "Loading"
         compare(pill.word, "Loading")
+        compare(pill.dot, ThemeManager.palette.accent)
         pill.modelFailed = true
+        pill.rest = "No model"
         compare(pill.word, "No model")
         compare(pill.Accessible.name, "Status: No model")
         compare(pill.dot, ThemeManager.palette.live)
@@ -69,7 +72,8 @@ TestCase {
         pill.recording = false
         pill.modelReady = true
         pill.modelFailed = false
-        compare(pill.word, "Idle")
+        pill.rest = "Ready"
+        compare(pill.word, "Ready")
     }
 
     function findAll(item, pred, out) {

@@ -3,6 +3,7 @@
 // Offscreen, with a temporary HOME holding the fixture data and a session
 // object over fakes. Exits non-zero when a window does not load or render.
 #include "app/DictationModel.h"
+#include "app/SpeechModelWords.h"
 #include "app/HistoryStats.h"
 #include "app/SessionFakes.h"
 #include "llm/AppStyles.h"
@@ -1008,7 +1009,21 @@ QList<std::pair<QString, QVariantMap>> hudStates()
     learned[QStringLiteral("learnPrompt")] = QVariantMap {{QStringLiteral("term"), QStringLiteral("gnocchi")},
                                                           {QStringLiteral("variant"), QStringLiteral("nokey")},
                                                           {QStringLiteral("confirmed"), true}};
-    return {{QStringLiteral("status"), idle}, {QStringLiteral("recording"), recording},
+    // A dictation refused while no model serves, or while one downloads.
+    QVariantMap noModel = idle;
+    noModel[QStringLiteral("status")] = SpeechModelWords::refusal([] {
+        SpeechModelWords::Facts f;
+        f.failed = true;
+        return f;
+    }());
+    QVariantMap downloading = idle;
+    downloading[QStringLiteral("status")] = SpeechModelWords::refusal([] {
+        SpeechModelWords::Facts f;
+        f.downloading = true;
+        return f;
+    }());
+    return {{QStringLiteral("status"), idle}, {QStringLiteral("status-no-model"), noModel},
+            {QStringLiteral("status-downloading"), downloading}, {QStringLiteral("recording"), recording},
             {QStringLiteral("thinking"), thinking}, {QStringLiteral("paste-fallback"), fallback},
             {QStringLiteral("learn"), learn}, {QStringLiteral("learned"), learned}};
 }
@@ -1100,8 +1115,8 @@ bool renderStatsScreen(const QDir& out)
 
 // The speech model's states as a first start meets them, on Home, the
 // General page and the first-run sheet's last step: the built-in model still
-// downloading, Parakeet downloading behind a ready stand-by, and no model at
-// all.
+// downloading, Parakeet downloading behind a ready stand-by, Parakeet that
+// could not be downloaded while the stand-by serves, and no model at all.
 bool renderModelStates(const QDir& out)
 {
     ThemeManager* theme = ThemeManager::shared();
@@ -1110,7 +1125,8 @@ bool renderModelStates(const QDir& out)
     const QString chosen = Config::decode(Config::raw()).whisperModel;
     Config::set(QStringLiteral("whisperlineModel"), QStringLiteral("parakeet-v2"));
     bool ok = true;
-    for (const QString& state : {QStringLiteral("downloading"), QStringLiteral("parakeet"), QStringLiteral("failed")}) {
+    for (const QString& state : {QStringLiteral("downloading"), QStringLiteral("parakeet"), QStringLiteral("fallback"),
+             QStringLiteral("failed")}) {
         FakeSession fakes;
         GatedEngines engines;
         DictationServices services = fakes.services();
@@ -1125,6 +1141,10 @@ bool renderModelStates(const QDir& out)
             named("base.en")->finish(true);
             QCoreApplication::processEvents();
             named("parakeet-v2")->progress(0.17);
+        } else if (state == QLatin1String("fallback")) {
+            named("base.en")->finish(true);
+            QCoreApplication::processEvents();
+            named("parakeet-v2")->finish(false);
         } else {
             named("base.en")->finish(false);
             QCoreApplication::processEvents();
