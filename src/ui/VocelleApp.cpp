@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
+#include "platform/UrlOpener.h"
 #include "platform/WorkerThreads.h"
 #include "platform/portal/PortalHotKeyService.h"
 #include "platform/portal/RemoteDesktopKeyEvents.h"
@@ -102,6 +103,8 @@ int run(int argc, char** argv)
     // and the task switcher.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vocelle.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Pages, mail drafts and folders open through the desktop portal first.
+    UrlOpener::install();
 
     if (const QString problem = DataFolder::problem(); !problem.isEmpty()) {
         std::fprintf(stderr, "[Vocelle] The data folder cannot be used safely: %s. Vocelle keeps its files only in a "

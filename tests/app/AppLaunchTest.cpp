@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -233,5 +234,38 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
         EXPECT_EQ(app.exitCode(), 1) << said.toStdString();
         EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
         EXPECT_FALSE(said.contains(QLatin1String("already running"))) << said.toStdString();
+    }
+}
+
+// --version and --help answer and end at once, before anything starts: no
+// window, no first-run sheet, nothing written to a new account's home.
+TEST(AppCommandLine, VersionAndHelpAnswerWithoutStarting)
+{
+    const struct {
+        QStringList arguments;
+        QString says;
+    } cases[] = {
+        {{QStringLiteral("--version")}, QStringLiteral("vocelle " VOCELLE_VERSION "\n")},
+        {{QStringLiteral("--help")}, QStringLiteral("Usage: vocelle")},
+        {{QStringLiteral("-h")}, QStringLiteral("--hotkey ACTION")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment env = appEnvironment(home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VOCELLE_APP_PATH), c.arguments);
+        const bool ended = app.waitForFinished(20000);
+        if (!ended)
+            stopProcess(app, 5000);
+        ASSERT_TRUE(ended) << "it started instead of answering";
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+        const QString said = QString::fromUtf8(app.readAllStandardOutput());
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".vocelle"))));
     }
 }
