@@ -1153,11 +1153,9 @@ bool renderModelStates(const QDir& out)
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         DictationModelSingleton::provide(&model);
-        for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+        for (AppTheme t : AppThemes::allCases()) {
             theme->setTheme(t);
             for (double scale : {1.0, 1.5}) {
-                if (t == AppTheme::ebonLight && scale > 1)
-                    continue;
                 theme->setComfort(ReadingComfort{scale, 0, 0, false});
                 const QString suffix = QStringLiteral("%1-%2-x%3").arg(state, AppThemes::rawValue(t), QString::number(scale, 'f', 1));
                 QVariantMap plain {{QStringLiteral("showOnboard"), false}};
