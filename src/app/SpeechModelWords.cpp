@@ -51,7 +51,7 @@ QString chipWord(const Facts& f)
     if (f.ready)
         return tr("Ready");
     if (f.failed)
-        return tr("No model");
+        return tr("Model failed to load");
     return f.downloading ? tr("Downloading") : tr("Loading");
 }
 

@@ -26,7 +26,7 @@ struct Facts {
 QString displayName(const QString& model);
 
 // The chip's word while no session runs: "Ready", "Loading", "Downloading"
-// or "No model".
+// or "Model failed to load" (the status line's words).
 QString chipWord(const Facts& f);
 
 // Home's model line: "Model ready · base.en", "Model failed to load — see

@@ -63,9 +63,9 @@ TestCase {
         compare(pill.word, "Loading")
         compare(pill.dot, ThemeManager.palette.accent)
         pill.modelFailed = true
-        pill.rest = "No model"
-        compare(pill.word, "No model")
-        compare(pill.Accessible.name, "Status: No model")
+        pill.rest = "Model failed to load"
+        compare(pill.word, "Model failed to load")
+        compare(pill.Accessible.name, "Status: Model failed to load")
         compare(pill.dot, ThemeManager.palette.live)
         pill.recording = true
         compare(pill.word, "Recording")

@@ -152,7 +152,7 @@ TEST(SpeechModelStatus, StatusPillSaysWhenThereIsNoModel)
     s.named("base.en")->finish(false);
     s.named("parakeet-v2")->finish(false);
     drainEvents();
-    EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "No model");
+    EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "Model failed to load");
     EXPECT_EQ(home.read(QStringLiteral("modelText"), "text").toString(), "Model failed to load — see Settings → General");
     EXPECT_FALSE(home.read(QStringLiteral("modelDownload"), "visible").toBool());
 }
