@@ -17,11 +17,13 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: vocelle [--hotkey press|release|toggle]\n\n"
+            std::printf("Usage: vocelle [--hotkey ACTION | --version | --help]\n\n"
                         "Dictation into any app: hold or tap the shortcut, speak, and the text lands at the cursor.\n"
                         "Without options it starts Vocelle, or brings the running one's window forward.\n\n"
-                        "  --hotkey ACTION  hand the dictation shortcut (press, release or toggle) to the\n"
-                        "                   running Vocelle, for a desktop's own key bindings\n"
+                        "  --hotkey ACTION  work a shortcut of the running Vocelle, for a desktop's own key\n"
+                        "                   bindings: press, release or toggle (dictation), ask-press,\n"
+                        "                   ask-release, ask-toggle, translate-press, translate-release,\n"
+                        "                   translate-toggle, paste-last, style or cancel\n"
                         "  --version        print the version and exit\n"
                         "  -h, --help       print this help and exit\n");
             return 0;

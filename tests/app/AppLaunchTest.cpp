@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/CommandHotKeyService.h"
 #include "platform/DesktopTarget.h"
 #include "platform/WindowStack.h"
 
@@ -237,8 +239,9 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
     }
 }
 
-// --version and --help answer and end at once, before anything starts: no
-// window, no first-run sheet, nothing written to a new account's home.
+// --version and --help answer and end at once, through the launcher, before
+// anything starts: no window, no first-run sheet, nothing written to a new
+// account's home. The help names every action --hotkey takes.
 TEST(AppCommandLine, VersionAndHelpAnswerWithoutStarting)
 {
     const struct {
@@ -266,6 +269,11 @@ TEST(AppCommandLine, VersionAndHelpAnswerWithoutStarting)
         EXPECT_EQ(app.exitCode(), 0);
         const QString said = QString::fromUtf8(app.readAllStandardOutput());
         EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        if (c.arguments.contains(QStringLiteral("--help"))) {
+            for (const QString& action : CommandHotKeyService::actions())
+                EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(action))))
+                    << action.toStdString();
+        }
         EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".vocelle"))));
     }
 }
