@@ -299,6 +299,9 @@ struct FakeShell : ShellStandIn {
     std::optional<QString> latest;
     int feedChecks = 0;
     bool configured = false;
+    int hudShows = 0;
+
+    void showHud() override { ++hudShows; }
 
     bool updaterConfigured() const override { return configured; }
     std::optional<QString> crash; // the report found after the last launch

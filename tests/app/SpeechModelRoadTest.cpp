@@ -213,13 +213,15 @@ TEST(SpeechModelRoad, NoModelRefusesTheRecording)
         drainEvents();
         EXPECT_EQ(r.fakes.recorder->starts, 0);
         EXPECT_EQ(r.model->status(), c.said);
+        EXPECT_EQ(r.fakes.shell->hudShows, 1);
         r.wait(1.7);
         EXPECT_EQ(r.model->status(), c.after);
 
-        r.fakes.hotKeys->press(1); // the dictation shortcut says the same
+        r.fakes.hotKeys->press(1); // the dictation shortcut says the same, on the pill
         drainEvents();
         EXPECT_EQ(r.fakes.recorder->starts, 0);
         EXPECT_EQ(r.model->status(), c.said);
+        EXPECT_EQ(r.fakes.shell->hudShows, 2);
         r.wait(1.7);
 
         r.fakes.hotKeys->press(3); // an Ask is refused alike
