@@ -19,13 +19,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +57,12 @@ void cutTheCapture()
             run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), line.section(u'\t', 0, 0),
                                           QStringLiteral("vocelle_null.monitor")});
     }
+}
+
+// Waits with the events going (the program's statuses, the field's text).
+void pause(int ms)
+{
+    spinUntil([] { return false; }, ms);
 }
 
 bool parses(const QByteArray& json)
@@ -137,6 +143,8 @@ public:
     }
 
     QString landedText() const { return app_.target().text().mid(before_.size()).trimmed(); }
+    // The statuses of the take so far.
+    QStringList seen() const { return app_.statusTexts(from_ + 1); }
     const QString& speech() const { return speech_; }
 
 private:
@@ -148,8 +156,23 @@ private:
 
 int kills(EndToEndRun& app, Trials& trials, int count)
 {
+    // One whole dictation first: the kills fall anywhere from the release
+    // to three times as long as it took (a first dictation after a start
+    // takes longer).
+    if (!trials.listen())
+        return 1;
+    EndToEndRun::playAndWait(trials.speech());
+    QElapsedTimer took;
+    took.start();
+    if (!trials.finish(120000).landed) {
+        say(QStringLiteral("a dictation without a kill produced no text"));
+        return 1;
+    }
+    const int window = int(std::max<qint64>(1500, took.elapsed() * 3));
+    say(QStringLiteral("a dictation takes %1 ms from the release; kills within %2 ms").arg(took.elapsed()).arg(window));
+    app.waitUntilIdle(60000);
     int landed = 0, lost = 0, twice = 0, corrupted = 0;
-    qsizetype known = app.history().size(); // entries before this trial
+    qsizetype known = app.historyWith(1).size(); // entries before this trial
     for (int i = 1; i <= count; ++i) {
         if (!trials.listen()) {
             say(QStringLiteral("kill %1: the recording did not start").arg(i));
@@ -157,13 +180,16 @@ int kills(EndToEndRun& app, Trials& trials, int count)
         }
         EndToEndRun::playAndWait(trials.speech());
         app.releaseShortcut();
-        // Anywhere from the release to well past the insertion.
-        QThread::msleep(QRandomGenerator::global()->bounded(2500));
+        pause(QRandomGenerator::global()->bounded(window));
+        const QStringList seen = trials.seen();
         app.kill();
+        pause(1000); // what the field shows comes in over its output
         const QString text = trials.landedText();
         QString why;
         if (!app.launch(&why)) {
-            say(QStringLiteral("kill %1: no start afterwards: %2").arg(i).arg(why));
+            QFile log(app.home() + QStringLiteral("/.vocelle/whisper.log"));
+            const QString models = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(2000)) : QString();
+            say(QStringLiteral("kill %1: no start afterwards: %2\nwhisper.log:\n%3").arg(i).arg(why, models));
             return 1;
         }
         const QStringList bad = unreadableStores(app.home());
@@ -197,7 +223,7 @@ int kills(EndToEndRun& app, Trials& trials, int count)
             records.insert(id);
         }
         known = after.size();
-        say(QStringLiteral("kill %1: %2%3").arg(i).arg(verdict, bad.isEmpty() ? QString()
+        say(QStringLiteral("kill %1 after %2: %3%4").arg(i).arg(seen.isEmpty() ? QStringLiteral("the release") : seen.last()).arg(verdict, bad.isEmpty() ? QString()
                                                                              : QStringLiteral(", UNREADABLE: ") + bad.join(u' ')));
     }
     say(QStringLiteral("kills: %1, text landed before the kill: %2, lost: %3, kept twice: %4, stores unreadable "
@@ -217,24 +243,30 @@ int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool res
             say(QStringLiteral("take %1: the recording did not start").arg(i));
             ++endings[QStringLiteral("did not start")];
             app.releaseShortcut();
-            QThread::msleep(2000);
+            pause(2000);
             continue;
         }
         std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
         const bool disturbed = restartServer || (rebindEvery > 0 && i % rebindEvery == 0);
         if (disturbed) {
-            QThread::msleep(600);
+            pause(600);
             if (restartServer) {
                 EndToEndRun::stopAudioServer();
-                QThread::msleep(500);
+                pause(500);
                 EndToEndRun::restoreAudioServer();
-                player = EndToEndRun::play(trials.speech()); // the old player went with the server
             } else {
                 cutTheCapture();
             }
             ++rebound;
         }
         spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
+        // What was said while the capture was down is not heard: the user
+        // says it again once the microphone is back (held, the key is no
+        // tap then, and the take ends at its release).
+        if (disturbed) {
+            pause(3000);
+            EndToEndRun::playAndWait(trials.speech());
+        }
         const Take take = trials.finish(120000);
         ++endings[take.ending];
         say(QStringLiteral("take %1%2: %3").arg(i).arg(disturbed ? QStringLiteral(" (disturbed)") : QString(), take.ending));
@@ -244,15 +276,21 @@ int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool res
         }
         app.waitUntilIdle(60000);
     }
+    if (qEnvironmentVariableIsSet("VOCELLE_E2E_KEEP")) {
+        QFile output(app.home() + QStringLiteral("/vocelle-output.log"));
+        if (output.open(QIODevice::WriteOnly))
+            output.write(app.appOutput().toUtf8());
+    }
     QFile micLog(app.home() + QStringLiteral("/.vocelle/mic.log"));
-    int silent = 0;
-    if (micLog.open(QIODevice::ReadOnly))
-        silent = int(micLog.readAll().count("SILENT capture"));
+    const QByteArray log = micLog.open(QIODevice::ReadOnly) ? micLog.readAll() : QByteArray();
     QStringList summary;
     for (auto it = endings.cbegin(); it != endings.cend(); ++it)
         summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
-    say(QStringLiteral("takes: %1, disturbed: %2; ended: %3; SILENT captures in mic.log: %4")
-            .arg(count).arg(rebound).arg(summary.join(QStringLiteral(", "))).arg(silent));
+    say(QStringLiteral("takes: %1, disturbed: %2; ended: %3; mic.log: %4 rebinds, %5 for only zeros, %6 recovered "
+                       "takes, %7 SILENT captures, %8 captures lost")
+            .arg(count).arg(rebound).arg(summary.join(QStringLiteral(", ")))
+            .arg(log.count("REBIND ")).arg(log.count("(only zeros within")).arg(log.count("(recovered)"))
+            .arg(log.count("SILENT capture")).arg(log.count("CAPTURE LOST")));
     return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
 }
 
