@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/Config.h"
+#include "app/BrainstormTakes.h"
 #include "app/DictationServices.h"
 #include "app/GlobalHotKey.h"
 #include "storage/History.h"
@@ -149,8 +150,10 @@ public:
     std::optional<LearnPrompt> learnPrompt() const { return learnPrompt_; }
     bool recleaning() const { return recleaning_; }
     QString readProblem() const { return readProblem_; }
-    // The sentence for files that could not be read; empty for none.
-    static QString readProblemText(const QList<JsonFile::ReadFailure>& failures);
+    // The sentences for files that could not be read or were set aside;
+    // empty for none.
+    static QString readProblemText(const QList<JsonFile::ReadFailure>& failures,
+                                   const QList<JsonFile::SetAside>& setAside = {});
     std::optional<Tab> pendingTab() const { return pendingTab_; }
     void setPendingTab(std::optional<Tab> tab);
 
@@ -221,9 +224,13 @@ public:
     Q_INVOKABLE void dismissLearnPrompt();
     Q_INVOKABLE void setInputDevice(const QString& uid);
     Q_INVOKABLE void micAccessMissing();
+    // What the pill says when the recorder did not start.
+    QString recorderStartProblem() const;
 
     // Voice-training recordings and history edits.
-    Q_INVOKABLE bool trainStart();
+    // `owner`: the screen the recording belongs to; it is thrown away when
+    // that screen goes.
+    Q_INVOKABLE bool trainStart(QObject* owner = nullptr);
     QCoro::Task<QString> trainStop();
     // Ends a training recording and throws the take away unheard.
     Q_INVOKABLE void trainDiscard();
@@ -352,13 +359,20 @@ private:
     // `write` is the queued change that gives the file the same list.
     // Once the last queued change is written, what the file really holds
     // (another program's edit, a failed write) is published if it differs.
-    QFuture<History::Written> changeHistory(const QList<HistoryEntry>& next, QFuture<History::Written> write);
+    // Without `showNow`, `next` is published only once the file has it.
+    QFuture<History::Written> changeHistory(const QList<HistoryEntry>& next, QFuture<History::Written> write,
+                                            bool showNow = true);
     // Dictations an earlier run pasted but did not get to keep (it ended
     // first) go into the history and the training log.
     void foldJournal();
     // A finished dictation, kept in the history; the future finishes once
     // the file has it.
-    QFuture<History::Written> addToHistory(const HistoryEntry& entry);
+    QFuture<History::Written> addToHistory(const HistoryEntry& entry, bool showNow = true);
+    // Sees the dictation into the history: one the file did not take (a
+    // full disk) is tried again every little while until it does. The
+    // journal, when it holds the dictation, lets go of it then.
+    void keepForHistory(const HistoryEntry& entry, QFuture<History::Written> written, bool journaled);
+    void retryHistory();
     // The published list with the first entry of that id given a new text.
     QList<HistoryEntry> historyUpdated(const QString& id, const QString& text, qint64 words) const;
     void setHotKeyConflict(bool v);
@@ -494,6 +508,12 @@ private:
     std::optional<QString> pasteFallbackText_;
     QList<HistoryEntry> history_;
     int historyWrites_ = 0; // changes queued whose answer has not come back
+    struct Unsaved {
+        HistoryEntry entry;
+        bool journaled = false;
+    };
+    QList<Unsaved> unsavedHistory_; // dictations the history file did not take yet
+    bool retryingHistory_ = false;
     bool hotKeyConflict_ = false;
     Config config_;
     bool showOnboarding_ = false;
@@ -531,7 +551,9 @@ private:
     bool pasting_ = false; // an insertion is under way; it cannot be cancelled
     std::unique_ptr<InsertionServices::EditWatcher> editWatcher_;
     std::shared_ptr<LateLanding> lateLanding_;
-    QString brainstormBase_;
+    QMetaObject::Connection trainingOwner_; // ends a practice recording with its screen
+    BrainstormTakes brainstormTakes_;
+    quint64 brainstormTake_ = 0; // the brainstorm take recording, or the last one
     int brainstormFinals_ = 0; // final brainstorm transcriptions still to write
     std::optional<double> recStart_;
     QString frozenText_;

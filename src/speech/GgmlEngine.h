@@ -28,6 +28,7 @@ public:
     QCoro::Task<QString> transcribe(QString file, QString bias) final;
     QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) final;
     ModelProblem loadProblem() const final { return m_problem; }
+    QCoro::Task<std::optional<QString>> preview(std::vector<float> samples, QString bias) final;
 
     // Compute threads per call; 0 takes what the process's compute budget
     // has free at the time.
@@ -58,8 +59,9 @@ protected:
     static bool abortThunk(void* aborted);
 
 private:
-    QCoro::Task<QString> run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
-                             bool aggressive, QString bias);
+    // The text; nothing when the decode was cut short or gave way.
+    QCoro::Task<std::optional<QString>> run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
+                                            bool aggressive, QString bias);
     // The load a transcription asks for: false at once while the wait after
     // a failed load runs.
     QCoro::Task<bool> loadWhenDue();
