@@ -82,12 +82,14 @@ double speechSeconds(const Wave& w)
     return double(frames) / w.rate;
 }
 
-// The shift of `a` against `b` (a[i + shift] ~ b[i]) with the largest
-// normalised cross-correlation, and that correlation.
-std::pair<qint64, double> bestAlignment(const std::vector<float>& a, const std::vector<float>& b, qint64 maxShift)
+// The shift of `a` against `b` (a[i + shift] ~ b[i]) within `around` ±
+// `maxShift` with the largest normalised cross-correlation, and that
+// correlation.
+std::pair<qint64, double> bestAlignment(const std::vector<float>& a, const std::vector<float>& b, qint64 around,
+                                        qint64 maxShift)
 {
     std::pair<qint64, double> best { 0, 0 };
-    for (qint64 shift = -maxShift; shift <= maxShift; ++shift) {
+    for (qint64 shift = around - maxShift; shift <= around + maxShift; ++shift) {
         double ab = 0, aa = 0, bb = 0;
         for (qint64 i = 0; i < qint64(b.size()); i += 2) {
             const qint64 j = i + shift;
@@ -156,11 +158,13 @@ TEST_F(RecorderPulse, RecordsSpeechFromTheMicrophoneAs16kMono)
     // The same waveform at the same rate: a wrong rate, a lost block or the
     // wrong channel would not line up over the whole sentence. (The test
     // server drops up to one fragment at the very start of playback.)
-    const auto [shift, correlation] = bestAlignment(samples, reference.samples, 8000);
-    EXPECT_GT(correlation, 0.95);
+    // The player may start late on a busy machine: the search starts from
+    // where the speech begins in each.
     const auto [first, last] = activeSpan(samples, 0.02f);
     const auto [refFirst, refLast] = activeSpan(reference.samples, 0.02f);
     ASSERT_GE(first, 0);
+    const auto [shift, correlation] = bestAlignment(samples, reference.samples, first - refFirst, 1600);
+    EXPECT_GT(correlation, 0.95);
     EXPECT_NEAR(double(last - shift - refLast) / 16000, 0, 0.01);
     EXPECT_NEAR(double(last - first) / 16000, spokenSeconds, 0.5);
     EXPECT_NEAR(double(last - first) / 16000, double(refLast - refFirst) / 16000, 0.1);
