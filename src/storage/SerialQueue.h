@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +22,20 @@ public:
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     void post(std::function<void()> job);
+
+    // Runs the job on the worker; its result comes back through the future.
+    template <typename T>
+    QFuture<T> submit(std::function<T()> job)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        post([promise, job = std::move(job)] {
+            promise->addResult(job());
+            promise->finish();
+        });
+        return future;
+    }
 
     // Returns once every job posted before has finished. Called on the
     // worker thread itself it returns at once (it cannot wait for itself).

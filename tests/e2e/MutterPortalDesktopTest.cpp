@@ -169,6 +169,35 @@ TEST_F(MutterPortalDesktop, NothingTypedIntoAButton)
     EXPECT_EQ(run.target().text(), QString()) << "typed keys pressed the button\n" << transcript(run);
 }
 
+// Typed text the field never shows (the window swallows the keys) is not
+// taken for inserted: the dictation is offered, and since nothing of ours
+// without the focus can set the clipboard here, it waits on the home
+// screen with its Copy button.
+TEST_F(MutterPortalDesktop, TypedTextTheFieldNeverShowsIsOffered)
+{
+    EndToEndRun run(setup([](DesktopTarget& t) {
+        return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--drop-keys")});
+    }));
+    qsizetype from = 0;
+    startAndSpeak(run, &from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it in Vocelle"), 240000, from))
+        << transcript(run);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: failed (how=clipboard-only"))) << transcript(run);
+    EXPECT_EQ(run.target().text(), QString());
+    const QJsonArray history = run.historyWith(1);
+    ASSERT_EQ(history.size(), 1);
+    const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+    ASSERT_FALSE(text.isEmpty());
+    AppUi app(run.pid());
+    EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
+                                    || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, desktopPatienceMs))
+        << "the dictation is not on the home screen: " << text.toStdString() << "\n" << transcript(run);
+    EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
+                          desktopPatienceMs));
+}
+
 // The user refuses GNOME's request for the keyboard: no warning while the
 // question is open; after the refusal the home screen says Vocelle cannot
 // paste, and a dictation says what happened and offers the text.
