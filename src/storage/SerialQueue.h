@@ -10,6 +10,20 @@
 #include <mutex>
 #include <thread>
 
+// Hands the job to `post` (a worker's) and its result back through a future.
+template <typename T, typename Post>
+QFuture<T> postForResult(Post&& post, std::function<T()> job)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    post([promise, job = std::move(job)] {
+        promise->addResult(job());
+        promise->finish();
+    });
+    return future;
+}
+
 // One worker thread that runs the jobs given to it one at a time, in the
 // order they were given. The thread starts with the first job; destroying
 // the queue runs every job still waiting before the thread ends, so nothing
@@ -27,14 +41,7 @@ public:
     template <typename T>
     QFuture<T> submit(std::function<T()> job)
     {
-        auto promise = std::make_shared<QPromise<T>>();
-        QFuture<T> future = promise->future();
-        promise->start();
-        post([promise, job = std::move(job)] {
-            promise->addResult(job());
-            promise->finish();
-        });
-        return future;
+        return postForResult<T>([this](std::function<void()> run) { post(std::move(run)); }, std::move(job));
     }
 
     // Returns once every job posted before has finished. Called on the

@@ -9,7 +9,6 @@
 #include "platform/QtClipboard.h"
 
 #include <QCoro/QCoroTask>
-#include <QTimer>
 
 namespace {
 
@@ -94,17 +93,8 @@ TEST(Clipboard, OwnerThatNeverAnswersHoldsNothingUp)
     X11SelectionOwner hung("CLIPBOARD", {{"UTF8_STRING", "never"}}, false);
     ASSERT_TRUE(hung.owning());
     bool turned = false;
-    QTimer::singleShot(0, [&] { turned = true; });
-    bool turnedWhileReading = false;
-    const auto read = [&]() -> QCoro::Task<QList<Clipboard::Item>> {
-        auto snapshot = Desktop::clipboard().snapshot(); // named: GCC 12 and co_await temporaries
-        QList<Clipboard::Item> items;
-        items = co_await std::move(snapshot);
-        turnedWhileReading = turned;
-        co_return items;
-    };
-    EXPECT_TRUE(QCoro::waitFor(read()).isEmpty());
-    EXPECT_TRUE(turnedWhileReading);
+    EXPECT_TRUE(snapshotWatchingTheLoop(Desktop::clipboard(), &turned).isEmpty());
+    EXPECT_TRUE(turned);
 }
 
 } // namespace

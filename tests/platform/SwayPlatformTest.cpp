@@ -20,7 +20,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
-#include <QTimer>
 
 #include <wayland-client.h>
 
@@ -119,17 +118,8 @@ TEST_F(SwayPlatform, HungClipboardOwnerHoldsNothingUp)
     EXPECT_FALSE(clipboard.holds(copied));
 
     bool turned = false;
-    QTimer::singleShot(0, [&] { turned = true; });
-    bool turnedWhileReading = false;
-    const auto read = [&]() -> QCoro::Task<QList<Clipboard::Item>> {
-        auto snapshot = clipboard.snapshot(); // named: GCC 12 and co_await temporaries
-        QList<Clipboard::Item> items;
-        items = co_await std::move(snapshot);
-        turnedWhileReading = turned;
-        co_return items;
-    };
-    EXPECT_TRUE(QCoro::waitFor(read()).isEmpty());
-    EXPECT_TRUE(turnedWhileReading);
+    EXPECT_TRUE(snapshotWatchingTheLoop(clipboard, &turned).isEmpty());
+    EXPECT_TRUE(turned);
     done = true;
     hung->wait(desktopPatienceMs);
 }
