@@ -18,6 +18,7 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -150,6 +151,63 @@ TEST_F(MutterPortalDesktop, TapTypedIntoAGtk3Window)
 {
     EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
     tapAndDictate(run);
+}
+
+// Without global shortcuts for programs, Settings → General lists a custom
+// shortcut for each shortcut with its command; each command, run as GNOME
+// runs it, works its shortcut: a tap starts dictation, an Ask or a
+// translated dictation, and the cancel command cancels each.
+TEST_F(MutterPortalDesktop, EveryShortcutByItsCustomShortcutCommand)
+{
+    EndToEndRun run(setup({}));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
+    consent(run);
+    if (HasFatalFailure())
+        return;
+    AppUi ui(run.pid());
+    QStringList lines;
+    ASSERT_TRUE(spinUntil([&] {
+        if (!ui.names(ATSPI_ROLE_HEADING).contains(QStringLiteral("General")) && !ui.show(QStringLiteral("General")))
+            return false;
+        for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_TEXT}) {
+            for (const QString& name : ui.shownNames(role)) {
+                if (name.startsWith(QStringLiteral("Dictate (")))
+                    lines = name.split(QLatin1Char('\n'));
+            }
+        }
+        return !lines.isEmpty();
+    }, 30000)) << "no custom shortcuts on Settings → General\n" << transcript(run);
+    QMap<QString, QStringList> commands; // by shortcut name
+    for (const QString& line : std::as_const(lines)) {
+        const qsizetype colon = line.indexOf(QStringLiteral("): "));
+        ASSERT_GT(colon, 0) << line.toStdString();
+        commands.insert(line.section(QStringLiteral(" ("), 0, 0), QProcess::splitCommand(line.mid(colon + 3)));
+    }
+    EXPECT_EQ(commands.keys(), QStringList({"Ask AI", "Cancel", "Dictate", "Translate"}));
+    EXPECT_EQ(commands.value(QStringLiteral("Dictate")).value(0), QStringLiteral(VOCELLE_APP_PATH));
+    const auto runCommand = [](const QStringList& command) {
+        QProcess p;
+        p.start(command.value(0), command.mid(1));
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const struct {
+        const char* shortcut;
+        QString started;
+    } starts[] = {
+        {"Dictate", QStringLiteral("Listening\u2026")},
+        {"Ask AI", QStringLiteral("Ask \u2014 speak your request")},
+        {"Translate", QStringLiteral("Listening\u2026")},
+    };
+    for (const auto& start : starts) {
+        const qsizetype from = run.statuses().size();
+        ASSERT_TRUE(runCommand(commands.value(QLatin1String(start.shortcut)))) << start.shortcut;
+        ASSERT_TRUE(run.waitForStatus(start.started, desktopPatienceMs, from)) << start.shortcut << "\n" << transcript(run);
+        ASSERT_TRUE(runCommand(commands.value(QStringLiteral("Cancel"))));
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from))
+            << start.shortcut << "\n" << transcript(run);
+    }
+    EXPECT_TRUE(run.history().isEmpty());
 }
 
 // A window whose focused control is a button: no keys are typed into it
