@@ -245,7 +245,8 @@ public:
         std::optional<std::pair<QString, QString>> learned;
     };
     EditOutcome editEntry(const QString& id, const QString& newText);
-    Q_INVOKABLE void copyPasteFallback();
+    // True once the clipboard holds the text (the row then says so).
+    Q_INVOKABLE bool copyPasteFallback();
 
     // Quick commands.
     QString lastDictation() const;

@@ -56,8 +56,8 @@ void DictationModel::copyLastDictation()
     const QString text = lastDictation();
     if (text.isEmpty())
         return;
-    services_.desktop->copy(text);
-    A11yAnnounce::say(QStringLiteral("Copied"), false);
+    if (services_.desktop->copy(text))
+        A11yAnnounce::say(QStringLiteral("Copied"), false);
 }
 
 void DictationModel::flashStatus(const QString& message)

@@ -563,6 +563,23 @@ TEST(DictationModel, RefusedKeyboardSaysWhatHappened)
     EXPECT_EQ(offered, 1);
 }
 
+// Where nothing of ours in the background can set the clipboard (GNOME on
+// Wayland), a dictation that did not land waits in Vocelle, and the status
+// says so.
+TEST(DictationModel, TextThatCannotBeOfferedOnTheClipboardWaitsInVocelle)
+{
+    Session s(QJsonObject {{"onboarded", true}});
+    s.fakes.insertion->how = "clipboard-only";
+    s.fakes.insertion->needsFocus = true;
+    int offered = 0;
+    QObject::connect(s.model.get(), &DictationModel::latestOutputOffered, [&] { ++offered; });
+    s.press(1);
+    s.press(1);
+    EXPECT_EQ(s.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it in Vocelle"));
+    EXPECT_EQ(s.model->pasteFallbackText(), "hello world");
+    EXPECT_EQ(offered, 1);
+}
+
 TEST(DictationModel, AutoStopOnlyEndsARunningDictation)
 {
     Session s;

@@ -327,7 +327,14 @@ TEST(DictationModel, PasteOutcomesAndAutoSubmit)
         if (QLatin1String(c.how) == QLatin1String("clipboard-only")) {
             EXPECT_EQ(r.model->pasteFallbackText(), "hello world");
             EXPECT_EQ(r.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it"));
-            r.model->copyPasteFallback();
+            // A copy the clipboard did not take is not called copied, and
+            // the offer stays.
+            r.fakes.desktop->copyHolds = false;
+            EXPECT_FALSE(r.model->copyPasteFallback());
+            EXPECT_EQ(r.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it"));
+            EXPECT_EQ(r.model->pasteFallbackText(), "hello world");
+            r.fakes.desktop->copyHolds = true;
+            EXPECT_TRUE(r.model->copyPasteFallback());
             EXPECT_EQ(r.model->status(), QString::fromUtf8("Copied \u2713"));
             r.wait(1.0);
             EXPECT_FALSE(r.model->pasteFallbackText());

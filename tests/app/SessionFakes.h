@@ -262,6 +262,8 @@ struct FakeInsertion : NoInsertion {
 
     QString selectedText(const std::optional<RunningApp>&) override { return selection; }
     bool keyboardRefused() override { return refused; }
+    bool needsFocus = false; // only a focused window of ours sets the clipboard
+    bool clipboardNeedsFocus() override { return needsFocus; }
     QCoro::Task<PasteOutcome> paste(QString text, std::optional<RunningApp> target) override
     {
         pasted.append(text);
@@ -347,7 +349,12 @@ struct FakeSessionDesktop : SessionDesktop {
         activated.append(app);
         return true;
     }
-    void copy(const QString& text) override { copied.append(text); }
+    bool copyHolds = true; // whether the clipboard takes what is copied
+    bool copy(const QString& text) override
+    {
+        copied.append(text);
+        return copyHolds;
+    }
     quint64 heldModifierFlags() override { return modifiers; }
     void pressReturn() override { ++returns; }
     std::optional<double> playCue(const QString& name, double) override
