@@ -1,5 +1,6 @@
-// The speech encoders' q8_0 matrix products may take a repacked weight layout
-// (on CPUs with 512-bit VNNI). Whatever kernel the weights' buffer selects,
+// The speech encoders' q8_0 matrix products take a repacked weight layout
+// (on x86-64, a kernel for each processor level). Whatever kernel the
+// weights' buffer selects,
 // the products must equal the ones over plain q8_0 rows up to the order of
 // the float additions: the same weights, once repacked and once not, times
 // the same activations, for shapes that cross the kernel's row groups,
@@ -7,7 +8,9 @@
 // Past that, the repacked kernel's float work is pinned: each output is the
 // exact integer product of each 32-value block, scaled by the weight scale
 // times the activation scale and added in block order with one fused
-// multiply-add, so that faster forms of the kernel keep every bit.
+// multiply-add (by the kernels built with FMA; the others, below AVX2,
+// multiply and then add, as the plain dot product does), so that faster
+// forms of the kernel keep every bit.
 #include "models/GgmlTestSupport.h"
 
 #include "ggml-backend.h"
@@ -99,6 +102,7 @@ TEST_P(SpeechMatMul, RepackedQ8_0WeightsGiveThePlainProducts)
     constexpr size_t kBlock = 2 + 32;
     const int64_t blocks = s.k / 32;
     const ggml_from_float_t quantize = ggml_get_type_traits_cpu(GGML_TYPE_Q8_0)->from_float;
+    const bool fused = ggml_cpu_has_fma();
     auto scale = [](const uint8_t* block) {
         ggml_fp16_t h;
         std::memcpy(&h, block, sizeof(h));
@@ -116,7 +120,8 @@ TEST_P(SpeechMatMul, RepackedQ8_0WeightsGiveThePlainProducts)
                 int32_t sum = 0;
                 for (int i = 0; i < 32; ++i)
                     sum += int32_t(int8_t(wb[2 + i])) * int32_t(int8_t(xb[2 + i]));
-                acc = std::fma(float(sum), scale(wb) * scale(xb), acc);
+                const float product = scale(wb) * scale(xb);
+                acc = fused ? std::fma(float(sum), product, acc) : acc + float(sum) * product;
             }
             exact[size_t(col * s.rows + r)] = acc;
         }
