@@ -332,8 +332,8 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # kept in 16 bits (SSSE3's pmaddubsw does no more per instruction than that
 # and needs two sign steps), the four quarters of a block while the block's
 # activations are in the cache, six columns per call. Without FMA, each
-# output takes the float work of ggml's scalar dot product (the scale
-# product times the block sum, then added, in block order): its bits.
+# output takes the fused multiply-add's result, from double precision (the
+# same bits as the other kernels).
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
@@ -380,7 +380,7 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/repack.cpp" "${_
 # it (x times 1 / scale, rounded half away from zero, where the AVX code
 # rounds x times 127 / max to even); the quantize patch gives the AVX code's
 # values there too, in SSE2 vectors, so that every level computes the same
-# activations (and the 8-bit references hold on all).
+# activations from the same values.
 set(_ggml_quants_x86_fixed "${CMAKE_BINARY_DIR}/third_party/quants-x86.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/quants.c" "${_ggml_quants_x86_fixed}"
   "${_patches}/ggml-q6_K-dot-avx512.patch" "${_patches}/ggml-q8_0-quantize-sse2.patch")

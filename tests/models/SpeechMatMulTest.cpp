@@ -8,8 +8,7 @@
 // Past that, the repacked kernel's float work is pinned: each output is the
 // exact integer product of each 32-value block, scaled by the weight scale
 // times the activation scale and added in block order with one fused
-// multiply-add (by the kernels built with FMA; the others, below AVX2,
-// multiply and then add, as the plain dot product does), so that faster
+// multiply-add (its result, on processors without FMA), so that faster
 // forms of the kernel keep every bit.
 #include "models/GgmlTestSupport.h"
 
@@ -102,7 +101,6 @@ TEST_P(SpeechMatMul, RepackedQ8_0WeightsGiveThePlainProducts)
     constexpr size_t kBlock = 2 + 32;
     const int64_t blocks = s.k / 32;
     const ggml_from_float_t quantize = ggml_get_type_traits_cpu(GGML_TYPE_Q8_0)->from_float;
-    const bool fused = ggml_cpu_has_fma();
     auto scale = [](const uint8_t* block) {
         ggml_fp16_t h;
         std::memcpy(&h, block, sizeof(h));
@@ -120,8 +118,7 @@ TEST_P(SpeechMatMul, RepackedQ8_0WeightsGiveThePlainProducts)
                 int32_t sum = 0;
                 for (int i = 0; i < 32; ++i)
                     sum += int32_t(int8_t(wb[2 + i])) * int32_t(int8_t(xb[2 + i]));
-                const float product = scale(wb) * scale(xb);
-                acc = fused ? std::fma(float(sum), product, acc) : acc + float(sum) * product;
+                acc = std::fma(float(sum), scale(wb) * scale(xb), acc);
             }
             exact[size_t(col * s.rows + r)] = acc;
         }
