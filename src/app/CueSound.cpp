@@ -22,6 +22,8 @@ std::optional<Shape> shape(const QString& name)
         return Shape {1800, 1800, 0.12, 35};
     if (name == QLatin1String("Pop"))
         return Shape {520, 260, 0.09, 40};
+    if (name == QLatin1String("Busy"))
+        return Shape {330, 300, 0.16, 22};
     return std::nullopt;
 }
 

@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// The two bundled cue sounds, made on first use: a short high "Tink" when
-// a recording starts and a lower "Pop" when it stops.
+// The bundled cue sounds, made on first use: a short high "Tink" when a
+// recording starts, a lower "Pop" when it stops, and a low "Busy" when a
+// key cannot start anything yet.
 namespace CueSound {
 
 // 16-bit mono PCM at `sampleRate`, none for an unknown name.

@@ -13,6 +13,7 @@
 #include "speech/SpeechEngine.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -388,6 +389,13 @@ private:
 
     // Key actions.
     void hotKeyPressed(bool translate);
+    // A press of a key that starts something while the last dictation is
+    // still processed. recordsBehind(): a new dictation can be recorded
+    // meanwhile, the last one landing first (recordBehind()); otherwise the
+    // press is answered with a cue and a status at once (refuseBusy()).
+    bool recordsBehind() const;
+    void recordBehind();
+    void refuseBusy();
     void hotKeyReleased();
     void askKeyPressed();
     void askKeyReleased();
@@ -492,6 +500,9 @@ private:
     std::unique_ptr<GlobalHotKey> pasteLastHotKey_;
     std::unique_ptr<GlobalHotKey> styleHotKey_;
     std::shared_ptr<bool> processingCancelled_; // the running processing task
+    // Finished once the newest dictation's processing is over (its text
+    // landed, or it ended without): the next one lands after it.
+    QFuture<void> lastLanding_ = QtFuture::makeReadyFuture();
     std::shared_ptr<bool> streamCancelled_;     // the running live preview
     quint64 duckGeneration_ = 0;
     std::optional<MediaControl::DuckedVolume> duckedVolume_;

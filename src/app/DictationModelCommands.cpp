@@ -167,7 +167,8 @@ void DictationModel::reclean(std::optional<QString> id, const QString& source, c
 
 void DictationModel::runQueuedReclean()
 {
-    if (!queuedReclean_ || busy_)
+    // Also not while a dictation is still landing behind a new recording.
+    if (!queuedReclean_ || busy_ || !lastLanding_.isFinished())
         return;
     QueuedReclean request = std::move(*queuedReclean_);
     queuedReclean_.reset();

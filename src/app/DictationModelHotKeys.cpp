@@ -1,6 +1,7 @@
 // The global shortcuts of the session object and the hold-or-tap rule.
 #include "app/DictationModel.h"
 
+#include "app/A11yAnnounce.h"
 #include "app/HotKeyFormat.h"
 
 #include <QJsonValue>
@@ -200,15 +201,48 @@ QStringList DictationModel::secureInputFragileShortcuts() const
 void DictationModel::hotKeyPressed(bool translate)
 {
     hotKeyDownAt_ = services_.monotonicSeconds();
-    if (session_ == SessionKind::idle)
+    if (session_ == SessionKind::idle || recordsBehind())
         forceTranslate_ = translate;
     toggle();
 }
 
+bool DictationModel::recordsBehind() const
+{
+    return busy_ && session_ == SessionKind::dictation && !isRecording_;
+}
+
+void DictationModel::recordBehind()
+{
+    // The processing goes on, no longer the session's: it lands its text
+    // before this recording's, and leaves the status and the pill to it.
+    processingCancelled_.reset();
+    pasting_ = false;
+    cancelHotKey_.reset();
+    setBusy(false);
+    // A re-clean waiting for the processing waits on for it.
+    if (queuedReclean_)
+        lastLanding_.then(this, [this] { runQueuedReclean(); });
+    beginRecording();
+}
+
+void DictationModel::refuseBusy()
+{
+    const QString message = QStringLiteral("Still working on the last one \u2014 press again in a moment");
+    playCue(QStringLiteral("Busy"));
+    services_.shell->showHud();
+    setStatus(message);
+    A11yAnnounce::say(message, true);
+}
+
 void DictationModel::toggle()
 {
-    if (busy_)
+    if (busy_) {
+        if (recordsBehind())
+            recordBehind();
+        else
+            refuseBusy();
         return;
+    }
     switch (session_) {
     case SessionKind::dictation:
         stopReason_ = QStringLiteral("toggle");
@@ -252,8 +286,10 @@ void DictationModel::hotKeyReleased()
 
 void DictationModel::askKeyPressed()
 {
-    if (busy_)
+    if (busy_) {
+        refuseBusy();
         return;
+    }
     if (session_ == SessionKind::ask)
         endAndProcessAsk();
     else if (session_ == SessionKind::idle)

@@ -13,10 +13,12 @@
 #include "text/Snippets.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPromise>
 #include <QUuid>
 
 #include <cmath>
@@ -45,6 +47,13 @@ QString joinedNonEmpty(const QString& a, const QString& b)
         return a;
     return a + QLatin1Char(' ') + b;
 }
+
+// Says a dictation's processing is over, however it ended: the next one
+// may land.
+struct LandingDone {
+    std::shared_ptr<QPromise<void>> promise;
+    ~LandingDone() { promise->finish(); }
+};
 
 // What the processing made of a take, for the history and the training log.
 struct Processed {
@@ -404,10 +413,20 @@ void DictationModel::endAndProcess()
 
     auto cancelled = std::make_shared<bool>(false);
     processingCancelled_ = cancelled;
+    // Dictations land in the order they were spoken: this one after the one
+    // before it, which may still be processed behind this recording.
+    auto landed = std::make_shared<QPromise<void>>();
+    landed->start();
+    QFuture<void> before = std::exchange(lastLanding_, landed->future());
     // The processing runs on the main thread and stops quietly when it was
-    // cancelled or the session object is gone.
+    // cancelled or the session object is gone. Once a new recording started
+    // over it, it is no longer the session's: it says nothing and ends
+    // nothing, but still lands its text.
     [](QPointer<DictationModel> self, Capture c, std::shared_ptr<bool> cancelled,
-        std::shared_ptr<SpeechEngine> engine) -> QCoro::Task<> {
+        std::shared_ptr<SpeechEngine> engine, std::shared_ptr<QPromise<void>> landed,
+        QFuture<void> before) -> QCoro::Task<> {
+        const LandingDone landing {std::move(landed)};
+        const auto current = [&] { return self && self->processingCancelled_ == cancelled; };
         const double t0 = self->services_.monotonicSeconds();
         QString raw;
         if (c.speechMs > 0) {
@@ -432,6 +451,8 @@ void DictationModel::endAndProcess()
         if (*cancelled)
             co_return;
         self->setLastRaw(raw);
+        if (raw.isEmpty() && !current())
+            co_return;
         if (raw.isEmpty()) {
             self->setLastTranscribeMs(transcribeSeconds * 1000.0);
             self->setLastCleanupMs(0);
@@ -463,7 +484,8 @@ void DictationModel::endAndProcess()
                                   .arg(shortMs);
         } else {
             const AppTone tone = self->config_.contextTone ? llm->tone(bundleID) : AppTone::Neutral;
-            self->setStatus(QStringLiteral("Polishing\u2026"));
+            if (current())
+                self->setStatus(QStringLiteral("Polishing\u2026"));
             const LanguageModelServices::ResolvedStyle resolved
                 = llm->resolve(style, self->config_.customCleanupPrompt);
             resolvedMode = resolved.mode;
@@ -494,7 +516,8 @@ void DictationModel::endAndProcess()
 
         bool untranslated = false; // asked for, but the words go in as spoken
         if (self->config_.translateEnabled || c.translateNow) {
-            self->setStatus(QStringLiteral("Translating\u2026"));
+            if (current())
+                self->setStatus(QStringLiteral("Translating\u2026"));
             QCoro::Task<std::optional<QString>> translating
                 = llm->translate(text, self->config_.translateLang, QStringLiteral("en"));
             const std::optional<QString> translated = co_await std::move(translating);
@@ -505,9 +528,14 @@ void DictationModel::endAndProcess()
             untranslated = !translated;
         }
 
+        const double cleanupSeconds = self->services_.monotonicSeconds() - t1;
+        if (!before.isFinished()) {
+            co_await before;
+            if (!self || *cancelled)
+                co_return;
+        }
         DictationModel& m = *self;
         const QString finalText = text;
-        const double cleanupSeconds = m.services_.monotonicSeconds() - t1;
         m.setLastFinal(finalText);
         m.setLastTranscribeMs(transcribeSeconds * 1000.0);
         m.setLastCleanupMs(cleanupSeconds * 1000.0);
@@ -531,17 +559,19 @@ void DictationModel::endAndProcess()
 
         // From here the dictation always completes: Escape is refused while
         // the text is being inserted.
-        m.pasting_ = true;
+        if (current())
+            m.pasting_ = true;
         std::shared_ptr<InsertionServices> insertion = m.services_.insertion;
         QCoro::Task<InsertionServices::PasteOutcome> pasting = insertion->paste(finalText, c.app);
         const InsertionServices::PasteOutcome pasted = co_await std::move(pasting);
         if (!self)
             co_return;
-        m.pasting_ = false;
         // Only the session this task belongs to may be ended by it.
-        const bool current = m.processingCancelled_ == cancelled;
+        const bool ours = current();
+        if (ours)
+            m.pasting_ = false;
 
-        if (current)
+        if (ours)
             m.startEditWatch(pasted.learn);
         const Kept afterPaste = kept(m.config_, c, done, m.services_.epochMs());
         std::optional<QFuture<History::Written>> written;
@@ -562,7 +592,7 @@ void DictationModel::endAndProcess()
         } else if (journaled) {
             DictationJournal::settle(c.id);
         }
-        if (!current)
+        if (!ours)
             co_return;
         if (pasted.how == QLatin1String("clipboard-only")) {
             m.presentPasteFallback(finalText, pasted.late);
@@ -578,7 +608,7 @@ void DictationModel::endAndProcess()
             if (self)
                 self->services_.desktop->pressReturn();
         }
-    }(QPointer<DictationModel>(this), c, cancelled, engine());
+    }(QPointer<DictationModel>(this), c, cancelled, engine(), std::move(landed), std::move(before));
 }
 
 void DictationModel::cancel()

@@ -1,6 +1,9 @@
 #include "app/HotKeyCommand.h"
+#include "storage/ProgramFile.h"
 
+#include "app/HotKeyFormat.h"
 #include "app/SingleInstance.h"
+#include "storage/Config.h"
 
 #include "platform/CommandHotKeyService.h"
 #include "platform/PlatformWording.h"
@@ -12,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLocale>
 #include <QLockFile>
 #include <QProcess>
 #include <QHash>
@@ -100,14 +104,10 @@ QString actionIn(const QStringList& arguments)
 
 int forward(const QString& action, QString* why, const QString& program)
 {
-    static const QHash<QString, QString> methods = {
-        {QStringLiteral("press"), QStringLiteral("Press")},
-        {QStringLiteral("release"), QStringLiteral("Release")},
-        {QStringLiteral("toggle"), QStringLiteral("Toggle")},
-    };
-    const QString method = methods.value(action);
-    if (method.isEmpty()) {
-        *why = QStringLiteral("--hotkey takes press, release or toggle");
+    using Service = CommandHotKeyService;
+    const std::optional<Service::Command> command = Service::parse(action);
+    if (!command) {
+        *why = QStringLiteral("--hotkey takes %1").arg(Service::actions().join(QStringLiteral(", ")));
         return 2;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -115,8 +115,17 @@ int forward(const QString& action, QString* why, const QString& program)
         *why = QStringLiteral("the session bus cannot be reached");
         return 1;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(CommandHotKeyService::busName(),
-        CommandHotKeyService::objectPath(), CommandHotKeyService::interfaceName(), method);
+    // The dictation shortcut by the methods every version takes.
+    static const QHash<QString, QString> dictation = {
+        {QStringLiteral("press"), QStringLiteral("Press")},
+        {QStringLiteral("release"), QStringLiteral("Release")},
+        {QStringLiteral("toggle"), QStringLiteral("Toggle")},
+    };
+    const bool byName = command->id == Service::dictationId;
+    QDBusMessage call = QDBusMessage::createMethodCall(Service::busName(), Service::objectPath(),
+        Service::interfaceName(), byName ? dictation.value(action) : QStringLiteral("Shortcut"));
+    if (!byName)
+        call << action;
     // Not started by the bus: it would hand the key to a program that is
     // only starting, and in an environment of the bus's own.
     call.setAutoStartService(false);
@@ -144,8 +153,10 @@ int startProgram(const QString& action, QString* why, const QString& program)
                               "holds the shortcut itself.");
         return 1;
     }
-    // The key's release after the press that starts it: nothing to do.
-    if (action == QLatin1String("release"))
+    // The key's release after the press that starts it, or a cancel: nothing to do.
+    const std::optional<CommandHotKeyService::Command> command = CommandHotKeyService::parse(action);
+    if (command
+        && (command->stroke == CommandHotKeyService::Stroke::release || command->id == CommandHotKeyService::cancelId))
         return 0;
     if (program.isEmpty() || !QProcess::startDetached(program, {})) {
         *why = QStringLiteral("Vocelle is not running and could not be started (%1).")
@@ -154,6 +165,31 @@ int startProgram(const QString& action, QString* why, const QString& program)
     }
     *why = QStringLiteral("Vocelle was not running: starting it now. Press the shortcut again to dictate once it is ready.");
     return 0;
+}
+
+QList<Binding> bindings(const Config& config)
+{
+    const struct {
+        quint32 id;
+        const char* name;
+        qint64 code;
+        qint64 modifiers;
+    } rows[] = {
+        {CommandHotKeyService::dictationId, "Dictate", config.hotKeyCode, config.hotKeyModifiers},
+        {CommandHotKeyService::askId, "Ask AI", config.askHotKeyCode, config.askHotKeyModifiers},
+        {CommandHotKeyService::translateId, "Translate", config.translateHotKeyCode, config.translateHotKeyModifiers},
+        {CommandHotKeyService::pasteLastId, "Paste last dictation", config.pasteLastHotKeyCode,
+         config.pasteLastHotKeyModifiers},
+        {CommandHotKeyService::styleId, "Switch cleanup style", config.styleHotKeyCode, config.styleHotKeyModifiers},
+    };
+    const auto fits = [](qint64 v) { return v >= 0 && v <= 4294967295LL; };
+    QList<Binding> out;
+    for (const auto& r : rows) {
+        if (fits(r.code) && fits(r.modifiers))
+            out.append({r.id, QString::fromLatin1(r.name), quint32(r.code), quint32(r.modifiers)});
+    }
+    out.append({CommandHotKeyService::cancelId, QStringLiteral("Cancel"), cancelKeyCode, cancelModifiers});
+    return out;
 }
 
 QString bindingKeys(quint32 keyCode, quint32 modifiers)
@@ -175,60 +211,108 @@ QString bindingKeys(quint32 keyCode, quint32 modifiers)
     return parts.join(QLatin1Char('+'));
 }
 
-QStringList swayBindings(quint32 keyCode, quint32 modifiers, const QString& program)
+QStringList swayBindings(const Binding& binding, const QString& program)
 {
-    const QString keys = bindingKeys(keyCode, modifiers);
+    using Service = CommandHotKeyService;
+    const QString keys = bindingKeys(binding.keyCode, binding.modifiers);
     if (keys.isEmpty())
         return {};
-    return {QStringLiteral("bindsym --no-repeat %1 exec %2 --hotkey press").arg(keys, program),
-            QStringLiteral("bindsym --release %1 exec %2 --hotkey release").arg(keys, program)};
+    const QString line = QStringLiteral("bindsym %1 %2 exec %3 --hotkey %4");
+    if (!Service::holds(binding.id))
+        return {line.arg(QStringLiteral("--no-repeat"), keys, program, Service::action(binding.id, Service::Stroke::toggle))};
+    return {line.arg(QStringLiteral("--no-repeat"), keys, program, Service::action(binding.id, Service::Stroke::press)),
+            line.arg(QStringLiteral("--release"), keys, program, Service::action(binding.id, Service::Stroke::release))};
 }
 
 QString programForBindings()
 {
-    const QString path = QCoreApplication::applicationFilePath();
+    const QString path = ProgramFile::path();
     return quotedForShell(path.isEmpty() ? QStringLiteral("vocelle") : path);
 }
 
-Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 modifiers, const QString& program)
+namespace {
+
+// A custom shortcut of the desktop: its name, its keys and the command it
+// runs on the press.
+QString customShortcutLine(const Binding& binding, const QString& program)
 {
-    Setup setup;
-    if (session.kind != DesktopSession::Kind::Wayland)
-        return setup;
-    setup.needed = true;
-    if (DesktopSession::usesCompositorBindings(session)) {
-        const QStringList lines = swayBindings(keyCode, modifiers, program);
-        if (!lines.isEmpty()) {
-            const QString compositor = session.desktopName.isEmpty() ? QStringLiteral("sway") : session.desktopName;
-            setup.note = QString::fromUtf8(PlatformWording::shortcutBindingsNote).arg(compositor);
-            const QString keys = bindingKeys(keyCode, modifiers);
-            if (const QString taken = swayDefaultBinding(keys); !taken.isEmpty()) {
-                setup.note += QLatin1Char(' ')
-                    + QString::fromUtf8(PlatformWording::shortcutBindingClash).arg(keys, taken);
-            }
-            setup.lines = lines.join(QLatin1Char('\n'));
-            return setup;
-        }
+    return QStringLiteral("%1 (%2): %3 --hotkey %4")
+        .arg(binding.name, HotKeyFormat::string(binding.keyCode, binding.modifiers), program,
+             CommandHotKeyService::action(binding.id, CommandHotKeyService::Stroke::toggle));
+}
+
+// The compositor's bindings for every shortcut with a key name; none
+// when the dictation shortcut has no name there.
+std::optional<Setup> compositorSetup(const DesktopSession::Info& session, const QList<Binding>& shortcuts,
+                                     const QString& program)
+{
+    QStringList lines;
+    QStringList clashes;
+    bool dictation = false;
+    for (const Binding& b : shortcuts) {
+        const QStringList own = swayBindings(b, program);
+        if (own.isEmpty())
+            continue;
+        dictation = dictation || b.id == CommandHotKeyService::dictationId;
+        lines += own;
+        const QString keys = bindingKeys(b.keyCode, b.modifiers);
+        if (const QString taken = swayDefaultBinding(keys); !taken.isEmpty())
+            clashes << QStringLiteral("%1 (%2)").arg(keys, taken);
     }
-    // A desktop's custom shortcut runs its command on the press alone.
-    setup.tapOnly = true;
-    setup.note = QString::fromUtf8(PlatformWording::shortcutToggleNote);
-    setup.lines = program + QStringLiteral(" --hotkey toggle");
+    if (!dictation)
+        return std::nullopt;
+    Setup setup;
+    setup.needed = true;
+    const QString compositor = session.desktopName.isEmpty() ? QStringLiteral("sway") : session.desktopName;
+    setup.note = QString::fromUtf8(PlatformWording::shortcutBindingsNote).arg(compositor);
+    if (!clashes.isEmpty()) {
+        setup.note += QLatin1Char(' ')
+            + QString::fromUtf8(clashes.size() == 1 ? PlatformWording::shortcutBindingClash
+                                                    : PlatformWording::shortcutBindingClashes)
+                  .arg(QLocale().createSeparatedList(clashes));
+    }
+    setup.lines = lines.join(QLatin1Char('\n'));
     return setup;
 }
 
-Setup currentSetup(quint32 keyCode, quint32 modifiers)
+} // namespace
+
+Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortcuts, const QString& program)
 {
-    // The desktop's global shortcuts hold the key: nothing to set up. Until
-    // it lists them (or when the user declined), the custom shortcut's
-    // command reaches us as elsewhere.
+    if (session.kind != DesktopSession::Kind::Wayland)
+        return {};
+    if (DesktopSession::usesCompositorBindings(session)) {
+        if (std::optional<Setup> setup = compositorSetup(session, shortcuts, program))
+            return *setup;
+    }
+    // A desktop's custom shortcut runs its command on the press alone.
+    Setup setup;
+    setup.needed = true;
+    setup.tapOnly = true;
+    setup.note = QString::fromUtf8(PlatformWording::shortcutToggleNote);
+    QStringList lines;
+    for (const Binding& b : shortcuts)
+        lines << customShortcutLine(b, program);
+    setup.lines = lines.join(QLatin1Char('\n'));
+    return setup;
+}
+
+Setup currentSetup(const Config& config)
+{
+    const QList<Binding> shortcuts = bindings(config);
+    // The desktop's global shortcuts hold the keys: only a key that cancels
+    // is left to set up (Escape is not held there). Until the desktop lists
+    // them (or when the user declined), the custom shortcuts' commands
+    // reach us as elsewhere.
     if (const PortalHotKeyService* portal = PortalHotKeyService::active(); portal && portal->bound()) {
         Setup setup;
         setup.tapOnly = !portal->reportsReleases();
+        setup.note = QString::fromUtf8(PlatformWording::shortcutCancelNote);
+        setup.lines = customShortcutLine(shortcuts.last(), programForBindings());
         return setup;
     }
     const DesktopSession::Info& session = DesktopSession::current();
-    Setup setup = setupFor(session, keyCode, modifiers, programForBindings());
+    Setup setup = setupFor(session, shortcuts, programForBindings());
     if (setup.needed && RemoteDesktopKeyEvents::active() && DesktopPortal::isGnome(session))
         setup.note += QLatin1Char(' ') + QString::fromUtf8(PlatformWording::remoteDesktopConsentNote);
     return setup;

@@ -2,13 +2,16 @@
 
 #include "platform/DesktopSession.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// `vocelle --hotkey press|release|toggle`: what a desktop's own key binding
-// runs to work the dictation shortcut of the running program (Wayland
-// compositors that bind keys themselves), and the binding lines to give the
-// user for it.
+struct Config;
+
+// `vocelle --hotkey ACTION`: what a desktop's own key binding runs to work
+// a shortcut of the running program (Wayland compositors that bind keys
+// themselves, custom shortcuts of other desktops), and the binding lines to
+// give the user for every shortcut.
 namespace HotKeyCommand {
 
 // The action named after --hotkey in the arguments; empty when there is none.
@@ -25,14 +28,31 @@ int forward(const QString& action, QString* why, const QString& program);
 // has nothing to start), without handing it the key.
 int startProgram(const QString& action, QString* why, const QString& program);
 
+// The keys of the cancel command's binding: Escape itself would be taken
+// from every other program while bound.
+inline constexpr quint32 cancelKeyCode = 53; // Escape
+inline constexpr quint32 cancelModifiers = 768; // Shift and Super
+
+// One shortcut the desktop's bindings work: its registration id, its name
+// as the settings show it, and its keys.
+struct Binding {
+    quint32 id = 0;
+    QString name;
+    quint32 keyCode = 0;
+    quint32 modifiers = 0;
+};
+// Every shortcut that has keys, in the settings' order, then cancel.
+QList<Binding> bindings(const Config& config);
+
 // The compositor's key name and modifiers for a stored shortcut, as sway
 // and other wlroots compositors write them ("Mod4+Shift+space"); empty when
 // the key has no name.
 QString bindingKeys(quint32 keyCode, quint32 modifiers);
 
-// The two lines of a sway configuration that press on the key's press and
-// release on its release, running `program`.
-QStringList swayBindings(quint32 keyCode, quint32 modifiers, const QString& program);
+// The lines of a sway configuration for a shortcut, running `program`:
+// press on the key's press and release on its release for the shortcuts
+// held to talk, one line for the others; none when the key has no name.
+QStringList swayBindings(const Binding& binding, const QString& program);
 
 // What sway's default configuration does with these keys ("floating
 // toggle" for Mod4+Shift+space); empty when it leaves them free.
@@ -42,19 +62,20 @@ QString swayDefaultBinding(const QString& keys);
 // when it needs it.
 QString programForBindings();
 
-// What the user has to set up on this desktop for the dictation shortcut to
-// reach Vocelle, for the settings and the first-run setup: nothing on X11;
-// the compositor's binding lines on wlroots compositors; a custom shortcut
-// that runs the toggle command elsewhere on Wayland (press only: tap to
-// start and stop, no holding).
+// What the user has to set up on this desktop for the shortcuts to reach
+// Vocelle, for the settings and the first-run setup: nothing on X11; the
+// compositor's binding lines on wlroots compositors; elsewhere on Wayland a
+// custom shortcut per shortcut that runs its toggle command (press only:
+// tap to start and stop, no holding). Where the desktop's global shortcuts
+// hold the keys, only the cancel command, since Escape is not held there.
 struct Setup {
     bool needed = false;
     bool tapOnly = false;
     QString note;
     QString lines; // to copy, one a line
 };
-Setup setupFor(const DesktopSession::Info& session, quint32 keyCode, quint32 modifiers, const QString& program);
+Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortcuts, const QString& program);
 // For the running session and program.
-Setup currentSetup(quint32 keyCode, quint32 modifiers);
+Setup currentSetup(const Config& config);
 
 } // namespace HotKeyCommand

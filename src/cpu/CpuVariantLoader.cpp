@@ -18,10 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the variants are: the installed library folder beside the program;
-// for a program run from a build folder (build/vocelle, build/tests/…),
-// that build's own folder for them. No other place: not the folder of the
-// build that made an installed program.
+// Where the variants are: the program's own folder (the installed
+// application's private folder); for a program run from a build folder
+// (build/app/vocelle, build/tests/…), that build's own folder for them. No
+// other place: not the folder of the build that made an installed program.
 std::vector<fs::path> folders()
 {
     std::vector<fs::path> found;
@@ -29,7 +29,7 @@ std::vector<fs::path> folders()
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error)
         return found;
-    found.push_back((program.parent_path() / VOCELLE_CPU_VARIANT_INSTALL_DIR).lexically_normal());
+    found.push_back(program.parent_path());
     fs::path dir = program.parent_path();
     for (int up = 0; up < 3 && dir.has_relative_path(); ++up, dir = dir.parent_path()) {
         if (fs::is_regular_file(dir / "CMakeCache.txt", error)) {

@@ -63,6 +63,90 @@ bool CommandHotKeyService::publish()
     return true;
 }
 
+namespace {
+
+struct Named {
+    const char* word;
+    quint32 id;
+};
+// The words of the shortcuts in the actions; the dictation shortcut has
+// the bare strokes.
+constexpr Named shortcutWords[] = {
+    {"ask", CommandHotKeyService::askId},
+    {"translate", CommandHotKeyService::translateId},
+    {"paste-last", CommandHotKeyService::pasteLastId},
+    {"style", CommandHotKeyService::styleId},
+    {"cancel", CommandHotKeyService::cancelId},
+};
+
+const char* strokeWord(CommandHotKeyService::Stroke stroke)
+{
+    switch (stroke) {
+    case CommandHotKeyService::Stroke::press: return "press";
+    case CommandHotKeyService::Stroke::release: return "release";
+    case CommandHotKeyService::Stroke::toggle: return "toggle";
+    }
+    return "";
+}
+
+} // namespace
+
+bool CommandHotKeyService::holds(quint32 id)
+{
+    return id == dictationId || id == askId || id == translateId;
+}
+
+std::optional<CommandHotKeyService::Command> CommandHotKeyService::parse(const QString& action)
+{
+    for (const Stroke stroke : {Stroke::press, Stroke::release, Stroke::toggle}) {
+        if (action == QLatin1String(strokeWord(stroke)))
+            return Command {dictationId, stroke};
+    }
+    for (const Named& n : shortcutWords) {
+        const QLatin1String word(n.word);
+        if (!holds(n.id)) {
+            if (action == word)
+                return Command {n.id, Stroke::toggle};
+            continue;
+        }
+        if (!action.startsWith(word) || action.size() <= word.size() || action.at(word.size()) != QLatin1Char('-'))
+            continue;
+        const QStringView rest = QStringView(action).mid(word.size() + 1);
+        for (const Stroke stroke : {Stroke::press, Stroke::release, Stroke::toggle}) {
+            if (rest == QLatin1String(strokeWord(stroke)))
+                return Command {n.id, stroke};
+        }
+    }
+    return std::nullopt;
+}
+
+QString CommandHotKeyService::action(quint32 id, Stroke stroke)
+{
+    if (id == dictationId)
+        return QLatin1String(strokeWord(stroke));
+    for (const Named& n : shortcutWords) {
+        if (n.id != id)
+            continue;
+        if (!holds(id))
+            return QLatin1String(n.word);
+        return QLatin1String(n.word) + QLatin1Char('-') + QLatin1String(strokeWord(stroke));
+    }
+    return {};
+}
+
+QStringList CommandHotKeyService::actions()
+{
+    QStringList words;
+    for (const quint32 id : {dictationId, askId, translateId, pasteLastId, styleId, cancelId}) {
+        for (const Stroke stroke : {Stroke::press, Stroke::release, Stroke::toggle}) {
+            const QString word = action(id, stroke);
+            if (!words.contains(word))
+                words.append(word);
+        }
+    }
+    return words;
+}
+
 quint64 CommandHotKeyService::registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler)
 {
     Q_UNUSED(keyCode);
@@ -79,55 +163,85 @@ void CommandHotKeyService::unregisterKey(quint64 handle)
     registrations_.remove(handle);
 }
 
-void CommandHotKeyService::deliver(Event event)
+void CommandHotKeyService::deliver(quint32 id, Event event)
+{
+    if (suspended_)
+        return;
+    // The newest registration of the shortcut hears it. A copy: a handler
+    // may register the key anew.
+    const QHash<quint64, Registration> now = registrations_;
+    quint64 newest = 0;
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        if (it->id == id && it.key() > newest)
+            newest = it.key();
+    }
+    if (newest && now[newest].handler)
+        now[newest].handler(event);
+}
+
+void CommandHotKeyService::receive(const Command& command)
 {
     if (!heard_) {
         heard_ = true;
         Q_EMIT commandHeard();
     }
-    if (suspended_)
+    Keys& keys = keys_[command.id];
+    switch (command.stroke) {
+    case Stroke::press:
+        if (keys.down)
+            return;
+        // The two commands of a quick tap run as two processes at once, and
+        // the release can arrive first: the press then ends at once, as a tap.
+        if (keys.earlyRelease.isValid() && keys.earlyRelease.elapsed() < earlyReleaseMs) {
+            keys.earlyRelease.invalidate();
+            deliver(command.id, Event::Pressed);
+            deliver(command.id, Event::Released);
+            return;
+        }
+        keys.down = true;
+        deliver(command.id, Event::Pressed);
         return;
-    // A copy: a handler may register the key anew.
-    const QHash<quint64, Registration> now = registrations_;
-    for (const Registration& r : now) {
-        if (r.id == dictationId && r.handler)
-            r.handler(event);
+    case Stroke::release:
+        if (!keys.down) {
+            keys.earlyRelease.start();
+            return;
+        }
+        keys.down = false;
+        deliver(command.id, Event::Released);
+        return;
+    case Stroke::toggle:
+        keys.earlyRelease.invalidate();
+        // While held: lets go.
+        if (!keys.down)
+            deliver(command.id, Event::Pressed);
+        keys.down = false;
+        deliver(command.id, Event::Released);
+        return;
     }
 }
 
 void CommandHotKeyService::Press()
 {
-    if (down_)
-        return;
-    // The two commands of a quick tap run as two processes at once, and the
-    // release can arrive first: the press then ends at once, as a tap.
-    if (earlyRelease_.isValid() && earlyRelease_.elapsed() < earlyReleaseMs) {
-        earlyRelease_.invalidate();
-        deliver(Event::Pressed);
-        deliver(Event::Released);
-        return;
-    }
-    down_ = true;
-    deliver(Event::Pressed);
+    receive({dictationId, Stroke::press});
 }
 
 void CommandHotKeyService::Release()
 {
-    if (!down_) {
-        earlyRelease_.start();
-        return;
-    }
-    down_ = false;
-    deliver(Event::Released);
+    receive({dictationId, Stroke::release});
 }
 
 void CommandHotKeyService::Toggle()
 {
-    earlyRelease_.invalidate();
-    if (down_) {
-        Release();
+    receive({dictationId, Stroke::toggle});
+}
+
+void CommandHotKeyService::Shortcut(const QString& action)
+{
+    const std::optional<Command> command = parse(action);
+    if (!command) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no shortcut action %1").arg(action));
         return;
     }
-    Press();
-    Release();
+    receive(*command);
 }

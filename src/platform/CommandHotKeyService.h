@@ -2,23 +2,51 @@
 
 #include "platform/HotKeyService.h"
 
+#include <QDBusContext>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Shortcuts the desktop itself binds: the compositor (sway, Hyprland, river
 // and other wlroots compositors) or the desktop's custom shortcuts run
-// `vocelle --hotkey press|release|toggle`, which reaches the running
-// program over the session bus as press, release and toggle of the
-// dictation shortcut. Registration cannot fail here, and nothing else can
-// tell whether the binding exists: the settings show the lines to add.
-class CommandHotKeyService final : public QObject, public HotKeyService {
+// `vocelle --hotkey ACTION`, which reaches the running program over the
+// session bus. Every shortcut has its actions: "press", "release" and
+// "toggle" work the dictation shortcut, "ask-press", "ask-release" and
+// "ask-toggle" the Ask shortcut, "translate-…" the translate shortcut;
+// "paste-last", "style" and "cancel" are taps. Registration cannot fail
+// here, and nothing else can tell whether the binding exists: the settings
+// show the lines to add.
+class CommandHotKeyService final : public QObject, public HotKeyService, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vocelle.Vocelle.HotKey")
 public:
-    // The registration id the commands act on: the dictation shortcut.
+    // The registration ids the commands act on.
     static constexpr quint32 dictationId = 1;
+    static constexpr quint32 cancelId = 2;
+    static constexpr quint32 askId = 3;
+    static constexpr quint32 translateId = 4;
+    static constexpr quint32 pasteLastId = 5;
+    static constexpr quint32 styleId = 6;
+
+    // What a binding says happened to a shortcut's keys.
+    enum class Stroke { press, release, toggle };
+    struct Command {
+        quint32 id = 0;
+        Stroke stroke = Stroke::toggle;
+    };
+    // The command an action word names; none for an unknown word.
+    static std::optional<Command> parse(const QString& action);
+    // The action word for a shortcut and a stroke. Shortcuts without a
+    // release (paste-last, style, cancel) have one word for every stroke.
+    static QString action(quint32 id, Stroke stroke);
+    // Whether a shortcut acts on its release too (hold to talk).
+    static bool holds(quint32 id);
+    // Every action word, for messages.
+    static QStringList actions();
 
     explicit CommandHotKeyService(QObject* parent = nullptr);
     ~CommandHotKeyService() override;
@@ -36,20 +64,25 @@ public:
     // Whether any command came since start: the desktop's binding is set up.
     bool heardCommand() const { return heard_; }
 
+    // A command as it arrives over the bus. A press while the key is
+    // already down (a repeat) is ignored. A release without a press is kept
+    // for a moment: a press right after it (the commands of a quick tap
+    // overtaking each other) is a tap. A toggle is a tap: press and release
+    // at once (desktops whose shortcuts only run a command on the press).
+    void receive(const Command& command);
+
     // The bus name, object path and what `vocelle --hotkey` sends.
     static QString busName();
     static QString objectPath();
     static QString interfaceName();
 
 public Q_SLOTS:
-    // A press while the key is already down (a repeat) is ignored. A release
-    // without a press is kept for a moment: a press right after it (the
-    // commands of a quick tap overtaking each other) is a tap.
+    // The dictation shortcut.
     Q_SCRIPTABLE void Press();
     Q_SCRIPTABLE void Release();
-    // A tap: press and release at once (desktops whose shortcuts only run a
-    // command on the press).
     Q_SCRIPTABLE void Toggle();
+    // Any shortcut, by its action word ("ask-press", "cancel", …).
+    Q_SCRIPTABLE void Shortcut(const QString& action);
 
 Q_SIGNALS:
     void commandHeard();
@@ -59,13 +92,16 @@ private:
         quint32 id = 0;
         Handler handler;
     };
-    void deliver(Event event);
+    struct Keys {
+        bool down = false;
+        QElapsedTimer earlyRelease;
+    };
+    void deliver(quint32 id, Event event);
 
     static constexpr int earlyReleaseMs = 1000;
     QHash<quint64, Registration> registrations_;
-    QElapsedTimer earlyRelease_;
+    QHash<quint32, Keys> keys_; // by shortcut id
     quint64 next_ = 0;
-    bool down_ = false;
     bool suspended_ = false;
     bool published_ = false;
     bool heard_ = false;

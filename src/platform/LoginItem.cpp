@@ -1,4 +1,5 @@
 #include "platform/LoginItem.h"
+#include "storage/ProgramFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -174,7 +175,7 @@ void set(bool on)
         return;
     }
     // The program that runs now: the installed one, or a build's.
-    const QString program = QCoreApplication::applicationFilePath();
+    const QString program = ProgramFile::path();
     const QString exec = execLine(program);
     const QString tryExec = tryExecValue(program);
     if (enabled()) {

@@ -121,21 +121,31 @@ inline constexpr const char* generalHideTaskbarIconNoteNoTaskbar
     = "%1 has no taskbar, so Vocelle has no icon there to hide. Close the window and Vocelle keeps running in the "
       "bar's tray; where the bar shows no tray, the window stays open. Starting Vocelle again brings the window back.";
 
-// ---- The dictation shortcut on Wayland (General settings, first-run setup) ----
+// ---- The shortcuts on Wayland (General settings, first-run setup) ----------
 // Wayland lets no app watch the keys: on wlroots compositors (%1: its name)
-// the compositor's own bindings press and release the shortcut.
+// the compositor's own bindings press and release the shortcuts.
 inline constexpr const char* shortcutBindingsNote
-    = "Wayland lets no app watch the keyboard, so %1 presses the shortcut for Vocelle. Add these two lines "
+    = "Wayland lets no app watch the keyboard, so %1 presses the shortcuts for Vocelle. Add these lines "
       "to its configuration (for sway, ~/.config/sway/config) and reload it:";
-// The keys (%1) are bound in sway's default configuration to %2.
+// The keys (%1: the keys and what they do there) are bound in sway's default
+// configuration.
 inline constexpr const char* shortcutBindingClash
-    = "sway's default configuration already uses %1 (%2): these lines replace that binding. To keep it, "
-      "choose another dictation shortcut (such as Super+Shift+D) and copy the new lines.";
+    = "sway's default configuration already uses %1: these lines replace that binding. To keep it, "
+      "choose other keys for that shortcut above (such as Super+Shift+D) and copy the new lines.";
+inline constexpr const char* shortcutBindingClashes
+    = "sway's default configuration already uses %1: these lines replace those bindings. To keep them, "
+      "choose other keys for those shortcuts above and copy the new lines.";
 // Elsewhere on Wayland, a custom shortcut of the desktop runs a command on
 // the press alone: tap to start and stop.
 inline constexpr const char* shortcutToggleNote
-    = "Wayland lets no app watch the keyboard. Add a custom shortcut in the desktop's keyboard settings that "
-      "runs this command. Tap to toggle only: it starts and stops dictation, and holding the key does nothing more.";
+    = "Wayland lets no app watch the keyboard. For each line below, add a custom shortcut in the desktop's "
+      "keyboard settings: its name, then the keys in brackets, then the command after the colon. Tap to toggle "
+      "only: a tap starts and stops dictation or an Ask, and holding the key does nothing more.";
+// Where the desktop's global shortcuts hold the keys, Escape is not held
+// while a dictation runs: a custom shortcut runs the cancel command.
+inline constexpr const char* shortcutCancelNote
+    = "Escape can't cancel a dictation here: the desktop would take it from every app. For a key that cancels, "
+      "add a custom shortcut in the desktop's keyboard settings with these keys and this command:";
 // The home banner until the desktop's binding has pressed the shortcut once.
 inline constexpr const char* homeShortcutSetup
     = "On Wayland your desktop presses the dictation shortcut for Vocelle. Add it to the desktop's key "

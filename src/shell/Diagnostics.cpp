@@ -1,4 +1,5 @@
 #include "shell/Diagnostics.h"
+#include "storage/ProgramFile.h"
 
 #include "platform/DesktopSession.h"
 #include "platform/portal/DesktopPortal.h"
@@ -238,7 +239,7 @@ QString report(const Snapshot& snapshot)
     add(QStringLiteral("App"), QStringLiteral(VOCELLE_VERSION) + QStringLiteral(" (build ") +
                                (build.isEmpty() ? QStringLiteral("?") : build) + QLatin1Char(')'));
     add(QStringLiteral("Signed by"), signing());
-    QString installed = QCoreApplication::applicationFilePath();
+    QString installed = ProgramFile::path();
     if (const QString home = QDir::homePath(); !home.isEmpty() && home != QLatin1String("/"))
         installed.replace(home, QStringLiteral("~"));
     add(QStringLiteral("Installed at"), installed);

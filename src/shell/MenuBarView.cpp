@@ -75,6 +75,13 @@ QString MenuBarView::styleName()
     return QStringLiteral("Custom (deleted)");
 }
 
+QString MenuBarView::shortcutText(quint32 id, const QString& keys) const
+{
+    // Keys the desktop never hands over would do nothing: said so instead.
+    const bool heard = id == 1 ? !model_->hotKeyConflict() : !model_->unheardHotKeys().contains(id);
+    return heard ? keys : QStringLiteral("shortcut not heard");
+}
+
 void MenuBarView::build(QMenu& menu)
 {
     // Submenus are children of the menu, not only actions of it.
@@ -102,10 +109,12 @@ void MenuBarView::build(QMenu& menu)
     // 1-4: dictation, the assistant windows, translation.
     const QString dictate = model->isRecording()
         ? QStringLiteral("Stop dictating")
-        : QStringLiteral("Dictate  (") + HotKeyFormat::string(config.hotKeyCode, config.hotKeyModifiers) + QLatin1Char(')');
+        : QStringLiteral("Dictate  (") + shortcutText(1, HotKeyFormat::string(config.hotKeyCode, config.hotKeyModifiers))
+            + QLatin1Char(')');
     connect(menu.addAction(dictate), &QAction::triggered, this, onModel([](DictationModel& m) { m.toggle(); }));
-    connect(menu.addAction(QStringLiteral("Ask AI\u2026  (") +
-                           HotKeyFormat::string(config.askHotKeyCode, config.askHotKeyModifiers) + QLatin1Char(')')),
+    connect(menu.addAction(QStringLiteral("Ask AI\u2026  (")
+                           + shortcutText(3, HotKeyFormat::string(config.askHotKeyCode, config.askHotKeyModifiers))
+                           + QLatin1Char(')')),
             &QAction::triggered, this, call(actions_.openAskAI));
     connect(menu.addAction(QStringLiteral("Brainstorm\u2026")), &QAction::triggered, this, call(actions_.openBrainstorm));
     QAction* translate = menu.addAction(QStringLiteral("Translate \u2192 ") + literal(config.translateLang));
@@ -124,7 +133,7 @@ void MenuBarView::build(QMenu& menu)
     connect(copy, &QAction::triggered, this, onModel([](DictationModel& m) { m.copyLastDictation(); }));
     const QString pasteText = config.pasteLastHotKeyCode < 0
         ? QStringLiteral("Paste last dictation")
-        : QStringLiteral("Paste last dictation  (") + model->pasteLastHotKeyDisplay() + QLatin1Char(')');
+        : QStringLiteral("Paste last dictation  (") + shortcutText(5, model->pasteLastHotKeyDisplay()) + QLatin1Char(')');
     QAction* paste = menu.addAction(pasteText);
     paste->setEnabled(!noLast && !model->isRecording() && !model->busy());
     connect(paste, &QAction::triggered, this, onModel([](DictationModel& m) { m.pasteLastDictation(); }));
@@ -203,7 +212,8 @@ void MenuBarView::styleOptions(QMenu& menu)
     }
     if (config.styleHotKeyCode >= 0) {
         menu.addSeparator();
-        connect(menu.addAction(QStringLiteral("Switch to previous  (") + model_->styleHotKeyDisplay() + QLatin1Char(')')),
+        connect(menu.addAction(QStringLiteral("Switch to previous  (") + shortcutText(6, model_->styleHotKeyDisplay())
+                               + QLatin1Char(')')),
                 &QAction::triggered, this, [weak] {
                     if (weak)
                         weak->flipStyle();

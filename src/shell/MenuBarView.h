@@ -41,6 +41,7 @@ public:
 
     MenuBarView(DictationModel* model, Actions actions, QObject* parent = nullptr);
 
+    const Actions& actions() const { return actions_; }
     // Replaces the menu's items by the current ones.
     void build(QMenu& menu);
 
@@ -54,6 +55,9 @@ private:
     void micOptions(QMenu& menu);
     void styleOptions(QMenu& menu);
     double now() const;
+    // The keys of shortcut `id` as a row shows them, or that the shortcut is
+    // not heard.
+    QString shortcutText(quint32 id, const QString& keys) const;
 
     QPointer<DictationModel> model_;
     Actions actions_;

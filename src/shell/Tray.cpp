@@ -18,6 +18,12 @@ Tray::Tray(DictationModel* model, MenuBarView::Actions actions, QObject* parent)
     view_.build(menu_);
     connect(&menu_, &QMenu::aboutToShow, this, [this] { view_.build(menu_); });
     icon_.setContextMenu(&menu_);
+    // A left click (KDE, waybar, XEmbed trays) brings the main window forward;
+    // the right click opens the menu.
+    connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && view_.actions().openMain)
+            view_.actions().openMain();
+    });
 
     // Changes come in bursts; one rebuild serves them all.
     rebuild_.setSingleShot(true);
@@ -27,7 +33,8 @@ Tray::Tray(DictationModel* model, MenuBarView::Actions actions, QObject* parent)
         for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
                  &DictationModel::configChanged, &DictationModel::lastFinalChanged, &DictationModel::historyChanged,
                  &DictationModel::statusChanged, &DictationModel::permissionProblemsChanged,
-                 &DictationModel::secureInputHolderChanged, &DictationModel::updateVersionChanged})
+                 &DictationModel::secureInputHolderChanged, &DictationModel::updateVersionChanged,
+                 &DictationModel::hotKeyConflictChanged, &DictationModel::hotKeysRegistered})
             connect(model, signal, this, &Tray::scheduleRebuild);
     }
 

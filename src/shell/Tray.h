@@ -21,6 +21,7 @@ public:
     Tray(DictationModel* model, MenuBarView::Actions actions, QObject* parent = nullptr);
 
     QMenu& menu() { return menu_; }
+    QSystemTrayIcon& icon() { return icon_; }
     MenuBarView& view() { return view_; }
     bool hosted() const { return icon_.isVisible(); }
     void keepReachable(QWindow* mainWindow);

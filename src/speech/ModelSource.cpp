@@ -1,4 +1,5 @@
 #include "speech/ModelSource.h"
+#include "storage/ProgramFile.h"
 
 #include "storage/DataFolder.h"
 
@@ -11,8 +12,7 @@ ModelSource ModelSource::standard()
     s.entries = ModelCatalog::standard();
     s.hub = ModelCatalog::defaultHub();
     if (QCoreApplication::instance())
-        s.builtInDir = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                       + QStringLiteral("/../share/vocelle/models"));
+        s.builtInDir = QDir::cleanPath(ProgramFile::folder() + QStringLiteral("/../share/vocelle/models"));
     s.downloadDir = DataFolder::file(QStringLiteral("models"));
     return s;
 }

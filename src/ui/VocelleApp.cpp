@@ -4,6 +4,7 @@
 #include "app/DictationModel.h"
 #include "storage/DataFolder.h"
 #include "storage/History.h"
+#include "storage/ProgramFile.h"
 #include "app/DictationServices.h"
 #include "app/HotKeyCommand.h"
 #include "app/SingleInstance.h"
@@ -78,15 +79,16 @@ void routeTerminationSignals(QApplication& app)
 
 int run(int argc, char** argv)
 {
-    // `vocelle --hotkey press|release|toggle`, run by the desktop's own key
-    // bindings: hand it to the running program and end.
+    // `vocelle --hotkey ACTION`, run by the desktop's own key bindings, that
+    // the launcher could not hand over itself: hand it to the running
+    // program (or start it) and end.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (const QString action = HotKeyCommand::actionIn(arguments); !action.isEmpty()) {
         QCoreApplication core(argc, argv);
         QString why;
-        const int status = HotKeyCommand::forward(action, &why, QCoreApplication::applicationFilePath());
+        const int status = HotKeyCommand::forward(action, &why, ProgramFile::path());
         if (!why.isEmpty())
             std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(why));
         return status;

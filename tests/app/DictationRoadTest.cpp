@@ -225,6 +225,80 @@ TEST(DictationModel, EscapeWhilePastingIsRefused)
     EXPECT_EQ(r.model->session(), DictationModel::SessionKind::dictation);
 }
 
+// The dictation key pressed while the last dictation is still being
+// processed records the next one at once; the last one lands first, the
+// next one after it, and Escape meanwhile cancels only the new recording.
+TEST(DictationModel, APressWhileProcessingRecordsTheNextDictation)
+{
+    for (const bool cancelNext : {false, true}) {
+        Road r;
+        r.fakes.insertion->gate.closed = true;
+        r.fakes.hotKeys->press(1);
+        drainEvents();
+        r.wait(12.0);
+        r.fakes.hotKeys->release(1);
+        drainEvents();
+        ASSERT_TRUE(r.model->busy());
+        ASSERT_EQ(r.fakes.insertion->pasted, QStringList({"hello world"})); // still landing
+
+        r.fakes.engine->text = QStringLiteral("second take");
+        r.fakes.hotKeys->press(1);
+        drainEvents();
+        EXPECT_TRUE(r.model->isRecording()) << cancelNext;
+        EXPECT_FALSE(r.model->busy()) << cancelNext;
+        EXPECT_EQ(r.model->status(), QString("Listening") + ellipsis) << cancelNext;
+        EXPECT_EQ(r.fakes.recorder->starts, 2) << cancelNext;
+        if (cancelNext) {
+            r.escape();
+            EXPECT_EQ(r.model->status(), "Cancelled");
+        } else {
+            r.wait(12.0);
+            r.fakes.hotKeys->release(1);
+            drainEvents();
+            // Transcribed and cleaned, it waits for the last one to land.
+            EXPECT_EQ(r.fakes.insertion->pasted, QStringList({"hello world"}));
+        }
+        r.fakes.insertion->gate.open();
+        drainEvents();
+        drainEvents();
+        const QStringList landed = cancelNext ? QStringList {"hello world"} : QStringList {"hello world", "second take"};
+        EXPECT_EQ(r.fakes.insertion->pasted, landed) << cancelNext;
+        QStringList kept;
+        for (const HistoryEntry& e : History::load())
+            kept.prepend(e.text);
+        EXPECT_EQ(kept, landed) << cancelNext;
+        EXPECT_FALSE(r.model->busy()) << cancelNext;
+        EXPECT_EQ(r.model->session(), DictationModel::SessionKind::idle) << cancelNext;
+        r.wait(1.6);
+        EXPECT_EQ(r.model->status(), "Ready") << cancelNext;
+    }
+}
+
+// A press that cannot start anything while an Ask is being answered is
+// heard and seen at once.
+TEST(DictationModel, APressWhileAnAskIsAnsweredIsAnsweredAtOnce)
+{
+    for (const quint32 key : {1u, 3u, 4u}) {
+        Road r;
+        r.fakes.llm->gate.closed = true;
+        r.fakes.hotKeys->press(3);
+        drainEvents();
+        r.fakes.hotKeys->press(3);
+        drainEvents();
+        ASSERT_TRUE(r.model->busy());
+        r.fakes.desktop->cues.clear();
+        r.fakes.hotKeys->press(key);
+        drainEvents();
+        EXPECT_EQ(r.model->status(), QString::fromUtf8("Still working on the last one \u2014 press again in a moment"))
+            << key;
+        EXPECT_EQ(r.fakes.desktop->cues, QStringList {"Busy"}) << key;
+        EXPECT_EQ(r.fakes.recorder->starts, 1) << key;
+        r.fakes.llm->gate.open();
+        drainEvents();
+        EXPECT_FALSE(r.model->busy()) << key;
+    }
+}
+
 TEST(DictationModel, PasteOutcomesAndAutoSubmit)
 {
     struct Case {

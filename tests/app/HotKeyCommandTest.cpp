@@ -1,12 +1,15 @@
 #include "app/HotKeyCommand.h"
 
 #include "platform/CommandHotKeyService.h"
+#include "storage/Config.h"
 
 #include "platform/DesktopTarget.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,93 +38,160 @@ TEST(HotKeyCommand, ActionFromTheArguments)
     EXPECT_EQ(HotKeyCommand::actionIn({"vocelle", "press"}), QString());
 }
 
+// Every shortcut's actions, and the words nothing answers to.
+TEST(HotKeyCommand, ActionWords)
+{
+    using S = CommandHotKeyService;
+    const struct {
+        const char* word;
+        quint32 id;
+        S::Stroke stroke;
+    } known[] = {
+        {"press", S::dictationId, S::Stroke::press}, {"release", S::dictationId, S::Stroke::release},
+        {"toggle", S::dictationId, S::Stroke::toggle}, {"ask-press", S::askId, S::Stroke::press},
+        {"ask-release", S::askId, S::Stroke::release}, {"ask-toggle", S::askId, S::Stroke::toggle},
+        {"translate-press", S::translateId, S::Stroke::press}, {"translate-toggle", S::translateId, S::Stroke::toggle},
+        {"paste-last", S::pasteLastId, S::Stroke::toggle}, {"style", S::styleId, S::Stroke::toggle},
+        {"cancel", S::cancelId, S::Stroke::toggle},
+    };
+    for (const auto& k : known) {
+        const auto command = S::parse(QString::fromLatin1(k.word));
+        ASSERT_TRUE(command) << k.word;
+        EXPECT_EQ(command->id, k.id) << k.word;
+        EXPECT_EQ(command->stroke, k.stroke) << k.word;
+        EXPECT_EQ(S::action(k.id, k.stroke), QString::fromLatin1(k.word));
+    }
+    for (const char* unknown : {"", "ask", "ask-", "asks-press", "paste-last-press", "cancel-toggle", "Press", "sideways"})
+        EXPECT_FALSE(S::parse(QString::fromLatin1(unknown))) << unknown;
+    EXPECT_EQ(S::actions().size(), 12);
+}
+
 TEST(HotKeyCommand, BindingLinesForSway)
 {
     EXPECT_EQ(HotKeyCommand::bindingKeys(space, command | shift), "Mod4+Shift+space");
     EXPECT_EQ(HotKeyCommand::bindingKeys(space, command | control | option | shift), "Mod4+Ctrl+Mod1+Shift+space");
     EXPECT_EQ(HotKeyCommand::bindingKeys(0, control), "Ctrl+a"); // key code 0 is A
     EXPECT_EQ(HotKeyCommand::bindingKeys(9999, command), QString());
-    EXPECT_EQ(HotKeyCommand::swayBindings(space, command | shift, "/usr/bin/vocelle"),
+    EXPECT_EQ(HotKeyCommand::swayBindings({1, "Dictate", space, command | shift}, "/usr/bin/vocelle"),
               QStringList({"bindsym --no-repeat Mod4+Shift+space exec /usr/bin/vocelle --hotkey press",
                            "bindsym --release Mod4+Shift+space exec /usr/bin/vocelle --hotkey release"}));
+    EXPECT_EQ(HotKeyCommand::swayBindings({3, "Ask AI", 0, command | shift}, "vocelle"),
+              QStringList({"bindsym --no-repeat Mod4+Shift+a exec vocelle --hotkey ask-press",
+                           "bindsym --release Mod4+Shift+a exec vocelle --hotkey ask-release"}));
+    // A shortcut without a release has one line.
+    EXPECT_EQ(HotKeyCommand::swayBindings({2, "Cancel", HotKeyCommand::cancelKeyCode, HotKeyCommand::cancelModifiers},
+                                          "vocelle"),
+              QStringList({"bindsym --no-repeat Mod4+Shift+Escape exec vocelle --hotkey cancel"}));
+    EXPECT_TRUE(HotKeyCommand::swayBindings({5, "Paste last dictation", 9999, 0}, "vocelle").isEmpty());
 }
 
 TEST(HotKeyCommand, SetupByDesktop)
 {
+    Config config; // the default shortcuts: paste-last and style unset
     const auto sway = HotKeyCommand::setupFor(
-        session({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway"), space, command | shift, "vocelle");
+        session({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway"), HotKeyCommand::bindings(config),
+        "vocelle");
     EXPECT_TRUE(sway.needed);
     EXPECT_FALSE(sway.tapOnly);
-    EXPECT_TRUE(sway.note.contains("sway presses the shortcut")) << sway.note.toStdString();
-    EXPECT_EQ(sway.lines.count('\n'), 1);
-    EXPECT_TRUE(sway.lines.contains("--hotkey release"));
+    EXPECT_TRUE(sway.note.contains("sway presses the shortcuts")) << sway.note.toStdString();
+    EXPECT_EQ(sway.lines.split('\n'),
+              QStringList({"bindsym --no-repeat Mod4+Shift+space exec vocelle --hotkey press",
+                           "bindsym --release Mod4+Shift+space exec vocelle --hotkey release",
+                           "bindsym --no-repeat Mod4+Shift+a exec vocelle --hotkey ask-press",
+                           "bindsym --release Mod4+Shift+a exec vocelle --hotkey ask-release",
+                           "bindsym --no-repeat Mod4+Ctrl+t exec vocelle --hotkey translate-press",
+                           "bindsym --release Mod4+Ctrl+t exec vocelle --hotkey translate-release",
+                           "bindsym --no-repeat Mod4+Shift+Escape exec vocelle --hotkey cancel"}));
     // The default shortcut is sway's own "floating toggle": said so.
     EXPECT_TRUE(sway.note.contains("already uses Mod4+Shift+space (floating toggle)")) << sway.note.toStdString();
-    constexpr quint32 dKey = 2;
-    const auto free = HotKeyCommand::setupFor(
-        session({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway"), dKey, command | shift, "vocelle");
-    EXPECT_FALSE(free.note.contains("already uses")) << free.note.toStdString();
-    EXPECT_TRUE(free.lines.contains("Mod4+Shift+d")) << free.lines.toStdString();
 
-    // No key bindings of the compositor to run it: a custom shortcut runs
-    // the command on the press alone.
+    // Set shortcuts have their lines; keys sway leaves free are no clash.
+    config.hotKeyCode = 2; // D
+    config.pasteLastHotKeyCode = 9; // V
+    config.pasteLastHotKeyModifiers = control | command;
+    const auto free = HotKeyCommand::setupFor(
+        session({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway"), HotKeyCommand::bindings(config),
+        "vocelle");
+    EXPECT_FALSE(free.note.contains("already uses")) << free.note.toStdString();
+    EXPECT_TRUE(free.lines.contains("--no-repeat Mod4+Shift+d exec vocelle --hotkey press")) << free.lines.toStdString();
+    EXPECT_TRUE(free.lines.contains("bindsym --no-repeat Mod4+Ctrl+v exec vocelle --hotkey paste-last\n"))
+        << free.lines.toStdString();
+    EXPECT_FALSE(free.lines.contains("--hotkey style"));
+
+    // No key bindings of the compositor to run it: a custom shortcut per
+    // shortcut runs its command on the press alone.
     for (const auto& info : {session({"gtk_shell1"}, "GNOME"), session({"org_kde_plasma_shell"}, "KDE")}) {
-        const auto setup = HotKeyCommand::setupFor(info, space, command | shift, "vocelle");
+        const auto setup = HotKeyCommand::setupFor(info, HotKeyCommand::bindings(Config {}), "vocelle");
         EXPECT_TRUE(setup.needed);
         EXPECT_TRUE(setup.tapOnly);
-        EXPECT_EQ(setup.lines, "vocelle --hotkey toggle");
+        EXPECT_EQ(setup.lines.split('\n'),
+                  QStringList({"Dictate (Shift+Super+Space): vocelle --hotkey toggle",
+                               "Ask AI (Shift+Super+A): vocelle --hotkey ask-toggle",
+                               "Translate (Ctrl+Super+T): vocelle --hotkey translate-toggle",
+                               "Cancel (Shift+Super+Esc): vocelle --hotkey cancel"}));
         EXPECT_TRUE(setup.note.contains("Tap to toggle only"));
     }
 
     DesktopSession::Info x11;
     x11.kind = DesktopSession::Kind::X11;
-    EXPECT_FALSE(HotKeyCommand::setupFor(x11, space, command | shift, "vocelle").needed);
+    EXPECT_FALSE(HotKeyCommand::setupFor(x11, HotKeyCommand::bindings(Config {}), "vocelle").needed);
 }
 
 // Repeats from a key held down are dropped, a release that overtook its
-// press makes a tap, a toggle is a tap; only the dictation shortcut hears
-// the commands.
+// press makes a tap, a toggle is a tap; each shortcut's keys are its own,
+// and each command reaches the shortcut it names.
 TEST(CommandHotKeyService, PressReleaseAndToggle)
 {
-    CommandHotKeyService service;
-    QList<HotKeyService::Event> dictation, ask;
-    service.registerKey(1, space, command | shift, [&](HotKeyService::Event e) { dictation.append(e); });
-    service.registerKey(3, space, control, [&](HotKeyService::Event e) { ask.append(e); });
     using E = HotKeyService::Event;
+    using S = CommandHotKeyService;
+    CommandHotKeyService service;
+    QMap<quint32, QList<E>> heard;
+    for (const quint32 id : {S::dictationId, S::cancelId, S::askId, S::pasteLastId})
+        service.registerKey(id, space, id, [&heard, id](E e) { heard[id].append(e); });
+    const auto events = [&](quint32 id) { return heard.take(id); };
 
     EXPECT_FALSE(service.heardCommand());
     service.Press();
     service.Press();
     service.Release();
     service.Release();
-    EXPECT_EQ(dictation, QList<E>({E::Pressed, E::Released}));
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed, E::Released}));
     EXPECT_TRUE(service.heardCommand());
 
     // A quick tap whose release overtook its press is still a tap, and
     // leaves the key up.
-    dictation.clear();
     service.Release();
-    EXPECT_TRUE(dictation.isEmpty());
+    EXPECT_TRUE(events(S::dictationId).isEmpty());
     service.Press();
-    EXPECT_EQ(dictation, QList<E>({E::Pressed, E::Released}));
-    dictation.clear();
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed, E::Released}));
     service.Press();
-    EXPECT_EQ(dictation, QList<E>({E::Pressed})); // held now
-    service.Release();
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed})); // held now
 
-    dictation.clear();
+    // The Ask key held meanwhile is a key of its own.
+    service.Shortcut(QStringLiteral("ask-press"));
+    service.Shortcut(QStringLiteral("ask-press"));
+    service.Release();
+    service.Shortcut(QStringLiteral("ask-release"));
+    EXPECT_EQ(events(S::askId), QList<E>({E::Pressed, E::Released}));
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Released}));
+
     service.Toggle();
-    EXPECT_EQ(dictation, QList<E>({E::Pressed, E::Released}));
-    dictation.clear();
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed, E::Released}));
     service.Press();
     service.Toggle(); // while held: lets go
-    EXPECT_EQ(dictation, QList<E>({E::Pressed, E::Released}));
-    EXPECT_TRUE(ask.isEmpty());
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed, E::Released}));
+    service.Shortcut(QStringLiteral("cancel"));
+    service.Shortcut(QStringLiteral("paste-last"));
+    service.Shortcut(QStringLiteral("style")); // nobody registered it: nothing
+    service.Shortcut(QStringLiteral("sideways"));
+    EXPECT_EQ(events(S::cancelId), QList<E>({E::Pressed, E::Released}));
+    EXPECT_EQ(events(S::pasteLastId), QList<E>({E::Pressed, E::Released}));
+    EXPECT_TRUE(heard.isEmpty());
 
-    dictation.clear();
     service.setSuspended(true);
     service.Toggle();
-    EXPECT_TRUE(dictation.isEmpty());
+    service.Shortcut(QStringLiteral("cancel"));
+    EXPECT_TRUE(heard.isEmpty());
 }
 
 // `vocelle --hotkey` reaches the instance on the session bus, and starts the
@@ -162,9 +232,42 @@ TEST(CommandHotKeyService, CommandsArriveOverTheBus)
 
     CommandHotKeyService service;
     ASSERT_TRUE(service.publish());
-    QList<HotKeyService::Event> events;
-    service.registerKey(1, space, command | shift, [&](HotKeyService::Event e) { events.append(e); });
+    using E = HotKeyService::Event;
+    QList<E> events, asks;
+    service.registerKey(1, space, command | shift, [&](E e) { events.append(e); });
+    service.registerKey(3, 0, command | shift, [&](E e) { asks.append(e); });
     EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("press"), &why, none), 0) << why.toStdString();
     EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("release"), &why, none), 0) << why.toStdString();
-    EXPECT_EQ(events, QList<HotKeyService::Event>({HotKeyService::Event::Pressed, HotKeyService::Event::Released}));
+    EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("ask-toggle"), &why, none), 0) << why.toStdString();
+    EXPECT_EQ(events, QList<E>({E::Pressed, E::Released}));
+    EXPECT_EQ(asks, QList<E>({E::Pressed, E::Released}));
+}
+
+// The program users start hands a command over by itself: the running
+// instance hears it, and the application's libraries (Qt among them) are
+// never loaded for it.
+TEST(CommandHotKeyService, TheLauncherHandsCommandsOverAlone)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus (run under scripts/with-desktop)";
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(CommandHotKeyService::busName()))
+        GTEST_SKIP() << "another instance holds the name";
+    CommandHotKeyService service;
+    ASSERT_TRUE(service.publish());
+    using E = HotKeyService::Event;
+    QList<E> cancels;
+    service.registerKey(2, 53, 0, [&](E e) { cancels.append(e); });
+    for (const char* action : {"cancel", "press"}) {
+        QProcess launcher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        launcher.setProcessEnvironment(env);
+        launcher.start(QStringLiteral(VOCELLE_APP_PATH), {QStringLiteral("--hotkey"), QString::fromLatin1(action)});
+        ASSERT_TRUE(spinUntil([&] { return launcher.state() == QProcess::NotRunning; }, 10000)) << action;
+        EXPECT_EQ(launcher.exitCode(), 0) << action;
+        const QString loaded = QString::fromLocal8Bit(launcher.readAllStandardError());
+        EXPECT_TRUE(loaded.contains(QStringLiteral("libdbus-1"))) << loaded.left(2000).toStdString();
+        EXPECT_FALSE(loaded.contains(QStringLiteral("libQt6"))) << action << ": the application was loaded";
+    }
+    EXPECT_EQ(cancels, QList<E>({E::Pressed, E::Released}));
 }

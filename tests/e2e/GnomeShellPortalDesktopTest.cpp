@@ -2,7 +2,8 @@
 // with the desktop portal and binds its shortcuts through the portal's
 // global shortcuts; GNOME asks the user once in its own dialog, answered
 // here over AT-SPI as a user would. GNOME answers the bind with "failed"
-// even after the user added them: what counts is that it lists them. Then
+// even after the user added them: what counts is that it lists them. GNOME
+// keeps them: Vocelle started again has them bound without a question, and
 // the shortcut, pressed on the shell's keyboard, starts a dictation.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
@@ -69,6 +70,15 @@ TEST(GnomeShellPortalDesktop, TheShortcutsAreBoundThroughTheDesktopsDialog)
     const QString hold = QString::fromUtf8("Hold to talk, or tap to toggle \u2014 in any app.");
     EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(hold); }, 10000))
         << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString();
+
+    // A returning user: the shortcuts GNOME kept are bound at once.
+    ASSERT_TRUE(run.terminate(desktopPatienceMs, &why)) << why.toStdString();
+    ASSERT_TRUE(run.launch(&why)) << why.toStdString() << "\n" << transcript();
+    ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound")); },
+                          20000))
+        << (dialog.names(ATSPI_ROLE_PUSH_BUTTON).join(QLatin1Char('|')).contains(QStringLiteral("Add"))
+                ? "GNOME asked again\n" : "")
+        << transcript();
 
     // Out of the overview GNOME opens with, then Super+Shift+Space.
     ASSERT_TRUE(shell.key(XKB_KEY_Escape, true) && shell.key(XKB_KEY_Escape, false));

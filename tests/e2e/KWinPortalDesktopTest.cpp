@@ -50,24 +50,20 @@ protected:
         ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment,
                                  DesktopPortal::globalShortcutsInterface(), &why))
             << why.toStdString();
+        // The user has let Vocelle, and the keyboard and pointer that stand
+        // in for the user's own here (the test's sessions, by Vocelle's id
+        // or none), control the desktop for good: KDE 6 asks no more (5.27
+        // never asks).
+        ASSERT_TRUE(portal.authorizeRemoteDesktop({QString(), QStringLiteral(VOCELLE_APP_ID)}, &why)) << why.toStdString();
         // A clipboard manager reads every new content, as users' do.
         reader = std::make_unique<ClipboardReader>(clientEnvironment);
         ASSERT_TRUE(reader->running()) << "wl-paste is not installed (scripts/setup installs it)";
         keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
         keys->start();
-        ASSERT_TRUE(untilShared([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
+        ASSERT_TRUE(spinUntil([&] { return keys->state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs))
+            << "the remote desktop session was never answered\n" << portal.log().toStdString();
         ASSERT_TRUE(keys->available()) << "no remote desktop session\n" << portal.log().toStdString()
                                        << "\nkwin:\n" << kwin.log().toStdString();
-    }
-
-    // Waits for `done`, answering KDE's question about a remote desktop
-    // session as a user would: its backend asks from Plasma 6 on (5.27's
-    // grants here at once).
-    bool untilShared(const std::function<bool()>& done, int ms)
-    {
-        AppUi dialog(portal.backendPid());
-        return spinUntil([&] { return done() || (dialog.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")), false); },
-                         ms);
     }
 
     // The default dictation shortcut, Super+Shift+Space.
@@ -112,7 +108,7 @@ protected:
     {
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
-        ASSERT_TRUE(untilShared([&] {
+        ASSERT_TRUE(spinUntil([&] {
             return run.appOutput().contains(QStringLiteral("hotkey: portal shortcuts bound"))
                 && run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
         }, desktopPatienceMs)) << transcript(run);
@@ -201,7 +197,7 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     // The pointer's portal session is set up first: the offer shows for a
     // few seconds only.
     PortalPointer pointer(false);
-    ASSERT_TRUE(untilShared([&] { return pointer.settled(); }, desktopPatienceMs)) << portal.log().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return pointer.settled(); }, desktopPatienceMs)) << portal.log().toStdString();
     ASSERT_TRUE(pointer.ready()) << portal.log().toStdString();
     const qint64 target = run.target().pid();
     ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))

@@ -1,10 +1,18 @@
-// Whole dictations on mutter (GNOME's compositor, before GNOME 48), headless:
-// the shortcut tapped through a custom shortcut's command (`vocelle --hotkey
-// toggle`: GNOME has no global shortcuts for programs before 48), GNOME's
-// consent dialog for the desktop portal's remote desktop answered over
-// AT-SPI as a user would, and the text typed at the caret of a Qt and a
-// GTK 3 window (GNOME has no clipboard a program without the focus could
-// offer), while no window of ours takes the focus.
+// Whole dictations on mutter (GNOME's compositor), headless: the shortcut
+// tapped through a custom shortcut's command (`vocelle --hotkey toggle`:
+// GNOME has no global shortcuts for programs before 48), the text typed
+// through the desktop portal's remote desktop session at the caret of a Qt
+// and a GTK 3 window (GNOME has no clipboard a program without the focus
+// could offer), while no window of ours takes the focus.
+//
+// GNOME asks the user in a dialog of its own before a program may control
+// the keyboard. Only the tests whose subject is that question answer it
+// (over AT-SPI, as a user would). The typing tests start as a returning
+// user where the portal remembers the answer (its RemoteDesktop version 2
+// on, Debian 13): the grant is in the portal's permission store and
+// Vocelle holds its restore token, so no dialog shows. Debian 12's portal
+// (1.16, version 1) remembers no answer: there the typing tests share one
+// Vocelle, allowed once when it starts, as a user of it is.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
@@ -17,30 +25,39 @@
 #include "platform/portal/DesktopPortal.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-class MutterPortalDesktop : public SpokenDictation {
-protected:
-    void SetUp() override
+const QString sessionStarted = QStringLiteral("keys: remote desktop session started");
+const QString allowSwitch = QStringLiteral("Allow remote interaction");
+
+// Mutter and GNOME's desktop portal, with Vocelle's launcher entry (the
+// portal knows its id by it); the test's environment is the compositor's
+// client environment while it lasts.
+struct MutterDesktop {
+    bool start(QString* why)
     {
-        SpokenDictation::SetUp();
-        if (!ready())
-            return;
-        QString why;
-        ASSERT_TRUE(mutter.start(&why)) << why.toStdString();
+        if (!mutter.start(why))
+            return false;
         clientEnvironment = mutter.clientEnvironment();
-        ASSERT_TRUE(launcher.addTo(&clientEnvironment));
+        if (!launcher.addTo(&clientEnvironment)) {
+            *why = QStringLiteral("the launcher entry cannot be written");
+            return false;
+        }
         environment = std::make_unique<ScopedEnvironment>(clientEnvironment);
-        ASSERT_TRUE(portal.start(PortalSession::Backend::Gnome, clientEnvironment,
-                                 DesktopPortal::remoteDesktopInterface(), &why))
-            << why.toStdString();
+        return portal.start(PortalSession::Backend::Gnome, clientEnvironment, DesktopPortal::remoteDesktopInterface(),
+                            why);
     }
 
     std::string transcript(const EndToEndRun& run) const
@@ -51,7 +68,7 @@ protected:
             .toStdString();
     }
 
-    EndToEndRun::Setup setup(std::function<bool(DesktopTarget&)> startTarget)
+    EndToEndRun::Setup setup(std::function<bool(DesktopTarget&)> startTarget) const
     {
         EndToEndRun::Setup s;
         s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
@@ -65,108 +82,121 @@ protected:
         return s;
     }
 
+    // Whether GNOME's question is on show.
+    bool dialogShown() const
+    {
+        return AppUi(portal.backendPid()).names(ATSPI_ROLE_CHECK_BOX).join(QLatin1Char('|')).contains(allowSwitch);
+    }
+
     // GNOME asks whether Vocelle may control the keyboard: the user allows
-    // remote interaction and shares.
-    void consent(EndToEndRun& run)
+    // remote interaction and shares. GNOME 43's switch now and then ignores
+    // its accessible action (it stays off and Share is never offered): then
+    // Vocelle is quit, which closes its request (the portal ends the
+    // session, and the dialog with it), and started again asks from a fresh
+    // session; at most `attempts` times, each logged. True once Vocelle's
+    // session started; otherwise `failure` tells what each attempt met.
+    bool allowKeyboard(EndToEndRun& run, QString* failure, int attempts = 3) const
     {
-        AppUi dialog(portal.backendPid());
-        const QString allow = QStringLiteral("Allow remote interaction");
-        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_CHECK_BOX, allow); }, 20000))
-            << "no consent dialog\n" << transcript(run) << "\naccessible:\n"
-            << AtspiTree::outline(portal.backendPid()).toStdString();
-        // Share is offered once remote interaction is allowed (on a busy
-        // machine, a while later): wait for it.
-        ASSERT_TRUE(spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); },
-                              desktopPatienceMs))
-            << "the switch says it is " << (dialog.checked(ATSPI_ROLE_CHECK_BOX, allow) ? "on" : "off") << "\n"
-            << transcript(run) << "\naccessible:\n" << AtspiTree::outline(portal.backendPid()).toStdString();
-        ASSERT_TRUE(spinUntil([&] {
-            return run.appOutput().contains(QStringLiteral("keys: remote desktop session started"));
-        }, desktopPatienceMs)) << transcript(run);
-    }
-
-    // One tapped dictation into the target, which is active: the shortcut
-    // tapped, the sentence spoken, the shortcut tapped again.
-    void tapAndSpeak(EndToEndRun& run, qsizetype from)
-    {
-        const qint64 target = run.target().pid();
-        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
-            << "the target never became active\n" << transcript(run);
-        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
-        EndToEndRun::playAndWait(speech);
-        // Nothing of ours took the focus (no pill window on this desktop).
-        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << transcript(run);
-        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
-    }
-
-    // Starts Vocelle, lets it type, and speaks one tapped dictation; `from`
-    // is where its statuses begin.
-    void startAndSpeak(EndToEndRun& run, qsizetype* from)
-    {
-        QString why;
-        ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
-        consent(run);
-        if (HasFatalFailure())
-            return;
-        *from = run.statuses().size();
-        tapAndSpeak(run, *from);
-    }
-
-    // One tapped dictation: typed once at the caret, verified in the field.
-    void tapAndDictate(EndToEndRun& run)
-    {
-        qsizetype from = 0;
-        startAndSpeak(run, &from);
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(spinUntil([&] { return !run.target().text().isEmpty(); }, 240000)) << transcript(run);
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << transcript(run);
-        const QJsonArray history = run.historyWith(1);
-        ASSERT_EQ(history.size(), 1) << transcript(run);
-        const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
-        ASSERT_FALSE(text.isEmpty());
-        spinFor(500);
-        EXPECT_EQ(run.target().text(), text) << transcript(run);
-        EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: pasted, confirmed")), 1) << transcript(run);
-        EXPECT_TRUE(run.appOutput().contains(QStringLiteral(", typed)"))) << transcript(run);
+        QString met;
+        const auto fail = [&](const QString& last) {
+            *failure = met + last;
+            return false;
+        };
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            AppUi dialog(portal.backendPid());
+            if (!spinUntil([&] { return dialog.act(ATSPI_ROLE_CHECK_BOX, allowSwitch); }, 20000))
+                return fail(QStringLiteral("no consent dialog\n") + QString::fromStdString(transcript(run)));
+            // Share is offered once remote interaction is allowed (on a busy
+            // machine, a while later).
+            QString what;
+            if (!spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); }, desktopPatienceMs)) {
+                what = QStringLiteral("the switch says it is ")
+                    + (dialog.checked(ATSPI_ROLE_CHECK_BOX, allowSwitch) ? QStringLiteral("on") : QStringLiteral("off"))
+                    + QStringLiteral(" and Share is not offered");
+            } else if (!spinUntil([&] { return run.appOutput().contains(sessionStarted); }, desktopPatienceMs)) {
+                what = QStringLiteral("Share was pressed, but no session started");
+            } else {
+                return true;
+            }
+            std::cerr << "consent, attempt " << attempt << " of " << attempts << ": " << what.toStdString()
+                      << (attempt < attempts ? "; asking again from a fresh session" : "") << std::endl;
+            met += QStringLiteral("attempt %1: ").arg(attempt) + what + QStringLiteral("\naccessible:\n")
+                + AtspiTree::outline(portal.backendPid()) + QLatin1Char('\n');
+            if (attempt == attempts)
+                break;
+            QString how;
+            if (!run.terminate(desktopPatienceMs, &how))
+                run.kill();
+            if (!spinUntil([&] { return !dialogShown(); }, desktopPatienceMs))
+                return fail(QStringLiteral("the dialog stayed after Vocelle quit\n"));
+            if (!run.launch(&how))
+                return fail(QStringLiteral("Vocelle did not start again: ") + how);
+        }
+        return fail(QString::fromStdString(transcript(run)));
     }
 
     MutterSession mutter;
-    // Vocelle's launcher entry, as installed: the portal knows its id by it.
     LauncherEntry launcher;
     QList<QPair<QString, QString>> clientEnvironment;
     PortalSession portal;
     std::unique_ptr<ScopedEnvironment> environment;
 };
 
-TEST_F(MutterPortalDesktop, TapTypedIntoAQtWindow)
+// One tapped dictation into `target`, whose window is active: the shortcut
+// tapped, the sentence spoken, the shortcut tapped again.
+void tapAndSpeak(EndToEndRun& run, const MutterDesktop& desktop, qint64 target, const QString& speech, qsizetype from)
 {
-    EndToEndRun run(setup({}));
-    tapAndDictate(run);
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
+        << "the target never became active\n" << desktop.transcript(run);
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << desktop.transcript(run);
+    EndToEndRun::playAndWait(speech);
+    // Nothing of ours took the focus (no pill window on this desktop).
+    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << desktop.transcript(run);
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
 }
 
-TEST_F(MutterPortalDesktop, TapTypedIntoAGtk3Window)
+QString tokenFile(const EndToEndRun& run)
 {
-    EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
-    tapAndDictate(run);
+    return run.home() + QStringLiteral("/.vocelle/remote-desktop-token");
 }
 
-// A window whose focused control is a button: no keys are typed into it
-// (they would press it), and the text is offered instead.
-TEST_F(MutterPortalDesktop, NothingTypedIntoAButton)
+// The consent itself, and its refusal: each test starts Vocelle anew, and
+// GNOME asks.
+class MutterPortalDesktop : public SpokenDictation {
+protected:
+    void SetUp() override
+    {
+        SpokenDictation::SetUp();
+        if (!ready())
+            return;
+        QString why;
+        ASSERT_TRUE(desktop.start(&why)) << why.toStdString();
+    }
+
+    MutterDesktop desktop;
+};
+
+// The user allows Vocelle the keyboard in GNOME's dialog: its session
+// starts. Where the portal remembers the answer, Vocelle keeps the token it
+// gave and, started again, has the keyboard without being asked.
+TEST_F(MutterPortalDesktop, AllowedInTheDialogTheKeyboardIsGivenAndRemembered)
 {
-    EndToEndRun run(setup([](DesktopTarget& t) {
-        return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"), QStringLiteral("button")});
-    }));
-    qsizetype from = 0;
-    startAndSpeak(run, &from);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from)) << transcript(run);
-    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("no text field to type into"))) << transcript(run);
-    spinFor(500);
-    EXPECT_EQ(run.target().text(), QString()) << "typed keys pressed the button\n" << transcript(run);
+    EndToEndRun run(desktop.setup({}));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << desktop.transcript(run);
+    QString failure;
+    ASSERT_TRUE(desktop.allowKeyboard(run, &failure)) << failure.toStdString();
+    if (DesktopPortal::version(DesktopPortal::remoteDesktopInterface()) < 2)
+        return; // Debian 12's portal asks on every start.
+
+    QFile token(tokenFile(run));
+    ASSERT_TRUE(spinUntil([&] { return token.exists() && token.size() > 0; }, desktopPatienceMs))
+        << "no restore token kept\n" << desktop.transcript(run);
+    ASSERT_TRUE(run.terminate(desktopPatienceMs, &why)) << why.toStdString();
+    ASSERT_TRUE(run.launch(&why)) << why.toStdString() << "\n" << desktop.transcript(run);
+    EXPECT_TRUE(spinUntil([&] { return run.appOutput().contains(sessionStarted); }, desktopPatienceMs))
+        << (desktop.dialogShown() ? "GNOME asked again\n" : "") << desktop.transcript(run);
 }
 
 // The user refuses GNOME's request for the keyboard: no warning while the
@@ -174,13 +204,13 @@ TEST_F(MutterPortalDesktop, NothingTypedIntoAButton)
 // paste, and a dictation says what happened and offers the text.
 TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
 {
-    EndToEndRun run(setup({}));
+    EndToEndRun run(desktop.setup({}));
     QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
-    AppUi dialog(portal.backendPid());
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << desktop.transcript(run);
+    AppUi dialog(desktop.portal.backendPid());
     ASSERT_TRUE(spinUntil([&] { return !dialog.names(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Share")).isEmpty(); },
                           20000))
-        << "no consent dialog\n" << transcript(run);
+        << "no consent dialog\n" << desktop.transcript(run);
     const QString warning = QString::fromUtf8("Vocelle can\u2019t paste into other apps");
     AppUi app(run.pid());
     const auto warned = [&] {
@@ -192,15 +222,15 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     };
     spinFor(1000);
     EXPECT_FALSE(warned()) << "warned while the question was still open";
-    ASSERT_TRUE(dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Cancel"))) << transcript(run);
-    EXPECT_TRUE(spinUntil(warned, desktopPatienceMs)) << "no warning after the refusal\n" << transcript(run);
+    ASSERT_TRUE(dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Cancel"))) << desktop.transcript(run);
+    EXPECT_TRUE(spinUntil(warned, desktopPatienceMs)) << "no warning after the refusal\n" << desktop.transcript(run);
 
     const qsizetype from = run.statuses().size();
-    tapAndSpeak(run, from);
+    tapAndSpeak(run, desktop, run.target().pid(), speech, from);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"), 240000, from))
-        << transcript(run);
+        << desktop.transcript(run);
     EXPECT_FALSE(run.statusTexts(from).join(QLatin1Char('|')).contains(QStringLiteral("Accessibility is off")));
     EXPECT_EQ(run.target().text(), QString());
     // The latest dictation, with its Copy button, is on the home screen.
@@ -211,9 +241,190 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
                                     || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, desktopPatienceMs))
         << "the latest dictation is not on the home screen: " << text.toStdString() << "\nshown: "
-        << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString() << "\n" << transcript(run);
+        << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString() << "\n" << desktop.transcript(run);
     EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
                           desktopPatienceMs));
+}
+
+// The typing tests share one Vocelle, started once with the keyboard
+// allowed: by the grant the portal keeps where it keeps one, otherwise by
+// the user's answer to the dialog. Each test opens its own window.
+class MutterPortalTyping : public SpokenDictation {
+protected:
+    static void SetUpTestSuite()
+    {
+        failure = new QString;
+        // Without the private desktop each test skips.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("VOCELLE_TEST_PULSE_DIR"))
+            return;
+        desktop = new MutterDesktop;
+        if (!desktop->start(failure))
+            return;
+        // No window of the run's own: the tests open theirs.
+        run = new EndToEndRun(desktop->setup([](DesktopTarget&) { return true; }));
+        const bool remembers = DesktopPortal::version(DesktopPortal::remoteDesktopInterface()) >= 2;
+        if (remembers) {
+            const QString token = desktop->portal.rememberRemoteDesktop(QStringLiteral(VOCELLE_APP_ID), failure);
+            if (token.isEmpty())
+                return;
+            if (!keepToken(*run, token)) {
+                *failure = QStringLiteral("cannot write the restore token");
+                return;
+            }
+        }
+        if (!run->start(failure))
+            return;
+        if (!remembers) {
+            std::cerr << "the portal remembers no grant: the user allows the keyboard once" << std::endl;
+            desktop->allowKeyboard(*run, failure);
+        } else if (!spinUntil([] { return run->appOutput().contains(sessionStarted); }, desktopPatienceMs)) {
+            *failure = (desktop->dialogShown() ? QStringLiteral("GNOME asked although the grant was kept\n") : QString())
+                + QString::fromStdString(desktop->transcript(*run));
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete run;
+        run = nullptr;
+        delete desktop;
+        desktop = nullptr;
+        delete failure;
+        failure = nullptr;
+    }
+
+    // Where a returning user's Vocelle keeps the token the portal gave it.
+    static bool keepToken(const EndToEndRun& r, const QString& token)
+    {
+        const QString folder = QFileInfo(tokenFile(r)).path();
+        QFile file(tokenFile(r));
+        return QDir().mkpath(folder)
+            && QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+            && file.open(QIODevice::WriteOnly) && file.write(token.toUtf8()) > 0;
+    }
+
+    void SetUp() override
+    {
+        SpokenDictation::SetUp();
+        if (!ready())
+            return;
+        ASSERT_TRUE(failure->isEmpty()) << failure->toStdString();
+        ASSERT_TRUE(run->running()) << "Vocelle is not running\n" << desktop->transcript(*run);
+    }
+
+    // One tapped dictation into `target`, whose window has just opened: typed
+    // once at the caret, verified in the field.
+    void tapAndDictate(DesktopTarget& target)
+    {
+        const qsizetype entries = run->history().size();
+        const qsizetype pasted = run->appOutput().count(QStringLiteral("insertion: pasted, confirmed"));
+        const qsizetype typed = run->appOutput().count(QStringLiteral(", typed)"));
+        const qsizetype from = run->statuses().size();
+        tapAndSpeak(*run, *desktop, target.pid(), speech, from);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 240000)) << desktop->transcript(*run);
+        ASSERT_TRUE(run->waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << desktop->transcript(*run);
+        const QJsonArray history = run->historyWith(entries + 1);
+        ASSERT_EQ(history.size(), entries + 1) << desktop->transcript(*run);
+        const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+        ASSERT_FALSE(text.isEmpty());
+        spinFor(500);
+        EXPECT_EQ(target.text(), text) << desktop->transcript(*run);
+        EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: pasted, confirmed")), pasted + 1)
+            << desktop->transcript(*run);
+        EXPECT_EQ(run->appOutput().count(QStringLiteral(", typed)")), typed + 1) << desktop->transcript(*run);
+    }
+
+    static inline QString* failure = nullptr;
+    static inline MutterDesktop* desktop = nullptr;
+    static inline EndToEndRun* run = nullptr;
+};
+
+TEST_F(MutterPortalTyping, TapTypedIntoAQtWindow)
+{
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField());
+    tapAndDictate(target);
+}
+
+TEST_F(MutterPortalTyping, TapTypedIntoAGtk3Window)
+{
+    DesktopTarget target;
+    ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    tapAndDictate(target);
+}
+
+// A window whose focused control is a button: no keys are typed into it
+// (they would press it), and the text is offered instead.
+TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
+{
+    DesktopTarget target;
+    ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"),
+                                 QStringLiteral("button")}));
+    const qsizetype from = run->statuses().size();
+    const qsizetype told = run->appOutput().count(QStringLiteral("no text field to type into"));
+    tapAndSpeak(*run, *desktop, target.pid(), speech, from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
+        << desktop->transcript(*run);
+    EXPECT_EQ(run->appOutput().count(QStringLiteral("no text field to type into")), told + 1) << desktop->transcript(*run);
+    spinFor(500);
+    EXPECT_EQ(target.text(), QString()) << "typed keys pressed the button\n" << desktop->transcript(*run);
+}
+
+// Without global shortcuts for programs, Settings → General lists a custom
+// shortcut for each shortcut with its command; each command, run as GNOME
+// runs it, works its shortcut: a tap starts dictation, an Ask or a
+// translated dictation, and the cancel command cancels each.
+TEST_F(MutterPortalTyping, EveryShortcutByItsCustomShortcutCommand)
+{
+    EndToEndRun& run = *this->run;
+    const qsizetype entries = run.history().size();
+    AppUi ui(run.pid());
+    QStringList lines;
+    ASSERT_TRUE(spinUntil([&] {
+        if (!ui.names(ATSPI_ROLE_HEADING).contains(QStringLiteral("General")) && !ui.show(QStringLiteral("General")))
+            return false;
+        for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_TEXT}) {
+            for (const QString& name : ui.shownNames(role)) {
+                if (name.startsWith(QStringLiteral("Dictate (")))
+                    lines = name.split(QLatin1Char('\n'));
+            }
+        }
+        return !lines.isEmpty();
+    }, 30000)) << "no custom shortcuts on Settings → General\n" << desktop->transcript(run);
+    QMap<QString, QStringList> commands; // by shortcut name
+    for (const QString& line : std::as_const(lines)) {
+        const qsizetype colon = line.indexOf(QStringLiteral("): "));
+        ASSERT_GT(colon, 0) << line.toStdString();
+        commands.insert(line.section(QStringLiteral(" ("), 0, 0), QProcess::splitCommand(line.mid(colon + 3)));
+    }
+    EXPECT_EQ(commands.keys(), QStringList({"Ask AI", "Cancel", "Dictate", "Translate"}));
+    EXPECT_EQ(commands.value(QStringLiteral("Dictate")).value(0), QStringLiteral(VOCELLE_APP_PATH));
+    const auto runCommand = [](const QStringList& command) {
+        QProcess p;
+        p.start(command.value(0), command.mid(1));
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const struct {
+        const char* shortcut;
+        QString started;
+    } starts[] = {
+        {"Dictate", QStringLiteral("Listening\u2026")},
+        {"Ask AI", QStringLiteral("Ask \u2014 speak your request")},
+        {"Translate", QStringLiteral("Listening\u2026")},
+    };
+    for (const auto& start : starts) {
+        const qsizetype from = run.statuses().size();
+        ASSERT_TRUE(runCommand(commands.value(QLatin1String(start.shortcut)))) << start.shortcut;
+        ASSERT_TRUE(run.waitForStatus(start.started, desktopPatienceMs, from)) << start.shortcut << "\n" << desktop->transcript(run);
+        ASSERT_TRUE(runCommand(commands.value(QStringLiteral("Cancel"))));
+        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from))
+            << start.shortcut << "\n" << desktop->transcript(run);
+    }
+    EXPECT_EQ(run.history().size(), entries);
 }
 
 } // namespace

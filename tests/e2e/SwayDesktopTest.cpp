@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -63,15 +64,16 @@ protected:
         ASSERT_TRUE(keys->available()) << "sway offers no virtual keyboard";
     }
 
-    // The shortcut on the test's own virtual keyboard: sway's bindings see it.
-    void shortcut(bool down)
+    // The shortcut on the test's own virtual keyboard: sway's bindings see
+    // it. Super+Shift and the key: Space dictates, A asks, Escape cancels.
+    void shortcut(bool down, quint32 key = XKB_KEY_space)
     {
         if (down) {
             keys->postKeysym(XKB_KEY_Super_L, true);
             keys->postKeysym(XKB_KEY_Shift_L, true);
-            keys->postKeysym(XKB_KEY_space, true);
+            keys->postKeysym(key, true);
         } else {
-            keys->postKeysym(XKB_KEY_space, false);
+            keys->postKeysym(key, false);
             keys->postKeysym(XKB_KEY_Shift_L, false);
             keys->postKeysym(XKB_KEY_Super_L, false);
         }
@@ -107,8 +109,15 @@ protected:
             }
             return !lines.isEmpty();
         }, 30000)) << "no binding lines on Settings → General\n" << transcript(run, *sway);
-        EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(note.contains(QStringLiteral("sway presses the shortcut"))) << note.toStdString();
+        // Every shortcut that has keys, and cancel: press and release of the
+        // three held to talk, one line for cancel.
+        for (const char* action : {"press", "release", "ask-press", "ask-release", "translate-press",
+                                   "translate-release", "cancel"}) {
+            EXPECT_EQ(lines.filter(QStringLiteral(" --hotkey ") + QLatin1String(action)).size(), 1)
+                << action << " in " << lines.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(lines.size(), 7) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("sway presses the shortcuts"))) << note.toStdString();
         // The default keys are sway's own floating toggle: the screen says so.
         EXPECT_TRUE(note.contains(QStringLiteral("floating toggle"))) << note.toStdString();
         // The taskbar switch's reason speaks of sway, not of X11 desktops.
@@ -139,11 +148,11 @@ protected:
         *copied = lines;
     }
 
-    void tapShortcut()
+    void tapShortcut(quint32 key = XKB_KEY_space)
     {
-        shortcut(true);
+        shortcut(true, key);
         spinFor(60);
-        shortcut(false);
+        shortcut(false, key);
     }
 
     EndToEndRun::Setup setup(std::function<bool(DesktopTarget&)> startTarget)
@@ -335,6 +344,40 @@ TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)
     // clipboard after the dictations, and the reader read every paste.
     EXPECT_EQ(waylandClipboardText(sway->display()), lines.join(QLatin1Char('\n')));
     EXPECT_GE(reader->reads(), 3);
+}
+
+// The other shortcuts by their own lines: cancel (Super+Shift+Escape) ends
+// a dictation and leaves nothing behind; the Ask key held while speaking
+// asks, and its release ends the Ask. The dictation key's press reaching
+// "Listening…" is timed (printed, not checked).
+TEST_F(SwayDesktop, CancelAndAskByTheirOwnKeys)
+{
+    EndToEndRun run(setup({}));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    bindFromScreen(run);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(focusTarget(run));
+    qsizetype from = run.statuses().size();
+    const qint64 pressedAt = run.nowMs();
+    tapShortcut();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run, *sway);
+    const qint64 listening = run.statuses()[run.statusTexts().lastIndexOf(QStringLiteral("Listening\u2026"))].atMs;
+    RecordProperty("pressToListeningMs", int(listening - pressedAt));
+    std::printf("press to Listening…: %lld ms\n", (long long)(listening - pressedAt));
+    tapShortcut(XKB_KEY_Escape);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from)) << transcript(run, *sway);
+    EXPECT_EQ(run.target().text(), QString());
+    EXPECT_TRUE(run.history().isEmpty());
+
+    from = run.statuses().size();
+    shortcut(true, XKB_KEY_a);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ask \u2014 speak your request"), desktopPatienceMs, from))
+        << transcript(run, *sway);
+    EndToEndRun::playAndWait(speech);
+    shortcut(false, XKB_KEY_a);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Thinking\u2026"), desktopPatienceMs, from)) << transcript(run, *sway);
 }
 
 // A dictation into a window whose focused control is a button, with a

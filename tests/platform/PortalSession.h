@@ -3,9 +3,13 @@
 // The desktop portal for the desktop tests: xdg-desktop-portal and a
 // desktop's backend (KDE's or GNOME's), started on the session bus of
 // scripts/with-desktop as clients of a test compositor, and stopped again.
+// They keep what the user allowed in a permission store and (GNOME) settings
+// of their own, which start empty and end with the session: no grant comes
+// from an earlier test, and a test can set one as a returning user has it.
 #include <QList>
 #include <QPair>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -36,12 +40,27 @@ public:
     bool start(Backend backend, const QList<QPair<QString, QString>>& environment, const QString& interface,
                QString* why);
     QString log() const;
+
+    // KDE's standing permission for remote desktop sessions of `appIds` ("":
+    // programs the portal knows no id of), which its backend then starts
+    // without asking; false with `why` set when the store took none.
+    bool authorizeRemoteDesktop(const QStringList& appIds, QString* why);
+    // What the portal keeps once the user let `appId` control the keyboard
+    // for good (GNOME's restore data under a new token), for a portal that
+    // keeps such grants (RemoteDesktop version 2 on): the restore token the
+    // program then holds; empty with `why` set when the store took none.
+    QString rememberRemoteDesktop(const QString& appId, QString* why);
     // The backend's process (whose dialogs a test answers over AT-SPI).
     qint64 backendPid() const { return backendPid_; }
     // The process of GNOME's dialog for new global shortcuts (GNOME 48 on).
     qint64 shortcutsDialogPid() const { return dialogPid_; }
 
 private:
+    bool launch(const QString& program, const QStringList& args, const QProcessEnvironment& env, const QString& logName);
+    // Whether the process started last owns `name` on the bus (waits for it).
+    bool ownedByLast(const QString& name);
+    bool storeCall(const QStringList& arguments, QString* why);
+
     qint64 backendPid_ = 0;
     qint64 dialogPid_ = 0;
     QTemporaryDir dir_;

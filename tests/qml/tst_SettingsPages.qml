@@ -200,6 +200,12 @@ TestCase {
         compare(field.text, "Press shortcut…")
         verify(!field.press(0, Qt.Key_Shift, Qt.ShiftModifier)) // a modifier alone keeps recording
         verify(field.capturing)
+        compare(field.text, "Press shortcut…")
+        // A key the settings cannot hold is named, and recording goes on.
+        verify(!field.press(0, Qt.Key_Insert, Qt.ControlModifier))
+        verify(field.capturing)
+        compare(field.text, "That key can't be a shortcut")
+        compare(field.Accessible.name, "Dictate shortcut: That key can't be a shortcut")
         verify(field.press(0, Qt.Key_Escape, 0))
         verify(!field.capturing)
         compare(field.text, before)

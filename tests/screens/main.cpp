@@ -3,6 +3,7 @@
 // Offscreen, with a temporary HOME holding the fixture data and a session
 // object over fakes. Exits non-zero when a window does not load or render.
 #include "app/DictationModel.h"
+#include "app/HotKeyCommand.h"
 #include "app/HistoryStats.h"
 #include "app/SessionFakes.h"
 #include "llm/AppStyles.h"
@@ -1327,6 +1328,24 @@ int main(int argc, char** argv)
             const QString name = QStringLiteral("settings-%1-%2").arg(int(page), 2, 10, QLatin1Char('0')).arg(AppThemes::rawValue(t));
             ok = render(QmlModule::mainWindow(), name, out, int(page), 1500) && ok;
         }
+    }
+    // General as sway and GNOME before 48 show it: every shortcut's lines.
+    theme->setTheme(AppTheme::ebonLight);
+    for (const auto& [desktop, globals] : {std::pair {QStringLiteral("sway"), QStringList {"zwlr_layer_shell_v1"}},
+                                           std::pair {QStringLiteral("GNOME"), QStringList {"gtk_shell1"}}}) {
+        const HotKeyCommand::Setup setup = HotKeyCommand::setupFor(
+            DesktopSession::describe(DesktopSession::Kind::Wayland, globals, desktop),
+            HotKeyCommand::bindings(Config {}), QStringLiteral("/usr/bin/vocelle"));
+        ok = renderTall(Tab::general, QStringLiteral("settings-general-") + desktop.toLower(), out,
+                 [&setup](QQuickWindow* window) {
+                     QQuickItem* note = itemNamed(window->contentItem(), QStringLiteral("shortcutSetup"));
+                     if (note) {
+                         note->setProperty("note", setup.note);
+                         note->setProperty("lines", setup.lines);
+                     }
+                     settle();
+                 })
+            && ok;
     }
     theme->setTheme(AppTheme::ebonDark);
     ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")), QStringLiteral("sheet-legal"), out, -1,

@@ -1,6 +1,7 @@
 // The tray menu over a session object of fakes: its rows, their states and
 // actions, and the 3-second list caches.
 #include "app/DictationModel.h"
+#include "app/HotKeyFormat.h"
 #include "app/SessionFakes.h"
 #include "shell/MenuBarView.h"
 #include "shell/Tray.h"
@@ -152,6 +153,51 @@ TEST(MenuBarView, IdleMenuRowsInOrder)
     EXPECT_FALSE(translate->isChecked());
     translate->trigger();
     EXPECT_TRUE(f.model->config().translateEnabled);
+}
+
+// A shortcut the desktop does not hand over shows no keys that do nothing:
+// its row says it is not heard.
+TEST(MenuBarView, UnheardShortcutsSaySo)
+{
+    clearDataFolder();
+    Config::set(QStringLiteral("checkForUpdates"), false);
+    Config::set(QStringLiteral("styleHotKeyCode"), 1);
+    Config::set(QStringLiteral("styleHotKeyModifiers"), 0x1100);
+    FakeSession fakes;
+    fakes.hotKeys->taken = {{49, 768}, {0, 768}, {1, 0x1100}}; // dictation, Ask and the style switch
+    DictationModel model(fakes.services());
+    drainEvents();
+    MenuBarView view(&model, {});
+    QMenu menu;
+    view.build(menu);
+    const QStringList rows = MenuFixture::texts(menu);
+    EXPECT_EQ(rows[0], QStringLiteral("Dictate  (shortcut not heard)"));
+    EXPECT_EQ(rows[1], QStringLiteral("Ask AI\u2026  (shortcut not heard)"));
+    QMenu* style = MenuFixture::rowIn(menu, QStringLiteral("Cleanup style"))->menu();
+    EXPECT_TRUE(MenuFixture::texts(*style).contains(QStringLiteral("Switch to previous  (shortcut not heard)")));
+
+    // Heard again once it has keys the desktop hands over.
+    fakes.hotKeys->taken.clear();
+    model.setAskHotKey(0, 768);
+    view.build(menu);
+    EXPECT_EQ(MenuFixture::texts(menu)[1], QStringLiteral("Ask AI\u2026  (") + HotKeyFormat::string(0, 768) + ")");
+}
+
+// A left click on the tray icon brings the main window forward; the menu
+// is the right click's.
+TEST(MenuBarView, LeftClickOnTheTrayIconOpensTheMainWindow)
+{
+    clearDataFolder();
+    FakeSession fakes;
+    DictationModel model(fakes.services());
+    QStringList opened;
+    MenuBarView::Actions actions;
+    actions.openMain = [&] { opened << QStringLiteral("main"); };
+    Tray tray(&model, actions);
+    Q_EMIT tray.icon().activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(opened.isEmpty());
+    Q_EMIT tray.icon().activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(opened, QStringList {"main"});
 }
 
 TEST(MenuBarView, RecordingAndLastDictation)

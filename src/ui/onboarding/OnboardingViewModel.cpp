@@ -135,16 +135,14 @@ QString OnboardingViewModel::shortcutSetupNote() const
 {
     if (!session_)
         return {};
-    const Config& c = session_->config();
-    return HotKeyCommand::currentSetup(quint32(c.hotKeyCode), quint32(c.hotKeyModifiers)).note;
+    return HotKeyCommand::currentSetup(session_->config()).note;
 }
 
 QString OnboardingViewModel::shortcutSetupLines() const
 {
     if (!session_)
         return {};
-    const Config& c = session_->config();
-    return HotKeyCommand::currentSetup(quint32(c.hotKeyCode), quint32(c.hotKeyModifiers)).lines;
+    return HotKeyCommand::currentSetup(session_->config()).lines;
 }
 
 QString OnboardingViewModel::askShortcut() const

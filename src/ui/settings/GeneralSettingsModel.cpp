@@ -208,22 +208,24 @@ QString GeneralSettingsModel::rowName(Shortcut row)
     return {};
 }
 
+HotKeyCommand::Setup GeneralSettingsModel::shortcutSetup() const
+{
+    return session_ ? HotKeyCommand::currentSetup(session_->config()) : HotKeyCommand::Setup {};
+}
+
 QString GeneralSettingsModel::shortcutSetupNote() const
 {
-    const auto [code, mods] = combination(Shortcut::Dictate);
-    return HotKeyCommand::currentSetup(quint32(code), quint32(mods)).note;
+    return shortcutSetup().note;
 }
 
 QString GeneralSettingsModel::shortcutSetupLines() const
 {
-    const auto [code, mods] = combination(Shortcut::Dictate);
-    return HotKeyCommand::currentSetup(quint32(code), quint32(mods)).lines;
+    return shortcutSetup().lines;
 }
 
 bool GeneralSettingsModel::shortcutTapOnly() const
 {
-    const auto [code, mods] = combination(Shortcut::Dictate);
-    return HotKeyCommand::currentSetup(quint32(code), quint32(mods)).tapOnly;
+    return shortcutSetup().tapOnly;
 }
 
 QString GeneralSettingsModel::dictateText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HotKeyCommand.h"
 #include "audio/AudioInputDevice.h"
 #include "ui/kit/ChoiceListModel.h"
 
@@ -41,7 +42,7 @@ class GeneralSettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString unheardNote READ unheardNote NOTIFY shortcutsChanged)
     Q_PROPERTY(bool noModifierWarning READ noModifierWarning NOTIFY shortcutsChanged)
     Q_PROPERTY(QString secureInputNote READ secureInputNote NOTIFY shortcutsChanged)
-    // What this desktop needs set up for the dictation shortcut (Wayland).
+    // What this desktop needs set up for the shortcuts (Wayland).
     Q_PROPERTY(QString shortcutSetupNote READ shortcutSetupNote NOTIFY shortcutsChanged)
     Q_PROPERTY(QString shortcutSetupLines READ shortcutSetupLines NOTIFY shortcutsChanged)
     Q_PROPERTY(bool shortcutTapOnly READ shortcutTapOnly NOTIFY shortcutsChanged)
@@ -169,6 +170,7 @@ private:
     void rebuildMicOptions();
     void rebuildModelOptions();
     void setRefusal(const QString& text);
+    HotKeyCommand::Setup shortcutSetup() const;
     // Code and mask of a row; the code is below 0 when unset.
     std::pair<qint64, qint64> combination(Shortcut row) const;
     static QString rowName(Shortcut row);

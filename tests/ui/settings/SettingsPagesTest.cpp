@@ -550,6 +550,24 @@ TEST(HotKeyCapture, KeysAndModifiersInTheStoredEncoding)
     for (const Case& c : keys)
         EXPECT_EQ(HotKeyCapture::keyCode(0, c.qtKey), c.code) << c.qtKey;
 
+    // With no X server to name a scan code (Wayland without Xwayland), Qt's
+    // own key: a symbol Shift made is taken back to its key; keys the
+    // settings cannot hold stay refused.
+    constexpr int scanCodeOfA = 38;
+    struct Pressed {
+        int qtKey;
+        int modifiers;
+        int code;
+    };
+    const Pressed withoutX[] = {{Qt::Key_A, Qt::MetaModifier, 0}, {Qt::Key_Exclam, Qt::ShiftModifier, 18},
+        {Qt::Key_Question, Qt::ShiftModifier | Qt::ControlModifier, 44}, {Qt::Key_Backtab, Qt::ShiftModifier, 48},
+        {Qt::Key_Space, Qt::ShiftModifier | Qt::MetaModifier, 49}, {Qt::Key_Insert, Qt::ControlModifier, -1},
+        {Qt::Key_Super_L, Qt::MetaModifier, -1}};
+    for (const Pressed& p : withoutX)
+        EXPECT_EQ(HotKeyCapture::keyCode(scanCodeOfA, p.qtKey, p.modifiers, false), p.code) << p.qtKey;
+    EXPECT_TRUE(HotKeyCapture::isModifier(Qt::Key_Super_L));
+    EXPECT_FALSE(HotKeyCapture::isModifier(Qt::Key_Insert));
+
     EXPECT_EQ(HotKeyCapture::modifierMask(Qt::MetaModifier | Qt::ShiftModifier), 0x300);
     EXPECT_EQ(HotKeyCapture::modifierMask(Qt::ControlModifier | Qt::MetaModifier), 0x1100);
     EXPECT_EQ(HotKeyCapture::modifierMask(Qt::AltModifier), 0x800);

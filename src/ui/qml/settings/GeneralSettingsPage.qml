@@ -107,11 +107,6 @@ SettingsPage {
             symbol: "exclamationmark.triangle.fill"
             text: qsTr("Another app is using this shortcut, so Vocelle won't hear it. Pick a different one.")
         }
-        ShortcutSetupNote {
-            objectName: "shortcutSetup"
-            note: vm.shortcutSetupNote
-            lines: vm.shortcutSetupLines
-        }
         SettingsControlRow {
             title: qsTr("Ask AI")
             caption: qsTr("Speak an instruction. It applies to the selected text, if any.")
@@ -169,6 +164,13 @@ SettingsPage {
                 onCapturingChanged: page.recorderChanged(this)
                 onCaptured: (code, mods) => vm.capture(GeneralSettingsModel.Style, code, mods)
             }
+        }
+        // What the desktop needs for the shortcuts to reach Vocelle (Wayland):
+        // a line for each, and one Copy for all.
+        ShortcutSetupNote {
+            objectName: "shortcutSetup"
+            note: vm.shortcutSetupNote
+            lines: vm.shortcutSetupLines
         }
         SettingNote {
             objectName: "unheardNote"

@@ -15,9 +15,12 @@ SettingsButton {
     property string displayText // the shortcut as shown ("display" is taken by Button)
     property string label // what the shortcut does, as its row names it
     property bool capturing: false
+    // The last key pressed while recording cannot be a shortcut: said so in
+    // the field until the next key.
+    property bool refused: false
     signal captured(int keyCode, int modifiers)
 
-    text: capturing ? qsTr("Press shortcut…") : displayText
+    text: !capturing ? displayText : refused ? qsTr("That key can't be a shortcut") : qsTr("Press shortcut…")
     font: ThemeManager.typography.mono(12, Font.DemiBold)
     implicitWidth: Math.max(110, implicitContentWidth + leftPadding + rightPadding)
     focusPolicy: Qt.StrongFocus
@@ -26,11 +29,13 @@ SettingsButton {
     Accessible.description: qsTr("Click, then press the new shortcut")
 
     function start() {
+        refused = false
         capturing = true
         forceActiveFocus()
     }
     function stop() {
         capturing = false
+        refused = false
     }
 
     onClicked: capturing ? stop() : start()
@@ -74,13 +79,17 @@ SettingsButton {
     Keys.onShortcutOverride: event => { if (capturing) event.accepted = true }
     // One key press while recording; true when it ended the recording.
     function press(nativeScanCode, key, modifiers) {
-        const code = HotKeyCapture.keyCode(nativeScanCode, key)
+        if (HotKeyCapture.isModifier(key))
+            return false // the key that goes with it comes next
+        const code = HotKeyCapture.keyCode(nativeScanCode, key, modifiers)
         if (code === 53 || key === Qt.Key_Escape) { // 53: Escape
             stop()
             return true
         }
-        if (code < 0)
-            return false // a modifier alone, or a key a shortcut cannot use
+        if (code < 0) {
+            refused = true // a key the settings cannot hold: recording goes on
+            return false
+        }
         root.captured(code, HotKeyCapture.modifierMask(modifiers))
         stop()
         return true
