@@ -97,13 +97,18 @@ inline constexpr const char* generalMicMore
     = "On “System default”, Vocelle follows this computer's input. If a Bluetooth headset such as AirPods connects, it uses your best wired microphone instead, because a Bluetooth microphone is low quality and often silent.";
 // The permission row when no X server or XTEST lets the app type: the system's permission.
 inline constexpr const char* generalTypingOff = "Typing into other apps is off";
-// The smallest speech model's note: it is downloaded, not shipped with the app.
+// The smallest speech model's note while neither its built-in copy nor a download is there.
 inline constexpr const char* generalBaseModelNote = "~150 MB download";
 // The distilled speech model's note: the size of the file fetched here.
 inline constexpr const char* generalDistilModelNote = "~1.5 GB download";
-// The note under the speech models: none ships with the app.
+// The note under the speech models: where they come from. With the built-in
+// model's package installed:
+inline constexpr const char* generalModelsBundled
+    = "base.en comes with the app; the others are downloaded once from Hugging Face into ~/.vocelle/models.";
+// Without it (%1: that package's name):
 inline constexpr const char* generalModelsDownloaded
-    = "Every model is downloaded once from Hugging Face into ~/.vocelle/models; none comes with the app.";
+    = "The built-in base.en isn't installed (package %1), so every model is downloaded once from Hugging Face "
+      "into ~/.vocelle/models.";
 // The switch that hides the app's icon: the desktop's taskbar and tray.
 inline constexpr const char* generalHideTaskbarIcon = "Hide taskbar icon (tray only)";
 // Why that switch is off: the desktop's taskbar and tray. On X11:

@@ -1,6 +1,7 @@
 #include "storage/Config.h"
 #include "app/DictationModel.h"
 #include "storage/DictationJournal.h"
+#include "vocabulary/TrainingLog.h"
 #include "storage/History.h"
 
 #include "SessionFakes.h"
@@ -492,6 +493,22 @@ TEST(DictationModel, NextStartKeepsWhatTheJournalHolds)
     ASSERT_EQ(model.history().size(), 2);
     EXPECT_EQ(model.history()[0], lost);
     EXPECT_EQ(model.history()[1], kept);
+    EXPECT_TRUE(fakes.vocabulary->log.isEmpty());
+    EXPECT_FALSE(QFile::exists(DictationJournal::path()));
+}
+
+// A run that ended after its training-log write but before the journal
+// noted it: the next start finds the record in the log and does not write
+// it twice.
+TEST(DictationModel, JournalRecordTheLogHasIsNotWrittenAgain)
+{
+    clearDataFolder();
+    const QJsonObject record {{"id", "late"}, {"at", 1.7e12 + 0.5}, {"final", "and/or so"}};
+    ASSERT_TRUE(writeDataFile(QStringLiteral("pending_dictations.jsonl"),
+        QJsonDocument(QJsonObject {{"id", "late"}, {"record", record}}).toJson(QJsonDocument::Compact) + '\n'));
+    TrainingLog::write(record);
+    FakeSession fakes;
+    DictationModel model(fakes.services());
     EXPECT_TRUE(fakes.vocabulary->log.isEmpty());
     EXPECT_FALSE(QFile::exists(DictationJournal::path()));
 }

@@ -97,6 +97,8 @@ struct FakeRecorder : DictationRecorder {
     std::map<QString, QString> devices; // uid -> name
     int sweeps = 0;
 
+    bool noSpace = false; // a failed start was for want of disk space
+    bool outOfSpace() const override { return noSpace; }
     bool start() override
     {
         ++starts;
@@ -280,6 +282,8 @@ struct FakeInsertion : NoInsertion {
     }
     bool accessibilityTrusted() override { return trusted; }
     void requestAccessibilityTrust() override { ++trustRequests; }
+    int enhancedRequests = 0;
+    void enableEnhancedAccessibility(const std::optional<RunningApp>&) override { ++enhancedRequests; }
     MicAuthorization microphone = MicAuthorization::authorized;
     MicAuthorization microphoneAuthorization() override { return microphone; }
     QList<PermissionProblem> problems(bool t, MicAuthorization m) override
@@ -299,6 +303,9 @@ struct FakeShell : ShellStandIn {
     std::optional<QString> latest;
     int feedChecks = 0;
     bool configured = false;
+    int hudShows = 0;
+
+    void showHud() override { ++hudShows; }
 
     bool updaterConfigured() const override { return configured; }
     std::optional<QString> crash; // the report found after the last launch

@@ -315,3 +315,57 @@ TEST_F(RecorderPulse, EndsTheTakeWhenMovedToAMonitor)
     EXPECT_TRUE(ended) << micLogLines().join('\n').toStdString();
     recorder.stop();
 }
+
+// A capture that is cut while its microphone gives the server nothing but
+// silence (here muted on the server's side): the rebind's new stream gets
+// only zeros, which for a take that had sound is a dead capture. It is
+// bound again; once the microphone gives sound the take goes on, and while
+// it does not the take ends as lost, with the reason in the log.
+TEST_F(RecorderPulse, RebindThatGetsOnlyZerosBindsAgain)
+{
+    REQUIRE_PULSE_SERVER();
+    struct Unmute {
+        ~Unmute() { pactl({ "set-source-mute", "vocelle_mic", "0" }); }
+    } unmute;
+    Player player(tone(files.path(), 120.0), "vocelle_mic_in");
+    ASSERT_TRUE(player.waitForStream());
+    const auto speechFrames = [this] {
+        std::lock_guard lock(recorder.stateLock);
+        return recorder.speechFrames;
+    };
+    // The server moves the stream to a monitor, where the recorder ends it.
+    const auto cutTheCapture = [] {
+        for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts)) {
+            if (line.section('\t', 3, 3).startsWith("protocol-native"))
+                pactl({ "move-source-output", line.section('\t', 0, 0), "vocelle_null.monitor" });
+        }
+    };
+    const auto logged = [](const char* text) { return micLogLines().join('\n').contains(QLatin1String(text)); };
+    bool lost = false;
+    recorder.onCaptureLost = [&] { lost = true; };
+
+    for (const bool soundComesBack : { true, false }) {
+        SCOPED_TRACE(soundComesBack ? "sound comes back" : "silence stays");
+        clearMicLog();
+        lost = false;
+        ASSERT_FALSE(recorder.start());
+        ASSERT_TRUE(waitFor([&] { return speechFrames() > 0; }));
+        pactl({ "set-source-mute", "vocelle_mic", "1" });
+        cutTheCapture();
+        ASSERT_TRUE(waitFor([&] { return logged("(only zeros within 1500ms of the rebind)"); }, 20000))
+            << micLogLines().join('\n').toStdString();
+        if (soundComesBack) {
+            pactl({ "set-source-mute", "vocelle_mic", "0" });
+            const qint64 before = speechFrames();
+            EXPECT_TRUE(waitFor([&] { return speechFrames() > before + 24000; }, 20000))
+                << micLogLines().join('\n').toStdString();
+            EXPECT_FALSE(lost);
+        } else {
+            EXPECT_TRUE(waitFor([&] { return lost; }, 30000)) << micLogLines().join('\n').toStdString();
+            EXPECT_TRUE(logged("CAPTURE LOST (only zeros within 1500ms of the rebind) after 4 rebinds"))
+                << micLogLines().join('\n').toStdString();
+        }
+        recorder.stop();
+        pactl({ "set-source-mute", "vocelle_mic", "0" });
+    }
+}

@@ -247,6 +247,7 @@ SettingsPage {
             enabled: vm.modelPickerEnabled
             choices: vm.modelOptions
             value: vm.whisperModel
+            boxText: vm.modelBoxText
             onPicked: v => vm.chooseModel(v)
         }
         DownloadProgress {
@@ -257,6 +258,7 @@ SettingsPage {
             text: vm.downloadText
         }
         RowLayout {
+            objectName: "modelFailed"
             width: parent.width
             spacing: 10
             visible: vm.modelStatus === GeneralSettingsModel.Failed
@@ -267,8 +269,9 @@ SettingsPage {
                 color: ThemeManager.palette.live
             }
             ZText {
+                objectName: "modelProblem"
                 Layout.fillWidth: true
-                text: qsTr("Failed to load. Check your connection.")
+                text: vm.modelProblem
                 font: ThemeManager.typography.display(12, Font.Medium)
                 color: ThemeManager.palette.live
                 wrapMode: Text.Wrap
@@ -276,19 +279,21 @@ SettingsPage {
                 Accessible.name: text
             }
             SettingsButton {
+                objectName: "retryModel"
                 text: qsTr("Retry")
                 onClicked: vm.retryModel()
             }
         }
         SettingNote {
-            visible: vm.modelStatus === GeneralSettingsModel.ParakeetLoading
+            objectName: "pendingNote"
+            visible: vm.modelStatus === GeneralSettingsModel.Pending
             symbol: "arrow.down.circle"
-            text: qsTr("Downloading Parakeet in the background, using base.en until it's ready. You can dictate now.")
+            text: vm.pendingNote
         }
         DownloadProgress {
-            objectName: "parakeetDownload"
+            objectName: "pendingDownload"
             width: parent.width
-            visible: vm.modelStatus === GeneralSettingsModel.ParakeetLoading && vm.downloading
+            visible: vm.modelStatus === GeneralSettingsModel.Pending && vm.downloading
             fraction: vm.downloadFraction
             text: vm.downloadText
         }
@@ -301,8 +306,9 @@ SettingsPage {
             Accessible.name: text
         }
         SettingNote {
+            objectName: "modelsNote"
             symbol: "info.circle"
-            text: PlatformWording.generalModelsDownloaded
+            text: vm.modelsNote
         }
     }
 
