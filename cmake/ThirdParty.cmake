@@ -15,10 +15,10 @@ endif()
 # variable VOCELLE_CPU_VARIANT forces one). That build is the one the package
 # ships: nothing else in it is compiled for the build machine.
 option(VOCELLE_CPU_VARIANTS "Build ggml's CPU code for several processor levels, chosen at run time" OFF)
-# ggml's names for them, lowest first: x86-64, x86-64-v2, x86-64-v3,
-# x86-64-v3 with AVX-VNNI, and AVX-512 (x86-64-v4), with VBMI and VNNI, and
-# with BF16 too.
-set(VOCELLE_CPU_VARIANT_LIST x64 sse42 haswell alderlake skylakex icelake zen4)
+# ggml's names for them, lowest first: x86-64, x86-64-v2, x86-64-v2 with AVX
+# (Sandy and Ivy Bridge), x86-64-v3, x86-64-v3 with AVX-VNNI, and AVX-512
+# (x86-64-v4), with VBMI and VNNI, and with BF16 too.
+set(VOCELLE_CPU_VARIANT_LIST x64 sse42 sandybridge haswell alderlake skylakex icelake zen4)
 # The package build keeps the folders it was built in out of what it
 # installs (assertions carry their source file's path): the source tree,
 # the pinned sources (wherever .deps really is) and the build folder, most
@@ -239,6 +239,20 @@ vocelle_patched_source("${WHISPER_DIR}/src/whisper.cpp" "${whisper_SOURCE}"
 # The encoder-output patch lets a caller read the last input's encoder
 # output, which the side-by-side benchmark (bench/peer) checks another
 # runtime's graph against.
+#
+# Below AVX2 (the x86-64 baseline, SSE4.2 and AVX levels) the operations
+# above took their plain code. The SSE and AVX paths patch gives them forms
+# of their own, chosen at run time like the others: the relative attention
+# in four lanes with SSE2 (the plain code's sixteen-lane vectors take four
+# registers each and left too few for a tile) or in AVX's eight without
+# FMA, and the first subsampling convolution the same way (the plain code's
+# bits); the subsampling's depthwise convolutions with fmaf's result in
+# SSE2 (the product exact in double precision, the sum rounded to odd there,
+# then to float: the same bits, without the C library's change of rounding
+# mode per call where the processor has no FMA); and the subsampling's 1x1
+# convolutions, whose 16-bit product ggml takes with a scalar dot product
+# per output there, as a vector product of the operands rounded to 16 bits
+# (rounding only).
 set(parakeet_SOURCE "${CMAKE_BINARY_DIR}/third_party/parakeet.cpp")
 vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-relpos-view.patch" "${_patches}/parakeet-abortable-graphs.patch"
@@ -254,7 +268,7 @@ vocelle_patched_source("${WHISPER_DIR}/src/parakeet.cpp" "${parakeet_SOURCE}"
   "${_patches}/parakeet-first-conv-rows.patch"
   "${_patches}/parakeet-encoder-buffers.patch" "${_patches}/parakeet-position-projections.patch"
   "${_patches}/parakeet-cpu-level.patch" "${_patches}/parakeet-chunked-decode.patch"
-  "${_patches}/parakeet-encoder-output.patch")
+  "${_patches}/parakeet-encoder-output.patch" "${_patches}/parakeet-sse-avx-paths.patch")
 # The engines' headers, parakeet.h with the chunked decode's parameters.
 set(VOCELLE_WHISPER_INCLUDE "${CMAKE_BINARY_DIR}/third_party/include")
 file(MAKE_DIRECTORY "${VOCELLE_WHISPER_INCLUDE}")
@@ -311,13 +325,21 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # without 512-bit VNNI: AVX-VNNI's vpdpbusd on 8 rows, or AVX2's vpmaddubsw
 # on the weights' magnitudes and vpmaddwd, whose block of 8 rows by 5 columns
 # is written out in assembly (GCC's code for the loop took a tenth longer);
-# the same bits as the 512-bit kernel.
+# the same bits as the 512-bit kernel. The sse patch gives the levels below
+# AVX2 (x86-64, SSE4.2, AVX), whose products took ggml's plain dot products
+# (scalar below AVX), 128-bit kernels: a quarter group's weights widened to
+# 16 bits as they are loaded and multiplied by pmaddwd against activations
+# kept in 16 bits (SSSE3's pmaddubsw does no more per instruction than that
+# and needs two sign steps), the four quarters of a block while the block's
+# activations are in the cache, six columns per call. Without FMA, each
+# output takes the fused multiply-add's result, from double precision (the
+# same bits as the other kernels).
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
   "${_patches}/ggml-repack-q8_0-wide-tiles.patch" "${_patches}/ggml-repack-q8_0-activation-pass.patch"
   "${_patches}/ggml-repack-q8_0-own-columns.patch" "${_patches}/ggml-repack-q8_0-guided-chunks.patch"
-  "${_patches}/ggml-repack-q8_0-avx2.patch")
+  "${_patches}/ggml-repack-q8_0-avx2.patch" "${_patches}/ggml-repack-q8_0-sse.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come
@@ -353,10 +375,15 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/repack.cpp" "${_
 # one vpdpwssd (with GFNI, one affine bit operation puts each register's high
 # bits in place); the integer lanes and the float operations stay those of
 # the AVX2 kernel (the same bits). Its includes name the headers found on the
-# include path, as the copy lives outside its folder.
+# include path, as the copy lives outside its folder. Without AVX, ggml
+# quantized the activations of 8-bit products with other rounding than with
+# it (x times 1 / scale, rounded half away from zero, where the AVX code
+# rounds x times 127 / max to even); the quantize patch gives the AVX code's
+# values there too, in SSE2 vectors, so that every level computes the same
+# activations from the same values.
 set(_ggml_quants_x86_fixed "${CMAKE_BINARY_DIR}/third_party/quants-x86.c")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/arch/x86/quants.c" "${_ggml_quants_x86_fixed}"
-  "${_patches}/ggml-q6_K-dot-avx512.patch")
+  "${_patches}/ggml-q6_K-dot-avx512.patch" "${_patches}/ggml-q8_0-quantize-sse2.patch")
 set(_ggml_tiled_fixed "${CMAKE_BINARY_DIR}/third_party/tiled.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/tiled/tiled.cpp" "${_ggml_tiled_fixed}"
   "${_patches}/ggml-tiled-small-batches.patch")

@@ -2,9 +2,10 @@
 // on all the audio, then the engine's greedy TDT decoding (joint per step,
 // the prediction network after each token).
 //
-//   node run-parakeet.mjs MODEL_DIR AUDIO.f32 --threads N [--min-time S]
+//   node run-parakeet.mjs MODEL_DIR AUDIO.f32 --threads N [--min-time S] [--runs R]
 //       prints one JSON line: x real time, encoder and decoding times, the
-//       compute spent per audio second, the tokens
+//       compute spent per audio second, the tokens (over at least R timed
+//       runs, 3 by default, and S seconds, after one untimed run)
 //   node run-parakeet.mjs MODEL_DIR AUDIO.f32 --threads N --check REF_DIR [--tolerance T]
 //       compares the encoder output and tokens with the engine's (written by
 //       peer_reference into REF_DIR); fails when the encoder output's relative
@@ -171,11 +172,12 @@ async function main() {
   }
 
   const minTime = Number(option(args, '--min-time', 2));
+  const minRuns = Math.max(1, Number(option(args, '--runs', 3)));
   await tr.transcribe(audio); // first run: allocations, pages
   const runs = [];
   const cpu0 = process.cpuUsage();
   const start = performance.now();
-  while (runs.length < 3 || performance.now() - start < minTime * 1000) runs.push(await tr.transcribe(audio));
+  while (runs.length < minRuns || performance.now() - start < minTime * 1000) runs.push(await tr.transcribe(audio));
   const wall = (performance.now() - start) / 1000;
   const cpu = process.cpuUsage(cpu0);
   const mean = (k) => runs.reduce((s, r) => s + r[k], 0) / runs.length;

@@ -204,17 +204,18 @@ void DictationModel::reloadConfig()
 
 void DictationModel::refreshReadProblem()
 {
-    const QString text = readProblemText(JsonFile::readFailures());
+    const QString text = readProblemText(JsonFile::readFailures(), JsonFile::setAside());
     if (text == readProblem_)
         return;
     readProblem_ = text;
     Q_EMIT readProblemChanged();
 }
 
-QString DictationModel::readProblemText(const QList<JsonFile::ReadFailure>& failures)
+namespace {
+
+// What the user calls each data file.
+const QHash<QString, QString>& fileKinds()
 {
-    if (failures.isEmpty())
-        return {};
     static const QHash<QString, QString> kinds {
         {QStringLiteral("config.json"), QStringLiteral("settings")},
         {QStringLiteral("history.json"), QStringLiteral("history")},
@@ -223,6 +224,48 @@ QString DictationModel::readProblemText(const QList<JsonFile::ReadFailure>& fail
         {QStringLiteral("styles.json"), QStringLiteral("cleanup styles")},
         {QStringLiteral("app-styles.json"), QStringLiteral("app styles")},
     };
+    return kinds;
+}
+
+QString homeRelative(QString folder)
+{
+    if (const QString home = QDir::homePath(); folder.startsWith(home + u'/'))
+        folder = u'~' + folder.mid(home.size());
+    return folder;
+}
+
+// The user's files that could not be understood and were kept aside.
+QString setAsideText(const QList<JsonFile::SetAside>& setAside)
+{
+    QStringList what;
+    QStringList copies;
+    QString folder;
+    for (const JsonFile::SetAside& s : setAside) {
+        const QString name = QFileInfo(s.path).fileName();
+        if (!fileKinds().contains(name))
+            continue; // the program's own bookkeeping, made anew
+        if (!what.contains(fileKinds().value(name)))
+            what.append(fileKinds().value(name));
+        copies.append(QFileInfo(s.copy).fileName());
+        folder = homeRelative(QFileInfo(s.copy).absolutePath());
+    }
+    if (what.isEmpty())
+        return {};
+    const bool one = copies.size() == 1;
+    return QStringLiteral("Your %1 could not be understood, so Vocelle kept %2 aside %3 in %4 and started afresh.")
+        .arg(QLocale(QLocale::English).createSeparatedList(what), one ? QStringLiteral("it") : QStringLiteral("them"),
+             one ? QStringLiteral("as ") + copies.first() : u'(' + copies.join(QStringLiteral(", ")) + u')', folder);
+}
+
+} // namespace
+
+QString DictationModel::readProblemText(const QList<JsonFile::ReadFailure>& failures,
+                                        const QList<JsonFile::SetAside>& setAside)
+{
+    const QString aside = setAsideText(setAside);
+    if (failures.isEmpty())
+        return aside;
+    const QHash<QString, QString>& kinds = fileKinds();
     QStringList what;
     QStringList why;
     for (const JsonFile::ReadFailure& f : failures) {
@@ -231,9 +274,7 @@ QString DictationModel::readProblemText(const QList<JsonFile::ReadFailure>& fail
         why.append(name + QStringLiteral(": ") + f.error);
     }
     const bool one = failures.size() == 1;
-    QString folder = QFileInfo(failures.first().path).absolutePath();
-    if (const QString home = QDir::homePath(); folder.startsWith(home + u'/'))
-        folder = u'~' + folder.mid(home.size());
+    const QString folder = homeRelative(QFileInfo(failures.first().path).absolutePath());
     const bool settings = std::any_of(failures.begin(), failures.end(),
         [](const JsonFile::ReadFailure& f) { return f.path.endsWith(QLatin1String("/config.json")); });
     return QStringLiteral("Your %1 could not be read (%2). Vocelle leaves %3 as %4 and does without %5 until %6 be "
@@ -241,7 +282,8 @@ QString DictationModel::readProblemText(const QList<JsonFile::ReadFailure>& fail
         .arg(QLocale(QLocale::English).createSeparatedList(what), why.join(QStringLiteral("; ")),
              one ? QStringLiteral("the file") : QStringLiteral("the files"), one ? QStringLiteral("it is") : QStringLiteral("they are"),
              one ? QStringLiteral("it") : QStringLiteral("them"), one ? QStringLiteral("it can") : QStringLiteral("they can"),
-             settings ? QStringLiteral(" (the default settings apply meanwhile)") : QString(), folder);
+             settings ? QStringLiteral(" (the default settings apply meanwhile)") : QString(), folder)
+        + (aside.isEmpty() ? QString() : u' ' + aside);
 }
 
 void DictationModel::update(const QString& key, const QVariant& value)

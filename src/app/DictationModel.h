@@ -1,12 +1,14 @@
 #pragma once
 
 #include "storage/Config.h"
+#include "app/BrainstormTakes.h"
 #include "app/DictationServices.h"
 #include "app/GlobalHotKey.h"
 #include "storage/History.h"
 #include "storage/HistoryEntry.h"
 #include "storage/JsonFile.h"
 #include "app/LearnPrompt.h"
+#include "app/SpeechModelWords.h"
 #include "platform/RunningApp.h"
 #include "text/OutputFormat.h"
 #include "app/Tab.h"
@@ -52,8 +54,14 @@ class DictationModel : public QObject {
     Q_PROPERTY(bool modelLoadFailed READ modelLoadFailed NOTIFY modelLoadFailedChanged)
     Q_PROPERTY(QVariant modelDownloadProgress READ modelDownloadProgressValue NOTIFY modelDownloadProgressChanged)
     Q_PROPERTY(bool parakeetLoading READ parakeetLoading NOTIFY parakeetLoadingChanged)
-    Q_PROPERTY(bool parakeetFailed READ parakeetFailed NOTIFY parakeetFailedChanged)
+    Q_PROPERTY(bool chosenModelFailed READ chosenModelFailed NOTIFY chosenModelFailedChanged)
+    Q_PROPERTY(QString pendingModel READ pendingModel NOTIFY pendingModelChanged)
     Q_PROPERTY(QString activeModel READ activeModel NOTIFY activeModelChanged)
+    // What every screen says about the model (SpeechModelWords).
+    Q_PROPERTY(QString modelWord READ modelWord NOTIFY modelWordsChanged)
+    Q_PROPERTY(QString modelLine READ modelLine NOTIFY modelWordsChanged)
+    Q_PROPERTY(QString modelProblem READ modelProblem NOTIFY modelWordsChanged)
+    Q_PROPERTY(QString modelPendingNote READ modelPendingNote NOTIFY modelWordsChanged)
     Q_PROPERTY(QString downloadingModel READ downloadingModel NOTIFY modelDownloadProgressChanged)
     Q_PROPERTY(bool hotKeyConflict READ hotKeyConflict NOTIFY hotKeyConflictChanged)
     Q_PROPERTY(Config config READ config NOTIFY configChanged)
@@ -115,8 +123,17 @@ public:
     bool modelLoadFailed() const;
     std::optional<double> modelDownloadProgress() const;
     bool parakeetLoading() const;
-    // Parakeet is chosen but could not be loaded; the stand-by serves.
-    bool parakeetFailed() const;
+    // The chosen model could not be loaded; another one serves.
+    bool chosenModelFailed() const;
+    // The chosen model while it loads behind the one that serves.
+    QString pendingModel() const;
+    ModelProblem modelLoadProblem() const;
+    // The model the problem is about.
+    QString problemModel() const;
+    QString modelWord() const;
+    QString modelLine() const;
+    QString modelProblem() const;
+    QString modelPendingNote() const;
     // The model the current engine runs: "base.en" while the stand-by serves.
     QString activeModel() const;
     // The model whose download progress is published; empty when none.
@@ -133,8 +150,10 @@ public:
     std::optional<LearnPrompt> learnPrompt() const { return learnPrompt_; }
     bool recleaning() const { return recleaning_; }
     QString readProblem() const { return readProblem_; }
-    // The sentence for files that could not be read; empty for none.
-    static QString readProblemText(const QList<JsonFile::ReadFailure>& failures);
+    // The sentences for files that could not be read or were set aside;
+    // empty for none.
+    static QString readProblemText(const QList<JsonFile::ReadFailure>& failures,
+                                   const QList<JsonFile::SetAside>& setAside = {});
     std::optional<Tab> pendingTab() const { return pendingTab_; }
     void setPendingTab(std::optional<Tab> tab);
 
@@ -205,9 +224,13 @@ public:
     Q_INVOKABLE void dismissLearnPrompt();
     Q_INVOKABLE void setInputDevice(const QString& uid);
     Q_INVOKABLE void micAccessMissing();
+    // What the pill says when the recorder did not start.
+    QString recorderStartProblem() const;
 
     // Voice-training recordings and history edits.
-    Q_INVOKABLE bool trainStart();
+    // `owner`: the screen the recording belongs to; it is thrown away when
+    // that screen goes.
+    Q_INVOKABLE bool trainStart(QObject* owner = nullptr);
     QCoro::Task<QString> trainStop();
     // Ends a training recording and throws the take away unheard.
     Q_INVOKABLE void trainDiscard();
@@ -222,7 +245,8 @@ public:
         std::optional<std::pair<QString, QString>> learned;
     };
     EditOutcome editEntry(const QString& id, const QString& newText);
-    Q_INVOKABLE void copyPasteFallback();
+    // True once the clipboard holds the text (the row then says so).
+    Q_INVOKABLE bool copyPasteFallback();
 
     // Quick commands.
     QString lastDictation() const;
@@ -292,8 +316,11 @@ Q_SIGNALS:
     void modelLoadFailedChanged();
     void modelDownloadProgressChanged();
     void parakeetLoadingChanged();
-    void parakeetFailedChanged();
+    void chosenModelFailedChanged();
+    void pendingModelChanged();
     void activeModelChanged();
+    // Any of the model's words may read otherwise.
+    void modelWordsChanged();
     void hotKeyConflictChanged();
     // Any shortcut was registered again (see unheardHotKeys()).
     void hotKeysRegistered();
@@ -333,13 +360,20 @@ private:
     // `write` is the queued change that gives the file the same list.
     // Once the last queued change is written, what the file really holds
     // (another program's edit, a failed write) is published if it differs.
-    QFuture<History::Written> changeHistory(const QList<HistoryEntry>& next, QFuture<History::Written> write);
+    // Without `showNow`, `next` is published only once the file has it.
+    QFuture<History::Written> changeHistory(const QList<HistoryEntry>& next, QFuture<History::Written> write,
+                                            bool showNow = true);
     // Dictations an earlier run pasted but did not get to keep (it ended
     // first) go into the history and the training log.
     void foldJournal();
     // A finished dictation, kept in the history; the future finishes once
     // the file has it.
-    QFuture<History::Written> addToHistory(const HistoryEntry& entry);
+    QFuture<History::Written> addToHistory(const HistoryEntry& entry, bool showNow = true);
+    // Sees the dictation into the history: one the file did not take (a
+    // full disk) is tried again every little while until it does. The
+    // journal, when it holds the dictation, lets go of it then.
+    void keepForHistory(const HistoryEntry& entry, QFuture<History::Written> written, bool journaled);
+    void retryHistory();
     // The published list with the first entry of that id given a new text.
     QList<HistoryEntry> historyUpdated(const QString& id, const QString& text, qint64 words) const;
     void setHotKeyConflict(bool v);
@@ -385,6 +419,7 @@ private:
     bool refuseWithoutModel();
     // Why nothing can be transcribed while no model is ready.
     QString noModelMessage() const;
+    SpeechModelWords::Facts modelFacts() const;
     void watchAppSwitches();
 
     // Key actions.
@@ -475,6 +510,12 @@ private:
     std::optional<QString> pasteFallbackText_;
     QList<HistoryEntry> history_;
     int historyWrites_ = 0; // changes queued whose answer has not come back
+    struct Unsaved {
+        HistoryEntry entry;
+        bool journaled = false;
+    };
+    QList<Unsaved> unsavedHistory_; // dictations the history file did not take yet
+    bool retryingHistory_ = false;
     bool hotKeyConflict_ = false;
     Config config_;
     bool showOnboarding_ = false;
@@ -512,7 +553,9 @@ private:
     bool pasting_ = false; // an insertion is under way; it cannot be cancelled
     std::unique_ptr<InsertionServices::EditWatcher> editWatcher_;
     std::shared_ptr<LateLanding> lateLanding_;
-    QString brainstormBase_;
+    QMetaObject::Connection trainingOwner_; // ends a practice recording with its screen
+    BrainstormTakes brainstormTakes_;
+    quint64 brainstormTake_ = 0; // the brainstorm take recording, or the last one
     // Final transcriptions still to write, per window.
     int brainstormFinals_ = 0;
     int chatFinals_ = 0;

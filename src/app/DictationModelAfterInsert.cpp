@@ -27,6 +27,11 @@ void DictationModel::presentPasteFallback(const QString& text, std::shared_ptr<L
         setStatus(QString::fromUtf8(PlatformWording::keyboardRefusedStatus));
         A11yAnnounce::say(QString::fromUtf8(PlatformWording::keyboardRefusedAnnouncement), true);
         Q_EMIT latestOutputOffered();
+    } else if (services_.insertion->clipboardNeedsFocus()) {
+        // Nothing of ours in the background can set the clipboard here.
+        setStatus(QString::fromUtf8(PlatformWording::pasteFallbackInAppStatus));
+        A11yAnnounce::say(QString::fromUtf8(PlatformWording::pasteFallbackInAppAnnouncement), true);
+        Q_EMIT latestOutputOffered();
     } else if (permissionProblems_.contains(PermissionProblem::accessibility)) {
         setStatus(QStringLiteral("Accessibility is off \u2014 copied instead"));
         A11yAnnounce::say(QStringLiteral("Accessibility is off, so Vocelle could not paste. Your text is on the "
@@ -65,13 +70,14 @@ void DictationModel::watchLateLanding(std::shared_ptr<LateLanding> late)
     });
 }
 
-void DictationModel::copyPasteFallback()
+bool DictationModel::copyPasteFallback()
 {
-    if (!pasteFallbackText_)
-        return;
-    services_.desktop->copy(*pasteFallbackText_);
+    // Not held by the clipboard: the offer stays for another try.
+    if (!pasteFallbackText_ || !services_.desktop->copy(*pasteFallbackText_))
+        return false;
     setStatus(QStringLiteral("Copied \u2713"));
     scheduleReset(afterCopyMs, [this] { dismissPasteFallback(); });
+    return true;
 }
 
 void DictationModel::startEditWatch(const std::optional<InsertionServices::LearnContext>& learn)

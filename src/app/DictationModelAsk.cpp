@@ -46,7 +46,7 @@ void DictationModel::beginAsk()
     recorder.inputDeviceName = config_.inputDeviceName;
     if (!recorder.start()) {
         services_.shell->showHud();
-        finish(QStringLiteral("Mic error \u2014 check your input device"));
+        finish(recorderStartProblem());
         return;
     }
     setIsRecording(true);

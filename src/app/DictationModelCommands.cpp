@@ -56,8 +56,8 @@ void DictationModel::copyLastDictation()
     const QString text = lastDictation();
     if (text.isEmpty())
         return;
-    services_.desktop->copy(text);
-    A11yAnnounce::say(QStringLiteral("Copied"), false);
+    if (services_.desktop->copy(text))
+        A11yAnnounce::say(QStringLiteral("Copied"), false);
 }
 
 void DictationModel::flashStatus(const QString& message)
@@ -98,7 +98,12 @@ void DictationModel::pasteLastDictation()
         if (!self)
             co_return;
         if (outcome.how == QLatin1String("clipboard-only")) {
-            self->presentPasteFallback(text, outcome.late);
+            // A take begun meanwhile owns the pill and the session: the
+            // failure is only said (the text stays the last dictation).
+            if (self->isRecording_ || self->busy_ || self->session_ != SessionKind::idle)
+                A11yAnnounce::say(QStringLiteral("Couldn't paste your last dictation"), true);
+            else
+                self->presentPasteFallback(text, outcome.late);
             co_return;
         }
         A11yAnnounce::say(QStringLiteral("Inserted"), false);

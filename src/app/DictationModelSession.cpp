@@ -158,13 +158,15 @@ void DictationModel::beginRecording()
     recorder.inputDeviceUID = config_.inputDeviceUID;
     recorder.inputDeviceName = config_.inputDeviceName;
     const std::optional<RunningApp> front = services_.desktop->frontmostApp();
-    if (config_.autoLearnEdits)
+    // Here that switches the desktop's accessibility on for every program:
+    // not after the user declined it (the permission rows say it is off).
+    if (config_.autoLearnEdits && !accessibilitySkipped_)
         services_.insertion->enableEnhancedAccessibility(front);
     if (config_.perAppStyles)
         prewarmCleanup(front && !front->appId.isEmpty() ? std::optional<QString>(front->appId) : std::nullopt);
     if (!recorder.start()) {
         services_.shell->showHud();
-        finish(QStringLiteral("Mic error \u2014 check your input device"));
+        finish(recorderStartProblem());
         return;
     }
     setIsRecording(true);
@@ -178,6 +180,13 @@ void DictationModel::beginRecording()
     dismissPasteFallback();
     dismissLearnPrompt();
     startListening();
+}
+
+QString DictationModel::recorderStartProblem() const
+{
+    if (services_.recorder->outOfSpace())
+        return QStringLiteral("Disk full \u2014 free up space to dictate");
+    return QStringLiteral("Mic error \u2014 check your input device");
 }
 
 void DictationModel::startListening()
@@ -272,22 +281,29 @@ void DictationModel::startStreamLoop()
             if (pending < previewMinPending)
                 continue;
             std::shared_ptr<SpeechEngine> engine = m.engine();
+            // A pass that gave way to other model work (an answer being
+            // written) heard nothing yet: its chunk stays unfixed and is
+            // tried again at the next turn.
             if (pending > freezeAbovePending) {
                 std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, freezeChunk);
-                QCoro::Task<QString> chunkHeard = engine->transcribe(std::move(chunk), true, QString());
-                const QString text = co_await std::move(chunkHeard);
+                QCoro::Task<std::optional<QString>> chunkHeard = engine->preview(std::move(chunk), QString());
+                const std::optional<QString> text = co_await std::move(chunkHeard);
                 if (!running())
                     co_return;
-                if (!text.isEmpty())
-                    self->frozenText_ = joinedNonEmpty(self->frozenText_, text);
+                if (!text)
+                    continue;
+                if (!text->isEmpty())
+                    self->frozenText_ = joinedNonEmpty(self->frozenText_, *text);
                 self->frozenSamples_ += freezeChunk;
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
-            QCoro::Task<QString> tailHeard = engine->transcribe(std::move(tail), true, QString());
-            const QString preview = co_await std::move(tailHeard);
+            QCoro::Task<std::optional<QString>> tailHeard = engine->preview(std::move(tail), QString());
+            const std::optional<QString> preview = co_await std::move(tailHeard);
             if (!running())
                 co_return;
-            const QString joined = joinedNonEmpty(self->frozenText_, preview);
+            if (!preview)
+                continue;
+            const QString joined = joinedNonEmpty(self->frozenText_, *preview);
             if (!joined.isEmpty()) {
                 self->publishPreview(joined);
                 self->prefillCleanup(joined);
@@ -307,7 +323,7 @@ void DictationModel::publishPreview(const QString& joined)
 {
     switch (session_) {
     case SessionKind::brainstorm:
-        services_.assistant->setBrainstormText(brainstormBase_ + joined);
+        services_.assistant->setBrainstormText(brainstormTakes_.base(brainstormTake_) + joined);
         break;
     case SessionKind::chat:
         services_.assistant->setChatDraft(joined);
@@ -583,15 +599,12 @@ void DictationModel::endAndProcess()
                 DictationJournal::noteLogged(c.id);
         }
         // The journal keeps a dictation the history file did not take (one
-        // it could not read is not written): the next start tries again.
-        if (journaled && written) {
-            written->then(QCoreApplication::instance(), [id = c.id](const History::Written& w) {
-                if (w.saved)
-                    DictationJournal::settle(id);
-            });
-        } else if (journaled) {
+        // it could not read is not written): this run tries again, and so
+        // does the next start.
+        if (written)
+            m.keepForHistory(*afterPaste.entry, *written, journaled);
+        else if (journaled)
             DictationJournal::settle(c.id);
-        }
         if (!ours)
             co_return;
         if (pasted.how == QLatin1String("clipboard-only")) {

@@ -24,8 +24,15 @@ void DictationModel::makeSpeechModels()
     connect(models_, &SpeechModelChooser::modelDownloadProgressChanged, this,
             &DictationModel::modelDownloadProgressChanged);
     connect(models_, &SpeechModelChooser::parakeetLoadingChanged, this, &DictationModel::parakeetLoadingChanged);
-    connect(models_, &SpeechModelChooser::parakeetFailedChanged, this, &DictationModel::parakeetFailedChanged);
+    connect(models_, &SpeechModelChooser::chosenModelFailedChanged, this, &DictationModel::chosenModelFailedChanged);
+    connect(models_, &SpeechModelChooser::pendingModelChanged, this, &DictationModel::pendingModelChanged);
     connect(models_, &SpeechModelChooser::engineChanged, this, &DictationModel::activeModelChanged);
+    for (auto signal : {&SpeechModelChooser::modelReadyChanged, &SpeechModelChooser::modelLoadFailedChanged,
+             &SpeechModelChooser::modelDownloadProgressChanged, &SpeechModelChooser::parakeetLoadingChanged,
+             &SpeechModelChooser::pendingModelChanged, &SpeechModelChooser::chosenModelFailedChanged,
+             &SpeechModelChooser::loadProblemChanged, &SpeechModelChooser::engineChanged})
+        connect(models_, signal, this, &DictationModel::modelWordsChanged);
+    connect(this, &DictationModel::configChanged, this, &DictationModel::modelWordsChanged);
 }
 
 void DictationModel::watchModelFiles()
@@ -38,7 +45,10 @@ bool DictationModel::modelReady() const { return models_->modelReady(); }
 bool DictationModel::modelLoadFailed() const { return models_->modelLoadFailed(); }
 std::optional<double> DictationModel::modelDownloadProgress() const { return models_->modelDownloadProgress(); }
 bool DictationModel::parakeetLoading() const { return models_->parakeetLoading(); }
-bool DictationModel::parakeetFailed() const { return models_->parakeetFailed(); }
+bool DictationModel::chosenModelFailed() const { return models_->chosenModelFailed(); }
+QString DictationModel::pendingModel() const { return models_->pendingModel(); }
+ModelProblem DictationModel::modelLoadProblem() const { return models_->loadProblem(); }
+QString DictationModel::problemModel() const { return models_->problemModel(); }
 QString DictationModel::activeModel() const { return models_->activeModel(); }
 QString DictationModel::downloadingModel() const { return models_->downloadingModel(); }
 
@@ -56,11 +66,32 @@ QString DictationModel::restingStatus() const
     return SpeechModelChooser::loadingText;
 }
 
+SpeechModelWords::Facts DictationModel::modelFacts() const
+{
+    SpeechModelWords::Facts f;
+    f.ready = modelReady();
+    f.failed = !f.ready && modelLoadFailed();
+    f.downloading = modelDownloadProgress().has_value();
+    f.serving = activeModel();
+    f.configured = config_.whisperModel;
+    f.pending = pendingModel();
+    f.chosenFailed = chosenModelFailed();
+    f.problem = models_->loadProblem();
+    f.problemModel = models_->problemModel();
+    return f;
+}
+
+QString DictationModel::modelWord() const { return SpeechModelWords::chipWord(modelFacts()); }
+QString DictationModel::modelLine() const { return SpeechModelWords::line(modelFacts()); }
+QString DictationModel::modelProblem() const { return SpeechModelWords::problem(modelFacts()); }
+QString DictationModel::modelPendingNote() const { return SpeechModelWords::pendingNote(modelFacts()); }
+
 QString DictationModel::noModelMessage() const
 {
-    if (modelDownloadProgress() || parakeetLoading())
-        return QStringLiteral("Model downloading \u2014 try again when it's done");
-    return QStringLiteral("Model failed to load \u2014 see Settings \u2192 General");
+    SpeechModelWords::Facts f = modelFacts();
+    // Parakeet still on its way behind a stand-by that failed is a download.
+    f.downloading = f.downloading || parakeetLoading();
+    return SpeechModelWords::refusal(f);
 }
 
 bool DictationModel::refuseWithoutModel()

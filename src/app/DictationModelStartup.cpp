@@ -22,6 +22,12 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
              &DictationModel::lastCleanupMsChanged, &DictationModel::lastWordsChanged,
              &DictationModel::historyChanged, &DictationModel::configChanged})
         connect(this, signal, this, &DictationModel::derivedChanged);
+    // Files found unreadable, or set aside, whenever they are read (the
+    // dictionary, snippets and styles as they are used) are said at once.
+    JsonFile::onProblemsChanged([self = QPointer<DictationModel>(this)] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self] { if (self) self->refreshReadProblem(); }, Qt::QueuedConnection);
+    });
 
     // 1. Initial values; the recorder, the pill and the assistant windows
     // come with the services.
@@ -133,6 +139,7 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
 
 DictationModel::~DictationModel()
 {
+    JsonFile::onProblemsChanged({});
     // Shortcuts unregister before the hot-key service they use goes away.
     cancelHotKey_.reset();
     hotKey_.reset();
@@ -192,6 +199,7 @@ bool DictationModel::microphoneGranted()
 
 void DictationModel::requestAccessibilityTrust()
 {
+    accessibilitySkipped_ = false; // asked for now
     services_.insertion->requestAccessibilityTrust();
 }
 

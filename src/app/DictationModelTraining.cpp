@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QPointer>
 
-bool DictationModel::trainStart()
+bool DictationModel::trainStart(QObject* owner)
 {
     if (session_ != SessionKind::idle || busy_)
         return false;
@@ -20,6 +20,11 @@ bool DictationModel::trainStart()
         return false;
     setIsRecording(true);
     setSession(SessionKind::training);
+    // Left running by a screen the user has left, it would hold the
+    // microphone, and the shortcut would do nothing.
+    disconnect(trainingOwner_);
+    if (owner)
+        trainingOwner_ = connect(owner, &QObject::destroyed, this, [this] { trainDiscard(); });
     return true;
 }
 
@@ -27,6 +32,7 @@ QCoro::Task<QString> DictationModel::trainStop()
 {
     if (session_ != SessionKind::training)
         co_return QString();
+    disconnect(trainingOwner_);
     setIsRecording(false);
     setSession(SessionKind::idle);
     const std::optional<QString> file = services_.recorder->stop();
@@ -49,6 +55,7 @@ void DictationModel::trainDiscard()
 {
     if (session_ != SessionKind::training)
         return;
+    disconnect(trainingOwner_);
     setIsRecording(false);
     setSession(SessionKind::idle);
     if (const std::optional<QString> file = services_.recorder->stop())

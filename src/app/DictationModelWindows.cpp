@@ -78,10 +78,7 @@ void DictationModel::beginWindowDictation(SessionKind kind)
     if (kind == SessionKind::chat) {
         services_.assistant->setChatDraft(QString());
     } else {
-        const QString text = services_.assistant->brainstormText();
-        brainstormBase_ = text.isEmpty() || text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char(' '))
-            ? text
-            : text + QLatin1Char(' ');
+        brainstormTake_ = brainstormTakes_.begin(services_.assistant->brainstormText());
     }
     setPartial(QString());
     frozenText_.clear();
@@ -107,8 +104,11 @@ void DictationModel::endWindowDictation(SessionKind kind)
     setWindowDictating(kind, false);
     const std::optional<QString> file = services_.recorder->stop();
     setSession(SessionKind::idle);
-    if (!file)
+    const quint64 brainstormTake = kind == SessionKind::brainstorm ? brainstormTake_ : 0;
+    if (!file) {
+        brainstormTakes_.drop(brainstormTake);
         return;
+    }
 
     TakeTranscription::Take take;
     take.file = *file;
@@ -118,49 +118,46 @@ void DictationModel::endWindowDictation(SessionKind kind)
         take.tail = services_.recorder->normalized(services_.recorder->snapshot(frozenSamples_, std::nullopt));
     VocabularyServices& vocabulary = *services_.vocabulary;
     take.bias = vocabulary.promptBias(vocabulary.load(), 48);
-    const QString base = brainstormBase_;
+    if (kind == SessionKind::brainstorm)
+        brainstormTakes_.ended(brainstormTake, services_.assistant->brainstormText());
     // Polish, Clear and Send wait for the final words.
     setWindowTranscribing(kind, true);
 
-    auto cancelled = std::make_shared<bool>(false);
-    processingCancelled_ = cancelled;
-    [](QPointer<DictationModel> self, SessionKind kind, TakeTranscription::Take take, QString base,
-        std::shared_ptr<bool> cancelled, std::shared_ptr<SpeechEngine> engine) -> QCoro::Task<> {
+    // The words are written whatever is recorded or cancelled meanwhile:
+    // Escape only ever ends the take it was registered for.
+    [](QPointer<DictationModel> self, SessionKind kind, TakeTranscription::Take take, quint64 brainstormTake,
+        std::shared_ptr<SpeechEngine> engine) -> QCoro::Task<> {
         const QString file = take.file;
         QCoro::Task<QString> heard = TakeTranscription::transcribe(engine, std::move(take));
         const QString raw = co_await std::move(heard);
         QFile::remove(file);
         if (!self)
             co_return;
-        if (!*cancelled) {
-            VocabularyServices& vocabulary = *self->services_.vocabulary;
-            const QString text = vocabulary
-                .applyCorrectionsTracking(raw, vocabulary.mergedWithPacks(vocabulary.load(), self->config_.wordPacks))
-                .result;
-            if (kind == SessionKind::chat)
-                self->services_.assistant->setChatDraft(text);
-            else
-                self->services_.assistant->setBrainstormText(base + text);
-        }
+        VocabularyServices& vocabulary = *self->services_.vocabulary;
+        const QString text = vocabulary
+            .applyCorrectionsTracking(raw, vocabulary.mergedWithPacks(vocabulary.load(), self->config_.wordPacks))
+            .result;
+        AssistantWindows& windows = *self->services_.assistant;
+        if (kind == SessionKind::chat)
+            windows.setChatDraft(text);
+        else
+            windows.setBrainstormText(self->brainstormTakes_.arrived(brainstormTake, text, windows.brainstormText()));
         self->setWindowTranscribing(kind, false);
-        if (self->processingCancelled_ == cancelled)
-            self->processingCancelled_.reset();
-    }(QPointer<DictationModel>(this), kind, std::move(take), base, cancelled, engine());
+    }(QPointer<DictationModel>(this), kind, std::move(take), brainstormTake, engine());
 }
 
 void DictationModel::cancelWindowDictation(SessionKind kind)
 {
     setIsRecording(false);
     stopStreamLoop();
-    if (processingCancelled_)
-        *processingCancelled_ = true;
-    processingCancelled_.reset();
     endQuieting();
     if (const auto file = services_.recorder->stop())
         QFile::remove(*file);
     cancelHotKey_.reset();
     setSession(SessionKind::idle);
     setWindowDictating(kind, false);
-    if (kind == SessionKind::brainstorm)
-        services_.assistant->setBrainstormText(brainstormBase_);
+    if (kind == SessionKind::brainstorm) {
+        services_.assistant->setBrainstormText(brainstormTakes_.base(brainstormTake_));
+        brainstormTakes_.drop(brainstormTake_);
+    }
 }

@@ -33,6 +33,8 @@ public:
 
     // Starts capturing; false when there is no usable input or a step failed.
     virtual bool start() = 0;
+    // The last start failed for want of disk space for the recording.
+    virtual bool outOfSpace() const { return false; }
     // Stops and returns the recording file, none when nothing was recorded.
     virtual std::optional<QString> stop() = 0;
     // 16 kHz mono samples of the stream from `from`, `count` of them or to the end.

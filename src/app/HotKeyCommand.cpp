@@ -102,6 +102,13 @@ QString actionIn(const QStringList& arguments)
     return {};
 }
 
+namespace {
+
+constexpr const char* runsWithoutCommands
+    = "Vocelle is running but does not take the shortcut from commands here: on X11 it holds the shortcut itself.";
+
+} // namespace
+
 int forward(const QString& action, QString* why, const QString& program)
 {
     using Service = CommandHotKeyService;
@@ -133,6 +140,14 @@ int forward(const QString& action, QString* why, const QString& program)
     if (reply.type() != QDBusMessage::ErrorMessage)
         return 0;
     const QString error = reply.errorName();
+    // The running program has the name but takes no commands: it holds the
+    // shortcut itself (X11).
+    if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
+        || error == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface")
+        || error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+        *why = QString::fromUtf8(runsWithoutCommands);
+        return 1;
+    }
     if (error != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
         && error != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
         *why = QStringLiteral("Vocelle did not take the shortcut (%1)").arg(reply.errorMessage());
@@ -149,8 +164,7 @@ int startProgram(const QString& action, QString* why, const QString& program)
     qint64 pid = 0;
     QString host, app;
     if (lock.getLockInfo(&pid, &host, &app) && pid > 0 && ::kill(pid_t(pid), 0) == 0) {
-        *why = QStringLiteral("Vocelle is running but does not take the shortcut from commands here: on X11 it "
-                              "holds the shortcut itself.");
+        *why = QString::fromUtf8(runsWithoutCommands);
         return 1;
     }
     // The key's release after the press that starts it, or a cancel: nothing to do.

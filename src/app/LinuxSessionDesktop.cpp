@@ -12,8 +12,6 @@
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <X11/Xlib.h>
 
@@ -40,16 +38,9 @@ void LinuxSessionDesktop::watchActivations(std::function<void(const RunningApp&)
     activations_ = std::make_unique<X11ActivationWatcher>(std::move(onActivated));
 }
 
-void LinuxSessionDesktop::copy(const QString& text)
+bool LinuxSessionDesktop::copy(const QString& text)
 {
-    // Qt's clipboard on Wayland works only while a window of ours has the
-    // focus; the compositor's data control works without one.
-    if (DesktopSession::current().dataControl) {
-        Desktop::clipboard().write({{{QStringLiteral("text/plain"), text.toUtf8()}}});
-        return;
-    }
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
+    return Desktop::copyText(text);
 }
 
 quint64 LinuxSessionDesktop::heldModifierFlags()

@@ -16,7 +16,7 @@ public:
     std::optional<RunningApp> frontmostApp() override;
     bool activate(const RunningApp& app) override;
     void watchActivations(std::function<void(const RunningApp&)> onActivated) override;
-    void copy(const QString& text) override;
+    bool copy(const QString& text) override;
     quint64 heldModifierFlags() override;
     void pressReturn() override;
     std::optional<double> playCue(const QString& name, double volume) override;

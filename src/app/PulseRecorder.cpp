@@ -29,7 +29,9 @@ bool PulseRecorder::start()
     recorder_->silenceStopSeconds = silenceStopSeconds;
     recorder_->inputDeviceUID = inputDeviceUID;
     recorder_->inputDeviceName = inputDeviceName;
-    return !recorder_->start().has_value();
+    const auto failure = recorder_->start();
+    outOfSpace_ = failure && failure->kind == Recorder::StartError::Kind::diskFull;
+    return !failure;
 }
 
 std::optional<QString> PulseRecorder::stop() { return recorder_->stop(); }

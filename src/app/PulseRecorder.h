@@ -14,6 +14,7 @@ public:
     ~PulseRecorder() override;
 
     bool start() override;
+    bool outOfSpace() const override { return outOfSpace_; }
     std::optional<QString> stop() override;
     std::vector<float> snapshot(qint64 from, std::optional<qint64> count) const override;
     std::vector<float> normalized(const std::vector<float>& samples) const override;
@@ -24,4 +25,5 @@ public:
 
 private:
     std::unique_ptr<Recorder> recorder_;
+    bool outOfSpace_ = false;
 };

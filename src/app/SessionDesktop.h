@@ -22,8 +22,8 @@ public:
     // Calls `onActivated` on the main thread whenever another window becomes
     // active, with the application owning it.
     virtual void watchActivations(std::function<void(const RunningApp&)> onActivated) = 0;
-    // Puts plain text on the clipboard.
-    virtual void copy(const QString& text) = 0;
+    // Puts plain text on the clipboard; true once the clipboard holds it.
+    virtual bool copy(const QString& text) = 0;
     virtual quint64 heldModifierFlags() = 0;
     // Releases held modifiers, then presses and releases Return.
     virtual void pressReturn() = 0;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,20 +42,46 @@ private:
     std::function<void(const QString&)> activate_;
 };
 
-// Why a file cannot be written (QLockFile keeps no errno).
+// Why a file cannot be written (QLockFile keeps no errno): opening it, or
+// writing to it (a full disk).
 QString whyUnwritable(const QString& path)
 {
     const QByteArray p = QFile::encodeName(path);
-    int fd = ::open(p.constData(), O_WRONLY | O_CLOEXEC);
+    int fd = ::open(p.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     const bool existed = fd >= 0 || errno != ENOENT;
     if (!existed)
         fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
+    QString why = QStringLiteral("unknown error");
+    if (!existed && (::write(fd, "\n", 1) != 1 || ::fsync(fd) != 0))
+        why = QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
     if (!existed)
         ::unlink(p.constData());
-    return QStringLiteral("unknown error");
+    return why;
+}
+
+// Why a lock file that is there is no running copy's: empty when a process
+// holds it (every copy keeps its lock file locked while it runs).
+QString notACopysLock(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0)
+        return {}; // gone meanwhile: the next start tries again
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder is in its place");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("something that is not a file is in its place");
+    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (held)
+        return {};
+    return QStringLiteral("a lock file no program holds, which cannot be read, is in its place (remove it)");
 }
 
 } // namespace
@@ -84,8 +111,13 @@ SingleInstance::Outcome SingleInstance::acquire()
     }
     const QLockFile::LockError error = lock_->error();
     lock_.reset();
-    if (error == QLockFile::LockFailedError)
-        return Outcome::taken;
+    if (error == QLockFile::LockFailedError) {
+        const QString why = notACopysLock(lockPath());
+        if (why.isEmpty())
+            return Outcome::taken;
+        problem_ = lockPath() + QStringLiteral(" cannot be made: ") + why;
+        return Outcome::failed;
+    }
     problem_ = lockPath() + QStringLiteral(" cannot be written: ") + whyUnwritable(lockPath());
     return Outcome::failed;
 }

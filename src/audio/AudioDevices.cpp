@@ -206,7 +206,7 @@ bool setOutputVolume(quint32 id, float volume)
         return false;
     if (QuietUndo::hasDuck()) {
         if (const auto uid = service().outputUID(id))
-            QuietUndo::outputVolumeWritten(*uid, clamped);
+            QuietUndo::outputVolumeWritten(*uid, clamped, top);
     }
     return true;
 }

@@ -64,11 +64,13 @@ void undoLeftoverQuieting()
 {
     for (const QuietUndo::Leftover& left : QuietUndo::leftovers()) {
         if (left.duck) {
-            // Only when the output still sits at the ducked volume: a volume
-            // changed since then is the user's.
+            // Only when the output still sits at the ducked volume (a volume
+            // changed since then is the user's), and never above what the
+            // output takes: the file is no proof of what it once was.
             const auto output = AudioPlatform::devices().outputForUID(left.duck->output);
             const auto now = output ? AudioDevices::outputVolume(*output) : std::nullopt;
-            if (now && std::abs(*now - left.duck->ducked) < 0.01f)
+            const bool fits = left.duck->volume <= AudioPlatform::devices().maxOutputVolume();
+            if (now && fits && std::abs(*now - left.duck->ducked) < 0.01f)
                 AudioDevices::setOutputVolume(*output, left.duck->volume);
         }
         if (!left.muted.empty())

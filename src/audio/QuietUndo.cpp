@@ -123,13 +123,14 @@ void clearDuck()
         edit([](QJsonObject& mine) { mine.remove(QStringLiteral("duck")); });
 }
 
-void outputVolumeWritten(const QString& output, float volume)
+void outputVolumeWritten(const QString& output, float volume, float top)
 {
     std::lock_guard guard(g_mutex);
     const QJsonObject duck = load().value(ownKey()).toObject().value(QStringLiteral("duck")).toObject();
     if (duck.isEmpty() || duck.value(QStringLiteral("output")).toString() != output)
         return;
-    const double saved = std::clamp(duck.value(QStringLiteral("volume")).toDouble(), 0.0, 1.0);
+    // As the write clamps it.
+    const double saved = std::clamp(duck.value(QStringLiteral("volume")).toDouble(), 0.0, double(top));
     if (std::abs(saved - double(volume)) > 1e-6)
         return;
     edit([](QJsonObject& mine) { mine.remove(QStringLiteral("duck")); });
@@ -174,13 +175,10 @@ std::vector<Leftover> leftovers()
         Leftover left;
         left.owner = it.key();
         const QJsonObject duck = entry.value(QStringLiteral("duck")).toObject();
-        if (!duck.isEmpty()) {
-            left.duck = Duck {
-                duck.value(QStringLiteral("output")).toString(),
-                float(duck.value(QStringLiteral("volume")).toDouble()),
-                float(duck.value(QStringLiteral("ducked")).toDouble()),
-            };
-        }
+        const double volume = duck.value(QStringLiteral("volume")).toDouble(-1);
+        const double ducked = duck.value(QStringLiteral("ducked")).toDouble(-1);
+        if (!duck.isEmpty() && std::isfinite(volume) && volume > 0 && ducked >= 0 && ducked < volume)
+            left.duck = Duck {duck.value(QStringLiteral("output")).toString(), float(volume), float(ducked)};
         for (const QJsonValue& v : entry.value(QStringLiteral("muted")).toArray()) {
             const QJsonObject s = v.toObject();
             left.muted.push_back(AppAudioMuting::Stream {

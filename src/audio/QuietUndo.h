@@ -19,7 +19,9 @@ struct Duck {
     float ducked = 0;  // what ducking set
 };
 
-// An entry of a process that is no longer running.
+// An entry of a process that is no longer running; a duck whose volumes
+// make no sense (not numbers, not above 0, ducked not below the volume) is
+// left out.
 struct Leftover {
     QString owner;
     std::optional<Duck> duck;
@@ -31,8 +33,9 @@ QString path();
 bool saveDuck(const Duck& duck);
 bool hasDuck();
 void clearDuck();
-// Writing the saved volume back to the ducked output ends the duck.
-void outputVolumeWritten(const QString& output, float volume);
+// Writing the saved volume back to the ducked output ends the duck; `top`
+// is the highest volume the output takes (above 1 where it amplifies).
+void outputVolumeWritten(const QString& output, float volume, float top);
 
 bool addMuted(quint32 muting, const AppAudioMuting::Stream& stream);
 void endMuting(quint32 muting);

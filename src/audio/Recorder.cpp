@@ -120,6 +120,8 @@ std::optional<Recorder::StartError> Recorder::start()
         armed = autoStop;
         capturedFrames = 0;
         peakAmp = 0;
+        peakSinceBind = 0;
+        soundBeforeBind = false;
         speechFrames = 0;
     }
     rebindsThisRecording = 0;
@@ -152,7 +154,8 @@ std::optional<Recorder::StartError> Recorder::start()
     else
         created = RecordingFile::create(*url, *format, &fileError);
     if (!created) {
-        failure = StartError { StartError::Kind::file, fileError };
+        const bool full = RecordingFolder::outOfSpace();
+        failure = StartError { full ? StartError::Kind::diskFull : StartError::Kind::file, fileError };
     } else {
         std::lock_guard lock(stateLock);
         file = created;
@@ -258,6 +261,7 @@ void Recorder::meter(const AudioEngine::Buffer& buffer)
         std::lock_guard lock(stateLock);
         capturedFrames += buffer.frames;
         peakAmp = std::max(peakAmp, level.peak);
+        peakSinceBind = std::max(peakSinceBind, level.peak);
         if (level.rms > speechRMS)
             speechFrames += buffer.frames;
     }

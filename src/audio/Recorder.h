@@ -33,6 +33,7 @@ public:
         enum class Kind {
             noUsableInput, // no input, or no usable audio format
             file,          // the recording file could not be created
+            diskFull,      // nor could it for want of disk space
             raised,        // an engine call failed (AudioSafety::Raised)
             engine,        // the engine did not start
         };
@@ -138,6 +139,8 @@ private:
     QString pendingDriftReason;
     qint64 capturedFrames = 0; // stateLock
     float peakAmp = 0;         // stateLock
+    float peakSinceBind = 0;   // stateLock: since the last rebind
+    bool soundBeforeBind = false; // stateLock: the take had sound before the last rebind
     QString startDiag;
     bool armed = false;        // stateLock
     SilenceDetector silence;   // stateLock

@@ -209,12 +209,21 @@ void Recorder::firstBufferCheck(qint64 snapshot, double timeout)
 {
     if (!capturing)
         return;
+    // Audio came; but after a rebind, a take that had sound getting only
+    // zeros now is as dead as one getting nothing (a capture the audio
+    // server feeds with silence).
+    bool onlyZeros = false;
     {
         std::lock_guard lock(stateLock);
-        if (capturedFrames != snapshot)
-            return;
+        if (capturedFrames != snapshot) {
+            if (rebindsThisRecording == 0 || !soundBeforeBind || peakSinceBind > 0)
+                return;
+            onlyZeros = true;
+        }
     }
-    const QString reason = QStringLiteral("no audio within %1ms of start").arg(qint64(std::llround(timeout * 1000)));
+    const qint64 ms = qint64(std::llround(timeout * 1000));
+    const QString reason = onlyZeros ? QStringLiteral("only zeros within %1ms of the rebind").arg(ms)
+                                     : QStringLiteral("no audio within %1ms of start").arg(ms);
     if (rebindsThisRecording < maxRebinds) {
         ++rebindsThisRecording;
         lastRebindAt = clock->now();
@@ -232,6 +241,11 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target)
     if (engine) {
         AudioSafety::contain(QStringLiteral("removeTap (rebind)"), [&] { engine->removeTap(); });
         AudioSafety::contain(QStringLiteral("engine.stop (rebind)"), [&] { engine->stop(); });
+    }
+    {
+        std::lock_guard lock(stateLock);
+        soundBeforeBind = peakAmp > 0;
+        peakSinceBind = 0;
     }
     replaceEngine();
 

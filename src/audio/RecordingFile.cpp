@@ -26,12 +26,12 @@ std::shared_ptr<RecordingFile> RecordingFile::create(const QString& path, const 
     info.samplerate = int(format.sampleRate);
     info.channels = int(format.channels);
     info.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT;
+    // The file owns the descriptor from here, also when it fails: it has
+    // closed it then (closing it again could close another file opened
+    // meanwhile on another thread).
     SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (!file) {
-        const QString why = QString::fromUtf8(sf_strerror(nullptr));
-        ::close(fd);
-        return fail(QStringLiteral("Could not create the recording file: ") + why);
-    }
+    if (!file)
+        return fail(QStringLiteral("Could not create the recording file: ") + QString::fromUtf8(sf_strerror(nullptr)));
     std::shared_ptr<RecordingFile> result(new RecordingFile);
     result->m_file = file;
     result->m_channels = format.channels;

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace RecordingFolder {
@@ -29,6 +31,20 @@ QString newRecordingPath()
 {
     return path() + QStringLiteral("/vocelle-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".caf");
+}
+
+bool outOfSpace()
+{
+    // The folder, or the nearest folder above it that is there.
+    QString dir = path();
+    struct statvfs fs {};
+    while (::statvfs(QFile::encodeName(dir).constData(), &fs) != 0) {
+        const QString up = QFileInfo(dir).path();
+        if (up == dir)
+            return false;
+        dir = up;
+    }
+    return double(fs.f_bavail) * double(fs.f_frsize) < 1024.0 * 1024.0;
 }
 
 } // namespace RecordingFolder

@@ -13,5 +13,8 @@ QString ensure();
 QString path();
 // A new recording location: "vocelle-" + an upper-case UUID + ".caf".
 QString newRecordingPath();
+// Whether the disk that holds the folder (or would) is about full: less
+// than a megabyte left for this user.
+bool outOfSpace();
 
 } // namespace RecordingFolder

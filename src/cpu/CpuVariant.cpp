@@ -17,6 +17,7 @@ struct Level {
 constexpr Level levels[] = {
     {"x64", "x86-64"},
     {"sse42", "x86-64-v2"},
+    {"sandybridge", "x86-64-v2 + AVX"},
     {"haswell", "x86-64-v3"},
     {"alderlake", "x86-64-v3 + AVX-VNNI"},
     {"skylakex", "x86-64-v4: AVX-512"},

@@ -7,6 +7,7 @@
 #include "insertion/EditWatcher.h"
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"
+#include "platform/DesktopSession.h"
 
 Q_DECLARE_METATYPE(AccessibleRef)
 
@@ -72,6 +73,12 @@ bool DesktopInsertion::keyboardRefused()
 {
     const RemoteDesktopKeyEvents* keys = RemoteDesktopKeyEvents::active();
     return keys && keys->state() == RemoteDesktopKeyEvents::State::Refused;
+}
+
+bool DesktopInsertion::clipboardNeedsFocus()
+{
+    const DesktopSession::Info& session = DesktopSession::current();
+    return session.kind == DesktopSession::Kind::Wayland && !session.dataControl;
 }
 
 void DesktopInsertion::requestAccessibilityTrust()

@@ -16,6 +16,7 @@ public:
     void enableEnhancedAccessibility(const std::optional<RunningApp>& app) override;
     bool accessibilityTrusted() override;
     bool keyboardRefused() override;
+    bool clipboardNeedsFocus() override;
     void requestAccessibilityTrust() override;
     MicAuthorization microphoneAuthorization() override;
     QList<PermissionProblem> problems(bool accessibilityTrusted, MicAuthorization microphone) override;

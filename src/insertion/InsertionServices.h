@@ -56,6 +56,10 @@ public:
     // Whether the desktop was asked to let us use the keyboard and the user
     // refused (GNOME's remote desktop consent).
     virtual bool keyboardRefused() { return false; }
+    // Whether only a window of ours with the focus can put text on the
+    // clipboard (GNOME on Wayland): a text left for the user is then
+    // copied in Vocelle.
+    virtual bool clipboardNeedsFocus() { return false; }
     // Asks for trust with the desktop's own prompt where it has one.
     virtual void requestAccessibilityTrust() = 0;
     virtual MicAuthorization microphoneAuthorization() = 0;

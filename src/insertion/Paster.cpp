@@ -239,9 +239,9 @@ Chord pasteChord(const std::optional<RunningApp>& app)
     return Chord::controlV;
 }
 
-QList<Clipboard::Item> snapshot(Clipboard& clipboard)
+QCoro::Task<QList<Clipboard::Item>> snapshot(Clipboard& clipboard, Clipboard::Selection which)
 {
-    return clipboard.snapshot();
+    return clipboard.snapshot(which);
 }
 
 void restore(Clipboard& clipboard, const QList<Clipboard::Item>& items, quint64 ifUnchangedSince)
@@ -349,45 +349,118 @@ QCoro::Task<bool> typeText(KeyEvents& keys, QString text)
 
 namespace {
 
-// Watches a paste the target had not taken by the end of the check: once it
-// takes the text off the clipboard and the field shows it (or there is no
-// field to tell, and the target is still in front), the paste landed after
-// all. The field is read only after the take: a target too busy to take the
-// text would hold every read up to its time-out.
-QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, AccessibleRef element,
-                                  std::optional<QString> before, QString text, quint64 token,
-                                  QList<Clipboard::Item> saved, std::optional<RunningApp> into,
-                                  QElapsedTimer pasteClock)
+// How a late landing is told: the field, and for a paste the clipboard
+// content it went out with (typed keys need no taking).
+struct LateWatch {
+    AccessibleRef element;
+    std::optional<QString> before;
+    QString text;
+    std::optional<quint64> token;
+    QList<Clipboard::Item> saved;
+};
+
+// Watches an insertion that had not arrived by the end of the check: once
+// the target takes the text off the clipboard and the field shows it (or
+// there is no field to tell, and the target is still in front), it landed
+// after all. The field is read only after the take: a target too busy to
+// take the text would hold every read up to its time-out.
+QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, LateWatch w,
+                                  std::optional<RunningApp> into, QElapsedTimer pasteClock)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kLateWatchMs) {
         auto pause = QCoro::sleepFor(kLatePoll);
         co_await pause;
-        if (late.expired() || !s.clipboard->unchangedSince(token))
+        if (late.expired() || (w.token && !s.clipboard->unchangedSince(*w.token)))
             co_return;
-        if (!takenBy(*s.clipboard, token, into))
+        if (w.token && !takenBy(*s.clipboard, *w.token, into))
             continue;
-        const bool readable = element && exposesValue(*s.access, element);
+        const bool readable = w.element && exposesValue(*s.access, w.element);
         bool arrived = false;
         if (readable) {
-            const std::optional<QString> now = realValue(*s.access, element);
-            arrived = now && landed(*now, before, text);
+            const std::optional<QString> now = realValue(*s.access, w.element);
+            arrived = now && landed(*now, w.before, w.text);
         } else {
-            arrived = pidOf(s.windows->frontmostApp()) == pidOf(into);
+            arrived = w.token && pidOf(s.windows->frontmostApp()) == pidOf(into);
         }
         if (!arrived)
             continue;
         // Seen in the field: the user's clipboard comes back, as after any
         // confirmed paste.
-        if (readable)
-            restore(*s.clipboard, saved, token);
+        if (readable && w.token)
+            restore(*s.clipboard, w.saved, *w.token);
         finished({QStringLiteral("system-events"), std::nullopt, Result::landedLate}, into, pasteClock,
                  readable ? "seen in the field" : "taken, not verifiable");
         if (const std::shared_ptr<LateLanding> handle = late.lock())
             handle->land();
         co_return;
     }
+}
+
+// Where nothing of ours can offer the clipboard to the focused target, the
+// text is typed into it and read back from the field.
+QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Services s, QElapsedTimer clock)
+{
+    Accessibility& access = *s.access;
+    // The dictation's own words; `text` may gain a space to keep it apart
+    // from what is before the caret.
+    const QString words = text;
+    const auto offer = [&s, &words] { s.clipboard->write({transientText(words)}); };
+    const std::optional<RunningApp> front = s.windows->frontmostApp();
+    if (pidOf(front) != pidOf(into)) {
+        offer();
+        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                           "target no longer in front");
+    }
+    const std::optional<RunningApp> target = into ? into : front;
+    const AccessibleRef field = focusedElement(s, target);
+    // Typed keys go only where a field takes them (or where nothing can
+    // be told: a program not on the accessibility bus, a terminal): in
+    // front of a button or a dialog they would press it.
+    const bool onBus = target && access.available() && access.hasApplication(target->pid);
+    if (onBus && !inSet(terminalBundleIDs(), target) && !(field && access.takesText(field))) {
+        offer();
+        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                           "no text field to type into");
+    }
+    const std::optional<QString> was = field ? realValue(access, field) : std::nullopt;
+    text = spacedForCaret(access, field, was, text);
+    ChangeWatch changes(access, field);
+    QCoro::Task<bool> typing = typeText(*s.keys, text);
+    if (!co_await std::move(typing)) {
+        offer();
+        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                           "keys could not be posted");
+    }
+    if (!field || !was) {
+        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
+                           "no paste without a clipboard here");
+    }
+    // The keys go out one at a time: a moment per character.
+    QElapsedTimer wait;
+    wait.start();
+    std::optional<QString> now;
+    while (wait.elapsed() < kTypedCheckMs + 20 * text.size()) {
+        now = realValue(access, field);
+        if (now && landed(*now, was, text)) {
+            std::optional<LearnContext> learn = unspaced(learnContext(access, field, text), text, words);
+            co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock, "typed");
+        }
+        auto pause = QCoro::sleepFor(kLatePoll);
+        co_await pause;
+    }
+    // A field that reads empty whatever it holds tells by its change
+    // reports alone.
+    if (was->isEmpty() && (!now || now->isEmpty()) && changes.seen()())
+        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::confirmed}, into, clock, "typed");
+    // The field does not show the text, nor did it change: the keys went
+    // astray, or have yet to arrive. Offered as a paste that did not land,
+    // and withdrawn should they arrive after all.
+    Outcome out {QStringLiteral("clipboard-only"), std::nullopt, Result::failed, std::make_shared<LateLanding>()};
+    offer();
+    watchForLateLanding(out.late, s, LateWatch {field, was, text, std::nullopt, {}}, into, clock);
+    co_return finished(out, into, clock, "the typed text never showed in the field");
 }
 
 } // namespace
@@ -409,52 +482,24 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
                            "no key events");
     }
-
-    // Where nothing of ours can offer the clipboard to the focused target,
-    // the text is typed into it and read back from the field.
     if (s.keys->typesInsteadOfPasting()) {
-        const std::optional<RunningApp> front = s.windows->frontmostApp();
-        if (pidOf(front) != pidOf(into)) {
-            putOnClipboard();
-            co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
-                               "target no longer in front");
-        }
-        const std::optional<RunningApp> target = into ? into : front;
-        const AccessibleRef field = focusedElement(s, target);
-        // Typed keys go only where a field takes them (or where nothing can
-        // be told: a program not on the accessibility bus, a terminal): in
-        // front of a button or a dialog they would press it.
-        const bool onBus = target && access.available() && access.hasApplication(target->pid);
-        if (onBus && !inSet(terminalBundleIDs(), target) && !(field && access.takesText(field))) {
-            putOnClipboard();
-            co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
-                               "no text field to type into");
-        }
-        const std::optional<QString> was = field ? realValue(access, field) : std::nullopt;
-        text = spacedForCaret(access, field, was, text);
-        QCoro::Task<bool> typing = typeText(*s.keys, text);
-        if (!co_await std::move(typing)) {
-            putOnClipboard();
-            co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
-                               "keys could not be posted");
-        }
-        if (field && was) {
-            // The keys go out one at a time: a moment per character.
-            QElapsedTimer wait;
-            wait.start();
-            while (wait.elapsed() < kTypedCheckMs + 20 * text.size()) {
-                const std::optional<QString> now = realValue(access, field);
-                if (now && landed(*now, was, text)) {
-                    std::optional<LearnContext> learn = unspaced(learnContext(access, field, text), text, words);
-                    co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock,
-                                       "typed");
-                }
-                auto pause = QCoro::sleepFor(kLatePoll);
-                co_await pause;
-            }
-        }
-        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
-                           "no paste without a clipboard here");
+        QCoro::Task<Outcome> typing = typeInto(text, into, s, clock);
+        Outcome typed;
+        typed = co_await std::move(typing);
+        co_return typed;
+    }
+
+    // What the user has on the clipboard is read first, and what is in
+    // front only after: its owner may take long to answer (or never), and
+    // another window may come in front meanwhile.
+    const Chord chord = pasteChord(into);
+    QCoro::Task<QList<Clipboard::Item>> reading = snapshot(clipboard);
+    QList<Clipboard::Item> saved;
+    saved = co_await std::move(reading);
+    QList<Clipboard::Item> savedSelection;
+    if (chord == Chord::shiftInsert) {
+        QCoro::Task<QList<Clipboard::Item>> readingSelection = snapshot(clipboard, Clipboard::Selection::primary);
+        savedSelection = co_await std::move(readingSelection);
     }
 
     // The field, what the target allows and what the field holds, all read
@@ -466,7 +511,6 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     const bool remote = inSet(remoteDesktopBundleIDs(), into);
     const bool terminal = inSet(terminalBundleIDs(), into);
     const bool axAllowed = !into || (!remote && !terminal);
-    const Chord chord = pasteChord(into);
 
     // Keys go only to the application that is still in front.
     const bool stillFront = pidOf(frontmost) == pidOf(into);
@@ -477,11 +521,24 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         text = spacedForCaret(access, element, before, text);
 
     // The text goes on the clipboard, marked as not worth recording.
-    const QList<Clipboard::Item> saved = snapshot(clipboard);
     const quint64 token = putOnClipboard();
-    if (stillFront && chord == Chord::shiftInsert)
-        clipboard.offerSelection(text);
-
+    const bool selectionOffered = stillFront && chord == Chord::shiftInsert && clipboard.offerSelection(text);
+    // Once the text is in, the user's own selection comes back: the text
+    // stays on offer only where it did not land.
+    const auto inserted = [&](Outcome out, const char* why = nullptr) {
+        if (selectionOffered)
+            clipboard.restoreSelection(savedSelection);
+        if (out.result != Result::unconfirmed && out.result != Result::typed)
+            restore(clipboard, saved, token);
+        out.learn = unspaced(out.learn, text, words);
+        return finished(out, into, clock, why);
+    };
+    const auto learnAfterPaste = [&]() -> std::optional<LearnContext> {
+        if (!element)
+            return std::nullopt;
+        std::optional<LearnContext> learn = learnContext(access, element, text);
+        return learn ? learn : webLearnContext(access, element, text);
+    };
     bool posted = false;
     bool busy = false;
     const char* why = stillFront ? nullptr : "target no longer in front";
@@ -507,23 +564,13 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
             const auto taken = [&clipboard, token, into] { return takenBy(clipboard, token, into); };
             QCoro::Task<Evidence> check = pasteEvidence(access, checked, before, text, taken, changes.seen());
             const Evidence evidence = co_await std::move(check);
-            if (evidence == Evidence::landed) {
-                std::optional<LearnContext> learn;
-                if (element) {
-                    learn = learnContext(access, element, text);
-                    if (!learn)
-                        learn = webLearnContext(access, element, text);
-                }
-                restore(clipboard, saved, token);
-                co_return finished({QStringLiteral("system-events"), unspaced(learn, text, words), Result::confirmed},
-                                   into, clock);
-            }
+            if (evidence == Evidence::landed)
+                co_return inserted({QStringLiteral("system-events"), learnAfterPaste(), Result::confirmed});
             if (evidence == Evidence::unconfirmed) {
                 std::optional<LearnContext> learn;
                 if (element)
                     learn = webLearnContext(access, element, text);
-                co_return finished({QStringLiteral("system-events"), unspaced(learn, text, words), Result::unconfirmed},
-                                   into, clock);
+                co_return inserted({QStringLiteral("system-events"), learn, Result::unconfirmed});
             }
             why = taken() ? "the field did not change" : "the target never took the text";
 
@@ -547,10 +594,9 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                 && access.available() && !access.hasApplication(into->pid)
                 && pidOf(s.windows->frontmostApp()) == pidOf(into)) {
                 QCoro::Task<bool> typing = typeText(*s.keys, text);
-                if (co_await std::move(typing)) {
-                    co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
+                if (co_await std::move(typing))
+                    co_return inserted({QStringLiteral("system-events"), std::nullopt, Result::typed},
                                        "no paste chord works here");
-                }
             }
         } else {
             why = "keys could not be posted";
@@ -562,22 +608,14 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     if (axAllowed && element && !busy) {
         const std::optional<QString> spliceBefore = realValue(access, element);
         // A paste that arrived after the last check must not land twice.
-        if (posted && spliceBefore && landed(*spliceBefore, before, text)) {
-            std::optional<LearnContext> learn = learnContext(access, element, text);
-            if (!learn)
-                learn = webLearnContext(access, element, text);
-            restore(clipboard, saved, token);
-            co_return finished({QStringLiteral("system-events"), unspaced(learn, text, words), Result::confirmed},
-                               into, clock);
-        }
+        if (posted && spliceBefore && landed(*spliceBefore, before, text))
+            co_return inserted({QStringLiteral("system-events"), learnAfterPaste(), Result::confirmed});
         if (const auto splice = axSpliceAtCaret(access, element, text)) {
             const std::optional<QString> after = realValue(access, element);
             if (insertionConfirmed(spliceBefore, after, text)) {
-                restore(clipboard, saved, token);
-                co_return finished({QStringLiteral("ax"),
-                                    unspaced(LearnContext {element, splice->prefix, text, splice->suffix}, text, words),
+                co_return inserted({QStringLiteral("ax"), LearnContext {element, splice->prefix, text, splice->suffix},
                                     Result::spliced},
-                                   into, clock, why);
+                                   why);
             }
         }
     }
@@ -593,7 +631,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // The text stays on offer: a target that was only busy takes it later.
     if (posted && !taken) {
         out.late = std::make_shared<LateLanding>();
-        watchForLateLanding(out.late, s, element, before, text, offered, saved, into, clock);
+        watchForLateLanding(out.late, s, LateWatch {element, before, text, offered, saved}, into, clock);
     }
     co_return finished(out, into, clock, why);
 }

@@ -90,7 +90,9 @@ inline constexpr int verificationWaitsMs[] = {20, 40, 80, 120, 200, 300, 400, 30
 
 QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Services services = desktop());
 
-QList<Clipboard::Item> snapshot(Clipboard& clipboard);
+// The user's content, read off the main thread (see Clipboard::snapshot).
+QCoro::Task<QList<Clipboard::Item>> snapshot(Clipboard& clipboard,
+                                             Clipboard::Selection which = Clipboard::Selection::clipboard);
 // Puts the user's content back as it was, unless someone has changed the
 // clipboard since the write with that token.
 void restore(Clipboard& clipboard, const QList<Clipboard::Item>& items, quint64 ifUnchangedSince);

@@ -29,6 +29,8 @@ DesktopAccess probe(KeyEvents& keys, Accessibility& access)
         && (remote->state() == RemoteDesktopKeyEvents::State::Idle
             || remote->state() == RemoteDesktopKeyEvents::State::Starting);
     out.xTest = out.xServer && (keys.available() || asking);
+    out.remoteDesktop = out.wayland && remote && &keys == remote;
+    out.clipboardWithoutFocus = !out.wayland || DesktopSession::current().dataControl;
     out.accessibilityBus = access.available();
     out.accessibilityOn = out.accessibilityBus && access.switchedOn();
     return out;
@@ -57,8 +59,10 @@ QString advice(PermissionProblem problem, const DesktopAccess& access)
         return QString::fromUtf8(access.wayland ? PlatformWording::permissionNoCompositorAdvice
                                                 : PlatformWording::permissionNoXServerAdvice);
     }
-    if (!access.xTest && access.wayland && RemoteDesktopKeyEvents::active())
-        return QString::fromUtf8(PlatformWording::permissionRemoteDesktopAdvice);
+    if (!access.xTest && access.remoteDesktop) {
+        return QString::fromUtf8(access.clipboardWithoutFocus ? PlatformWording::permissionRemoteDesktopAdvice
+                                                              : PlatformWording::permissionRemoteDesktopAdviceInApp);
+    }
     if (!access.xTest) {
         return QString::fromUtf8(access.wayland ? PlatformWording::permissionNoVirtualKeyboardAdvice
                                                 : PlatformWording::permissionNoXTestAdvice);
@@ -68,6 +72,18 @@ QString advice(PermissionProblem problem, const DesktopAccess& access)
     if (!access.accessibilityOn)
         return QString::fromUtf8(PlatformWording::permissionAccessibilityOffAdvice);
     return {};
+}
+
+QString message(PermissionProblem problem, const DesktopAccess& access)
+{
+    const QString help = advice(problem, access);
+    if (problem == PermissionProblem::microphone)
+        return help;
+    // Refused the keyboard where nothing of ours can set the clipboard:
+    // neither typed nor copied.
+    const bool inApp = !access.xTest && access.remoteDesktop && !access.clipboardWithoutFocus;
+    const QString lead = QString::fromUtf8(inApp ? PlatformWording::homeNotTyped : PlatformWording::homePasteFallback);
+    return help.isEmpty() ? lead : lead + QLatin1Char(' ') + help;
 }
 
 void openSettings(PermissionProblem problem)

@@ -23,6 +23,12 @@ struct DesktopAccess {
     // A Wayland session: xServer and xTest then stand for the compositor
     // and its virtual keyboard.
     bool wayland = false;
+    // Keys go through the desktop portal's remote desktop session, which
+    // the user may refuse.
+    bool remoteDesktop = false;
+    // Something of ours in the background can set the clipboard (not so on
+    // GNOME on Wayland, which lets only the focused window).
+    bool clipboardWithoutFocus = true;
     bool trusted() const { return xServer && xTest && accessibilityBus && accessibilityOn; }
 };
 
@@ -33,6 +39,9 @@ QList<PermissionProblem> problems(bool accessibilityTrusted, MicrophoneStatus mi
 
 // What the user can do about the problem on this desktop.
 QString advice(PermissionProblem problem, const DesktopAccess& access);
+// The home screen's message about it: what becomes of dictations
+// meanwhile, then the advice.
+QString message(PermissionProblem problem, const DesktopAccess& access);
 
 // Does what can be done from here: switches the session's accessibility on.
 void openSettings(PermissionProblem problem);

@@ -5,17 +5,25 @@
 #include <QPair>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include "platform/RunningApp.h"
 
 // The system clipboard, as items of (MIME type, data) pairs.
 class Clipboard {
 public:
     using Item = QList<QPair<QString, QByteArray>>;
+    // The clipboard proper, or the primary selection (what X11 terminals
+    // paste with Shift+Insert and the middle button).
+    enum class Selection { clipboard, primary };
 
     virtual ~Clipboard() = default;
 
-    // Copies of every item on the clipboard with every readable format.
-    virtual QList<Item> snapshot() = 0;
+    // Copies of every item on it with every format that came whole: a
+    // format its owner refuses, or does not hand over in full in time, is
+    // left out. Read off the main thread, which keeps turning meanwhile: an
+    // owner that never answers holds nothing else up.
+    virtual QCoro::Task<QList<Item>> snapshot(Selection which = Selection::clipboard) = 0;
 
     // Replaces the content with the items (nothing: empties the clipboard).
     // Returns a token that unchangedSince() compares against.
@@ -23,6 +31,10 @@ public:
 
     // True while the content is still what the write with this token put there.
     virtual bool unchangedSince(quint64 token) = 0;
+
+    // Whether the desktop's clipboard really took the content of the write
+    // with this token (a compositor may refuse it without a word).
+    virtual bool holds(quint64 token) { return unchangedSince(token); }
 
     // Whether another application has fetched the content the write with
     // this token put there; true when that cannot be told.
@@ -42,15 +54,18 @@ public:
         return fetchedSince(token);
     }
 
-    // Offers the text as the primary selection too (what X11 terminals
-    // paste with Shift+Insert), for as long as the content of the last
-    // write stays; a fetch of it counts as a fetch of that content. False
-    // where there is no primary selection.
+    // Offers the text as the primary selection too, for as long as the
+    // content of the last write stays; a fetch of it counts as a fetch of
+    // that content. False where there is no primary selection.
     virtual bool offerSelection(const QString& text)
     {
         Q_UNUSED(text);
         return false;
     }
+
+    // Puts the primary selection back to the items (nothing: no selection),
+    // unless someone has selected something since offerSelection().
+    virtual void restoreSelection(const QList<Item>& items) { Q_UNUSED(items); }
 
     virtual QString text() = 0;
 };

@@ -76,6 +76,12 @@ Accessibility& accessibility()
     return *instance;
 }
 
+bool copyText(const QString& text)
+{
+    Clipboard& board = clipboard();
+    return board.holds(board.write({{{QStringLiteral("text/plain"), text.toUtf8()}}}));
+}
+
 Clipboard& clipboard()
 {
     static Clipboard* const instance = []() -> Clipboard* {

@@ -58,6 +58,10 @@ inline constexpr const char* homeModelPrivacy = "on-device · nothing leaves thi
 // The paste banner's message, before the advice on what is missing: no per-app privacy switch here.
 inline constexpr const char* homePasteFallback
     = "Dictations are copied to the clipboard instead of typed at your cursor.";
+// The same where the desktop refused the keyboard and lets nothing of ours
+// in the background set the clipboard (GNOME on Wayland): the advice after
+// it says where the dictation waits.
+inline constexpr const char* homeNotTyped = "Dictations are not typed at your cursor.";
 
 // ---- Permission banners and rows (home screen, General settings) ---------
 // What helps when no microphone can be recorded: the desktop's sound settings.
@@ -97,13 +101,18 @@ inline constexpr const char* generalMicMore
     = "On “System default”, Vocelle follows this computer's input. If a Bluetooth headset such as AirPods connects, it uses your best wired microphone instead, because a Bluetooth microphone is low quality and often silent.";
 // The permission row when no X server or XTEST lets the app type: the system's permission.
 inline constexpr const char* generalTypingOff = "Typing into other apps is off";
-// The smallest speech model's note: it is downloaded, not shipped with the app.
+// The smallest speech model's note while neither its built-in copy nor a download is there.
 inline constexpr const char* generalBaseModelNote = "~150 MB download";
 // The distilled speech model's note: the size of the file fetched here.
 inline constexpr const char* generalDistilModelNote = "~1.5 GB download";
-// The note under the speech models: none ships with the app.
+// The note under the speech models: where they come from. With the built-in
+// model's package installed:
+inline constexpr const char* generalModelsBundled
+    = "base.en comes with the app; the others are downloaded once from Hugging Face into ~/.vocelle/models.";
+// Without it (%1: that package's name):
 inline constexpr const char* generalModelsDownloaded
-    = "Every model is downloaded once from Hugging Face into ~/.vocelle/models; none comes with the app.";
+    = "The built-in base.en isn't installed (package %1), so every model is downloaded once from Hugging Face "
+      "into ~/.vocelle/models.";
 // The switch that hides the app's icon: the desktop's taskbar and tray.
 inline constexpr const char* generalHideTaskbarIcon = "Hide taskbar icon (tray only)";
 // Why that switch is off: the desktop's taskbar and tray. On X11:
@@ -166,10 +175,21 @@ inline constexpr const char* keyboardRefusedStatus = "Keyboard not allowed \u201
 inline constexpr const char* keyboardRefusedAnnouncement
     = "The desktop did not let Vocelle use the keyboard, so your text was not typed. Open Vocelle and press Copy "
       "beside your latest dictation on the home screen.";
+// A dictation that could not be inserted where only a focused window of
+// ours can set the clipboard (GNOME on Wayland): the pill's Copy button
+// cannot copy it, the home screen's can.
+inline constexpr const char* pasteFallbackInAppStatus = "Couldn't insert \u2014 copy it in Vocelle";
+inline constexpr const char* pasteFallbackInAppAnnouncement
+    = "Couldn't insert. Open Vocelle and press Copy beside your latest dictation on the home screen.";
 // What helps while the desktop has not let Vocelle type.
 inline constexpr const char* permissionRemoteDesktopAdvice
     = "The desktop has not let Vocelle use the keyboard. Start Vocelle again and allow remote interaction when the "
       "desktop asks; until then dictations are copied to the clipboard.";
+// The same where nothing of ours in the background can set the clipboard
+// (GNOME on Wayland): where the dictation waits instead.
+inline constexpr const char* permissionRemoteDesktopAdviceInApp
+    = "The desktop has not let Vocelle use the keyboard. Start Vocelle again and allow remote interaction when the "
+      "desktop asks; until then each dictation waits on the home screen, with a Copy button.";
 
 // ---- Dictating settings ------------------------------------------------------
 // The auto-submit choice: the keyboard's Alt key.

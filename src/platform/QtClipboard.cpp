@@ -1,5 +1,9 @@
 #include "platform/QtClipboard.h"
 
+#include "platform/X11SelectionReader.h"
+
+#include <QCoro/QCoroFuture>
+
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -91,18 +95,53 @@ QtClipboard::QtClipboard()
 
 QtClipboard::~QtClipboard() = default;
 
-QList<Clipboard::Item> QtClipboard::snapshot()
+namespace {
+
+QClipboard::Mode modeOf(Clipboard::Selection which)
+{
+    return which == Clipboard::Selection::primary ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
+// What Qt holds for the mode: our own content, read in place.
+Clipboard::Item localContent(QClipboard::Mode mode)
+{
+    Clipboard::Item item;
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode)) {
+        for (const QString& format : data->formats())
+            item.append({format, data->data(format)});
+    }
+    return item;
+}
+
+QMimeData* mimeDataOf(const Clipboard::Item& item)
+{
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : item)
+        data->setData(format, bytes);
+    return data;
+}
+
+} // namespace
+
+QCoro::Task<QList<Clipboard::Item>> QtClipboard::snapshot(Selection which)
 {
     QClipboard* board = QGuiApplication::clipboard();
-    const QMimeData* data = board->mimeData(QClipboard::Clipboard);
-    if (!data)
-        return {};
+    const QClipboard::Mode mode = modeOf(which);
+    if (mode == QClipboard::Selection && !board->supportsSelection())
+        co_return {};
     Item item;
-    for (const QString& format : data->formats())
-        item.append({format, data->data(format)});
+    const bool ours = mode == QClipboard::Selection ? board->ownsSelection() : board->ownsClipboard();
+    if (ours || !onX11()) {
+        item = localContent(mode);
+    } else {
+        // Qt would wait for another client's answers on this thread, one
+        // format after another.
+        const QFuture<Item> read = m_reader.submit<Item>([which] { return X11SelectionReader::read(which); });
+        item = co_await read;
+    }
     if (item.isEmpty())
-        return {};
-    return {item};
+        co_return {};
+    co_return QList<Item> {item};
 }
 
 quint64 QtClipboard::write(const QList<Item>& items)
@@ -149,8 +188,23 @@ bool QtClipboard::offerSelection(const QString& text)
         return false;
     auto* data = new NotingMimeData(m_fetched, noteRequestor());
     data->setText(text);
+    m_selection = data;
     board->setMimeData(data, QClipboard::Selection);
     return true;
+}
+
+void QtClipboard::restoreSelection(const QList<Item>& items)
+{
+    QClipboard* board = QGuiApplication::clipboard();
+    const bool ours = m_selection && board->ownsSelection() && board->mimeData(QClipboard::Selection) == m_selection.data();
+    m_selection.clear();
+    // Someone has selected something since: theirs stays.
+    if (!ours)
+        return;
+    if (items.isEmpty() || items.first().isEmpty())
+        board->clear(QClipboard::Selection);
+    else
+        board->setMimeData(mimeDataOf(items.first()), QClipboard::Selection);
 }
 
 std::function<void()> QtClipboard::noteRequestor()

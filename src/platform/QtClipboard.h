@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "storage/SerialQueue.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -18,12 +19,13 @@ public:
     QtClipboard();
     ~QtClipboard() override;
 
-    QList<Item> snapshot() override;
+    QCoro::Task<QList<Item>> snapshot(Selection which = Selection::clipboard) override;
     quint64 write(const QList<Item>& items) override;
     bool unchangedSince(quint64 token) override;
     bool fetchedSince(quint64 token) override;
     bool fetchedBy(quint64 token, const RunningApp& app) override;
     bool offerSelection(const QString& text) override;
+    void restoreSelection(const QList<Item>& items) override;
     QString text() override;
 
 private:
@@ -31,8 +33,11 @@ private:
     std::function<void()> noteRequestor();
 
     QPointer<QMimeData> m_last;
+    QPointer<QMimeData> m_selection; // the primary selection we offered
     quint64 m_token = 0;
     std::shared_ptr<std::atomic<bool>> m_fetched;
     class Requests;
     std::unique_ptr<Requests> m_requests;
+    // Reads another X client's content.
+    SerialQueue m_reader;
 };

@@ -143,19 +143,21 @@ QStringList systemFolders()
     return {QStringLiteral("/var/lib/systemd/coredump"), QStringLiteral("/var/crash")};
 }
 
-// Whether a system record belongs to this executable: systemd-coredump names
-// it "core.<comm>.<uid>.<boot>.<pid>.<time>", apport "<path with _>.<uid>.crash".
+// Whether a system record is of this executable run by this user:
+// systemd-coredump names it "core.<comm>.<uid>.<boot>.<pid>.<time>", apport
+// "<path with _>.<uid>.crash". Other users' crashes are theirs.
 bool isOurs(const QString& name)
 {
     const QString exe = QCoreApplication::applicationFilePath();
     const QString comm = QFileInfo(exe).fileName().left(15);
     if (comm.isEmpty())
         return false;
+    const QString uid = QString::number(::getuid());
     if (name.startsWith(QStringLiteral("core.") + comm + QLatin1Char('.')))
-        return true;
+        return name.mid(5 + comm.size() + 1).section(QLatin1Char('.'), 0, 0) == uid;
     QString apport = exe;
     apport.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return !exe.isEmpty() && name.startsWith(apport + QLatin1Char('.')) && name.endsWith(QStringLiteral(".crash"));
+    return !exe.isEmpty() && name == apport + QLatin1Char('.') + uid + QStringLiteral(".crash");
 }
 
 void collect(const QString& dir, bool own, QList<Report>& into)

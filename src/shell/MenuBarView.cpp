@@ -106,17 +106,24 @@ void MenuBarView::build(QMenu& menu)
         };
     };
 
-    // 1-4: dictation, the assistant windows, translation.
+    // 1-4: dictation, the assistant windows, translation. The first three
+    // wait until the first-run setup is done.
+    const bool settingUp = model->showOnboarding();
     const QString dictate = model->isRecording()
         ? QStringLiteral("Stop dictating")
         : QStringLiteral("Dictate  (") + shortcutText(1, HotKeyFormat::string(config.hotKeyCode, config.hotKeyModifiers))
             + QLatin1Char(')');
-    connect(menu.addAction(dictate), &QAction::triggered, this, onModel([](DictationModel& m) { m.toggle(); }));
-    connect(menu.addAction(QStringLiteral("Ask AI\u2026  (")
-                           + shortcutText(3, HotKeyFormat::string(config.askHotKeyCode, config.askHotKeyModifiers))
-                           + QLatin1Char(')')),
-            &QAction::triggered, this, call(actions_.openAskAI));
-    connect(menu.addAction(QStringLiteral("Brainstorm\u2026")), &QAction::triggered, this, call(actions_.openBrainstorm));
+    QAction* dictateItem = menu.addAction(dictate);
+    dictateItem->setEnabled(!settingUp || model->isRecording());
+    connect(dictateItem, &QAction::triggered, this, onModel([](DictationModel& m) { m.toggle(); }));
+    QAction* askItem = menu.addAction(QStringLiteral("Ask AI\u2026  (")
+                                      + shortcutText(3, HotKeyFormat::string(config.askHotKeyCode, config.askHotKeyModifiers))
+                                      + QLatin1Char(')'));
+    askItem->setEnabled(!settingUp);
+    connect(askItem, &QAction::triggered, this, call(actions_.openAskAI));
+    QAction* brainstormItem = menu.addAction(QStringLiteral("Brainstorm\u2026"));
+    brainstormItem->setEnabled(!settingUp);
+    connect(brainstormItem, &QAction::triggered, this, call(actions_.openBrainstorm));
     QAction* translate = menu.addAction(QStringLiteral("Translate \u2192 ") + literal(config.translateLang));
     translate->setCheckable(true);
     translate->setChecked(config.translateEnabled);
@@ -145,6 +152,15 @@ void MenuBarView::build(QMenu& menu)
 
     // 11-15: status, warnings, the main window, an update.
     menu.addAction(literal(model->status()))->setEnabled(false);
+    if (const QString problem = model->modelProblem(); !problem.isEmpty()) {
+        // The speech model's trouble, as every screen says it; its Retry is on General.
+        connect(menu.addAction(warning + literal(problem)), &QAction::triggered, this, [weak, open = actions_.openMain] {
+            if (weak)
+                weak->setPendingTab(Tab::general);
+            if (open)
+                open();
+        });
+    }
     for (const PermissionProblem problem : model->permissionProblems()) {
         connect(menu.addAction(warning + problemText(problem) + QStringLiteral(" \u2014 fix\u2026")),
                 &QAction::triggered, this, [fix = actions_.fixPermission, problem] {

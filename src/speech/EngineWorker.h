@@ -5,6 +5,8 @@
 #include <QFuture>
 #include <QPromise>
 
+#include "storage/SerialQueue.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,13 +33,8 @@ public:
     template <typename T>
     QCoro::Task<T> run(std::function<T()> job)
     {
-        auto promise = std::make_shared<QPromise<T>>();
-        QFuture<T> future = promise->future();
-        promise->start();
-        post([promise, job = std::move(job)] {
-            promise->addResult(job());
-            promise->finish();
-        });
+        const QFuture<T> future
+            = postForResult<T>([this](std::function<void()> run) { post(std::move(run)); }, std::move(job));
         T value {};
         value = co_await future; // assigned, not initialized: see GgmlEngine::run
         co_return value;

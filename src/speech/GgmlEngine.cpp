@@ -60,9 +60,12 @@ QCoro::Task<bool> GgmlEngine::load(Progress onDownloadProgress)
     QPromise<bool> promise;
     promise.start();
     m_loading = promise.future();
+    m_problem = ModelProblem::unusable;
     auto loading = loadModel(std::move(onDownloadProgress));
     const bool ok = co_await loading;
     m_loaded = ok;
+    if (ok)
+        m_problem = ModelProblem::none;
     // The library's state made by the load goes after the threads at exit.
     WorkerThreads::rearmExitGuard();
     m_failedLoads = ok ? 0 : m_failedLoads + 1;
@@ -89,7 +92,10 @@ QCoro::Task<bool> GgmlEngine::loadWhenDue()
 QCoro::Task<QString> GgmlEngine::transcribe(QString file, QString bias)
 {
     ++m_finals;
-    return run([file] { return RecordingFile::read16kMono(file); }, false, false, std::move(bias));
+    auto running = run([file] { return RecordingFile::read16kMono(file); }, false, false, std::move(bias));
+    std::optional<QString> text;
+    text = co_await std::move(running);
+    co_return text.value_or(QString());
 }
 
 QCoro::Task<QString> GgmlEngine::transcribe(std::vector<float> samples, bool aggressive, QString bias)
@@ -106,19 +112,34 @@ QCoro::Task<QString> GgmlEngine::transcribe(std::vector<float> samples, bool agg
     auto shared = std::make_shared<std::vector<float>>(std::move(samples));
     auto running = run([shared] { return std::optional(std::move(*shared)); }, aggressive, aggressive,
                        std::move(bias));
-    QString text;
-    text = co_await running;
+    std::optional<QString> text;
+    text = co_await std::move(running);
+    co_return text.value_or(QString());
+}
+
+QCoro::Task<std::optional<QString>> GgmlEngine::preview(std::vector<float> samples, QString bias)
+{
+    if (samples.empty()) {
+        auto loading = loadWhenDue();
+        const bool ok = co_await loading;
+        Q_UNUSED(ok);
+        co_return std::optional<QString>(QString());
+    }
+    auto shared = std::make_shared<std::vector<float>>(std::move(samples));
+    auto running = run([shared] { return std::optional(std::move(*shared)); }, true, true, std::move(bias));
+    std::optional<QString> text;
+    text = co_await std::move(running);
     co_return text;
 }
 
-QCoro::Task<QString> GgmlEngine::run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
-                                     bool aggressive, QString bias)
+QCoro::Task<std::optional<QString>> GgmlEngine::run(std::function<std::optional<std::vector<float>>()> audio,
+                                                    bool preview, bool aggressive, QString bias)
 {
     const auto keep = weak_from_this().lock();
     const quint64 epoch = m_finals.load();
     auto loading = loadWhenDue();
     if (!co_await loading)
-        co_return QString();
+        co_return std::optional<QString>(QString());
     // GCC 12 destroys temporaries of a co_await expression twice: tasks are
     // made in a statement of their own, and results assigned, not initialized.
     auto decoding = m_worker->run<std::optional<QString>>(
@@ -134,7 +155,8 @@ QCoro::Task<QString> GgmlEngine::run(std::function<std::optional<std::vector<flo
             if (samples->empty())
                 return QString();
             // A preview gives way to every transcription the user waits for
-            // and to anything else that is in a hurry; it is simply skipped.
+            // and to anything else that is in a hurry; the caller may try
+            // it again later.
             QElapsedTimer clock;
             clock.start();
             std::optional<ComputeBudget::Lease> lease = ComputeBudget::shared().acquire(
@@ -153,6 +175,6 @@ QCoro::Task<QString> GgmlEngine::run(std::function<std::optional<std::vector<flo
     std::optional<QString> text;
     text = co_await decoding;
     if (!text)
-        co_return QString();
-    co_return Transcriber::stripNonSpeech(*text, aggressive);
+        co_return std::nullopt;
+    co_return std::optional<QString>(Transcriber::stripNonSpeech(*text, aggressive));
 }

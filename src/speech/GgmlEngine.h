@@ -27,6 +27,8 @@ public:
     QCoro::Task<bool> load(Progress onDownloadProgress = {}) final;
     QCoro::Task<QString> transcribe(QString file, QString bias) final;
     QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) final;
+    ModelProblem loadProblem() const final { return m_problem; }
+    QCoro::Task<std::optional<QString>> preview(std::vector<float> samples, QString bias) final;
 
     // Compute threads per call; 0 takes what the process's compute budget
     // has free at the time.
@@ -40,7 +42,9 @@ protected:
     void shutdown();
 
     // Main thread: the whole load, download included; true when usable.
+    // A failed load says why with setLoadProblem().
     virtual QCoro::Task<bool> loadModel(Progress onDownloadProgress) = 0;
+    void setLoadProblem(ModelProblem problem) { m_problem = problem; }
     // Worker thread: the recognizer's text, or nothing on failure or abort.
     virtual std::optional<QString> decode(const std::vector<float>& samples, const QString& bias,
                                           const std::function<bool()>& aborted) = 0;
@@ -55,8 +59,9 @@ protected:
     static bool abortThunk(void* aborted);
 
 private:
-    QCoro::Task<QString> run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
-                             bool aggressive, QString bias);
+    // The text; nothing when the decode was cut short or gave way.
+    QCoro::Task<std::optional<QString>> run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
+                                            bool aggressive, QString bias);
     // The load a transcription asks for: false at once while the wait after
     // a failed load runs.
     QCoro::Task<bool> loadWhenDue();
@@ -65,6 +70,7 @@ private:
     std::atomic<int> m_threads { 0 };
     int m_decodeThreads = 1; // worker thread
     bool m_loaded = false; // main thread
+    ModelProblem m_problem = ModelProblem::none; // main thread
     QFuture<bool> m_loading;
     int m_failedLoads = 0;                                   // main thread, in a row
     std::chrono::steady_clock::time_point m_nextLoad;        // main thread

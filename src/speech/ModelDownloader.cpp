@@ -24,9 +24,26 @@ namespace ModelDownloader {
 
 namespace {
 
-Result failure(const QString& error)
+Result failure(const QString& error, ModelProblem problem)
 {
-    return Result { {}, error };
+    return Result { {}, error, problem };
+}
+
+ModelProblem problemOf(ModelDownload::Failure failure)
+{
+    switch (failure) {
+    case ModelDownload::Failure::connection:
+        return ModelProblem::connection;
+    case ModelDownload::Failure::server:
+        return ModelProblem::server;
+    case ModelDownload::Failure::check:
+        return ModelProblem::badDownload;
+    case ModelDownload::Failure::disk:
+        return ModelProblem::disk;
+    case ModelDownload::Failure::none:
+        break;
+    }
+    return ModelProblem::server;
 }
 
 QString fileProblem(const ModelCatalog::Entry& entry, const QString& path)
@@ -82,6 +99,7 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
     // A sound file that only differs from the published sums (one put there
     // by hand) is replaced when a download can be had, and used otherwise.
     bool usableAsFound = false;
+    bool damagedCopy = false;
     if (QFileInfo(finalPath).isFile()) {
         QString problem = fileProblem(entry, finalPath);
         if (problem.isEmpty()) {
@@ -91,6 +109,7 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
         }
         if (problem.isEmpty())
             co_return Result { finalPath, {} };
+        damagedCopy = !usableAsFound;
         // A damaged file is as good as none: fetch it again (the download
         // replaces it only once the new one has passed its checks).
         Transcriber::log(QStringLiteral("damaged model file, downloading it again: ") + problem);
@@ -112,7 +131,9 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
     }
     QPromise<QString> outcome; // the error, empty on success
     outcome.start();
-    QObject::connect(&download, &ModelDownload::finished, [&outcome](bool, const QString& error) {
+    ModelDownload::Failure failed = ModelDownload::Failure::none;
+    QObject::connect(&download, &ModelDownload::finished, [&outcome, &download, &failed](bool, const QString& error) {
+        failed = download.failure();
         outcome.addResult(error);
         outcome.finish();
     });
@@ -127,8 +148,9 @@ QCoro::Task<Result> fetchOnce(ModelCatalog::Entry entry, ModelSource source, Spe
                          + QStringLiteral(" as found (it differs from the published sums): ") + error);
         co_return Result { finalPath, {} };
     }
+    // A damaged copy stays the cause the user can act on, whatever stopped its replacement.
     if (!error.isEmpty())
-        co_return failure(error);
+        co_return failure(error, damagedCopy ? ModelProblem::damagedFile : problemOf(failed));
     noteChecked(entry, finalPath);
     if (onProgress)
         onProgress(1.0);

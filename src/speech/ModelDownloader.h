@@ -1,6 +1,7 @@
 #pragma once
 
 #include "speech/ModelCatalog.h"
+#include "speech/ModelProblem.h"
 #include "speech/SpeechEngine.h"
 
 #include <QCoroTask>
@@ -21,6 +22,7 @@ namespace ModelDownloader {
 struct Result {
     QString path;  // the installed file on success
     QString error; // why it failed, empty on success
+    ModelProblem problem = ModelProblem::none; // the same, for the user
     bool ok() const { return error.isEmpty(); }
 };
 

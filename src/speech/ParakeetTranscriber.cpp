@@ -55,6 +55,7 @@ QCoro::Task<bool> ParakeetTranscriber::loadModel(Progress onDownloadProgress)
     fetched = co_await fetching;
     if (!fetched.ok()) {
         Transcriber::log(QStringLiteral("Parakeet load FAILED: ") + fetched.error);
+        setLoadProblem(fetched.problem);
         co_return false;
     }
     const QString path = fetched.path;

@@ -16,12 +16,21 @@ bool installed(const QString& name, const ModelSource& source)
     const ModelCatalog::Entry* entry = source.find(name);
     if (!entry)
         return false;
-    if (name == QLatin1String(ModelCatalog::builtInName)) {
-        const QString builtIn = source.builtInPath(*entry);
-        if (!builtIn.isEmpty() && QFileInfo(builtIn).isFile())
-            return true;
-    }
+    if (name == QLatin1String(ModelCatalog::builtInName) && bundled(source))
+        return true;
     return QFileInfo(source.downloadPath(*entry)).isFile();
+}
+
+bool bundled()
+{
+    return bundled(ModelSource::standard());
+}
+
+bool bundled(const ModelSource& source)
+{
+    const ModelCatalog::Entry* entry = source.find(QLatin1String(ModelCatalog::builtInName));
+    const QString path = entry ? source.builtInPath(*entry) : QString();
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 } // namespace STT

@@ -12,4 +12,9 @@ namespace STT {
 bool installed(const QString& name);
 bool installed(const QString& name, const ModelSource& source);
 
+// Whether the built-in model's file is in the application's own folder (the
+// package that carries it is installed).
+bool bundled();
+bool bundled(const ModelSource& source);
+
 } // namespace STT

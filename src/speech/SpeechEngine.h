@@ -1,10 +1,13 @@
 #pragma once
 
+#include "speech/ModelProblem.h"
+
 #include <QString>
 
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One speech recognizer behind the session. Engines are reference objects
@@ -25,9 +28,23 @@ public:
     // True when the engine can transcribe.
     virtual QCoro::Task<bool> load(Progress onDownloadProgress = {}) = 0;
 
+    // Why the latest load failed (none after one that loaded). Main thread.
+    virtual ModelProblem loadProblem() const { return ModelProblem::unusable; }
+
     // A finished recording file and the vocabulary prompt text.
     virtual QCoro::Task<QString> transcribe(QString file, QString bias) = 0;
 
     // 16 kHz mono samples; aggressive also blanks known silence phrases.
     virtual QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) = 0;
+
+    // A live-preview pass (samples, aggressive): its text, or nothing when
+    // it gave way to other work before it was done, which is not silence
+    // ("") and is worth trying again.
+    virtual QCoro::Task<std::optional<QString>> preview(std::vector<float> samples, QString bias)
+    {
+        QCoro::Task<QString> heard = transcribe(std::move(samples), true, std::move(bias));
+        QString text;
+        text = co_await std::move(heard);
+        co_return std::optional<QString>(text);
+    }
 };

@@ -61,31 +61,43 @@ void SpeechModelChooser::start()
     loadCurrentModel();
 }
 
-void SpeechModelChooser::loadCurrentModel()
+quint64 SpeechModelChooser::startOver()
 {
-    const quint64 generation = ++m_generation;
     if (m_retry.isActive())
         m_retry.start(0); // the earlier choice's retries end
+    setChosenFailed(false);
+    setProblem(ModelProblem::none);
+    setDownloadProgress(std::nullopt);
+    m_behind.reset();
+    m_behindName.clear();
+    m_behindLoaded = false;
+    setPending({});
+    setParakeetLoading(false);
+    return ++m_generation;
+}
+
+void SpeechModelChooser::loadCurrentModel()
+{
+    const quint64 generation = startOver();
     setModelReady(false);
     setModelLoadFailed(false);
-    setParakeetLoading(false);
-    setParakeetFailed(false);
-    setDownloadProgress(std::nullopt);
     m_session.setStatus(loadingText);
     m_chosenLoaded = false;
-    m_parakeetLoaded = false;
-    m_parakeet.reset();
     if (!parakeetChosen()) {
         m_chosen = m_engine;
+        m_chosenName = m_engineName;
         whisperTask(m_engine, generation);
         return;
     }
     // Whatever engine was current is dropped unloaded.
     m_chosen = m_make(builtInName());
-    m_parakeet = m_make(parakeetName());
+    m_chosenName = builtInName();
+    m_behind = m_make(parakeetName());
+    m_behindName = parakeetName();
     setEngine(m_chosen, builtInName());
+    setPending(parakeetName());
     setParakeetLoading(true);
-    parakeetTask(m_chosen, m_parakeet, generation);
+    parakeetTask(m_chosen, m_behind, generation);
 }
 
 bool SpeechModelChooser::setWhisperModel(const QString& name)
@@ -93,9 +105,30 @@ bool SpeechModelChooser::setWhisperModel(const QString& name)
     if (!m_session.idle())
         return false;
     m_session.storeModel(name);
-    setEngine(m_make(name), name);
-    loadCurrentModel();
+    if (!m_modelReady) {
+        // Nothing works that could be kept: the new engine goes in front.
+        setEngine(m_make(name), name);
+        loadCurrentModel();
+    } else if (name == m_engineName) {
+        // The model that serves is chosen again: whatever loaded behind it ends.
+        startOver();
+    } else {
+        loadBehind(name);
+    }
     return true;
+}
+
+void SpeechModelChooser::loadBehind(const QString& name)
+{
+    const quint64 generation = startOver();
+    m_chosen = m_engine;
+    m_chosenName = m_engineName;
+    m_chosenLoaded = true;
+    m_behind = m_make(name);
+    m_behindName = name;
+    setPending(name);
+    setParakeetLoading(name == parakeetName());
+    behindTask(m_behind, generation);
 }
 
 void SpeechModelChooser::modelFilesChanged()
@@ -104,10 +137,11 @@ void SpeechModelChooser::modelFilesChanged()
         m_retry.start(0);
 }
 
-void SpeechModelChooser::publishLoad(bool ok)
+void SpeechModelChooser::publishLoad(bool ok, const Engine& engine)
 {
     setModelReady(ok);
     setModelLoadFailed(!ok);
+    setProblem(ok ? ModelProblem::none : engine->loadProblem(), m_engineName);
     if (m_session.status() == loadingText)
         m_session.setStatus(ok ? readyText : failedText);
 }
@@ -116,6 +150,8 @@ void SpeechModelChooser::recovered()
 {
     setModelReady(true);
     setModelLoadFailed(false);
+    if (!m_chosenFailed)
+        setProblem(ModelProblem::none);
     const QString status = m_session.status();
     if (status == loadingText || status == failedText)
         m_session.setStatus(readyText);
@@ -155,7 +191,7 @@ QCoro::Task<> SpeechModelChooser::whisperTask(Engine engine, quint64 generation)
         m_chosenLoaded = ok;
     if (m_engine != engine)
         co_return; // another model was chosen meanwhile
-    publishLoad(ok);
+    publishLoad(ok, engine);
     if (!ok && current(generation))
         retryUntilLoaded(generation);
 }
@@ -170,26 +206,42 @@ QCoro::Task<> SpeechModelChooser::parakeetTask(Engine standBy, Engine parakeet, 
     if (current(generation))
         m_chosenLoaded = standByOk;
     if (m_engine == standBy)
-        publishLoad(standByOk);
+        publishLoad(standByOk, standBy);
+    if (current(generation))
+        behindTask(parakeet, generation);
+}
 
-    auto loading = loadPublishing(parakeet, parakeetName(), generation);
+QCoro::Task<> SpeechModelChooser::behindTask(Engine engine, quint64 generation)
+{
+    QPointer<SpeechModelChooser> self(this);
+    auto loading = loadPublishing(engine, m_behindName, generation);
     const bool ok = co_await loading;
     if (!self || !current(generation))
         co_return; // a later choice owns what is published
-    m_parakeetLoaded = ok;
-    if (ok && parakeetChosen()) {
-        auto swapping = swapInWhenIdle(parakeet, generation);
+    m_behindLoaded = ok;
+    if (ok) {
+        auto swapping = swapInWhenIdle(engine, generation);
         co_await swapping;
         if (!self || !current(generation))
             co_return;
     }
-    setParakeetLoading(false);
-    setParakeetFailed(!ok);
+    behindEnded(ok);
     if (!ok)
         retryUntilLoaded(generation);
 }
 
-QCoro::Task<bool> SpeechModelChooser::swapInWhenIdle(Engine parakeet, quint64 generation)
+void SpeechModelChooser::behindEnded(bool ok)
+{
+    setParakeetLoading(false);
+    setPending({});
+    setChosenFailed(!ok);
+    if (!ok)
+        setProblem(m_behind->loadProblem(), m_behindName);
+    else if (m_modelReady)
+        setProblem(ModelProblem::none);
+}
+
+QCoro::Task<bool> SpeechModelChooser::swapInWhenIdle(Engine engine, quint64 generation)
 {
     QPointer<SpeechModelChooser> self(this);
     // A transcription in flight finishes on the engine it started with.
@@ -199,10 +251,11 @@ QCoro::Task<bool> SpeechModelChooser::swapInWhenIdle(Engine parakeet, quint64 ge
         if (!self || !current(generation))
             co_return false;
     }
-    if (!parakeetChosen())
+    if (m_session.configuredModel() != m_behindName)
         co_return false;
-    setEngine(parakeet, parakeetName());
-    // The stand-by may have failed: the status follows the engine that serves.
+    setEngine(engine, m_behindName);
+    // The one in front may have failed: the status follows the engine that serves.
+    setChosenFailed(false);
     recovered();
     co_return true;
 }
@@ -232,32 +285,33 @@ QCoro::Task<bool> SpeechModelChooser::retryOnce(quint64 generation)
 {
     QPointer<SpeechModelChooser> self(this);
     const Engine chosen = m_chosen;
-    const Engine parakeet = m_parakeet;
+    const Engine behind = m_behind;
     if (!m_chosenLoaded) {
-        const QString name = parakeet ? builtInName() : m_engineName;
-        auto loading = loadPublishing(chosen, name, generation);
+        auto loading = loadPublishing(chosen, m_chosenName, generation);
         const bool ok = co_await loading;
         if (!self || !current(generation))
             co_return true;
         m_chosenLoaded = ok;
         if (ok && m_engine == chosen)
             recovered();
+        else if (m_engine == chosen && !m_chosenFailed)
+            setProblem(chosen->loadProblem(), m_chosenName);
     }
-    if (parakeet && !m_parakeetLoaded) {
-        auto loading = loadPublishing(parakeet, parakeetName(), generation);
+    if (behind && !m_behindLoaded) {
+        auto loading = loadPublishing(behind, m_behindName, generation);
         const bool ok = co_await loading;
         if (!self || !current(generation))
             co_return true;
-        m_parakeetLoaded = ok;
+        m_behindLoaded = ok;
         if (ok) {
-            auto swapping = swapInWhenIdle(parakeet, generation);
+            auto swapping = swapInWhenIdle(behind, generation);
             co_await swapping;
             if (!self || !current(generation))
                 co_return true;
-            setParakeetFailed(false);
         }
+        behindEnded(ok);
     }
-    co_return parakeet ? m_parakeetLoaded : m_chosenLoaded;
+    co_return behind ? m_behindLoaded : m_chosenLoaded;
 }
 
 void SpeechModelChooser::setEngine(Engine engine, const QString& name)
@@ -292,10 +346,23 @@ void SpeechModelChooser::setParakeetLoading(bool v)
     Q_EMIT parakeetLoadingChanged();
 }
 
-void SpeechModelChooser::setParakeetFailed(bool v)
+void SpeechModelChooser::setPending(const QString& name)
 {
-    m_parakeetFailed = v;
-    Q_EMIT parakeetFailedChanged();
+    m_pending = name;
+    Q_EMIT pendingModelChanged();
+}
+
+void SpeechModelChooser::setChosenFailed(bool v)
+{
+    m_chosenFailed = v;
+    Q_EMIT chosenModelFailedChanged();
+}
+
+void SpeechModelChooser::setProblem(ModelProblem problem, const QString& model)
+{
+    m_problem = problem;
+    m_problemModel = problem == ModelProblem::none ? QString() : model;
+    Q_EMIT loadProblemChanged();
 }
 
 QVariant SpeechModelChooser::modelDownloadProgressValue() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "speech/ModelProblem.h"
 #include "speech/SpeechEngine.h"
 
 #include <QObject>
@@ -15,10 +16,13 @@
 // state. A Whisper model becomes current at once and loads; "parakeet-v2"
 // puts a stand-by "base.en" Whisper engine in front while the Parakeet engine
 // loads behind it, and swaps the Parakeet engine in once it loaded and no
-// session runs. A load that failed is tried again quietly after a growing
-// delay, or at once when the model files change. Main thread. The session
-// owns one and reaches its own state (configured model, idle, status text,
-// settings write, waits) through Session.
+// session runs. A model chosen while one serves loads behind that one the
+// same way: the working engine stays current until the new one has loaded,
+// and stays for good when it cannot. A load that failed is tried again
+// quietly after a growing delay, or at once when the model files change, and
+// says why it failed. Main thread. The session owns one and reaches its own
+// state (configured model, idle, status text, settings write, waits) through
+// Session.
 class SpeechModelChooser : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool modelReady READ modelReady NOTIFY modelReadyChanged)
@@ -52,8 +56,9 @@ public:
     void start();
     // Starts loading the configured model; returns at once.
     void loadCurrentModel();
-    // Stores the choice and rebuilds and reloads the engine; refused (false,
-    // nothing stored) while a session runs.
+    // Stores the choice and rebuilds and reloads the engine, behind the one
+    // that serves when one does; refused (false, nothing stored) while a
+    // session runs.
     bool setWhisperModel(const QString& name);
     // Model files appeared, changed or went away: a load that failed is
     // tried again now rather than at its next retry.
@@ -76,8 +81,16 @@ public:
     // The model whose download progress is published; empty when none.
     QString downloadingModel() const { return m_downloadingModel; }
     bool parakeetLoading() const { return m_parakeetLoading; }
-    // Parakeet is chosen, its load failed and the stand-by serves meanwhile.
-    bool parakeetFailed() const { return m_parakeetFailed; }
+    // The chosen model while it loads behind the one that serves (Parakeet
+    // behind the stand-by included); empty otherwise.
+    QString pendingModel() const { return m_pending; }
+    // The chosen model could not be loaded and another one serves meanwhile.
+    bool chosenModelFailed() const { return m_chosenFailed; }
+    // Why the latest load of the chosen model (or, while nothing serves, of
+    // the one in front) failed, and which model that was; none while no
+    // failure stands.
+    ModelProblem loadProblem() const { return m_problem; }
+    QString problemModel() const { return m_problem == ModelProblem::none ? QString() : m_problemModel; }
 
 Q_SIGNALS:
     void engineChanged();
@@ -85,22 +98,32 @@ Q_SIGNALS:
     void modelLoadFailedChanged();
     void modelDownloadProgressChanged();
     void parakeetLoadingChanged();
-    void parakeetFailedChanged();
+    void pendingModelChanged();
+    void chosenModelFailedChanged();
+    void loadProblemChanged();
 
 private:
     using Engine = std::shared_ptr<SpeechEngine>;
 
     QCoro::Task<> whisperTask(Engine engine, quint64 generation);
     QCoro::Task<> parakeetTask(Engine standBy, Engine parakeet, quint64 generation);
+    // The chosen engine loading behind the one that serves.
+    QCoro::Task<> behindTask(Engine engine, quint64 generation);
     // One load with its progress published; false for a stale generation.
     QCoro::Task<bool> loadPublishing(Engine engine, QString name, quint64 generation);
-    QCoro::Task<bool> swapInWhenIdle(Engine parakeet, quint64 generation);
+    QCoro::Task<bool> swapInWhenIdle(Engine engine, quint64 generation);
     QCoro::Task<> retryUntilLoaded(quint64 generation);
     // One quiet attempt at what is still missing; true when nothing is.
     QCoro::Task<bool> retryOnce(quint64 generation);
-    void publishLoad(bool ok);
+    void publishLoad(bool ok, const Engine& engine);
     // A retry loaded the current engine: no status "Loading model…" before it.
     void recovered();
+    // A new choice behind the engine that serves.
+    void loadBehind(const QString& name);
+    // The chosen engine behind the one that serves has loaded or failed.
+    void behindEnded(bool ok);
+    // Starts a new generation: what an earlier choice still runs publishes nothing.
+    quint64 startOver();
     bool parakeetChosen() const;
     bool current(quint64 generation) const { return generation == m_generation; }
 
@@ -109,7 +132,9 @@ private:
     void setModelLoadFailed(bool v);
     void setDownloadProgress(std::optional<double> v, const QString& model = {});
     void setParakeetLoading(bool v);
-    void setParakeetFailed(bool v);
+    void setPending(const QString& name);
+    void setChosenFailed(bool v);
+    void setProblem(ModelProblem problem, const QString& model = {});
     QVariant modelDownloadProgressValue() const;
 
     Factory m_make;
@@ -117,10 +142,12 @@ private:
     Engine m_engine;
     QString m_engineName;
     // The engines of the running choice, kept for retries.
-    Engine m_chosen;     // the Whisper engine, or the stand-by
-    Engine m_parakeet;   // the Parakeet engine behind the stand-by
+    Engine m_chosen;     // the engine in front: the Whisper engine, the stand-by, or the one that served
+    QString m_chosenName;
+    Engine m_behind;     // the chosen engine loading behind it, if any
+    QString m_behindName;
     bool m_chosenLoaded = false;
-    bool m_parakeetLoaded = false;
+    bool m_behindLoaded = false;
     quint64 m_generation = 0; // one per loadCurrentModel()
     QTimer m_retry;
     int m_firstRetryMs = 15'000;
@@ -130,5 +157,8 @@ private:
     std::optional<double> m_downloadProgress;
     QString m_downloadingModel;
     bool m_parakeetLoading = false;
-    bool m_parakeetFailed = false;
+    QString m_pending;
+    bool m_chosenFailed = false;
+    ModelProblem m_problem = ModelProblem::none;
+    QString m_problemModel;
 };

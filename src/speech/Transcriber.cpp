@@ -161,6 +161,7 @@ QCoro::Task<bool> Transcriber::loadModel(Progress onDownloadProgress)
     }
     const ModelCatalog::Entry entry = *found;
 
+    bool builtInDamaged = false;
     if (m_model == QLatin1String(ModelCatalog::builtInName)) {
         const QString builtIn = source().builtInPath(entry);
         if (!builtIn.isEmpty() && QFileInfo(builtIn).isFile()) {
@@ -171,6 +172,10 @@ QCoro::Task<bool> Transcriber::loadModel(Progress onDownloadProgress)
                 co_return true;
             }
             log(QStringLiteral("bundled load FAILED for ") + m_model);
+            builtInDamaged = true;
+        } else {
+            log(QStringLiteral("no bundled ") + m_model
+                + QStringLiteral(" (the package " VOCELLE_MODEL_PACKAGE " is not installed)"));
         }
     }
 
@@ -179,6 +184,7 @@ QCoro::Task<bool> Transcriber::loadModel(Progress onDownloadProgress)
     fetched = co_await fetching;
     if (!fetched.ok()) {
         log(QStringLiteral("download FAILED ") + m_model + QStringLiteral(": ") + fetched.error);
+        setLoadProblem(builtInDamaged ? ModelProblem::damagedFile : fetched.problem);
         co_return false;
     }
     const QString path = fetched.path;

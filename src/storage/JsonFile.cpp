@@ -41,12 +41,36 @@ namespace JsonFile {
 
 namespace {
 
-// The files whose last read failed, by absolute path.
+// The files whose last read failed, by absolute path, and those moved aside.
 std::mutex failuresLock;
 std::map<QString, QString>& failures()
 {
     static std::map<QString, QString> map;
     return map;
+}
+
+QList<SetAside>& movedAside()
+{
+    static QList<SetAside> list;
+    return list;
+}
+
+std::mutex handlerLock;
+std::function<void()>& problemsChanged()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+void tellProblemsChanged()
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(handlerLock);
+        handler = problemsChanged();
+    }
+    if (handler)
+        handler();
 }
 
 QString key(const QString& path)
@@ -57,14 +81,20 @@ QString key(const QString& path)
 // Records the outcome of a read; true when it is news (a failure not known yet).
 bool noteRead(const QString& path, const QString& error)
 {
-    std::lock_guard lock(failuresLock);
-    if (error.isEmpty()) {
-        failures().erase(key(path));
-        return false;
+    bool news = false;
+    bool cleared = false;
+    {
+        std::lock_guard lock(failuresLock);
+        if (error.isEmpty()) {
+            cleared = failures().erase(key(path)) > 0;
+        } else {
+            QString& known = failures()[key(path)];
+            news = known != error;
+            known = error;
+        }
     }
-    QString& known = failures()[key(path)];
-    const bool news = known != error;
-    known = error;
+    if (news || cleared)
+        tellProblemsChanged();
     return news;
 }
 
@@ -214,7 +244,32 @@ QString linkCopy(const QString& path)
 
 } // namespace
 
+namespace {
+
+QString movedAsideTo(const QString& path, const QString& copy)
+{
+    if (copy.isEmpty())
+        return copy;
+    {
+        std::lock_guard lock(failuresLock);
+        movedAside().append({key(path), copy});
+    }
+    tellProblemsChanged();
+    return copy;
+}
+
+QString moveAsideOnce(const QString& path);
+
+} // namespace
+
 QString moveAside(const QString& path)
+{
+    return movedAsideTo(path, moveAsideOnce(path));
+}
+
+namespace {
+
+QString moveAsideOnce(const QString& path)
 {
     const QByteArray from = QFile::encodeName(path);
     struct stat st {};
@@ -237,6 +292,8 @@ QString moveAside(const QString& path)
     pruneCopies(path);
     return target;
 }
+
+} // namespace
 
 QString keepCopy(const QString& path)
 {
@@ -312,6 +369,20 @@ QList<ReadFailure> readFailures()
     for (const auto& [path, error] : failures())
         list.append({path, error});
     return list;
+}
+
+QList<SetAside> setAside()
+{
+    std::lock_guard lock(failuresLock);
+    // A copy the user has removed is dealt with.
+    movedAside().removeIf([](const SetAside& s) { return !QFileInfo::exists(s.copy); });
+    return movedAside();
+}
+
+void onProblemsChanged(std::function<void()> handler)
+{
+    std::lock_guard lock(handlerLock);
+    problemsChanged() = std::move(handler);
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Whole-file JSON reading and writing for the stores in the data folder.
@@ -54,6 +55,22 @@ struct ReadFailure {
 // The files whose last read failed, in path order. Each read of a file
 // updates its entry; a write to a file listed here is refused.
 QList<ReadFailure> readFailures();
+
+// A file that was read but could not be used, and the copy that keeps its
+// content now.
+struct SetAside {
+    QString path;
+    QString copy;
+    bool operator==(const SetAside&) const = default;
+};
+
+// The files moved aside in this run whose copies are still there, oldest
+// first.
+QList<SetAside> setAside();
+
+// Called, on the thread that read or moved the file, whenever readFailures()
+// or setAside() change; one handler at a time, none to stop.
+void onProblemsChanged(std::function<void()> handler);
 
 // Moves an unreadable file out of the way; returns the path of the copy that
 // now holds its content, or empty when nothing was moved.

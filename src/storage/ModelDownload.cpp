@@ -33,6 +33,14 @@ bool parseContentRange(const QByteArray& value, qint64& first, qint64& whole)
     return true;
 }
 
+// Errors below 200 are those of the network and of proxies: nothing was
+// heard from the server itself.
+ModelDownload::Failure replyFailure(QNetworkReply::NetworkError error)
+{
+    return error < QNetworkReply::ContentAccessDenied ? ModelDownload::Failure::connection
+                                                      : ModelDownload::Failure::server;
+}
+
 } // namespace
 
 ModelDownload::ModelDownload(QUrl url, QString targetPath, Expected expected, QObject* parent)
@@ -61,9 +69,10 @@ void ModelDownload::start()
         return;
     m_running = true;
     m_restarted = false;
+    m_failure = Failure::none;
     m_part.setFileName(m_target + QStringLiteral(".part"));
     if (!DataFolder::ensurePrivate(QFileInfo(m_target).absolutePath()).isEmpty())
-        return failLater(QStringLiteral("cannot create the model folder"));
+        return failLater(QStringLiteral("cannot create the model folder"), Failure::disk);
     qint64 have = 0;
     if (const QFileInfo info(m_part.fileName()); resumable() && info.isFile())
         have = info.size();
@@ -97,6 +106,7 @@ void ModelDownload::request(qint64 from)
     m_restart = false;
     m_problem.clear();
     m_problemPart = Part::Keep;
+    m_problemKind = Failure::none;
 
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -146,6 +156,7 @@ bool ModelDownload::onHead()
         m_total = whole;
     if (!m_part.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_problem = QStringLiteral("cannot write ") + m_part.fileName();
+        m_problemKind = Failure::disk;
         return false;
     }
     m_accepted = m_writing = true;
@@ -169,6 +180,7 @@ void ModelDownload::onReadyRead()
     if (m_part.write(data) != data.size()) {
         m_writing = false;
         m_problem = QStringLiteral("cannot write ") + m_part.fileName();
+        m_problemKind = Failure::disk;
         m_reply->abort();
         return;
     }
@@ -177,6 +189,7 @@ void ModelDownload::onReadyRead()
         m_writing = false;
         m_problem = QStringLiteral("size mismatch (more than the expected %1 bytes)").arg(m_expected.size);
         m_problemPart = Part::Remove;
+        m_problemKind = Failure::check;
         m_reply->abort();
         return;
     }
@@ -199,7 +212,7 @@ void ModelDownload::onFinished()
     if (m_restart)
         return restartOrFail();
     if (!m_problem.isEmpty())
-        return fail(m_problem, m_problemPart);
+        return fail(m_problem, m_problemPart, m_problemKind);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 416 && m_from > 0) {
         // Nothing after the part: it is complete if it has the file's length.
@@ -214,11 +227,11 @@ void ModelDownload::onFinished()
     }
     if (resumable() && !m_accepted) {
         if (status == 0)
-            return fail(reply->errorString(), Part::Keep);
-        return fail(QStringLiteral("HTTP ") + QString::number(status), Part::Keep);
+            return fail(reply->errorString(), Part::Keep, replyFailure(reply->error()));
+        return fail(QStringLiteral("HTTP ") + QString::number(status), Part::Keep, Failure::server);
     }
-    if (reply->error() != QNetworkReply::NoError)
-        return fail(reply->errorString(), Part::Keep); // over HTTP(S) the part stays for a resume
+    if (reply->error() != QNetworkReply::NoError) // over HTTP(S) the part stays for a resume
+        return fail(reply->errorString(), Part::Keep, replyFailure(reply->error()));
     verify();
 }
 
@@ -226,7 +239,7 @@ void ModelDownload::onFinished()
 void ModelDownload::restartOrFail()
 {
     if (m_restarted)
-        return fail(QStringLiteral("unexpected range from the server"), Part::Remove);
+        return fail(QStringLiteral("unexpected range from the server"), Part::Remove, Failure::server);
     m_restarted = true;
     m_part.remove();
     request(0);
@@ -236,9 +249,11 @@ void ModelDownload::verify()
 {
     const qint64 size = QFileInfo(m_part.fileName()).size();
     if (m_total > 0 && size < m_total)
-        return fail(QStringLiteral("incomplete download (%1 of %2 bytes)").arg(size).arg(m_total), Part::Keep);
+        return fail(QStringLiteral("incomplete download (%1 of %2 bytes)").arg(size).arg(m_total), Part::Keep,
+                    Failure::connection);
     if (m_total > 0 && size > m_total)
-        return fail(QStringLiteral("size mismatch (%1, expected %2 bytes)").arg(size).arg(m_total), Part::Remove);
+        return fail(QStringLiteral("size mismatch (%1, expected %2 bytes)").arg(size).arg(m_total), Part::Remove,
+                    Failure::check);
     if (m_expected.sha256Hex.isEmpty() && m_expected.sha1Hex.isEmpty())
         return checkAndInstall();
 
@@ -251,7 +266,7 @@ void ModelDownload::verify()
         const QString problem = watcher->result();
         watcher->deleteLater();
         if (!problem.isEmpty())
-            return fail(problem, Part::Remove);
+            return fail(problem, Part::Remove, Failure::check);
         checkAndInstall();
     });
     watcher->setFuture(promise->future());
@@ -296,31 +311,32 @@ void ModelDownload::checkAndInstall()
     if (m_expected.check) {
         const QString error = m_expected.check(m_part.fileName());
         if (!error.isEmpty())
-            return fail(error, Part::Remove);
+            return fail(error, Part::Remove, Failure::check);
     }
     // rename(2) replaces an existing target atomically.
     if (std::rename(QFile::encodeName(m_part.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
-        return fail(QStringLiteral("cannot install ") + m_target, Part::Keep);
+        return fail(QStringLiteral("cannot install ") + m_target, Part::Keep, Failure::disk);
     m_running = false;
     Q_EMIT finished(true, QString());
 }
 
-void ModelDownload::fail(const QString& error, Part part)
+void ModelDownload::fail(const QString& error, Part part, Failure kind)
 {
     m_running = false;
+    m_failure = kind;
     m_part.close();
     if (part == Part::Remove || !resumable())
         m_part.remove();
     Q_EMIT finished(false, error);
 }
 
-void ModelDownload::failLater(const QString& error)
+void ModelDownload::failLater(const QString& error, Failure kind)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, error] {
+        [this, error, kind] {
             if (m_running)
-                fail(error, Part::Keep);
+                fail(error, Part::Keep, kind);
         },
         Qt::QueuedConnection);
 }

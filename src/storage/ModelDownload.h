@@ -23,6 +23,15 @@ class ModelDownload : public QObject {
     Q_OBJECT
 
 public:
+    // What kind of trouble ended a download, for what the user is told.
+    enum class Failure {
+        none,
+        connection, // the server could not be reached, or the transfer broke off
+        server,     // the server answered with an error or an unusable answer
+        check,      // what arrived is not the expected file
+        disk,       // the file could not be written
+    };
+
     struct Expected {
         qint64 size = 0;        // 0: unknown
         QByteArray sha256Hex;   // empty: unknown
@@ -46,6 +55,8 @@ public:
     qint64 received() const { return m_received; } // including the resumed part
     qint64 total() const { return m_total; }       // 0 while unknown
     QString targetPath() const { return m_target; }
+    // Why the last attempt failed; none while running or after success.
+    Failure failure() const { return m_failure; }
 
 Q_SIGNALS:
     void progress(qint64 received, qint64 total);
@@ -63,8 +74,8 @@ private:
     void restartOrFail();
     void verify();
     void checkAndInstall();
-    void fail(const QString& error, Part part);
-    void failLater(const QString& error);
+    void fail(const QString& error, Part part, Failure kind);
+    void failLater(const QString& error, Failure kind);
     void stopReply();
 
     QUrl m_url;
@@ -86,4 +97,6 @@ private:
     bool m_restart = false;
     QString m_problem;
     Part m_problemPart = Part::Keep;
+    Failure m_problemKind = Failure::none;
+    Failure m_failure = Failure::none;
 };

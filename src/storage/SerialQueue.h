@@ -1,10 +1,28 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+// Hands the job to `post` (a worker's) and its result back through a future.
+template <typename T, typename Post>
+QFuture<T> postForResult(Post&& post, std::function<T()> job)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    post([promise, job = std::move(job)] {
+        promise->addResult(job());
+        promise->finish();
+    });
+    return future;
+}
 
 // One worker thread that runs the jobs given to it one at a time, in the
 // order they were given. The thread starts with the first job; destroying
@@ -18,6 +36,13 @@ public:
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     void post(std::function<void()> job);
+
+    // Runs the job on the worker; its result comes back through the future.
+    template <typename T>
+    QFuture<T> submit(std::function<T()> job)
+    {
+        return postForResult<T>([this](std::function<void()> run) { post(std::move(run)); }, std::move(job));
+    }
 
     // Returns once every job posted before has finished. Called on the
     // worker thread itself it returns at once (it cannot wait for itself).

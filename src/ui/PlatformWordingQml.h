@@ -20,7 +20,6 @@ class PlatformWordingQml : public QObject {
     Q_PROPERTY(QString homeAskAIHelp READ homeAskAIHelp CONSTANT)
     Q_PROPERTY(QString homeModelPrivacy READ homeModelPrivacy CONSTANT)
     Q_PROPERTY(QString generalMicMore READ generalMicMore CONSTANT)
-    Q_PROPERTY(QString generalModelsDownloaded READ generalModelsDownloaded CONSTANT)
     Q_PROPERTY(QString generalHideTaskbarIcon READ generalHideTaskbarIcon CONSTANT)
     Q_PROPERTY(QString generalHideTaskbarIconNote READ generalHideTaskbarIconNote CONSTANT)
     Q_PROPERTY(QString dictatingTranslateMore READ dictatingTranslateMore CONSTANT)
@@ -59,7 +58,6 @@ public:
     static QString homeAskAIHelp() { return text(PlatformWording::homeAskAIHelp); }
     static QString homeModelPrivacy() { return text(PlatformWording::homeModelPrivacy); }
     static QString generalMicMore() { return text(PlatformWording::generalMicMore); }
-    static QString generalModelsDownloaded() { return text(PlatformWording::generalModelsDownloaded); }
     static QString generalHideTaskbarIcon() { return text(PlatformWording::generalHideTaskbarIcon); }
     static QString generalHideTaskbarIconNote() { return hideTaskbarIconNote(DesktopSession::current()); }
     // The reason the switch is off, for the desktop it is shown on.

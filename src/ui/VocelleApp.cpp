@@ -10,6 +10,8 @@
 #include "app/SingleInstance.h"
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
+#include "platform/DesktopNotice.h"
+#include "platform/UrlOpener.h"
 #include "platform/WorkerThreads.h"
 #include "platform/portal/PortalHotKeyService.h"
 #include "platform/portal/RemoteDesktopKeyEvents.h"
@@ -75,6 +77,15 @@ void routeTerminationSignals(QApplication& app)
     sigaction(SIGINT, &sa, nullptr);
 }
 
+// A start that ends here says why on the terminal and, for a start from
+// the application menu, in the desktop's notifications.
+int cannotStart(const QString& why)
+{
+    std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(why));
+    DesktopNotice::show(QStringLiteral("Vocelle cannot start"), why);
+    return 1;
+}
+
 } // namespace
 
 int run(int argc, char** argv)
@@ -104,11 +115,12 @@ int run(int argc, char** argv)
     // and the task switcher.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vocelle.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Pages, mail drafts and folders open through the desktop portal first.
+    UrlOpener::install();
 
     if (const QString problem = DataFolder::problem(); !problem.isEmpty()) {
-        std::fprintf(stderr, "[Vocelle] The data folder cannot be used safely: %s. Vocelle keeps its files only in a "
-                             "private folder of your own (mode 0700).\n", qPrintable(problem));
-        return 1;
+        return cannotStart(QStringLiteral("The data folder cannot be used safely: %1. Vocelle keeps its files only "
+                                          "in a private folder of your own (mode 0700).").arg(problem));
     }
     SingleInstance instance;
     switch (instance.acquire()) {
@@ -121,12 +133,10 @@ int run(int argc, char** argv)
             std::fprintf(stderr, "[Vocelle] Vocelle is already running; its window is brought forward.\n");
             return 0;
         }
-        std::fprintf(stderr, "[Vocelle] Another copy of Vocelle is already running (%s).\n", qPrintable(why));
-        return 1;
+        return cannotStart(QStringLiteral("Another copy of Vocelle is already running (%1).").arg(why));
     }
     case SingleInstance::Outcome::failed:
-        std::fprintf(stderr, "[Vocelle] Vocelle cannot start: %s.\n", qPrintable(instance.problem()));
-        return 1;
+        return cannotStart(QStringLiteral("Vocelle cannot start: %1.").arg(instance.problem()));
     }
     // Offered at once, so a copy started meanwhile finds this one; the
     // window, made below, is the one brought forward.
@@ -175,10 +185,8 @@ int run(int argc, char** argv)
     ThemeManager::shared();
 
     engine.load(QmlModule::mainWindow());
-    if (engine.rootObjects().isEmpty()) {
-        std::fprintf(stderr, "[Vocelle] The main window could not be loaded.\n");
-        return 1;
-    }
+    if (engine.rootObjects().isEmpty())
+        return cannotStart(QStringLiteral("The main window could not be loaded."));
     // The assistant windows, made on first use; they go before the engine.
     QObject assistantWindows;
     QmlModule::provideAssistantWindows(engine, &assistantWindows);

@@ -53,3 +53,8 @@ std::optional<QString> NoVocabulary::retainAudio(const QString& file, const QStr
 {
     return TrainingLog::retainAudio(file, id, keep);
 }
+
+bool NoVocabulary::trainingLogHolds(const QJsonObject& record)
+{
+    return TrainingLog::holds(record);
+}

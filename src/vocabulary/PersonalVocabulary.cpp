@@ -74,3 +74,8 @@ std::optional<QString> PersonalVocabulary::retainAudio(const QString& file, cons
 {
     return TrainingLog::retainAudio(file, id, keep);
 }
+
+bool PersonalVocabulary::trainingLogHolds(const QJsonObject& record)
+{
+    return TrainingLog::holds(record);
+}

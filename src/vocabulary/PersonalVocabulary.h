@@ -16,5 +16,6 @@ public:
     std::optional<Correction> learnIfTranscriptionFix(const QString& original, const QString& corrected) override;
     QList<VocabTerm> mergedWithPacks(const QList<VocabTerm>& user, const QStringList& packIDs) override;
     void writeTrainingLog(const QJsonObject& record) override;
+    bool trainingLogHolds(const QJsonObject& record) override;
     std::optional<QString> retainAudio(const QString& file, const QString& id, bool keep) override;
 };

@@ -104,6 +104,12 @@ void write(const QJsonObject& record)
         JsonFile::appendLine(logPath(), line, false);
 }
 
+bool holds(const QJsonObject& record)
+{
+    const QList<QJsonObject> all = objects();
+    return std::find(all.begin(), all.end(), record) != all.end();
+}
+
 void writeCorrection(const QString& id, double at, const QString& raw, const QString& from, const QString& to,
                      bool keepText)
 {

@@ -38,6 +38,8 @@ QString logPath();
 QString audioFolder();
 
 void write(const QJsonObject& record);
+// Whether the log holds this very record already.
+bool holds(const QJsonObject& record);
 
 // A correction record. Without `keepText` (the training log switched off)
 // only what the learning statistics need is written: "raw" stays empty.

@@ -47,5 +47,6 @@ public:
 
     // Training log: one JSON line per record; recordings kept beside it.
     virtual void writeTrainingLog(const QJsonObject& record) = 0;
+    virtual bool trainingLogHolds(const QJsonObject& record) = 0;
     virtual std::optional<QString> retainAudio(const QString& file, const QString& id, bool keep) = 0;
 };

@@ -2,13 +2,18 @@
 // quits cleanly on SIGTERM, and a second copy on the same data folder does
 // not run: it brings the first one's window forward and ends. Without a tray
 // to go back to, a closed window comes back that way too.
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/CommandHotKeyService.h"
 #include "platform/DesktopTarget.h"
 #include "platform/WindowStack.h"
 
@@ -196,29 +201,66 @@ TEST(AppLaunch, WithoutATrayStartingAgainBringsTheClosedWindowBack)
     stopProcess(app, 20000);
 }
 
+namespace {
+
+// The desktop's notification server, as far as a start that fails needs it.
+class Notifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList bodies;
+
+public Q_SLOTS:
+    uint Notify(const QString&, uint, const QString&, const QString&, const QString& body, const QStringList&,
+                const QVariantMap&, int)
+    {
+        bodies.append(body);
+        return uint(bodies.size());
+    }
+};
+
+} // namespace
+
 // Where the data folder, or the lock file in it, cannot be made, the
-// program says what stopped it (here a read-only file system), not that
-// another copy is running. (A mount namespace of its own holds the
-// read-only mounts; without the right to make one the test is skipped.)
+// program says what stopped it (a read-only file system, a full disk,
+// something in the lock file's place), not that another copy is running;
+// on the terminal, and, for a start from the application menu, in the
+// desktop's notifications. (A mount namespace of its own holds the mounts;
+// without the right to make one the test is skipped.)
 TEST(AppStartProblems, SaysWhatStoppedIt)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notifications"));
+    Notifications server;
+    const bool serving = bus.isConnected()
+        && bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots)
+        && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
     struct Case {
         const char* name;
         const char* mount;
         QString says;
     };
+    const QString folder = home.path() + QStringLiteral("/.vocelle");
     const Case cases[] = {
         {"home read-only", R"(mount -t tmpfs -o ro none "$HOME")",
-         home.path() + QStringLiteral("/.vocelle cannot be created: Read-only file system")},
+         folder + QStringLiteral(" cannot be created: Read-only file system")},
         {"data folder read-only",
          R"(mkdir -m 700 "$HOME/.vocelle" && mount --bind "$HOME/.vocelle" "$HOME/.vocelle" && )"
          R"(mount -o remount,bind,ro "$HOME/.vocelle")",
-         home.path() + QStringLiteral("/.vocelle/vocelle.lock cannot be written: Read-only file system")},
+         folder + QStringLiteral("/vocelle.lock cannot be written: Read-only file system")},
+        {"data folder full",
+         R"(mkdir -m 700 "$HOME/.vocelle" && mount -t tmpfs -o size=4k,mode=700 none "$HOME/.vocelle" && )"
+         R"({ head -c 8192 /dev/zero > "$HOME/.vocelle/filler"; true; })",
+         folder + QStringLiteral("/vocelle.lock cannot be written: No space left on device")},
+        {"a folder in the lock file's place", R"(mkdir -p -m 700 "$HOME/.vocelle/vocelle.lock")",
+         folder + QStringLiteral("/vocelle.lock cannot be made: a folder is in its place")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        server.bodies.clear();
         QProcessEnvironment env = appEnvironment(home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess app;
@@ -226,12 +268,64 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
             QString::fromUtf8(c.mount) + QStringLiteral(" || exit 77; exec \"$0\""), QStringLiteral(VOCELLE_APP_PATH)});
-        ASSERT_TRUE(app.waitForFinished(30000));
+        // The notification is answered here meanwhile.
+        QElapsedTimer waited;
+        waited.start();
+        while (app.state() != QProcess::NotRunning && waited.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            app.waitForFinished(20);
+        }
+        ASSERT_EQ(app.state(), QProcess::NotRunning);
         const QString said = QString::fromUtf8(app.readAll());
         if (app.exitCode() == 77 || (app.exitCode() != 0 && said.contains(QLatin1String("unshare"))))
             GTEST_SKIP() << "no mount namespace here: " << said.toStdString();
         EXPECT_EQ(app.exitCode(), 1) << said.toStdString();
         EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
         EXPECT_FALSE(said.contains(QLatin1String("already running"))) << said.toStdString();
+        if (serving) {
+            ASSERT_EQ(server.bodies.size(), 1);
+            EXPECT_TRUE(server.bodies.first().contains(c.says)) << server.bodies.first().toStdString();
+        }
     }
 }
+
+// --version and --help answer and end at once, through the launcher, before
+// anything starts: no window, no first-run sheet, nothing written to a new
+// account's home. The help names every action --hotkey takes.
+TEST(AppCommandLine, VersionAndHelpAnswerWithoutStarting)
+{
+    const struct {
+        QStringList arguments;
+        QString says;
+    } cases[] = {
+        {{QStringLiteral("--version")}, QStringLiteral("vocelle " VOCELLE_VERSION "\n")},
+        {{QStringLiteral("--help")}, QStringLiteral("Usage: vocelle")},
+        {{QStringLiteral("-h")}, QStringLiteral("--hotkey ACTION")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment env = appEnvironment(home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VOCELLE_APP_PATH), c.arguments);
+        const bool ended = app.waitForFinished(20000);
+        if (!ended)
+            stopProcess(app, 5000);
+        ASSERT_TRUE(ended) << "it started instead of answering";
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+        const QString said = QString::fromUtf8(app.readAllStandardOutput());
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        if (c.arguments.contains(QStringLiteral("--help"))) {
+            for (const QString& action : CommandHotKeyService::actions())
+                EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(action))))
+                    << action.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".vocelle"))));
+    }
+}
+
+#include "AppLaunchTest.moc"

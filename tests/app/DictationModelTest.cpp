@@ -1,6 +1,7 @@
 #include "storage/Config.h"
 #include "app/DictationModel.h"
 #include "storage/DictationJournal.h"
+#include "vocabulary/TrainingLog.h"
 #include "storage/History.h"
 
 #include "SessionFakes.h"
@@ -496,6 +497,22 @@ TEST(DictationModel, NextStartKeepsWhatTheJournalHolds)
     EXPECT_FALSE(QFile::exists(DictationJournal::path()));
 }
 
+// A run that ended after its training-log write but before the journal
+// noted it: the next start finds the record in the log and does not write
+// it twice.
+TEST(DictationModel, JournalRecordTheLogHasIsNotWrittenAgain)
+{
+    clearDataFolder();
+    const QJsonObject record {{"id", "late"}, {"at", 1.7e12 + 0.5}, {"final", "and/or so"}};
+    ASSERT_TRUE(writeDataFile(QStringLiteral("pending_dictations.jsonl"),
+        QJsonDocument(QJsonObject {{"id", "late"}, {"record", record}}).toJson(QJsonDocument::Compact) + '\n'));
+    TrainingLog::write(record);
+    FakeSession fakes;
+    DictationModel model(fakes.services());
+    EXPECT_TRUE(fakes.vocabulary->log.isEmpty());
+    EXPECT_FALSE(QFile::exists(DictationJournal::path()));
+}
+
 TEST(DictationModel, NoSpeechAndLostMicrophone)
 {
     Session s;
@@ -543,6 +560,23 @@ TEST(DictationModel, RefusedKeyboardSaysWhatHappened)
     EXPECT_EQ(s.model->status(), QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"));
     EXPECT_EQ(s.model->history().size(), 1);
     // The window is sent to the latest dictation, where its Copy button is.
+    EXPECT_EQ(offered, 1);
+}
+
+// Where nothing of ours in the background can set the clipboard (GNOME on
+// Wayland), a dictation that did not land waits in Vocelle, and the status
+// says so.
+TEST(DictationModel, TextThatCannotBeOfferedOnTheClipboardWaitsInVocelle)
+{
+    Session s(QJsonObject {{"onboarded", true}});
+    s.fakes.insertion->how = "clipboard-only";
+    s.fakes.insertion->needsFocus = true;
+    int offered = 0;
+    QObject::connect(s.model.get(), &DictationModel::latestOutputOffered, [&] { ++offered; });
+    s.press(1);
+    s.press(1);
+    EXPECT_EQ(s.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it in Vocelle"));
+    EXPECT_EQ(s.model->pasteFallbackText(), "hello world");
     EXPECT_EQ(offered, 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "SessionFakes.h"
 #include "fakes/FakeLanguageModel.h"
+#include "fakes/SmallDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -326,7 +327,14 @@ TEST(DictationModel, PasteOutcomesAndAutoSubmit)
         if (QLatin1String(c.how) == QLatin1String("clipboard-only")) {
             EXPECT_EQ(r.model->pasteFallbackText(), "hello world");
             EXPECT_EQ(r.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it"));
-            r.model->copyPasteFallback();
+            // A copy the clipboard did not take is not called copied, and
+            // the offer stays.
+            r.fakes.desktop->copyHolds = false;
+            EXPECT_FALSE(r.model->copyPasteFallback());
+            EXPECT_EQ(r.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it"));
+            EXPECT_EQ(r.model->pasteFallbackText(), "hello world");
+            r.fakes.desktop->copyHolds = true;
+            EXPECT_TRUE(r.model->copyPasteFallback());
             EXPECT_EQ(r.model->status(), QString::fromUtf8("Copied \u2713"));
             r.wait(1.0);
             EXPECT_FALSE(r.model->pasteFallbackText());
@@ -492,6 +500,23 @@ TEST(DictationModel, LearnPrompts)
     EXPECT_EQ(r.fakes.insertion->watchersMade, 2);
 }
 
+// Learning from edits switches the desktop's accessibility on (for every
+// program) only where the user has not declined it in the first run; asking
+// for it later counts.
+TEST(DictationModel, LearningFromEditsRespectsADeclinedAccessibility)
+{
+    Road r(QJsonObject {{"autoLearnEdits", true}});
+    r.model->setAccessibilitySkipped(true);
+    r.start();
+    r.stop();
+    EXPECT_EQ(r.fakes.insertion->enhancedRequests, 0);
+    r.wait(2.0);
+    r.model->requestAccessibilityTrust();
+    r.start();
+    r.stop();
+    EXPECT_EQ(r.fakes.insertion->enhancedRequests, 1);
+}
+
 // ---- quick commands --------------------------------------------------------
 
 TEST(DictationModel, FlipTarget)
@@ -540,6 +565,32 @@ TEST(DictationModel, PasteLastAndFlashedStatus)
     r.model->copyLastDictation();
     EXPECT_EQ(r.fakes.desktop->copied, QStringList {"hello world"});
     EXPECT_EQ(r.model->history().size(), 1); // nothing added
+}
+
+// A paste-last whose paste fails once a new take has begun leaves that take
+// alone: it still records, Escape still cancels it, and it ends as usual.
+TEST(DictationModel, FailedPasteLastDuringANewTake)
+{
+    Road r;
+    r.start();
+    r.stop();
+    r.wait(2.0);
+    r.fakes.insertion->how = QStringLiteral("clipboard-only");
+    r.fakes.insertion->gate.closed = true;
+    r.model->pasteLastDictation();
+    drainEvents();
+    r.start();
+    ASSERT_TRUE(r.model->isRecording());
+    r.fakes.insertion->gate.open();
+    drainEvents();
+    EXPECT_TRUE(r.model->isRecording());
+    EXPECT_EQ(r.model->session(), DictationModel::SessionKind::dictation);
+    EXPECT_EQ(r.model->status(), QString::fromUtf8("Listening\u2026"));
+    EXPECT_FALSE(r.model->pasteFallbackText());
+    ASSERT_TRUE(r.fakes.hotKeys->byId(2));
+    r.escape();
+    EXPECT_EQ(r.model->status(), "Cancelled");
+    EXPECT_EQ(r.fakes.recorder->stops, 2);
 }
 
 TEST(DictationModel, PasteLastGoesToTheLastOtherAppWhenVocelleIsInFront)
@@ -749,8 +800,8 @@ TEST(DictationModel, AssistantWindowsWaitForTheFinalWords)
     EXPECT_FALSE(board.transcribing());
     EXPECT_TRUE(board.canPolish());
 
-    // Cancelled by Escape on a chat dictation started meanwhile: the words
-    // never come, and the window lets go all the same.
+    // A chat dictation started meanwhile and cancelled by Escape ends only
+    // itself: the words still come.
     dictateAndHold();
     EXPECT_TRUE(board.transcribing());
     windows->chatWindow().dictate();
@@ -759,9 +810,39 @@ TEST(DictationModel, AssistantWindowsWaitForTheFinalWords)
     fakes.engine->gate.open();
     drainEvents();
     drainEvents();
-    EXPECT_EQ(board.text(), "Hello hello world hello");
+    EXPECT_EQ(board.text(), "Hello hello world hello world");
     EXPECT_FALSE(board.transcribing());
     EXPECT_TRUE(board.canPolish());
+
+    // A new take begun before the words came starts from the preview; the
+    // words take the preview's place when they come, in the box and under
+    // the new take.
+    board.setText(QStringLiteral("Hello"));
+    dictateAndHold();
+    brainstorm.dictate();
+    fakes.clock += 0.85;
+    drainEvents();
+    drainEvents();
+    EXPECT_EQ(board.text(), "Hello hello hello");
+    fakes.engine->gate.open();
+    drainEvents();
+    EXPECT_EQ(board.text(), "Hello hello world hello");
+    brainstorm.dictate();
+    drainEvents();
+    EXPECT_EQ(board.text(), "Hello hello world hello world");
+    EXPECT_FALSE(board.transcribing());
+
+    // Cancelling that later take puts back its base, the earlier words in it.
+    board.setText(QStringLiteral("Hello"));
+    dictateAndHold();
+    brainstorm.dictate();
+    drainEvents();
+    fakes.hotKeys->press(2);
+    drainEvents();
+    EXPECT_EQ(board.text(), "Hello hello ");
+    fakes.engine->gate.open();
+    drainEvents();
+    EXPECT_EQ(board.text(), "Hello hello world ");
 
     // The chat: the preview cannot be sent, and nothing typed is overwritten.
     ChatWindowController& chatWindow = windows->chatWindow();
@@ -942,6 +1023,87 @@ TEST(DictationModel, UnreadableSettingsAreSaidAndLeftAlone)
         "Your settings and history could not be read (config.json: Permission denied; history.json: Input/output "
         "error). Vocelle leaves the files as they are and does without them until they can be read (the default "
         "settings apply meanwhile); check the permissions in ~/.vocelle.");
+}
+
+// A dictation that lands while the data folder's disk is full reaches the
+// history once there is room again, in this same run; a full disk that keeps
+// a recording from starting is named as the cause.
+TEST(DictationModel, FullDiskDictationReachesTheHistoryOnceThereIsRoom)
+{
+    clearDataFolder();
+    SmallDisk disk(DataFolder::path());
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    Road r;
+    const auto settled = [] {
+        History::flush();
+        drainEvents();
+    };
+    r.start();
+    r.stop();
+    settled();
+    ASSERT_EQ(History::load().size(), 1);
+
+    disk.fill();
+    r.wait(2.0);
+    r.fakes.engine->text = QStringLiteral("said on a full disk");
+    r.start();
+    r.stop();
+    settled();
+    EXPECT_EQ(r.fakes.insertion->pasted.last(), "said on a full disk");
+    EXPECT_EQ(History::load().size(), 1);
+    r.wait(15.0);
+    settled();
+    EXPECT_EQ(History::load().size(), 1);
+    EXPECT_EQ(r.model->history().size(), 1); // not shown until it is kept
+
+    disk.free();
+    r.wait(30.0);
+    settled();
+    const QList<HistoryEntry> kept = History::load();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.first().text, "said on a full disk");
+    EXPECT_EQ(r.model->history(), kept);
+
+    r.fakes.recorder->startSucceeds = false;
+    r.fakes.recorder->noSpace = true;
+    r.start();
+    EXPECT_EQ(r.model->status(), QString::fromUtf8("Disk full \u2014 free up space to dictate"));
+}
+
+// A history that does not parse is kept aside, and the home screen says so
+// and where; snippets that cannot be read when a dictation first reads them
+// are said then, not at the next start.
+TEST(DictationModel, FilesSetAsideOrUnreadableLaterAreSaid)
+{
+    clearDataFolder();
+    ASSERT_TRUE(writeDataFile(QStringLiteral("history.json"), "[{\"text\": "));
+    FakeSession fakes;
+    DictationModel model(fakes.services());
+    drainEvents();
+    const QStringList aside = movedAside(QStringLiteral("history.json"));
+    ASSERT_EQ(aside.size(), 1);
+    const QString setAside = "Your history could not be understood, so Vocelle kept it aside as " + aside.first()
+        + " in ~/.vocelle and started afresh.";
+    EXPECT_EQ(model.readProblem(), setAside);
+
+    ASSERT_TRUE(QDir().mkdir(DataFolder::file(QStringLiteral("snippets.json"))));
+    model.beginRecording();
+    model.setStopReason(QStringLiteral("toggle"));
+    model.endAndProcess();
+    drainEvents();
+    EXPECT_TRUE(model.readProblem().startsWith("Your snippets could not be read (snippets.json: "))
+        << model.readProblem().toStdString();
+    EXPECT_TRUE(model.readProblem().endsWith(' ' + setAside)) << model.readProblem().toStdString();
+    ASSERT_TRUE(QDir().rmdir(DataFolder::file(QStringLiteral("snippets.json"))));
+
+    // Once the copy is dealt with, nothing is left to say.
+    ASSERT_TRUE(QFile::remove(DataFolder::file(aside.first())));
+    model.beginRecording();
+    model.setStopReason(QStringLiteral("toggle"));
+    model.endAndProcess();
+    drainEvents();
+    EXPECT_EQ(model.readProblem(), "");
 }
 
 // A translation that did not come back (or did not check out) leaves the

@@ -230,6 +230,17 @@ TEST(CommandHotKeyService, CommandsArriveOverTheBus)
     EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("toggle"), &why, none), 1);
     EXPECT_TRUE(why.contains(QStringLiteral("could not be started"))) << why.toStdString();
 
+    // A copy that has the name but takes no commands (on X11 it holds the
+    // key itself) is said so, not in the bus's words.
+    {
+        QDBusConnection x11 = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("x11-copy"));
+        ASSERT_TRUE(x11.registerService(CommandHotKeyService::busName()));
+        EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("press"), &why, none), 1);
+        EXPECT_TRUE(why.startsWith(QStringLiteral("Vocelle is running but does not take the shortcut"))) << why.toStdString();
+        x11.unregisterService(CommandHotKeyService::busName());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("x11-copy"));
+
     CommandHotKeyService service;
     ASSERT_TRUE(service.publish());
     using E = HotKeyService::Event;

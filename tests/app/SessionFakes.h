@@ -97,6 +97,8 @@ struct FakeRecorder : DictationRecorder {
     std::map<QString, QString> devices; // uid -> name
     int sweeps = 0;
 
+    bool noSpace = false; // a failed start was for want of disk space
+    bool outOfSpace() const override { return noSpace; }
     bool start() override
     {
         ++starts;
@@ -260,6 +262,8 @@ struct FakeInsertion : NoInsertion {
 
     QString selectedText(const std::optional<RunningApp>&) override { return selection; }
     bool keyboardRefused() override { return refused; }
+    bool needsFocus = false; // only a focused window of ours sets the clipboard
+    bool clipboardNeedsFocus() override { return needsFocus; }
     QCoro::Task<PasteOutcome> paste(QString text, std::optional<RunningApp> target) override
     {
         pasted.append(text);
@@ -280,6 +284,8 @@ struct FakeInsertion : NoInsertion {
     }
     bool accessibilityTrusted() override { return trusted; }
     void requestAccessibilityTrust() override { ++trustRequests; }
+    int enhancedRequests = 0;
+    void enableEnhancedAccessibility(const std::optional<RunningApp>&) override { ++enhancedRequests; }
     MicAuthorization microphone = MicAuthorization::authorized;
     MicAuthorization microphoneAuthorization() override { return microphone; }
     QList<PermissionProblem> problems(bool t, MicAuthorization m) override
@@ -299,6 +305,9 @@ struct FakeShell : ShellStandIn {
     std::optional<QString> latest;
     int feedChecks = 0;
     bool configured = false;
+    int hudShows = 0;
+
+    void showHud() override { ++hudShows; }
 
     bool updaterConfigured() const override { return configured; }
     std::optional<QString> crash; // the report found after the last launch
@@ -340,7 +349,12 @@ struct FakeSessionDesktop : SessionDesktop {
         activated.append(app);
         return true;
     }
-    void copy(const QString& text) override { copied.append(text); }
+    bool copyHolds = true; // whether the clipboard takes what is copied
+    bool copy(const QString& text) override
+    {
+        copied.append(text);
+        return copyHolds;
+    }
     quint64 heldModifierFlags() override { return modifiers; }
     void pressReturn() override { ++returns; }
     std::optional<double> playCue(const QString& name, double) override

@@ -2,18 +2,26 @@
 // serves while Parakeet loads behind it, the swap waits for the dictation,
 // and a recording that no model could hear is refused with the reason.
 #include "app/DictationModel.h"
+#include "platform/ComputeBudget.h"
+#include "speech/ParakeetTranscriber.h"
 #include "speech/SpeechModelChooser.h"
 #include "storage/Config.h"
 
 #include "SessionFakes.h"
 #include "fakes/GatedSpeechEngine.h"
+#include "speech/SpeechTestSupport.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
-const QString downloadingText = QString::fromUtf8("Model downloading \u2014 try again when it's done");
-const QString noModelText = QString::fromUtf8("Model failed to load \u2014 see Settings \u2192 General");
+const QString downloadingText = QString::fromUtf8("Model downloading \u2014 try later");
+const QString noModelText = QString::fromUtf8("No speech model \u2014 see Settings");
 
 struct ModelRoad {
     FakeSession fakes;
@@ -74,7 +82,7 @@ TEST(SpeechModelRoad, EachOrderOfCompletion)
         const char* serving;
         const char* status;
         bool failed;
-        bool parakeetFailed;
+        bool chosenFailed;
     };
     const Case cases[] = {
         {"stand-by, then Parakeet", false, true, true, "parakeet-v2", "Ready", false, false},
@@ -108,7 +116,7 @@ TEST(SpeechModelRoad, EachOrderOfCompletion)
         EXPECT_EQ(r.model->modelReady(), !c.failed);
         EXPECT_EQ(r.model->modelLoadFailed(), c.failed);
         EXPECT_FALSE(r.model->parakeetLoading());
-        EXPECT_EQ(r.model->parakeetFailed(), c.parakeetFailed);
+        EXPECT_EQ(r.model->chosenModelFailed(), c.chosenFailed);
         if (!c.failed) {
             r.dictate();
             EXPECT_EQ(r.fakes.insertion->pasted, QStringList {QStringLiteral("%1 heard you").arg(c.serving)});
@@ -162,8 +170,8 @@ TEST(SpeechModelRoad, SwapWaitsForTheDictationToEnd)
     EXPECT_EQ(r.fakes.insertion->pasted.last(), "parakeet-v2 heard you");
 }
 
-// Choosing another model while Parakeet loads: the late Parakeet does not
-// replace it.
+// Choosing another model while Parakeet loads: the stand-by serves on until
+// the new one has loaded, and the late Parakeet does not replace it.
 TEST(SpeechModelRoad, AModelChosenMeanwhileWins)
 {
     ModelRoad r;
@@ -171,7 +179,10 @@ TEST(SpeechModelRoad, AModelChosenMeanwhileWins)
     drainEvents();
     const auto parakeet = r.parakeet();
     r.model->setWhisperModel(QStringLiteral("small.en"));
-    EXPECT_EQ(r.model->activeModel(), "small.en");
+    EXPECT_EQ(r.model->activeModel(), "base.en");
+    EXPECT_EQ(r.model->pendingModel(), "small.en");
+    r.dictate();
+    EXPECT_EQ(r.fakes.insertion->pasted, QStringList {"base.en heard you"});
     r.engine(QStringLiteral("small.en"))->finish(true);
     parakeet->finish(true);
     r.wait(1.0);
@@ -210,8 +221,16 @@ TEST(SpeechModelRoad, NoModelRefusesTheRecording)
         drainEvents();
         EXPECT_EQ(r.fakes.recorder->starts, 0);
         EXPECT_EQ(r.model->status(), c.said);
+        EXPECT_EQ(r.fakes.shell->hudShows, 1);
         r.wait(1.7);
         EXPECT_EQ(r.model->status(), c.after);
+
+        r.fakes.hotKeys->press(1); // the dictation shortcut says the same, on the pill
+        drainEvents();
+        EXPECT_EQ(r.fakes.recorder->starts, 0);
+        EXPECT_EQ(r.model->status(), c.said);
+        EXPECT_EQ(r.fakes.shell->hudShows, 2);
+        r.wait(1.7);
 
         r.fakes.hotKeys->press(3); // an Ask is refused alike
         drainEvents();
@@ -264,4 +283,98 @@ TEST(SpeechModelRoad, ModelCopiedInIsNoticed)
     EXPECT_EQ(r.standBy()->loads, loads + 1);
     EXPECT_EQ(r.model->status(), "Ready");
     EXPECT_EQ(r.model->activeModel(), "base.en");
+}
+
+namespace {
+
+// A recorder whose take is the given audio.
+struct AudioRecorder : FakeRecorder {
+    std::vector<float> audio;
+    std::vector<float> snapshot(qint64 from, std::optional<qint64> count) const override
+    {
+        const qint64 end = count ? std::min<qint64>(from + *count, qint64(audio.size())) : qint64(audio.size());
+        if (from >= end)
+            return {};
+        return std::vector<float>(audio.begin() + from, audio.begin() + end);
+    }
+};
+
+} // namespace
+
+// A take longer than 25 s while an answer is being written (foreground work
+// on the shared cores): the live preview's passes give way to it, and no
+// 10 s chunk is fixed as heard before it really was. The final text is the
+// frozen chunks and the tail, each as the generated model hears it alone.
+TEST(SpeechModelRoad, LongTakeKeepsEveryWordWhileAnAnswerIsWritten)
+{
+    QTemporaryDir dir;
+    ModelSource source = ModelSource::standard();
+    source.hub = QUrl(QStringLiteral("http://127.0.0.1:9/")); // never asked: the model is on disk
+    source.builtInDir = dir.filePath(QStringLiteral("builtin"));
+    source.downloadDir = dir.filePath(QStringLiteral("models"));
+    const ModelCatalog::Entry* entry = source.find(QStringLiteral("parakeet-v2"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(QDir().mkpath(source.downloadDir));
+    ASSERT_TRUE(QFile::copy(SpeechTest::testModel("parakeet-tiny.bin"), source.downloadPath(*entry)));
+    auto engine = std::make_shared<ParakeetTranscriber>(source);
+    engine->setThreads(1);
+    ASSERT_TRUE(QCoro::waitFor(engine->load()));
+
+    constexpr qint64 chunk = 160'000;
+    const std::vector<float> audio = SpeechTest::noise(36.0);
+    const auto heard = [&](qint64 from, std::optional<qint64> count, bool aggressive) {
+        const qint64 end = count ? from + *count : qint64(audio.size());
+        return QCoro::waitFor(engine->transcribe(
+            std::vector<float>(audio.begin() + from, audio.begin() + end), aggressive, QString()));
+    };
+    // Two chunks fixed (36 s less two is under 25 s), then the tail.
+    const QString expected = heard(0, chunk, true) + u' ' + heard(chunk, chunk, true) + u' '
+        + heard(2 * chunk, std::nullopt, false);
+    ASSERT_GE(expected.split(u' ', Qt::SkipEmptyParts).size(), 6) << expected.toStdString();
+
+    clearDataFolder();
+    FakeSession fakes;
+    auto recorder = std::make_unique<AudioRecorder>();
+    recorder->audio = audio;
+    recorder->samples = qint64(audio.size());
+    recorder->clock = &fakes.clock;
+    fakes.recorder = recorder.get();
+    fakes.ownRecorder = std::move(recorder);
+    DictationServices services = fakes.services();
+    services.makeEngine = [engine](const QString&) { return engine; };
+    DictationModel model(std::move(services));
+    ASSERT_TRUE(SpeechTest::waitUntil([&] { return model.modelReady(); }));
+    model.beginRecording();
+    drainEvents();
+    ASSERT_TRUE(model.isRecording());
+    // One turn of the live preview: the clock reaches it, and it is done
+    // once it waits for the next.
+    const auto turn = [&] {
+        const auto waits = fakes.sleeps.count(850);
+        fakes.clock += 0.85;
+        return SpeechTest::waitUntil([&] { return fakes.sleeps.count(850) > waits; }, 60'000);
+    };
+
+    // The answer takes the cores again and again, as a model writing does.
+    std::atomic<bool> answering { true };
+    std::thread answer([&] {
+        while (answering) {
+            if (auto lease = ComputeBudget::shared().acquire(ComputeBudget::Priority::Foreground))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    bool turned = true;
+    for (int i = 0; i < 4 && turned; ++i)
+        turned = turn();
+    answering = false;
+    answer.join();
+    ASSERT_TRUE(turned);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(turn());
+
+    model.setStopReason(QStringLiteral("toggle"));
+    model.endAndProcess();
+    ASSERT_TRUE(SpeechTest::waitUntil([&] { return !model.busy(); }, 60'000));
+    EXPECT_EQ(model.lastRaw().toStdString(), expected.toStdString());
 }

@@ -86,6 +86,49 @@ TEST_F(MediaControlTest, DucksTheDefaultOutputAndKeepsTheUndoUntilItIsRestored)
     EXPECT_FALSE(QFile::exists(QuietUndo::path()));
 }
 
+// A boosted output (above 100 %) put back as it was ends its undo too: a
+// later start must not find it and raise the output again.
+TEST_F(MediaControlTest, BoostedOutputPutBackEndsTheUndo)
+{
+    devices.maxVolume = 1.5f;
+    devices.outputs[7].volume = 1.5f;
+    const auto ducked = MediaControl::duckVolume(0.2f);
+    ASSERT_TRUE(ducked);
+    EXPECT_FLOAT_EQ(*devices.outputs[7].volume, 0.3f);
+    ASSERT_TRUE(AudioDevices::setOutputVolume(ducked->device, ducked->volume));
+    EXPECT_EQ(*devices.outputs[7].volume, 1.5f);
+    EXPECT_FALSE(QFile::exists(QuietUndo::path()));
+}
+
+// What the file says is not written back unless it makes sense: a volume
+// that is no number, not above 0, above what the output takes, or not above
+// the ducked one leaves the output as it is (and the entry goes).
+TEST_F(MediaControlTest, LeftoverVolumesAreCheckedBeforeTheyAreWritten)
+{
+    struct Case {
+        const char* what;
+        QJsonValue volume;
+        QJsonValue ducked;
+    };
+    const Case cases[] = {
+        {"above the top", 3.0, 0.1},
+        {"not a number", "loud", 0.1},
+        {"missing", QJsonValue(), 0.1},
+        {"negative", -0.5, 0.1},
+        {"ducked above it", 0.05, 0.1},
+    };
+    for (const Case& c : cases) {
+        devices.outputs[7].volume = 0.1f;
+        devices.volumeSets.clear();
+        const QJsonObject duck {{"output", "speakers"}, {"volume", c.volume}, {"ducked", c.ducked}};
+        ASSERT_TRUE(JsonFile::write(QuietUndo::path(), QJsonObject {{"2147483646:1", QJsonObject {{"duck", duck}}}}));
+        MediaControl::undoLeftoverQuieting();
+        EXPECT_TRUE(devices.volumeSets.empty()) << c.what;
+        EXPECT_EQ(*devices.outputs[7].volume, 0.1f) << c.what;
+        EXPECT_FALSE(QFile::exists(QuietUndo::path())) << c.what;
+    }
+}
+
 TEST_F(MediaControlTest, LeavesQuietOrUnwritableOutputsAlone)
 {
     struct Case {

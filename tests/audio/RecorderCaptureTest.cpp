@@ -3,6 +3,7 @@
 #include "fakes/FakeAudioClock.h"
 #include "fakes/FakeAudioPlatform.h"
 #include "audio/RecorderTestSupport.h"
+#include "fakes/SmallDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -346,6 +347,21 @@ TEST_F(RecorderCapture, SweepDeletesOnlyLeftoverRecordings)
     }
     Recorder::sweepOrphanRecordings();
     EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), (QStringList { "other.caf", "vocelle-1234.wav", "vocelle-x.CAF" }));
+}
+
+// No room for the recording file: the start fails and says it was the disk.
+TEST_F(RecorderCapture, FullDiskIsTheReasonGiven)
+{
+    SmallDisk disk(RecordingFolder::path());
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    disk.fill();
+    const auto error = recorder.start();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, Recorder::StartError::Kind::diskFull) << error->localizedDescription.toStdString();
+    disk.free();
+    EXPECT_FALSE(recorder.start());
+    recorder.stop();
 }
 
 TEST_F(RecorderCapture, RecordingsFolderMustBePrivate)

@@ -82,12 +82,14 @@ double speechSeconds(const Wave& w)
     return double(frames) / w.rate;
 }
 
-// The shift of `a` against `b` (a[i + shift] ~ b[i]) with the largest
-// normalised cross-correlation, and that correlation.
-std::pair<qint64, double> bestAlignment(const std::vector<float>& a, const std::vector<float>& b, qint64 maxShift)
+// The shift of `a` against `b` (a[i + shift] ~ b[i]) within `around` ±
+// `maxShift` with the largest normalised cross-correlation, and that
+// correlation.
+std::pair<qint64, double> bestAlignment(const std::vector<float>& a, const std::vector<float>& b, qint64 around,
+                                        qint64 maxShift)
 {
     std::pair<qint64, double> best { 0, 0 };
-    for (qint64 shift = -maxShift; shift <= maxShift; ++shift) {
+    for (qint64 shift = around - maxShift; shift <= around + maxShift; ++shift) {
         double ab = 0, aa = 0, bb = 0;
         for (qint64 i = 0; i < qint64(b.size()); i += 2) {
             const qint64 j = i + shift;
@@ -156,11 +158,13 @@ TEST_F(RecorderPulse, RecordsSpeechFromTheMicrophoneAs16kMono)
     // The same waveform at the same rate: a wrong rate, a lost block or the
     // wrong channel would not line up over the whole sentence. (The test
     // server drops up to one fragment at the very start of playback.)
-    const auto [shift, correlation] = bestAlignment(samples, reference.samples, 8000);
-    EXPECT_GT(correlation, 0.95);
+    // The player may start late on a busy machine: the search starts from
+    // where the speech begins in each.
     const auto [first, last] = activeSpan(samples, 0.02f);
     const auto [refFirst, refLast] = activeSpan(reference.samples, 0.02f);
     ASSERT_GE(first, 0);
+    const auto [shift, correlation] = bestAlignment(samples, reference.samples, first - refFirst, 1600);
+    EXPECT_GT(correlation, 0.95);
     EXPECT_NEAR(double(last - shift - refLast) / 16000, 0, 0.01);
     EXPECT_NEAR(double(last - first) / 16000, spokenSeconds, 0.5);
     EXPECT_NEAR(double(last - first) / 16000, double(refLast - refFirst) / 16000, 0.1);
@@ -314,4 +318,58 @@ TEST_F(RecorderPulse, EndsTheTakeWhenMovedToAMonitor)
     pactl({ "set-default-source", "vocelle_mic" });
     EXPECT_TRUE(ended) << micLogLines().join('\n').toStdString();
     recorder.stop();
+}
+
+// A capture that is cut while its microphone gives the server nothing but
+// silence (here muted on the server's side): the rebind's new stream gets
+// only zeros, which for a take that had sound is a dead capture. It is
+// bound again; once the microphone gives sound the take goes on, and while
+// it does not the take ends as lost, with the reason in the log.
+TEST_F(RecorderPulse, RebindThatGetsOnlyZerosBindsAgain)
+{
+    REQUIRE_PULSE_SERVER();
+    struct Unmute {
+        ~Unmute() { pactl({ "set-source-mute", "vocelle_mic", "0" }); }
+    } unmute;
+    Player player(tone(files.path(), 120.0), "vocelle_mic_in");
+    ASSERT_TRUE(player.waitForStream());
+    const auto speechFrames = [this] {
+        std::lock_guard lock(recorder.stateLock);
+        return recorder.speechFrames;
+    };
+    // The server moves the stream to a monitor, where the recorder ends it.
+    const auto cutTheCapture = [] {
+        for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts)) {
+            if (line.section('\t', 3, 3).startsWith("protocol-native"))
+                pactl({ "move-source-output", line.section('\t', 0, 0), "vocelle_null.monitor" });
+        }
+    };
+    const auto logged = [](const char* text) { return micLogLines().join('\n').contains(QLatin1String(text)); };
+    bool lost = false;
+    recorder.onCaptureLost = [&] { lost = true; };
+
+    for (const bool soundComesBack : { true, false }) {
+        SCOPED_TRACE(soundComesBack ? "sound comes back" : "silence stays");
+        clearMicLog();
+        lost = false;
+        ASSERT_FALSE(recorder.start());
+        ASSERT_TRUE(waitFor([&] { return speechFrames() > 0; }));
+        pactl({ "set-source-mute", "vocelle_mic", "1" });
+        cutTheCapture();
+        ASSERT_TRUE(waitFor([&] { return logged("(only zeros within 1500ms of the rebind)"); }, 20000))
+            << micLogLines().join('\n').toStdString();
+        if (soundComesBack) {
+            pactl({ "set-source-mute", "vocelle_mic", "0" });
+            const qint64 before = speechFrames();
+            EXPECT_TRUE(waitFor([&] { return speechFrames() > before + 24000; }, 20000))
+                << micLogLines().join('\n').toStdString();
+            EXPECT_FALSE(lost);
+        } else {
+            EXPECT_TRUE(waitFor([&] { return lost; }, 30000)) << micLogLines().join('\n').toStdString();
+            EXPECT_TRUE(logged("CAPTURE LOST (only zeros within 1500ms of the rebind) after 4 rebinds"))
+                << micLogLines().join('\n').toStdString();
+        }
+        recorder.stop();
+        pactl({ "set-source-mute", "vocelle_mic", "0" });
+    }
 }

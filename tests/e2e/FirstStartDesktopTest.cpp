@@ -1,7 +1,8 @@
 // A first start as a new user meets it, with no network at all: a fresh
 // home folder that holds only a Whisper file under the built-in model's name,
 // and the default settings (Parakeet). The real program must say "Ready" from
-// that file within seconds and stay so once Parakeet's download has failed.
+// that file within seconds and stay so once Parakeet's download has failed,
+// saying why Parakeet is missing.
 // Read over the accessibility bus, as a screen reader would.
 #include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"
@@ -88,7 +89,7 @@ TEST(FirstStartDesktop, ReadyOfflineFromTheModelOnDisk)
         const QStringList names = shownNames(pid);
         return names.contains(status) && names.contains(pill);
     };
-    const QString pillIdle = QStringLiteral("Status: Idle");
+    const QString pillIdle = QStringLiteral("Status: Ready");
     const bool ready = spinUntil([&] { return says(QStringLiteral("Ready"), pillIdle); }, 60000);
     const qint64 readyMs = clock.elapsed();
     ASSERT_TRUE(ready) << shownNames(pid).join(QStringLiteral(" | ")).toStdString() << "\n"
@@ -103,6 +104,12 @@ TEST(FirstStartDesktop, ReadyOfflineFromTheModelOnDisk)
     // with the failure it just logged.)
     EXPECT_TRUE(says(QStringLiteral("Ready"), pillIdle)) << shownNames(pid).join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(shownNames(pid).contains(QStringLiteral("Model ready · base.en")));
+    // Why Parakeet is missing, and what serves meanwhile: the connection, not
+    // a failed model.
+    EXPECT_TRUE(spinUntil([&] {
+        return shownNames(pid).contains(
+            QStringLiteral("Couldn't download Parakeet. Check your connection. Using base.en meanwhile."));
+    }, desktopPatienceMs)) << shownNames(pid).join(QStringLiteral(" | ")).toStdString();
     const QString said = QString::fromUtf8(app.readAll());
     EXPECT_FALSE(said.contains(QStringLiteral("vocelle.status: Model failed to load"))) << said.toStdString();
     EXPECT_TRUE(readText(log).contains(QStringLiteral("ggml-base.en.bin as found"))) << readText(log).toStdString();

@@ -356,7 +356,7 @@ TEST_F(MutterPortalTyping, TapTypedIntoAGtk3Window)
 }
 
 // A window whose focused control is a button: no keys are typed into it
-// (they would press it), and the text is offered instead.
+// (they would press it), and the text is offered instead, in Vocelle.
 TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
 {
     DesktopTarget target;
@@ -367,11 +367,42 @@ TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
+    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it in Vocelle"), 240000, from))
         << desktop->transcript(*run);
     EXPECT_EQ(run->appOutput().count(QStringLiteral("no text field to type into")), told + 1) << desktop->transcript(*run);
     spinFor(500);
     EXPECT_EQ(target.text(), QString()) << "typed keys pressed the button\n" << desktop->transcript(*run);
+}
+
+// Typed text the field never shows (the window swallows the keys) is not
+// taken for inserted: the dictation is offered, and since nothing of ours
+// without the focus can set the clipboard here, it waits on the home
+// screen with its Copy button.
+TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOffered)
+{
+    DesktopTarget target;
+    ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--drop-keys")}));
+    const qsizetype entries = run->history().size();
+    const qsizetype failed = run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only"));
+    const qsizetype from = run->statuses().size();
+    tapAndSpeak(*run, *desktop, target.pid(), speech, from);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it in Vocelle"), 240000, from))
+        << desktop->transcript(*run);
+    EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only")), failed + 1)
+        << desktop->transcript(*run);
+    EXPECT_EQ(target.text(), QString());
+    const QJsonArray history = run->historyWith(entries + 1);
+    ASSERT_EQ(history.size(), entries + 1);
+    const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+    ASSERT_FALSE(text.isEmpty());
+    AppUi app(run->pid());
+    EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
+                                    || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, desktopPatienceMs))
+        << "the dictation is not on the home screen: " << text.toStdString() << "\n" << desktop->transcript(*run);
+    EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
+                          desktopPatienceMs));
 }
 
 // Without global shortcuts for programs, Settings → General lists a custom

@@ -81,8 +81,10 @@ protected:
     }
 
     // What a new user does on sway: opens Settings → General, copies the
-    // two lines shown there with its Copy button (by keyboard), pastes them
-    // into sway's configuration and reloads it. Gives the lines.
+    // two lines shown there with its Copy button (pressed as a screen
+    // reader presses it: no input event of ours that sway's own clipboard
+    // would ask for), pastes them into sway's configuration and reloads
+    // it. Gives the lines.
     QStringList bindFromScreen(EndToEndRun& run)
     {
         QStringList copied;
@@ -130,17 +132,7 @@ protected:
             EXPECT_TRUE(line.contains(QStringLiteral(" exec ") + QStringLiteral(VOCELLE_APP_PATH) + QStringLiteral(" --hotkey ")))
                 << line.toStdString();
         }
-        const QString copyName = QStringLiteral("Copy the lines that set up the shortcut");
-        ASSERT_TRUE(ui.with(ATSPI_ROLE_PUSH_BUTTON, copyName, [](AtspiAccessible* button) {
-            if (AtspiComponent* component = atspi_accessible_get_component_iface(button)) {
-                atspi_component_grab_focus(component, nullptr);
-                g_object_unref(component);
-            }
-        }));
-        spinFor(200);
-        keys->postKeysym(XKB_KEY_space, true);
-        keys->postKeysym(XKB_KEY_space, false);
-        keys->flush();
+        ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy the lines that set up the shortcut")));
         const QString joined = lines.join(QLatin1Char('\n'));
         EXPECT_TRUE(spinUntil([&] { return waylandClipboardText(sway->display()) == joined; }, 5000))
             << "the Copy button did not copy the lines: " << waylandClipboardText(sway->display()).toStdString();
@@ -344,6 +336,22 @@ TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)
     // clipboard after the dictations, and the reader read every paste.
     EXPECT_EQ(waylandClipboardText(sway->display()), lines.join(QLatin1Char('\n')));
     EXPECT_GE(reader->reads(), 3);
+}
+
+// "Copy diagnostics" pressed by a screen reader copies the report, as the
+// shortcut's Copy button does.
+TEST_F(SwayDesktop, CopyDiagnosticsPressedByAScreenReaderCopies)
+{
+    EndToEndRun run(setup({}));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    AppUi ui(run.pid());
+    ASSERT_TRUE(spinUntil([&] { return ui.show(QStringLiteral("About")); }, desktopPatienceMs)) << transcript(run, *sway);
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy diagnostics")));
+    EXPECT_TRUE(spinUntil([&] {
+        return waylandClipboardText(sway->display()).startsWith(QStringLiteral("Vocelle diagnostics"));
+    }, desktopPatienceMs)) << "the clipboard holds: " << waylandClipboardText(sway->display()).toStdString() << "\n"
+                           << transcript(run, *sway);
 }
 
 // The other shortcuts by their own lines: cancel (Super+Shift+Escape) ends

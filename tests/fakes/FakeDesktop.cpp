@@ -1,5 +1,7 @@
 #include "fakes/FakeDesktop.h"
 
+#include <utility>
+
 namespace {
 
 FakeField* fieldOf(const AccessibleRef& element)
@@ -45,6 +47,17 @@ QString FakeClipboard::text()
             return QString::fromUtf8(data);
     }
     return {};
+}
+
+void FakeClipboard::restoreSelection(const QList<Item>& back)
+{
+    if (!std::exchange(m_selectionOurs, false))
+        return;
+    selection.clear();
+    for (const auto& [type, data] : back.value(0)) {
+        if (type == QLatin1String("text/plain"))
+            selection = QString::fromUtf8(data);
+    }
 }
 
 void FakeClipboard::copyByUser(const QString& text)

@@ -85,7 +85,21 @@ public:
     // A clipboard manager's process that reads every new content at once.
     qint64 reader = 0;
 
-    QList<Item> snapshot() override { return items; }
+    // Runs while the content is read (its owner answering), before the
+    // snapshot is given.
+    std::function<void()> whileRead;
+    QCoro::Task<QList<Item>> snapshot(Selection which) override
+    {
+        if (whileRead)
+            whileRead();
+        QList<Item> out = items;
+        if (which == Selection::primary) {
+            out.clear();
+            if (!selection.isEmpty())
+                out.append(Item {{QStringLiteral("text/plain"), selection.toUtf8()}});
+        }
+        co_return out;
+    }
     quint64 write(const QList<Item>& newItems) override
     {
         items = newItems;
@@ -102,13 +116,16 @@ public:
     }
     bool offerSelection(const QString& text) override
     {
-        selection = text;
+        offered = selection = text;
+        m_selectionOurs = true;
         return true;
     }
+    void restoreSelection(const QList<Item>& back) override;
     QString text() override;
 
-    // What is offered as the primary selection.
+    // The primary selection's text, and the text a paste last offered as it.
     QString selection;
+    QString offered;
 
     // The process `pid` asks for the content (a target, or a clipboard
     // manager that reads whatever is copied).
@@ -119,6 +136,7 @@ public:
 private:
     quint64 m_token = 0;
     QSet<qint64> m_fetchers;
+    bool m_selectionOurs = false;
 };
 
 class FakeField final : public AccessibleElement {

@@ -38,6 +38,7 @@ public:
         loadedOk = ok;
         co_return ok;
     }
+    ModelProblem loadProblem() const override { return loadedOk ? ModelProblem::none : problem; }
     QCoro::Task<QString> transcribe(QString, QString) override { return heard(); }
     QCoro::Task<QString> transcribe(std::vector<float>, bool aggressive, QString) override
     {
@@ -69,6 +70,7 @@ public:
     bool later = false;      // what loads after the first answer
     bool loadedOk = false;
     bool holdTranscriptions = false;
+    ModelProblem problem = ModelProblem::connection; // what a failed load says
     Progress progress;       // the callback of the newest load that gave one
 
 private:

@@ -208,7 +208,8 @@ TEST_F(PasteFlow, TargetRulesMatchLowerCasedIds)
 }
 
 // Where Ctrl+V does not paste, the chord that does; Shift+Insert pastes
-// the primary selection, which then holds the text too.
+// the primary selection, which holds the text for the paste and then the
+// user's own selection again.
 TEST_F(PasteFlow, PasteChordFollowsTheApplication)
 {
     struct Case {
@@ -227,9 +228,11 @@ TEST_F(PasteFlow, PasteChordFollowsTheApplication)
         FakeDesktop desk;
         const RunningApp target = app(500, c.appId);
         desk.windows.front = target;
+        desk.clipboard.selection = "what the user selected";
         const auto out = QCoro::waitFor(Paster::paste("ls -l", target, desk.services()));
         EXPECT_EQ(desk.keys.trace(), c.keys) << c.appId;
-        EXPECT_EQ(desk.clipboard.selection, c.selection) << c.appId;
+        EXPECT_EQ(desk.clipboard.offered, c.selection) << c.appId;
+        EXPECT_EQ(desk.clipboard.selection, "what the user selected") << c.appId;
         EXPECT_EQ(desk.clipboard.text(), "ls -l") << c.appId; // nothing to confirm it by
         EXPECT_EQ(out.how, "system-events") << c.appId;
     }
@@ -457,6 +460,20 @@ TEST_F(PasteFlow, TargetNoLongerInFrontGetsNoKeys)
     EXPECT_EQ(out.how, "ax");
 }
 
+// The user's clipboard is read before the keys, and its owner may answer
+// slowly: a window that comes in front meanwhile gets no keys.
+TEST_F(PasteFlow, WindowThatComesInFrontWhileTheClipboardIsReadGetsNoKeys)
+{
+    const RunningApp other = app(999, "org.example.other");
+    auto theirs = d.access.addField(other.pid, "");
+    d.clipboard.whileRead = [&] { d.windows.front = other; };
+    const auto out = paste("hello", editor);
+    EXPECT_TRUE(d.keys.events.isEmpty());
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(theirs->value, "");
+    EXPECT_EQ(d.clipboard.text(), "hello");
+}
+
 TEST_F(PasteFlow, WithoutKeyEventsTextStaysOnClipboard)
 {
     d.keys.isAvailable = false;
@@ -568,7 +585,8 @@ TEST_F(PasteFlow, SelectedTextIsTrimmed)
 TEST_F(PasteFlow, TypesInsteadOfPastingWhereNoClipboardCanBeOffered)
 {
     using R = Paster::Result;
-    enum class Focus { field, button, offTheBus };
+    // A field that reads "" whatever it holds tells only by its reports.
+    enum class Focus { field, button, offTheBus, readsEmpty };
     struct Case {
         const char* name;
         bool targetInFront;
@@ -580,12 +598,15 @@ TEST_F(PasteFlow, TypesInsteadOfPastingWhereNoClipboardCanBeOffered)
     };
     const Case cases[] = {
         {"typed and seen in the field", true, true, R::confirmed, "see you soon", false},
-        {"typed, field never shows it", true, false, R::typed, "see you soon", false},
+        // Offered, as a paste that did not land.
+        {"typed, field never shows it", true, false, R::failed, "see you soon", true},
         {"target no longer in front", false, true, R::fallback, "", true},
         // The bus shows no text field: typed keys would press the button.
         {"a button has the focus", true, false, R::fallback, "", true, Focus::button},
         // Nothing on the bus to tell: typed, not verifiable.
         {"a program off the bus", true, false, R::typed, "see you soon", false, Focus::offTheBus},
+        {"an empty field that reads empty, changed", true, true, R::confirmed, "see you soon", false, Focus::readsEmpty},
+        {"an empty field that reads empty, unchanged", true, false, R::failed, "see you soon", true, Focus::readsEmpty},
     };
     for (const Case& c : cases) {
         FakeDesktop desk;
@@ -594,6 +615,10 @@ TEST_F(PasteFlow, TypesInsteadOfPastingWhereNoClipboardCanBeOffered)
         desk.keys.typeInstead = true;
         auto field = c.focus == Focus::offTheBus ? std::make_shared<FakeField>()
                                                  : desk.access.addField(editor.pid, "Dear Bob, ");
+        if (c.focus == Focus::readsEmpty) {
+            field->value.clear();
+            field->readsEmpty = true;
+        }
         if (c.focus == Focus::button) {
             field->hasText = false;
             field->editable = false;
@@ -606,10 +631,28 @@ TEST_F(PasteFlow, TypesInsteadOfPastingWhereNoClipboardCanBeOffered)
         EXPECT_TRUE(desk.keys.events.isEmpty()) << c.name << ": no paste chord";
         const bool offered = !desk.clipboard.items.isEmpty() && desk.clipboard.items.first() != kUserCopy;
         EXPECT_EQ(offered, c.onClipboard) << c.name;
-        if (c.result == R::confirmed) {
+        EXPECT_EQ(out.how, c.onClipboard ? "clipboard-only" : "system-events") << c.name;
+        if (c.result == R::confirmed && c.focus == Focus::field) {
             EXPECT_EQ(field->value, "Dear Bob, see you soon");
             ASSERT_TRUE(out.learn) << c.name;
             EXPECT_EQ(out.learn->prefix, "Dear Bob, ");
         }
     }
+}
+
+// Typed keys a busy target handles only after the check: the offer made
+// meanwhile is withdrawn once the field shows the text.
+TEST_F(PasteFlow, TypedTextThatShowsLateIsReportedLanded)
+{
+    d.keys.typeInstead = true;
+    auto field = d.access.addField(editor.pid, "Dear Bob, ");
+    const auto out = paste("see you", editor);
+    EXPECT_EQ(out.result, Paster::Result::failed);
+    ASSERT_TRUE(out.late);
+    bool told = false;
+    out.late->onLanded([&] { told = true; });
+    field->value += "see you";
+    for (int i = 0; i < 100 && !told; ++i)
+        QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(50)));
+    EXPECT_TRUE(told);
 }

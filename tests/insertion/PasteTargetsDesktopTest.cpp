@@ -9,6 +9,7 @@
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/X11ClipboardReader.h"
+#include "platform/X11SelectionOwner.h"
 #include "platform/X11WindowSystem.h"
 
 #include "platform/X11Connection.h"
@@ -211,7 +212,8 @@ TEST_F(PasteTargets, QtQuickTextArea)
 }
 
 // Ctrl+V scrolls in Emacs and xterm takes no clipboard chord: Ctrl+Y, and
-// Shift+Insert with the primary selection. Neither can be read back.
+// Shift+Insert with the primary selection, which then holds the user's own
+// selection again. Neither can be read back.
 TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
 {
     WindowManager wm;
@@ -225,8 +227,11 @@ TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
     ASSERT_TRUE(xterm.startXterm());
     xterm.focus();
     ASSERT_EQ(xterm.app().appId, "xterm");
+    // What the user last selected, in another program: back once pasted.
+    X11SelectionOwner selected("PRIMARY", {{"UTF8_STRING", "picked text"}});
+    ASSERT_TRUE(selected.owning());
     expectLandsOnce(xterm, {"xterm", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "xterm");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), "ls -l");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), "picked text");
 }
 
 // An xterm whose paste key does nothing: the text is typed, characters the

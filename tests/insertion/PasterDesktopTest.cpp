@@ -4,9 +4,12 @@
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KeyEvents.h"
+#include "platform/X11SelectionOwner.h"
+#include "fakes/FakeDesktop.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -69,6 +72,27 @@ TEST(Paster, SplicesAtCaretWhenPasteDoesNotArrive)
     EXPECT_EQ(out.learn->suffix, "three");
     EXPECT_EQ(s.access->selectedRange(field), (TextRange {8, 0}));
     EXPECT_EQ(Desktop::clipboard().text(), "earlier");
+}
+
+// The user's clipboard belongs to a program that never answers: the paste
+// waits for it with the event loop turning, and the keys go only to the
+// window still in front, not to one that came in front meanwhile.
+TEST(Paster, HungClipboardOwnerHoldsNothingUpAndKeysFollowTheFront)
+{
+    REQUIRE_DESKTOP();
+    X11SelectionOwner hung("CLIPBOARD", {{"UTF8_STRING", "never"}}, false);
+    ASSERT_TRUE(hung.owning());
+    FakeDesktop fakes;
+    const RunningApp editor {100, "Editor", "org.example.editor", 100};
+    fakes.windows.front = editor;
+    Paster::Services s = fakes.services();
+    s.clipboard = &Desktop::clipboard();
+    // Another window comes in front as soon as the event loop turns.
+    QTimer::singleShot(0, [&] { fakes.windows.front = RunningApp {200, "Other", "org.example.other", 200}; });
+    const auto out = QCoro::waitFor(Paster::paste("hello", editor, s));
+    EXPECT_TRUE(fakes.keys.events.isEmpty()) << fakes.keys.trace().toStdString();
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(Desktop::clipboard().text(), "hello");
 }
 
 } // namespace

@@ -34,6 +34,18 @@ TEST(PermissionCheck, AdviceNamesWhatIsMissing)
     // Wayland: the compositor and its virtual keyboard.
     EXPECT_TRUE(advice(A {false, false, true, true, true}).contains("Wayland compositor"));
     EXPECT_TRUE(advice(A {true, false, true, true, true}).contains("no virtual keyboard"));
+    // The keyboard refused through the portal: where the dictations go, told
+    // alike in the home screen's message and the advice, by whether
+    // anything of ours in the background can set the clipboard.
+    const auto message = [](A a) { return PermissionCheck::message(PermissionProblem::accessibility, a); };
+    const A kde {true, false, true, true, true, true, true};
+    EXPECT_TRUE(advice(kde).endsWith("until then dictations are copied to the clipboard."));
+    EXPECT_TRUE(message(kde).startsWith("Dictations are copied to the clipboard instead of typed at your cursor."));
+    const A gnome {true, false, true, true, true, true, false};
+    EXPECT_EQ(message(gnome), "Dictations are not typed at your cursor. The desktop has not let Vocelle use the "
+                              "keyboard. Start Vocelle again and allow remote interaction when the desktop asks; "
+                              "until then each dictation waits on the home screen, with a Copy button.");
+    EXPECT_FALSE(message(gnome).contains("clipboard"));
     EXPECT_TRUE((A {true, true, true}.trusted()));
     EXPECT_FALSE((A {true, true, false}.trusted()));
 

@@ -1,5 +1,6 @@
-// The speech encoders' q8_0 matrix products may take a repacked weight layout
-// (on CPUs with 512-bit VNNI). Whatever kernel the weights' buffer selects,
+// The speech encoders' q8_0 matrix products take a repacked weight layout
+// (on x86-64, a kernel for each processor level). Whatever kernel the
+// weights' buffer selects,
 // the products must equal the ones over plain q8_0 rows up to the order of
 // the float additions: the same weights, once repacked and once not, times
 // the same activations, for shapes that cross the kernel's row groups,
@@ -7,7 +8,8 @@
 // Past that, the repacked kernel's float work is pinned: each output is the
 // exact integer product of each 32-value block, scaled by the weight scale
 // times the activation scale and added in block order with one fused
-// multiply-add, so that faster forms of the kernel keep every bit.
+// multiply-add (its result, on processors without FMA), so that faster
+// forms of the kernel keep every bit.
 #include "models/GgmlTestSupport.h"
 
 #include "ggml-backend.h"

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Switches "Start Vocelle at login" on in a running Vocelle's settings, as a
 user does: General in the sidebar, then the switch (over AT-SPI, with
-xdotool's keyboard).
+xdotool's keyboard). Each TEXT given must be shown on the page first.
 
-    login-switch.py PID
+    login-switch.py PID [TEXT...]
 """
 import subprocess
 import sys
@@ -15,6 +15,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 PID = int(sys.argv[1])
+EXPECTED = sys.argv[2:]
 SWITCH = "Start Vocelle at login"
 
 
@@ -66,6 +67,11 @@ def act(node, name):
 if not act(wait_for("General", Atspi.Role.LIST_ITEM), "Press"):
     sys.exit("the General row cannot be pressed")
 switch = wait_for(SWITCH, Atspi.Role.CHECK_BOX)
+for text in EXPECTED:
+    if not named(text):
+        shown = sorted({n.get_name() for n in nodes(app(), []) if n.get_name()})
+        sys.exit("General does not say %r; it says:\n  %s" % (text, "\n  ".join(shown)))
+    print("General says: %s" % text)
 # Below the page's fold: focused (which scrolls it into view) and switched
 # with the space bar, as from the keyboard. (Its Toggle action sets the state
 # without the switch saying it was toggled, and no click reaches it unseen.)

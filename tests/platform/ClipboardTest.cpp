@@ -1,10 +1,14 @@
-// The clipboard layer against another process that owns the X clipboard.
+// The clipboard layer against other X clients that own the clipboard: a
+// Qt program, and owners that answer slowly, in parts, or never.
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KeyEvents.h"
+#include "platform/X11SelectionOwner.h"
 #include "insertion/Paster.h"
 #include "platform/QtClipboard.h"
+
+#include <QCoro/QCoroTask>
 
 namespace {
 
@@ -24,7 +28,7 @@ TEST(Clipboard, SnapshotAndOwnership)
     const quint64 token = board.write({Clipboard::Item {{"text/plain", "ours"}, {"application/x-marker", ""}}});
     EXPECT_TRUE(board.unchangedSince(token));
     EXPECT_FALSE(board.unchangedSince(token - 1));
-    auto items = board.snapshot();
+    auto items = QCoro::waitFor(board.snapshot());
     ASSERT_EQ(items.size(), 1);
     EXPECT_TRUE(hasFormat(items[0], "text/plain", "ours"));
     EXPECT_TRUE(hasFormat(items[0], "application/x-marker", ""));
@@ -34,13 +38,13 @@ TEST(Clipboard, SnapshotAndOwnership)
     ASSERT_TRUE(other.startTextField({"--copy", "theirs"}));
     EXPECT_TRUE(spinUntil([&] { return !board.unchangedSince(token); }, desktopPatienceMs));
     EXPECT_EQ(board.text(), "theirs");
-    items = board.snapshot();
+    items = QCoro::waitFor(board.snapshot());
     ASSERT_EQ(items.size(), 1);
     EXPECT_TRUE(hasFormat(items[0], "text/plain", "theirs"));
 
     // Writing nothing empties it.
     const quint64 empty = board.write({});
-    EXPECT_TRUE(board.snapshot().isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(board.snapshot()).isEmpty());
     EXPECT_TRUE(board.unchangedSince(empty));
 }
 
@@ -58,6 +62,39 @@ TEST(Clipboard, TellsWhenAnotherApplicationFetchedOurText)
     ASSERT_TRUE(target.waitForText("fetched"));
     EXPECT_TRUE(board.fetchedSince(token));
     EXPECT_TRUE(board.fetchedSince(token - 1)); // an older write cannot be told about
+}
+
+// What comes back is what came whole: text once, as plain text; a long
+// answer sent in parts; a type answered with nothing. A type the owner
+// refuses, and one it never answers, are left out.
+TEST(Clipboard, SnapshotKeepsWhatCameWholeAndLeavesOutTheRest)
+{
+    REQUIRE_DESKTOP();
+    using Answer = X11SelectionOwner::Target::Answer;
+    const QByteArray page = "<p>" + QByteArray(300000, 'x') + "</p>";
+    X11SelectionOwner owner("CLIPBOARD", {{"UTF8_STRING", "th\xc3\xa9irs"},
+                                          {"text/html", page, Answer::data, 65536},
+                                          {"application/x-empty", ""},
+                                          {"image/png", "", Answer::refusal},
+                                          {"application/x-late", "late", Answer::none}});
+    ASSERT_TRUE(owner.owning());
+    const QList<Clipboard::Item> items = QCoro::waitFor(Desktop::clipboard().snapshot());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0], (Clipboard::Item {{"text/plain", "th\xc3\xa9irs"},
+                                          {"text/html", page},
+                                          {"application/x-empty", ""}}));
+}
+
+// An owner that never answers: the snapshot gives up on it while the event
+// loop goes on turning (the window stays responsive), and gives nothing.
+TEST(Clipboard, OwnerThatNeverAnswersHoldsNothingUp)
+{
+    REQUIRE_DESKTOP();
+    X11SelectionOwner hung("CLIPBOARD", {{"UTF8_STRING", "never"}}, false);
+    ASSERT_TRUE(hung.owning());
+    bool turned = false;
+    EXPECT_TRUE(snapshotWatchingTheLoop(Desktop::clipboard(), &turned).isEmpty());
+    EXPECT_TRUE(turned);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/X11Connection.h"
 #include "platform/X11WindowSystem.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -403,4 +404,18 @@ bool havePrograms(const QStringList& names, QString* missing)
         }
     }
     return true;
+}
+
+QList<Clipboard::Item> snapshotWatchingTheLoop(Clipboard& board, bool* loopTurned)
+{
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    const auto read = [&]() -> QCoro::Task<QList<Clipboard::Item>> {
+        auto snapshot = board.snapshot(); // named: GCC 12 and co_await temporaries
+        QList<Clipboard::Item> items;
+        items = co_await std::move(snapshot);
+        *loopTurned = turned;
+        co_return items;
+    };
+    return QCoro::waitFor(read());
 }

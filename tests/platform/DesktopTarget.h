@@ -6,6 +6,7 @@
 // window; without one (the test X server has none of its own) focus() does
 // its part: it gives the window the keyboard focus and names it in
 // _NET_ACTIVE_WINDOW on the root window.
+#include "platform/Clipboard.h"
 #include "platform/RunningApp.h"
 
 #include <QProcess>
@@ -104,6 +105,10 @@ bool havePrograms(const QStringList& names, QString* missing);
 
 // Runs the event loop until the condition holds or the time is up.
 bool spinUntil(const std::function<bool()>& done, int ms);
+
+// The clipboard's snapshot, as a paste takes it; `loopTurned` tells
+// whether the event loop turned while the content was read.
+QList<Clipboard::Item> snapshotWatchingTheLoop(Clipboard& board, bool* loopTurned);
 
 // Ends a helper program the tests started: asks it to end (SIGTERM), and
 // kills it when it has not ended within graceMs.

@@ -13,6 +13,7 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 #include "shell/LayerShellPill.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -43,6 +44,7 @@ void checkClipboard(const QString& display_)
     ASSERT_TRUE(clipboard.available()) << "the compositor offers no data control";
 
     const quint64 token = clipboard.write({{{QStringLiteral("text/plain"), QByteArray("caf\xc3\xa9")}}});
+    EXPECT_TRUE(clipboard.holds(token)); // the compositor made it the selection
     EXPECT_TRUE(clipboard.unchangedSince(token));
     EXPECT_FALSE(clipboard.fetchedSince(token));
     const QString display = display_;
@@ -63,7 +65,7 @@ void checkClipboard(const QString& display_)
     }));
     writer->start();
     EXPECT_TRUE(spinUntil([&] { return !clipboard.unchangedSince(token); }, desktopPatienceMs));
-    const QList<Clipboard::Item> snapshot = clipboard.snapshot();
+    const QList<Clipboard::Item> snapshot = QCoro::waitFor(clipboard.snapshot());
     done = true;
     writer->wait(desktopPatienceMs);
     ASSERT_EQ(snapshot.size(), 1);
@@ -88,6 +90,38 @@ protected:
 TEST_F(SwayPlatform, ClipboardTellsWhenItWasRead)
 {
     checkClipboard(sway.display());
+}
+
+// The clipboard belongs to a client that never answers: the snapshot gives
+// up on it while the event loop goes on turning, and gives nothing.
+TEST_F(SwayPlatform, HungClipboardOwnerHoldsNothingUp)
+{
+    WaylandConnection ours(sway.display());
+    WaylandClipboard clipboard(&ours);
+    const quint64 copied = clipboard.write({{{QStringLiteral("text/plain"), QByteArray("ours")}}});
+
+    std::atomic<bool> offered = false;
+    std::atomic<bool> done = false;
+    const QString display = sway.display();
+    std::unique_ptr<QThread> hung(QThread::create([&offered, &done, display] {
+        WaylandConnection theirs(display);
+        WaylandClipboard other(&theirs);
+        other.write({{{QStringLiteral("text/plain"), QByteArray("never")},
+                      {QStringLiteral("text/html"), QByteArray("<b>never</b>")}}});
+        offered = true;
+        // Never reads the compositor's requests for the content.
+        while (!done)
+            QThread::msleep(20);
+    }));
+    hung->start();
+    ASSERT_TRUE(spinUntil([&] { return offered && !clipboard.unchangedSince(copied); }, desktopPatienceMs));
+    EXPECT_FALSE(clipboard.holds(copied));
+
+    bool turned = false;
+    EXPECT_TRUE(snapshotWatchingTheLoop(clipboard, &turned).isEmpty());
+    EXPECT_TRUE(turned);
+    done = true;
+    hung->wait(desktopPatienceMs);
 }
 
 // Typed text lands as written, characters of the layout and characters on

@@ -4,6 +4,10 @@
 
 #include <QTemporaryFile>
 
+#include <optional>
+#include <thread>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,4 +93,59 @@ TEST(WaylandPipeReader, OnlyTheTargetsOwnFetchCounts)
     EXPECT_TRUE(WaylandClipboard::readBy({-1}, target));
     // A target we know no process of is never the one that fetched.
     EXPECT_FALSE(WaylandClipboard::readBy({0}, RunningApp {0, {}, {}, 0}));
+}
+
+// What the owner of a clipboard type sends: kept only when it came whole
+// (the pipe ended), empty ones included; one cut short by an owner that
+// stopped sending, or one it never sent, is left out rather than kept
+// truncated.
+TEST(WaylandPipeReader, KeepsOnlyTypesThatCameWhole)
+{
+    struct Case {
+        const char* name;
+        QByteArray sent;
+        bool closed; // the owner closed its end: all was sent
+        std::optional<QByteArray> kept;
+    };
+    const QByteArray large(300000, 'x'); // more than a pipe holds at once
+    const Case cases[] = {
+        {"whole", "<b>theirs</b>", true, QByteArray("<b>theirs</b>")},
+        {"empty, ended", "", true, QByteArray()},
+        {"cut short", "<b>the", false, std::nullopt},
+        {"never sent", "", false, std::nullopt},
+        {"larger than the pipe", large, true, large},
+    };
+    QList<int> reads;
+    QList<int> writes;
+    for (const Case& c : cases) {
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        reads.append(fds[0]);
+        writes.append(fds[1]);
+    }
+    // What fits in a pipe is sent at once; the rest from a thread of its
+    // own, as another process would, while it is read.
+    const auto send = [&](qsizetype i) {
+        const QByteArray& data = cases[i].sent;
+        for (qsizetype done = 0; done < data.size();) {
+            const ssize_t n = ::write(writes[i], data.constData() + done, size_t(data.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (cases[i].closed)
+            ::close(std::exchange(writes[i], -1));
+    };
+    for (qsizetype i = 0; i + 1 < writes.size(); ++i)
+        send(i);
+    std::thread owner([&] { send(writes.size() - 1); });
+    const QList<std::optional<QByteArray>> got = WaylandClipboard::readPipes(reads, 2000, 60000);
+    owner.join();
+    for (const int fd : writes) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ASSERT_EQ(got.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], cases[i].kept) << cases[i].name;
 }

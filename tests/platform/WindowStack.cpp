@@ -160,6 +160,33 @@ bool clickTitleBar(unsigned long window)
     return true;
 }
 
+bool clickAt(unsigned long window, int x, int y)
+{
+    Display* d = X11Connection::display();
+    XWindowAttributes a {};
+    if (!d || !XGetWindowAttributes(d, window, &a))
+        return false;
+    int rootX = 0, rootY = 0;
+    Window child = None;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(d, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
+void tapKey(unsigned long keysym)
+{
+    Display* d = X11Connection::display();
+    if (!d)
+        return;
+    const KeyCode code = XKeysymToKeycode(d, keysym);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+}
+
 void iconify(unsigned long window)
 {
     Display* d = X11Connection::display();

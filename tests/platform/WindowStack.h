@@ -32,6 +32,10 @@ unsigned long active();
 
 // A left click on the middle of the window's title bar.
 bool clickTitleBar(unsigned long window);
+// A left click at (x, y) of the window's own area.
+bool clickAt(unsigned long window, int x, int y);
+// A press and release of the key with that keysym, wherever the keyboard is.
+void tapKey(unsigned long keysym);
 // Minimizes it, as its title bar's button does (ICCCM WM_CHANGE_STATE).
 void iconify(unsigned long window);
 // Maximizes it, as its title bar's button does (_NET_WM_STATE).

@@ -147,16 +147,22 @@ TestCase {
         fuzzyCompare(c.b, bg.b, 0.01)
     }
 
-    function test_copyHidesTheButton() {
+    // Copy gives way to "Copied ✓" once the clipboard holds the text; a
+    // copy it refused leaves the button for another try.
+    function test_copyHidesTheButtonOnceTheClipboardHoldsTheText_data() {
+        return [{ tag: "held", holds: true }, { tag: "refused", holds: false }]
+    }
+    function test_copyHidesTheButtonOnceTheClipboardHoldsTheText(data) {
         let copies = 0
         const model = state({ pasteFallbackText: "Send it" })
-        model.copyPasteFallback = () => ++copies
+        model.copyPasteFallback = () => { ++copies; return data.holds }
         const hud = createTemporaryObject(hudComponent, test, { model: model })
         const copy = named(hud, "copyButton")
         verify(copy)
         copy.clicked()
         compare(copies, 1)
-        verify(!named(hud, "copyButton").visible)
+        // (The pill is not on screen here: the title tells what the row shows.)
+        compare(named(hud, "fallbackTitle").text, data.holds ? "Copied ✓" : "Couldn’t insert")
     }
 
     // Done ends a recording dictation (or an Ask) and nothing else; Cancel

@@ -56,20 +56,24 @@ TestCase {
         pill.recording = false
         compare(pill.word, "Working")
         pill.busy = false
-        compare(pill.word, "Idle")
-        // Idle only while a model serves.
+        compare(pill.word, "Ready")
+        // At rest, the session's word for the model.
         pill.modelReady = false
+        pill.rest = "Loading"
         compare(pill.word, "Loading")
+        compare(pill.dot, ThemeManager.palette.accent)
         pill.modelFailed = true
-        compare(pill.word, "No model")
-        compare(pill.Accessible.name, "Status: No model")
+        pill.rest = "Model failed to load"
+        compare(pill.word, "Model failed to load")
+        compare(pill.Accessible.name, "Status: Model failed to load")
         compare(pill.dot, ThemeManager.palette.live)
         pill.recording = true
         compare(pill.word, "Recording")
         pill.recording = false
         pill.modelReady = true
         pill.modelFailed = false
-        compare(pill.word, "Idle")
+        pill.rest = "Ready"
+        compare(pill.word, "Ready")
     }
 
     function findAll(item, pred, out) {

@@ -78,6 +78,16 @@ TestCase {
         compare(sheet.model.step, 5)
     }
 
+    // Both permissions granted (as the session's fakes say): the step does
+    // not ask to grant them later.
+    function test_permissionsStepWithBothGranted() {
+        sheet.model.next(); sheet.model.next(); sheet.model.next()
+        compare(sheet.model.step, 3)
+        tryVerify(() => sheet.model.micGranted && sheet.model.axGranted)
+        verify(texts().indexOf("Two quick permissions") >= 0)
+        verify(texts().indexOf("You can finish setup now and grant these whenever you're ready.") < 0)
+    }
+
     function test_fieldChipsAndWordsReachTheFlow() {
         sheet.model.next(); sheet.model.next(); sheet.model.next(); sheet.model.next()
         compare(sheet.model.step, 4)

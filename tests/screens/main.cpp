@@ -3,9 +3,10 @@
 // Offscreen, with a temporary HOME holding the fixture data and a session
 // object over fakes. Exits non-zero when a window does not load or render.
 #include "app/DictationModel.h"
-#include "app/HotKeyCommand.h"
 #include "app/HistoryStats.h"
+#include "app/HotKeyCommand.h"
 #include "app/SessionFakes.h"
+#include "app/SpeechModelWords.h"
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
 #include "llm/LanguageModel.h"
@@ -1011,7 +1012,21 @@ QList<std::pair<QString, QVariantMap>> hudStates()
     learned[QStringLiteral("learnPrompt")] = QVariantMap {{QStringLiteral("term"), QStringLiteral("gnocchi")},
                                                           {QStringLiteral("variant"), QStringLiteral("nokey")},
                                                           {QStringLiteral("confirmed"), true}};
-    return {{QStringLiteral("status"), idle}, {QStringLiteral("recording"), recording},
+    // A dictation refused while no model serves, or while one downloads.
+    QVariantMap noModel = idle;
+    noModel[QStringLiteral("status")] = SpeechModelWords::refusal([] {
+        SpeechModelWords::Facts f;
+        f.failed = true;
+        return f;
+    }());
+    QVariantMap downloading = idle;
+    downloading[QStringLiteral("status")] = SpeechModelWords::refusal([] {
+        SpeechModelWords::Facts f;
+        f.downloading = true;
+        return f;
+    }());
+    return {{QStringLiteral("status"), idle}, {QStringLiteral("status-no-model"), noModel},
+            {QStringLiteral("status-downloading"), downloading}, {QStringLiteral("recording"), recording},
             {QStringLiteral("thinking"), thinking}, {QStringLiteral("paste-fallback"), fallback},
             {QStringLiteral("learn"), learn}, {QStringLiteral("learned"), learned}};
 }
@@ -1103,8 +1118,8 @@ bool renderStatsScreen(const QDir& out)
 
 // The speech model's states as a first start meets them, on Home, the
 // General page and the first-run sheet's last step: the built-in model still
-// downloading, Parakeet downloading behind a ready stand-by, and no model at
-// all.
+// downloading, Parakeet downloading behind a ready stand-by, Parakeet that
+// could not be downloaded while the stand-by serves, and no model at all.
 bool renderModelStates(const QDir& out)
 {
     ThemeManager* theme = ThemeManager::shared();
@@ -1113,7 +1128,8 @@ bool renderModelStates(const QDir& out)
     const QString chosen = Config::decode(Config::raw()).whisperModel;
     Config::set(QStringLiteral("whisperlineModel"), QStringLiteral("parakeet-v2"));
     bool ok = true;
-    for (const QString& state : {QStringLiteral("downloading"), QStringLiteral("parakeet"), QStringLiteral("failed")}) {
+    for (const QString& state : {QStringLiteral("downloading"), QStringLiteral("parakeet"), QStringLiteral("fallback"),
+             QStringLiteral("failed")}) {
         FakeSession fakes;
         GatedEngines engines;
         DictationServices services = fakes.services();
@@ -1128,6 +1144,10 @@ bool renderModelStates(const QDir& out)
             named("base.en")->finish(true);
             QCoreApplication::processEvents();
             named("parakeet-v2")->progress(0.17);
+        } else if (state == QLatin1String("fallback")) {
+            named("base.en")->finish(true);
+            QCoreApplication::processEvents();
+            named("parakeet-v2")->finish(false);
         } else {
             named("base.en")->finish(false);
             QCoreApplication::processEvents();
@@ -1136,11 +1156,9 @@ bool renderModelStates(const QDir& out)
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         DictationModelSingleton::provide(&model);
-        for (AppTheme t : {AppTheme::ebonDark, AppTheme::ebonLight}) {
+        for (AppTheme t : AppThemes::allCases()) {
             theme->setTheme(t);
             for (double scale : {1.0, 1.5}) {
-                if (t == AppTheme::ebonLight && scale > 1)
-                    continue;
                 theme->setComfort(ReadingComfort{scale, 0, 0, false});
                 const QString suffix = QStringLiteral("%1-%2-x%3").arg(state, AppThemes::rawValue(t), QString::number(scale, 'f', 1));
                 QVariantMap plain {{QStringLiteral("showOnboard"), false}};

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <iterator>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -46,10 +47,21 @@ TEST(CrashCheck, FindsTheNewestRecordAfterTheLaunch)
     touch(CrashCheck::reportsDir() + QStringLiteral("/notes.txt"), launch.addSecs(500));
     touch(system.path() + QStringLiteral("/core.someoneelse.1000.b.7.1.zst"), launch.addSecs(400));
     EXPECT_EQ(CrashCheck::recentReport(launch), CrashCheck::reportsDir() + QStringLiteral("/Vocelle-later.crash"));
-    // The system's coredump of this executable, newer still.
-    const QString core = system.path() + QStringLiteral("/core.") + exe + QStringLiteral(".1000.b.7.1.zst");
+    // The system's coredump of this executable run by this user, newer
+    // still; another user's crashes of it, newer again, are theirs.
+    const QString uid = QString::number(::getuid());
+    const QString other = QString::number(::getuid() + 1);
+    const QString core = system.path() + QStringLiteral("/core.") + exe + u'.' + uid + QStringLiteral(".b.7.1.zst");
     touch(core, launch.addSecs(300));
     EXPECT_EQ(CrashCheck::recentReport(launch), core);
+    QString apport = QCoreApplication::applicationFilePath();
+    apport.replace(u'/', u'_');
+    touch(system.path() + QStringLiteral("/core.") + exe + u'.' + other + QStringLiteral(".b.8.1.zst"), launch.addSecs(600));
+    touch(system.path() + u'/' + apport + u'.' + other + QStringLiteral(".crash"), launch.addSecs(700));
+    EXPECT_EQ(CrashCheck::recentReport(launch), core);
+    const QString ours = system.path() + u'/' + apport + u'.' + uid + QStringLiteral(".crash");
+    touch(ours, launch.addSecs(800));
+    EXPECT_EQ(CrashCheck::recentReport(launch), ours);
     CrashCheck::setSystemFoldersForTesting({});
 }
 

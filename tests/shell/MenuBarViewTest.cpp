@@ -217,6 +217,24 @@ TEST(MenuBarView, RecordingAndLastDictation)
     EXPECT_FALSE(f.row(QStringLiteral("Paste last"))->isEnabled());
 }
 
+// Until the first-run setup is done, the tray does not offer to dictate or
+// to open the assistant windows; the rest of the menu works.
+TEST(MenuBarView, FirstRunHoldsBackDictationAndTheAssistants)
+{
+    MenuFixture f(QJsonObject {{"checkForUpdates", false}});
+    ASSERT_TRUE(f.model->showOnboarding());
+    const QList<QAction*> rows = f.menu.actions();
+    for (int i : {0, 1, 2})
+        EXPECT_FALSE(rows[i]->isEnabled()) << rows[i]->text().toStdString();
+    EXPECT_TRUE(f.row(QStringLiteral("Translate"))->isEnabled());
+    EXPECT_TRUE(f.row(QStringLiteral("Open Vocelle"))->isEnabled());
+
+    f.model->finishOnboarding();
+    f.build();
+    for (int i : {0, 1, 2})
+        EXPECT_TRUE(f.menu.actions()[i]->isEnabled()) << f.menu.actions()[i]->text().toStdString();
+}
+
 TEST(MenuBarView, MicrophoneRows)
 {
     const struct {

@@ -114,6 +114,8 @@ TEST_F(ModelDownloaderTest, TruncatedDownloadIsNotInstalledAndResumesLater)
     EXPECT_TRUE(STT::installed(QStringLiteral("small.en"), source));
 }
 
+// Each failure leaves nothing installed and says what kind of trouble it
+// was, which the screens name as the cause.
 TEST_F(ModelDownloaderTest, FailuresLeaveNothingInstalled)
 {
     struct Case {
@@ -121,35 +123,60 @@ TEST_F(ModelDownloaderTest, FailuresLeaveNothingInstalled)
         std::function<void(ModelDownloaderTest&)> arrange;
         const char* error;
         bool partKept;
+        ModelProblem problem;
     };
     const Case cases[] = {
-        { "wrong checksum", [](ModelDownloaderTest& f) { f.entry.sha256 = QByteArray(64, 'a'); }, "checksum mismatch", false },
-        { "wrong SHA-1", [](ModelDownloaderTest& f) { f.entry.sha1 = QByteArray(40, 'a'); }, "checksum mismatch", false },
-        { "server error", [](ModelDownloaderTest& f) { f.server.setMode(LocalModelServer::Mode::ServerError); }, "HTTP 500", false },
+        { "wrong checksum", [](ModelDownloaderTest& f) { f.entry.sha256 = QByteArray(64, 'a'); }, "checksum mismatch",
+          false, ModelProblem::badDownload },
+        { "wrong SHA-1", [](ModelDownloaderTest& f) { f.entry.sha1 = QByteArray(40, 'a'); }, "checksum mismatch", false,
+          ModelProblem::badDownload },
+        { "server error", [](ModelDownloaderTest& f) { f.server.setMode(LocalModelServer::Mode::ServerError); },
+          "HTTP 500", false, ModelProblem::server },
         { "not a model file",
           [](ModelDownloaderTest& f) {
               f.server.serve(QStringLiteral("/hub/models/ggml-small.en.bin"), QByteArray(4096, 'z'));
               f.entry.sizeBytes = 4096;
           },
-          "not a model file", false },
-        { "longer than pinned", [](ModelDownloaderTest& f) { f.entry.sizeBytes = f.model.size() - 10; }, "size mismatch", false },
+          "not a model file", false, ModelProblem::badDownload },
+        { "longer than pinned", [](ModelDownloaderTest& f) { f.entry.sizeBytes = f.model.size() - 10; },
+          "size mismatch", false, ModelProblem::badDownload },
+        { "broken off", [](ModelDownloaderTest& f) { f.server.setMode(LocalModelServer::Mode::Truncate); },
+          "", true, ModelProblem::connection },
+        { "nobody listening", [](ModelDownloaderTest& f) { f.source.hub = QUrl(QStringLiteral("http://127.0.0.1:1/hub")); },
+          "Connection refused", false, ModelProblem::connection },
     };
+    const QUrl hub = source.hub;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(source.downloadDir).removeRecursively();
         entry.sizeBytes = model.size();
         entry.sha256.clear();
         entry.sha1.clear();
+        source.hub = hub;
         server.serve(QStringLiteral("/hub/models/ggml-small.en.bin"), model);
         server.setMode(LocalModelServer::Mode::Normal);
         c.arrange(*this);
         const auto result = fetch();
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.error.startsWith(QLatin1String(c.error))) << result.error.toStdString();
+        EXPECT_EQ(result.problem, c.problem);
         EXPECT_FALSE(QFileInfo::exists(finalPath()));
         EXPECT_EQ(QFileInfo::exists(partPath()), c.partKept);
         EXPECT_FALSE(STT::installed(QStringLiteral("small.en"), source));
     }
+}
+
+// A damaged copy on disk that no download can replace: the damage is the
+// cause, not the connection that failed too, and the copy is kept.
+TEST_F(ModelDownloaderTest, DamagedCopyIsTheCause)
+{
+    ASSERT_TRUE(QDir().mkpath(source.downloadDir));
+    ASSERT_TRUE(writeAll(finalPath(), model.left(model.size() / 2)));
+    source.hub = QUrl(QStringLiteral("http://127.0.0.1:1/hub"));
+    const auto result = fetch();
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.problem, ModelProblem::damagedFile);
+    EXPECT_TRUE(QFileInfo::exists(finalPath()));
 }
 
 // A pinned file already on disk is hashed before its first use: one that no
@@ -207,8 +234,10 @@ TEST(STT, InstalledOnlyForCatalogueModelsOnDisk)
     QDir().mkpath(source.downloadDir);
 
     EXPECT_FALSE(STT::installed(QStringLiteral("base.en"), source));
+    EXPECT_FALSE(STT::bundled(source));
     ASSERT_TRUE(writeAll(source.builtInDir + QStringLiteral("/ggml-base.en.bin"), "x"));
     EXPECT_TRUE(STT::installed(QStringLiteral("base.en"), source));
+    EXPECT_TRUE(STT::bundled(source));
 
     EXPECT_FALSE(STT::installed(QStringLiteral("parakeet-v2"), source));
     const QString parakeet = source.downloadPath(*source.find(QStringLiteral("parakeet-v2")));

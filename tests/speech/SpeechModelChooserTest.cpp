@@ -184,7 +184,8 @@ TEST_F(SpeechModelChooserTest, StandByServesWhileParakeetLoadsAndSwapsOnlyWhenId
     EXPECT_EQ(chooser->activeModel(), QStringLiteral("parakeet-v2"));
     EXPECT_TRUE(chooser->modelReady());
     EXPECT_FALSE(chooser->parakeetLoading());
-    EXPECT_FALSE(chooser->parakeetFailed());
+    EXPECT_FALSE(chooser->chosenModelFailed());
+    EXPECT_TRUE(chooser->pendingModel().isEmpty());
     EXPECT_EQ(made.size(), 3); // the engine start() made, the stand-by, the Parakeet engine
 }
 
@@ -193,18 +194,23 @@ TEST_F(SpeechModelChooserTest, FailedParakeetLeavesTheStandByAndIsRetried)
     chooser->start();
     lastNamed(QStringLiteral("base.en"))->finish(true);
     auto parakeet = lastNamed(QStringLiteral("parakeet-v2"));
+    EXPECT_EQ(chooser->pendingModel(), QStringLiteral("parakeet-v2"));
     parakeet->finish(false);
     ASSERT_TRUE(waitUntil([&] { return !chooser->parakeetLoading(); }));
     EXPECT_EQ(current(), QStringLiteral("base.en"));
     EXPECT_TRUE(chooser->modelReady());
     EXPECT_FALSE(chooser->modelLoadFailed());
-    EXPECT_TRUE(chooser->parakeetFailed());
+    EXPECT_TRUE(chooser->chosenModelFailed());
+    EXPECT_TRUE(chooser->pendingModel().isEmpty());
+    EXPECT_EQ(chooser->loadProblem(), ModelProblem::connection);
+    EXPECT_EQ(chooser->problemModel(), QStringLiteral("parakeet-v2"));
 
     // Its file arrives: tried again at once, swapped in.
     parakeet->later = true;
     chooser->modelFilesChanged();
     ASSERT_TRUE(waitUntil([&] { return current() == QStringLiteral("parakeet-v2"); }));
-    EXPECT_FALSE(chooser->parakeetFailed());
+    EXPECT_FALSE(chooser->chosenModelFailed());
+    EXPECT_EQ(chooser->loadProblem(), ModelProblem::none);
     EXPECT_EQ(status, SpeechModelChooser::readyText);
 }
 
@@ -237,6 +243,62 @@ TEST_F(SpeechModelChooserTest, LaterChoicesWinOverALateParakeet)
     second->finish(true);
     ASSERT_TRUE(waitUntil([&] { return current() == QStringLiteral("parakeet-v2"); }));
     EXPECT_EQ(chooser->engine(), second);
+}
+
+// A model chosen while another serves loads behind it: the working one stays
+// current (and dictation keeps working) until the new one has loaded, and
+// for good when it cannot; the failure says why. Choosing the serving model
+// again drops what loads behind it.
+TEST_F(SpeechModelChooserTest, TheWorkingModelStaysUntilTheChosenOneLoads)
+{
+    configured = QStringLiteral("base.en");
+    chooser->start();
+    const auto working = lastNamed(QStringLiteral("base.en"));
+    working->finish(true);
+    ASSERT_TRUE(waitUntil([&] { return chooser->modelReady(); }));
+
+    ASSERT_TRUE(chooser->setWhisperModel(QStringLiteral("small.en")));
+    EXPECT_EQ(stored, QStringList {QStringLiteral("small.en")});
+    EXPECT_EQ(chooser->engine(), working);
+    EXPECT_TRUE(chooser->modelReady());
+    EXPECT_EQ(status, SpeechModelChooser::readyText);
+    EXPECT_EQ(chooser->pendingModel(), QStringLiteral("small.en"));
+    EXPECT_FALSE(chooser->parakeetLoading());
+    auto chosen = lastNamed(QStringLiteral("small.en"));
+    chosen->progress(0.3);
+    EXPECT_EQ(chooser->modelDownloadProgress(), 0.3);
+    EXPECT_EQ(chooser->downloadingModel(), QStringLiteral("small.en"));
+
+    chosen->problem = ModelProblem::damagedFile;
+    chosen->finish(false);
+    ASSERT_TRUE(waitUntil([&] { return chooser->chosenModelFailed(); }));
+    EXPECT_EQ(chooser->engine(), working);
+    EXPECT_TRUE(chooser->modelReady());
+    EXPECT_FALSE(chooser->modelLoadFailed());
+    EXPECT_EQ(status, SpeechModelChooser::readyText);
+    EXPECT_TRUE(chooser->pendingModel().isEmpty());
+    EXPECT_FALSE(chooser->modelDownloadProgress().has_value());
+    EXPECT_EQ(chooser->loadProblem(), ModelProblem::damagedFile);
+    EXPECT_EQ(chooser->problemModel(), QStringLiteral("small.en"));
+    EXPECT_EQ(configured, QStringLiteral("small.en")); // the choice stands, for Retry
+
+    // Retried once it can load: swapped in, the failure gone.
+    chosen->later = true;
+    chooser->modelFilesChanged();
+    ASSERT_TRUE(waitUntil([&] { return chooser->engine() == chosen; }));
+    EXPECT_FALSE(chooser->chosenModelFailed());
+    EXPECT_EQ(chooser->loadProblem(), ModelProblem::none);
+    EXPECT_EQ(chooser->activeModel(), QStringLiteral("small.en"));
+
+    // Another choice, then the serving one again: the late load is dropped.
+    ASSERT_TRUE(chooser->setWhisperModel(QStringLiteral("large-v3")));
+    ASSERT_TRUE(chooser->setWhisperModel(QStringLiteral("small.en")));
+    EXPECT_TRUE(chooser->pendingModel().isEmpty());
+    lastNamed(QStringLiteral("large-v3"))->finish(true);
+    tick.start(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chooser->engine(), chosen);
 }
 
 TEST_F(SpeechModelChooserTest, ModelChangeDuringASessionIsIgnored)

@@ -5,6 +5,7 @@
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <QClipboard>
+#include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <vector>
 
 struct WaylandClipboard::Offer {
     zwlr_data_control_offer_v1* proxy = nullptr;
@@ -73,6 +77,7 @@ struct WaylandClipboard::Source {
 namespace {
 
 constexpr int kReadTimeoutMs = 500;
+constexpr int kTotalReadMs = 2000;
 constexpr qsizetype kMaxTypes = 24;
 
 // Writes all of `data` to a pipe the reader may drain slowly; gives up
@@ -196,19 +201,18 @@ qint64 peerOf(int socket)
     return credentials.pid;
 }
 
-// What this process itself offers through Qt's clipboard (its Copy
-// buttons, while a window of ours had the focus): read from Qt, since
-// asking the compositor for it would wait on our own main thread, which is
-// the one waiting.
-std::optional<Clipboard::Item> ownQtContent()
+// What this process itself offers through Qt's clipboard (a text field of
+// ours, while a window of ours had the focus): read from Qt, since asking
+// the compositor for it would have our own main thread answer.
+std::optional<Clipboard::Item> ownQtContent(QClipboard::Mode mode)
 {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return std::nullopt;
     QClipboard* board = QGuiApplication::clipboard();
-    if (!board || !board->ownsClipboard())
+    if (!board || !(mode == QClipboard::Selection ? board->ownsSelection() : board->ownsClipboard()))
         return std::nullopt;
     Clipboard::Item item;
-    if (const QMimeData* data = board->mimeData(QClipboard::Clipboard)) {
+    if (const QMimeData* data = board->mimeData(mode)) {
         for (const QString& format : data->formats())
             item.append({format, data->data(format)});
     }
@@ -269,6 +273,7 @@ bool WaylandClipboard::ensureControl()
         // selection
         [](void* data, zwlr_data_control_v1*, zwlr_data_control_offer_v1* proxy) {
             auto* self = static_cast<WaylandClipboard*>(data);
+            ++self->selections_;
             if (proxy && self->introduced_ && self->introduced_->proxy == proxy)
                 self->selection_ = self->introduced_;
             else
@@ -280,15 +285,18 @@ bool WaylandClipboard::ensureControl()
         [](void* data, zwlr_data_control_v1*) {
             auto* self = static_cast<WaylandClipboard*>(data);
             self->selection_.reset();
+            self->primarySelection_.reset();
             self->introduced_.reset();
             zwlr_data_control_v1_destroy(self->control_);
             self->control_ = nullptr;
         },
-        // primary_selection: the offer is not kept
+        // primary_selection
         [](void* data, zwlr_data_control_v1*, zwlr_data_control_offer_v1* proxy) {
             auto* self = static_cast<WaylandClipboard*>(data);
             if (proxy && self->introduced_ && self->introduced_->proxy == proxy)
-                self->introduced_.reset();
+                self->primarySelection_ = std::move(self->introduced_);
+            else
+                self->primarySelection_.reset();
         },
     };
     control_ = zwlr_data_control_manager_v1_get_data_control(connection_->dataControl(), connection_->seat());
@@ -342,6 +350,7 @@ quint64 WaylandClipboard::write(const QList<Item>& items)
         return token_;
     }
     emptied_ = items.isEmpty() || items.first().isEmpty();
+    const quint64 selectionsBefore = selections_;
     if (emptied_) {
         zwlr_data_control_v1_set_selection(control_, nullptr);
         source_.reset();
@@ -350,7 +359,15 @@ quint64 WaylandClipboard::write(const QList<Item>& items)
         source_ = offer(items.first(), false);
     }
     connection_->roundtrip();
+    // The compositor tells every client of data control, us too, what the
+    // selection is now; one that refused ours tells nothing.
+    heldToken_ = selections_ != selectionsBefore ? token_ : 0;
     return token_;
+}
+
+bool WaylandClipboard::holds(quint64 token)
+{
+    return token == heldToken_ && unchangedSince(token);
 }
 
 bool WaylandClipboard::unchangedSince(quint64 token)
@@ -394,55 +411,150 @@ bool WaylandClipboard::offerSelection(const QString& text)
     return true;
 }
 
-QByteArray WaylandClipboard::receive(zwlr_data_control_offer_v1* offer, const QString& mimeType)
+void WaylandClipboard::restoreSelection(const QList<Item>& items)
+{
+    const std::shared_ptr<Source> offered = std::move(primary_);
+    // Someone has selected something since: theirs stays.
+    if (!offered || offered->cancelled || !control_ || !connection_->connected())
+        return;
+    if (items.isEmpty() || items.first().isEmpty()) {
+        zwlr_data_control_v1_set_primary_selection(control_, nullptr);
+        restoredPrimary_.reset();
+    } else {
+        restoredPrimary_ = offer(items.first(), true);
+    }
+    connection_->flush();
+}
+
+int WaylandClipboard::receive(zwlr_data_control_offer_v1* offer, const QString& mimeType)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return {};
+        return -1;
     zwlr_data_control_offer_v1_receive(offer, mimeType.toUtf8().constData(), fds[1]);
     ::close(fds[1]);
-    connection_->flush();
-    QByteArray data;
-    QElapsedTimer waited;
-    waited.start();
-    char buffer[65536];
-    while (waited.elapsed() < kReadTimeoutMs) {
-        pollfd p {fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0)
-            continue;
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n > 0)
-            data.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    ::close(fds[0]);
-    return data;
+    return fds[0];
 }
 
-QList<Clipboard::Item> WaylandClipboard::snapshot()
+QList<std::optional<QByteArray>> WaylandClipboard::readPipes(const QList<int>& fds, int idleMs, int totalMs)
 {
-    if (!ensureControl())
-        return {};
+    const qsizetype n = fds.size();
+    QList<std::optional<QByteArray>> out(n);
+    QList<QByteArray> data(n);
+    QList<int> open = fds;
+    QList<qint64> lastData(n, 0);
+    for (const int fd : fds)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const auto close = [&](qsizetype i) {
+        ::close(open[i]);
+        open[i] = -1;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    char buffer[65536];
+    for (;;) {
+        std::vector<pollfd> polled;
+        std::vector<qsizetype> which;
+        qint64 wait = totalMs - clock.elapsed();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (open[i] < 0)
+                continue;
+            // Silent too long: the owner stopped sending.
+            const qint64 idleLeft = lastData[i] + idleMs - clock.elapsed();
+            if (idleLeft <= 0 || wait <= 0) {
+                close(i);
+                continue;
+            }
+            wait = std::min(wait, idleLeft);
+            polled.push_back(pollfd {open[i], POLLIN, 0});
+            which.push_back(i);
+        }
+        if (polled.empty())
+            break;
+        if (::poll(polled.data(), nfds_t(polled.size()), int(wait)) <= 0)
+            continue;
+        for (size_t k = 0; k < polled.size(); ++k) {
+            if (!polled[k].revents)
+                continue;
+            const qsizetype i = which[k];
+            for (;;) {
+                const ssize_t got = ::read(open[i], buffer, sizeof buffer);
+                if (got > 0) {
+                    data[i].append(buffer, got);
+                    lastData[i] = clock.elapsed();
+                    continue;
+                }
+                if (got == 0)
+                    out[i] = data[i]; // the whole of it
+                if (got == 0 || (errno != EAGAIN && errno != EINTR))
+                    close(i);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QCoro::Task<QList<Clipboard::Item>> WaylandClipboard::snapshot(Selection which)
+{
+    const bool primary = which == Selection::primary;
+    if (!ensureControl() || (primary && connection_->dataControlVersion() < 2))
+        co_return {};
     connection_->roundtrip();
-    if (source_ && !source_->cancelled)
-        return {source_->item}; // ours: no need to ask ourselves
-    if (!selection_)
-        return {};
-    if (const std::optional<Item> own = ownQtContent())
-        return own->isEmpty() ? QList<Item>() : QList<Item> {*own};
+    // Ours: no need to ask ourselves.
+    QList<std::shared_ptr<Source>> ours {source_};
+    std::shared_ptr<Offer> offer = selection_;
+    if (primary) {
+        ours = {primary_, restoredPrimary_};
+        offer = primarySelection_;
+    }
+    for (const std::shared_ptr<Source>& own : std::as_const(ours)) {
+        if (own && !own->cancelled)
+            co_return QList<Item> {own->item};
+    }
+    if (!offer)
+        co_return {};
+    if (const std::optional<Item> own = ownQtContent(primary ? QClipboard::Selection : QClipboard::Clipboard)) {
+        if (own->isEmpty())
+            co_return {};
+        co_return QList<Item> {*own};
+    }
+    // The text once, under its plain name, from the best of its names.
+    QString textType;
+    for (const QString& type : QStringList {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8"),
+                                            QStringLiteral("UTF8_STRING")}) {
+        if (offer->mimeTypes.contains(type)) {
+            textType = type;
+            break;
+        }
+    }
+    // Every type asked for at once, and read off the main thread.
+    QStringList types;
+    QList<int> fds;
+    for (const QString& type : std::as_const(offer->mimeTypes)) {
+        if ((type == QLatin1String("text/plain") || textAliases().contains(type)) && type != textType)
+            continue;
+        const int fd = receive(offer->proxy, type);
+        if (fd < 0)
+            continue;
+        types.append(type == textType ? QStringLiteral("text/plain") : type);
+        fds.append(fd);
+    }
+    connection_->flush();
+    using Reads = QList<std::optional<QByteArray>>;
+    const QFuture<Reads> reading
+        = reader_.submit<Reads>([fds] { return readPipes(fds, kReadTimeoutMs, kTotalReadMs); });
+    Reads data;
+    data = co_await reading;
     Item item;
-    for (const QString& type : std::as_const(selection_->mimeTypes)) {
-        if (textAliases().contains(type))
-            continue; // comes back with text/plain
-        // A type the source cannot give in time is left out.
-        const QByteArray data = receive(selection_->proxy, type);
-        if (!data.isEmpty() || type.startsWith(QLatin1String("text/")))
-            item.append({type, data});
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        // A type that did not come whole is left out, never kept cut short.
+        if (data.value(i))
+            item.append({types[i], *data[i]});
     }
     if (item.isEmpty())
-        return {};
-    return {item};
+        co_return {};
+    co_return QList<Item> {item};
 }
 
 QString WaylandClipboard::text()
@@ -454,12 +566,17 @@ QString WaylandClipboard::text()
         return QString::fromUtf8(source_->dataFor(QStringLiteral("text/plain")));
     if (!selection_)
         return {};
-    if (ownQtContent())
+    if (ownQtContent(QClipboard::Clipboard))
         return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     for (const QString& type : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"),
                                 QStringLiteral("UTF8_STRING")}) {
-        if (selection_->mimeTypes.contains(type))
-            return QString::fromUtf8(receive(selection_->proxy, type));
+        if (!selection_->mimeTypes.contains(type))
+            continue;
+        const int fd = receive(selection_->proxy, type);
+        if (fd < 0)
+            return {};
+        connection_->flush();
+        return QString::fromUtf8(readPipes({fd}, kReadTimeoutMs, kTotalReadMs).constFirst().value_or(QByteArray()));
     }
     return {};
 }

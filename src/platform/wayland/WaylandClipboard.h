@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "storage/SerialQueue.h"
 
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 struct zwlr_data_control_v1;
 struct zwlr_data_control_offer_v1;
@@ -26,13 +28,15 @@ public:
     // Whether the compositor offers data control at all.
     bool available() const;
 
-    QList<Item> snapshot() override;
+    QCoro::Task<QList<Item>> snapshot(Selection which = Selection::clipboard) override;
     quint64 write(const QList<Item>& items) override;
     bool unchangedSince(quint64 token) override;
+    bool holds(quint64 token) override;
     bool fetchedSince(quint64 token) override;
     // Told by the process holding the pipe the content went into.
     bool fetchedBy(quint64 token, const RunningApp& app) override;
     bool offerSelection(const QString& text) override;
+    void restoreSelection(const QList<Item>& items) override;
     QString text() override;
 
     // The process that reads what is written into the pipe `fd`: one other
@@ -46,13 +50,19 @@ public:
     // The MIME types a text item is offered under besides its own.
     static QStringList textAliases();
 
+    // Reads each pipe to its end, all at once, and closes it: a pipe that
+    // stays silent for `idleMs`, or has not ended after `totalMs`, gives
+    // none (what came of it would be cut short).
+    static QList<std::optional<QByteArray>> readPipes(const QList<int>& fds, int idleMs, int totalMs);
+
     struct Offer; // an offer of another client, with its MIME types
     struct Source; // content we offer
 
 private:
     bool ensureControl();
     std::shared_ptr<Source> offer(const Item& item, bool primary);
-    QByteArray receive(zwlr_data_control_offer_v1* offer, const QString& mimeType);
+    // Asks the offer's owner for a type; the pipe's end to read from, or -1.
+    int receive(zwlr_data_control_offer_v1* offer, const QString& mimeType);
 
     WaylandConnection* connection_;
     zwlr_data_control_v1* control_ = nullptr;
@@ -60,8 +70,14 @@ private:
     // that is the selection now.
     std::shared_ptr<Offer> introduced_;
     std::shared_ptr<Offer> selection_;
+    std::shared_ptr<Offer> primarySelection_;
+    quint64 selections_ = 0; // selection events so far
     std::shared_ptr<Source> source_;  // the clipboard content of our last write
     std::shared_ptr<Source> primary_; // the primary selection offered with it
+    // The user's primary selection put back in its place.
+    std::shared_ptr<Source> restoredPrimary_;
     quint64 token_ = 0;
+    quint64 heldToken_ = 0; // the write the compositor announced as the selection
     bool emptied_ = false; // our last write emptied the clipboard
+    SerialQueue reader_;
 };

@@ -1,11 +1,10 @@
 #include "ui/kit/Pasteboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include "platform/Desktop.h"
 
-void Pasteboard::copy(const QString& text) const
+#include <QString>
+
+bool Pasteboard::copy(const QString& text) const
 {
-    QClipboard* board = QGuiApplication::clipboard();
-    board->clear(QClipboard::Clipboard);
-    board->setText(text, QClipboard::Clipboard);
+    return Desktop::copyText(text);
 }

@@ -11,6 +11,7 @@ class Pasteboard : public QObject {
 
 public:
     using QObject::QObject;
-    // Empties the clipboard of every format, then puts `text` on it.
-    Q_INVOKABLE void copy(const QString& text) const;
+    // Puts `text` on the clipboard in place of every format there; true
+    // once the clipboard holds it (only then may a button say so).
+    Q_INVOKABLE bool copy(const QString& text) const;
 };

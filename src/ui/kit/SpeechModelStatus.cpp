@@ -10,10 +10,7 @@ void SpeechModelStatus::setSession(DictationModel* session)
         disconnect(session_, nullptr, this, nullptr);
     session_ = session;
     if (session_) {
-        for (auto signal : {&DictationModel::modelReadyChanged, &DictationModel::modelLoadFailedChanged,
-                 &DictationModel::modelDownloadProgressChanged, &DictationModel::parakeetLoadingChanged,
-                 &DictationModel::configChanged})
-            connect(session_, signal, this, &SpeechModelStatus::changed);
+        connect(session_, &DictationModel::modelWordsChanged, this, &SpeechModelStatus::changed);
     }
     Q_EMIT changed();
 }
@@ -27,6 +24,11 @@ SpeechModelStatus::State SpeechModelStatus::state() const
     if (session_->modelDownloadProgress() || (session_->modelLoadFailed() && session_->parakeetLoading()))
         return Downloading;
     return session_->modelLoadFailed() ? Failed : Loading;
+}
+
+QString SpeechModelStatus::problem() const
+{
+    return session_ ? session_->modelProblem() : QString();
 }
 
 bool SpeechModelStatus::downloading() const

@@ -19,6 +19,8 @@ class SpeechModelStatus : public QObject {
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double fraction READ fraction NOTIFY changed)
     Q_PROPERTY(QString downloadText READ downloadText NOTIFY changed)
+    // Why it failed, naming the model, as every screen says it.
+    Q_PROPERTY(QString problem READ problem NOTIFY changed)
 
 public:
     // Ready: a model serves. Downloading: none serves yet and one is on its
@@ -32,6 +34,7 @@ public:
     void setSession(DictationModel* session);
 
     State state() const;
+    QString problem() const;
     bool downloading() const;
     double fraction() const;
     QString downloadText() const;

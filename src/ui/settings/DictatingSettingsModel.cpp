@@ -97,7 +97,9 @@ QString DictatingSettingsModel::silenceText() const
 
 QString DictatingSettingsModel::autoSubmitModifier() const
 {
-    return session_ ? session_->config().autoSubmitModifier : QStringLiteral("off");
+    // Only the two keys have a choice of their own; any other stored value reads "Off".
+    const QString stored = session_ ? session_->config().autoSubmitModifier : QString();
+    return stored == QLatin1String("shift") || stored == QLatin1String("option") ? stored : QStringLiteral("off");
 }
 
 void DictatingSettingsModel::setAutoSubmitModifier(const QString& value) { store("autoSubmitModifier", value); }

@@ -5,6 +5,7 @@
 #include "app/DictationModel.h"
 #include "app/HotKeyCommand.h"
 #include "app/HotKeyFormat.h"
+#include "app/SpeechModelWords.h"
 #include "platform/PlatformWording.h"
 #include "audio/AudioDevices.h"
 #include "insertion/PermissionCheck.h"
@@ -28,8 +29,9 @@ struct CatalogueRow {
     const char* note; // while not installed
 };
 
-// No model ships with the application here: every one is downloaded once,
-// base.en included; the sizes are those of the files this build fetches.
+// base.en comes with the application when its own package is installed, and
+// is downloaded like the others otherwise; the sizes are those of the files
+// this build fetches.
 const CatalogueRow catalogue[] = {
     {"parakeet-v2", QT_TRANSLATE_NOOP("GeneralSettings", "Parakeet — fastest + most accurate (recommended)"),
      QT_TRANSLATE_NOOP("GeneralSettings", "one-time download")},
@@ -93,9 +95,7 @@ void GeneralSettingsModel::setSession(DictationModel* session)
                     Qt::UniqueConnection);
         connect(session_, &DictationModel::permissionProblemsChanged, this, &GeneralSettingsModel::rebuildPermissions);
         for (auto signal : {&DictationModel::isRecordingChanged, &DictationModel::busyChanged,
-                 &DictationModel::modelReadyChanged, &DictationModel::modelLoadFailedChanged,
-                 &DictationModel::modelDownloadProgressChanged, &DictationModel::parakeetLoadingChanged,
-                 &DictationModel::parakeetFailedChanged, &DictationModel::activeModelChanged}) {
+                 &DictationModel::modelWordsChanged}) {
             connect(session_, signal, this, [this] {
                 rebuildModelOptions();
                 Q_EMIT modelChanged();
@@ -465,19 +465,35 @@ GeneralSettingsModel::ModelStatus GeneralSettingsModel::modelStatus() const
 {
     if (!session_)
         return ModelStatus::NoStatus;
-    // While the stand-by serves, Parakeet's download shows under its note.
-    const bool standByServes = session_->parakeetLoading() && session_->modelReady();
-    if (session_->modelDownloadProgress() && !standByServes)
+    // While a model serves, the download of the one behind it shows under its note.
+    const bool ready = session_->modelReady();
+    if (session_->modelDownloadProgress() && !ready)
         return ModelStatus::Downloading;
-    if (session_->modelLoadFailed())
+    if (session_->modelLoadFailed() && !ready)
         return ModelStatus::Failed;
-    if (session_->parakeetLoading())
-        return ModelStatus::ParakeetLoading;
-    if (!session_->modelReady())
+    if (!session_->pendingModel().isEmpty() && ready)
+        return ModelStatus::Pending;
+    if (!ready)
         return ModelStatus::Loading;
-    if (session_->parakeetFailed())
-        return ModelStatus::Failed; // the stand-by serves, Parakeet could not be had
+    if (session_->chosenModelFailed())
+        return ModelStatus::Failed; // another serves, the chosen one could not be had
     return ModelStatus::NoStatus;
+}
+
+QString GeneralSettingsModel::modelProblem() const
+{
+    return session_ ? session_->modelProblem() : QString();
+}
+
+QString GeneralSettingsModel::pendingNote() const
+{
+    return session_ ? session_->modelPendingNote() : QString();
+}
+
+QString GeneralSettingsModel::modelsNote() const
+{
+    return STT::bundled() ? tr(PlatformWording::generalModelsBundled)
+                          : tr(PlatformWording::generalModelsDownloaded).arg(QStringLiteral(VOCELLE_MODEL_PACKAGE));
 }
 
 bool GeneralSettingsModel::downloading() const
@@ -496,14 +512,33 @@ QString GeneralSettingsModel::downloadText() const
     return SpeechModelStatus::downloadLine(model.isEmpty() ? whisperModel() : model, downloadFraction());
 }
 
-QString GeneralSettingsModel::modelLabel(const QString& value, const QString& name, const QString& note) const
+QString GeneralSettingsModel::modelState(const QString& value, const QString& note) const
 {
+    if (value == QLatin1String(ModelCatalog::builtInName) && STT::bundled())
+        return tr("bundled");
     // Loaded counts as installed, wherever its files are; the model that
     // serves, not the one chosen (Parakeet still downloading behind the
-    // stand-by is not installed).
-    const bool installed = STT::installed(value)
+    // stand-by is not installed). A file its load found damaged is not.
+    const bool damaged = session_ && session_->problemModel() == value
+        && session_->modelLoadProblem() == ModelProblem::damagedFile;
+    const bool installed = (STT::installed(value) && !damaged)
         || (session_ && session_->modelReady() && session_->activeModel() == value);
-    return name + QStringLiteral(" · ") + (installed ? tr("installed") : note);
+    return installed ? tr("installed") : note;
+}
+
+QString GeneralSettingsModel::modelLabel(const QString& value, const QString& name, const QString& note) const
+{
+    return name + QStringLiteral(" · ") + modelState(value, note);
+}
+
+QString GeneralSettingsModel::modelBoxText() const
+{
+    const QString value = whisperModel();
+    for (const CatalogueRow& row : catalogue) {
+        if (value == QLatin1String(row.value))
+            return SpeechModelWords::displayName(value) + QStringLiteral(" · ") + modelState(value, tr(row.note));
+    }
+    return {};
 }
 
 void GeneralSettingsModel::rebuildModelOptions()

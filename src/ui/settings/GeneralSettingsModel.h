@@ -58,11 +58,20 @@ class GeneralSettingsModel : public QObject, public QQmlParserStatus {
     // Transcription model.
     Q_PROPERTY(ChoiceListModel* modelOptions READ modelOptions CONSTANT)
     Q_PROPERTY(QString whisperModel READ whisperModel NOTIFY modelChanged)
+    // The closed picker's text: the chosen model's short name and state (the
+    // list's labels are too long for it).
+    Q_PROPERTY(QString modelBoxText READ modelBoxText NOTIFY modelChanged)
     Q_PROPERTY(bool modelPickerEnabled READ modelPickerEnabled NOTIFY modelChanged)
     Q_PROPERTY(ModelStatus modelStatus READ modelStatus NOTIFY modelChanged)
     Q_PROPERTY(double downloadFraction READ downloadFraction NOTIFY modelChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY modelChanged)
     Q_PROPERTY(QString downloadText READ downloadText NOTIFY modelChanged)
+    // Why the model failed, naming it, as every screen says it.
+    Q_PROPERTY(QString modelProblem READ modelProblem NOTIFY modelChanged)
+    // The chosen model loading behind the one that serves.
+    Q_PROPERTY(QString pendingNote READ pendingNote NOTIFY modelChanged)
+    // Where the models come from: with or without the built-in one.
+    Q_PROPERTY(QString modelsNote READ modelsNote NOTIFY modelChanged)
 
     // Startup.
     Q_PROPERTY(bool startAtLogin READ startAtLogin WRITE setStartAtLogin NOTIFY startAtLoginChanged)
@@ -75,7 +84,7 @@ class GeneralSettingsModel : public QObject, public QQmlParserStatus {
 public:
     enum Shortcut { Dictate, Ask, Translate, PasteLast, Style };
     Q_ENUM(Shortcut)
-    enum ModelStatus { NoStatus, Downloading, Failed, ParakeetLoading, Loading };
+    enum ModelStatus { NoStatus, Downloading, Failed, Pending, Loading };
     Q_ENUM(ModelStatus)
 
     explicit GeneralSettingsModel(QObject* parent = nullptr);
@@ -145,10 +154,14 @@ public:
     bool downloading() const;
     // The line under the download bar.
     QString downloadText() const;
+    QString modelProblem() const;
+    QString pendingNote() const;
+    QString modelsNote() const;
     Q_INVOKABLE void chooseModel(const QString& value);
     Q_INVOKABLE void retryModel();
     // The picker's label for a model.
     QString modelLabel(const QString& value, const QString& name, const QString& note) const;
+    QString modelBoxText() const;
 
     bool startAtLogin() const { return startAtLogin_; }
     void setStartAtLogin(bool on);
@@ -169,6 +182,8 @@ private:
     void rebuildPermissions();
     void rebuildMicOptions();
     void rebuildModelOptions();
+    // "installed", "bundled", or the note while not installed.
+    QString modelState(const QString& value, const QString& note) const;
     void setRefusal(const QString& text);
     HotKeyCommand::Setup shortcutSetup() const;
     // Code and mask of a row; the code is below 0 when unset.

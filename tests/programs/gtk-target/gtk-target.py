@@ -5,9 +5,12 @@
 #
 #   gtk-target.py --gtk 3|4 [--widget entry|textview|button] [--text TEXT]
 #                 [--select FROM TO] [--caret AT] [--busy-on-key MS]
+#                 [--drop-keys]
 #
 # --busy-on-key: the first press of Ctrl keeps the window busy for MS
 # milliseconds (GTK 3), as a program doing slow work on the main thread.
+# --drop-keys: the window swallows every key (GTK 3): typed text never
+# reaches the field, which still takes text and tells what it holds.
 import argparse
 import json
 import sys
@@ -22,6 +25,7 @@ parser.add_argument("--text", default="")
 parser.add_argument("--select", nargs=2, type=int)
 parser.add_argument("--caret", type=int)
 parser.add_argument("--busy-on-key", type=int, default=0)
+parser.add_argument("--drop-keys", action="store_true")
 args = parser.parse_args()
 
 gi.require_version("Gtk", args.gtk + ".0")
@@ -86,6 +90,8 @@ else:
             return False
 
         window.connect("key-press-event", stall)
+    if args.drop_keys:
+        window.connect("key-press-event", lambda w, event: True)
 
 
 def place_caret():

@@ -7,11 +7,18 @@
 #include "fakes/GatedSpeechEngine.h"
 #include "speech/SpeechModelChooser.h"
 #include "storage/Config.h"
+#include "storage/DataFolder.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
 #include "ui/kit/SpeechModelStatus.h"
+#include "shell/MenuBarView.h"
 #include "ui/settings/GeneralSettingsModel.h"
 
+#include <QAction>
+#include <QMenu>
+
+#include <QDir>
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -111,7 +118,9 @@ TEST(SpeechModelStatus, FollowsTheFirstStart)
     // it; Parakeet is not labelled installed while it still downloads.
     GeneralSettingsModel page;
     page.setSession(s.model.get());
-    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::ParakeetLoading);
+    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::Pending);
+    EXPECT_EQ(page.pendingNote(),
+              "Downloading Parakeet in the background, using base.en until it's ready. You can dictate now.");
     EXPECT_TRUE(page.downloading());
     EXPECT_EQ(page.modelOptions()->labelAt(0), "Parakeet — fastest + most accurate (recommended) · one-time download");
     EXPECT_TRUE(page.modelOptions()->labelAt(1).endsWith(" · installed"));
@@ -129,7 +138,7 @@ TEST(SpeechModelStatus, FollowsTheFirstStart)
     EXPECT_EQ(status.state(), SpeechModelStatus::Loading);
 }
 
-// The pill at the top of Home: "Idle" only while a model serves.
+// The pill at the top of Home: "Ready" only while a model serves.
 TEST(SpeechModelStatus, StatusPillSaysWhenThereIsNoModel)
 {
     FirstStart s;
@@ -143,7 +152,7 @@ TEST(SpeechModelStatus, StatusPillSaysWhenThereIsNoModel)
     s.named("base.en")->finish(false);
     s.named("parakeet-v2")->finish(false);
     drainEvents();
-    EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "No model");
+    EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "Model failed to load");
     EXPECT_EQ(home.read(QStringLiteral("modelText"), "text").toString(), "Model failed to load — see Settings → General");
     EXPECT_FALSE(home.read(QStringLiteral("modelDownload"), "visible").toBool());
 }
@@ -164,9 +173,18 @@ TEST(SpeechModelStatus, FirstRunEndsWithTheTruth)
         QMetaObject::invokeMethod(flow, "next");
     drainEvents();
     EXPECT_EQ(sheet.read(QStringLiteral("doneHeading"), "text").toString(), "One thing is missing");
-    EXPECT_TRUE(sheet.read(QStringLiteral("speechModelNote"), "text").toString().startsWith("No speech model could be loaded"));
+    // Why, in the words every screen uses; the retry has the keyboard, and
+    // the finishing button promises no dictation.
+    EXPECT_EQ(sheet.read(QStringLiteral("speechModelNote"), "text").toString(),
+              "Couldn't download Parakeet. Check your connection. Dictation works once a speech model is in place.");
     QQuickItem* retry = sheet.item(QStringLiteral("retryModelButton"));
     ASSERT_TRUE(retry && retry->isVisible());
+    QElapsedTimer waited;
+    waited.start();
+    while (!retry->hasActiveFocus() && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(retry->hasActiveFocus());
+    EXPECT_EQ(sheet.read(QStringLiteral("startButton"), "text").toString(), "Finish setup");
 
     QMetaObject::invokeMethod(retry, "clicked");
     drainEvents();
@@ -175,4 +193,60 @@ TEST(SpeechModelStatus, FirstRunEndsWithTheTruth)
     drainEvents();
     EXPECT_EQ(sheet.read(QStringLiteral("doneHeading"), "text").toString(), "You're all set");
     EXPECT_FALSE(sheet.item(QStringLiteral("retryModelButton"))->isVisible());
+    EXPECT_EQ(sheet.read(QStringLiteral("startButton"), "text").toString(), "Start dictating");
+}
+
+// One failure, one sentence: the chosen model could not be downloaded while
+// the stand-by serves, and Home, its chip, General and the tray all say so
+// in the same words; nothing blames the connection for a damaged file, nor
+// lists that file as installed.
+TEST(SpeechModelStatus, OneFailureSaidAlikeEverywhere)
+{
+    FirstStart s;
+    s.named("base.en")->finish(true);
+    s.named("parakeet-v2")->finish(false); // offline
+    drainEvents();
+    const QString said = QStringLiteral("Couldn't download Parakeet. Check your connection. Using base.en meanwhile.");
+    EXPECT_EQ(s.model->modelProblem(), said);
+
+    Window home(*s.model, QmlModule::mainWindow(), {{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), int(Tab::home)}});
+    ASSERT_TRUE(home.window);
+    EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "Ready");
+    EXPECT_EQ(home.read(QStringLiteral("modelText"), "text").toString(), "Model ready · base.en");
+    EXPECT_EQ(home.read(QStringLiteral("modelProblem"), "text").toString(), said);
+    EXPECT_TRUE(home.read(QStringLiteral("modelProblemRow"), "visible").toBool());
+
+    GeneralSettingsModel page;
+    page.setSession(s.model.get());
+    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::Failed);
+    EXPECT_EQ(page.modelProblem(), said);
+
+    MenuBarView tray(s.model.get(), {});
+    QMenu menu;
+    tray.build(menu);
+    QStringList rows;
+    for (QAction* a : menu.actions())
+        rows << a->text();
+    EXPECT_TRUE(rows.contains(QStringLiteral("\u26A0\uFE0E ") + said)) << rows.join(" | ").toStdString();
+
+    // A damaged small.en chosen next: base.en keeps serving; the file is not
+    // called installed, and the cause is the file.
+    ASSERT_TRUE(DataFolder::ensure());
+    ASSERT_TRUE(QDir().mkpath(DataFolder::file(QStringLiteral("models"))));
+    ASSERT_TRUE(writeDataFile(QStringLiteral("models/ggml-small.en.bin"), "not a model"));
+    QElapsedTimer waited;
+    waited.start();
+    while (page.modelOptions()->labelAt(2) != "small.en — better · installed" && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(page.modelOptions()->labelAt(2), "small.en — better · installed"); // on disk, not yet tried
+    page.chooseModel(QStringLiteral("small.en"));
+    s.named("small.en")->problem = ModelProblem::damagedFile;
+    s.named("small.en")->finish(false);
+    drainEvents();
+    EXPECT_EQ(s.model->activeModel(), "base.en");
+    EXPECT_TRUE(s.model->modelReady());
+    EXPECT_EQ(page.modelProblem(), "The small.en file on this computer is damaged, and a new copy couldn't be "
+                                   "downloaded. Using base.en meanwhile.");
+    EXPECT_EQ(page.modelOptions()->labelAt(2), "small.en — better · ~500 MB download");
+    EXPECT_EQ(home.read(QStringLiteral("modelProblem"), "text").toString(), page.modelProblem());
 }

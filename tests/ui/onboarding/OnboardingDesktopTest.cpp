@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <memory>
 #include <optional>
 
@@ -100,10 +102,14 @@ private:
 } // namespace
 
 // A click on the main window's title bar, or in the window, never puts it
-// over its sheet: the sheet is the main window's own transient.
+// over its sheet (the sheet is the main window's own transient), nor takes
+// the keyboard from it: Return still presses the sheet's focused button.
 TEST(OnboardingDesktop, SheetStaysInFrontOfTheMainWindow)
 {
     REQUIRE_DESKTOP();
+    if (atspi_init() > 1)
+        GTEST_SKIP() << "no accessibility bus";
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     FirstStart first;
     QString why;
     ASSERT_TRUE(first.start(&why)) << why.toStdString();
@@ -115,6 +121,20 @@ TEST(OnboardingDesktop, SheetStaysInFrontOfTheMainWindow)
     WindowStack::settle();
     EXPECT_TRUE(first.sheetInFront()) << "a click on the title bar put the main window over its sheet";
     EXPECT_NE(WindowStack::active(), main.id) << "the blocked main window took the keyboard";
+
+    // In the window's body, beside the sheet (the sidebar's foot).
+    AppUi ui(first.run().pid());
+    ASSERT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains("Welcome to Vocelle"); },
+                          desktopPatienceMs));
+    ASSERT_TRUE(WindowStack::clickAt(main.id, 40, 600));
+    WindowStack::settle();
+    EXPECT_TRUE(spinUntil([&] { return WindowStack::active() == first.sheet()->id; }, desktopPatienceMs))
+        << "a click in the window's body took the keyboard from the sheet";
+    EXPECT_TRUE(first.sheetInFront());
+    WindowStack::tapKey(XK_Return);
+    EXPECT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains("Make it easy to read"); },
+                          desktopPatienceMs))
+        << "Return did not press Next: " << ui.shownNames(ATSPI_ROLE_HEADING).join(" | ").toStdString();
 }
 
 // Minimized, then its sheet too: starting the program again brings both

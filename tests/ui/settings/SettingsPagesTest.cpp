@@ -349,21 +349,29 @@ TEST_F(SettingsPages, ModelPickerLabelsAndStatus)
     EXPECT_EQ(options.labelAt(2), "small.en — better · ~500 MB download");
     EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::NoStatus);
     EXPECT_TRUE(page.modelPickerEnabled());
+    // The closed picker: the short name and the state, which fit.
+    EXPECT_EQ(page.modelBoxText(), "Parakeet · installed");
 
     page.chooseModel("small.en");
     EXPECT_EQ(Config::raw().value("whisperlineModel").toString(), "small.en");
     drainEvents();
     EXPECT_EQ(options.labelAt(0), "Parakeet — fastest + most accurate (recommended) · one-time download");
     EXPECT_EQ(options.labelAt(2), "small.en — better · installed");
+    EXPECT_EQ(page.modelBoxText(), "small.en · installed");
 
+    // A model that cannot load, chosen while small.en serves: small.en stays.
     fakes.engine->loads = false;
-    page.retryModel();
+    page.chooseModel("large-v3");
     drainEvents();
     EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::Failed);
+    EXPECT_EQ(model.activeModel(), "small.en");
+    EXPECT_EQ(page.modelBoxText(), "large-v3 · ~3 GB download");
+    EXPECT_TRUE(page.modelProblem().endsWith("Using small.en meanwhile.")) << page.modelProblem().toStdString();
     fakes.engine->loads = true;
     page.retryModel();
     drainEvents();
     EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::NoStatus); // the failure row is gone
+    EXPECT_EQ(model.activeModel(), "large-v3");
 
     EXPECT_EQ(SpeechModelStatus::downloadLine("small.en", 0.427),
               "Downloading small.en… 42%. One-time, from Hugging Face.");
@@ -655,6 +663,25 @@ TEST_F(SettingsPages, AutoSubmitClashesWithTheDefaultShortcuts)
     page.setAutoSubmitModifier("option");
     EXPECT_FALSE(page.autoSubmitClash());
     EXPECT_EQ(page.autoSubmitOptions()->labelAt(page.autoSubmitOptions()->indexOfValue("option")), "Hold Alt");
+}
+
+// A stored value that is none of the choices shows "Off" (the picker would
+// otherwise show nothing), and is kept as it is until a choice is made.
+TEST_F(SettingsPages, AutoSubmitOutsideTheChoicesReadsOff)
+{
+    DictationModel model(fakes.services());
+    MainWindow window(model, Tab::dictating);
+    ASSERT_TRUE(window.window());
+    QQuickItem* picker = window.picker(QStringLiteral("autoSubmitPicker"));
+    ASSERT_TRUE(picker);
+    for (const char* stored : {"command", "", "Shift", "option"}) {
+        SCOPED_TRACE(stored);
+        model.update(QStringLiteral("autoSubmitModifier"), QVariant(QString::fromLatin1(stored)));
+        drainEvents();
+        EXPECT_EQ(picker->property("displayText").toString(),
+                  QLatin1String(stored) == "option" ? "Hold Alt" : "Off");
+        EXPECT_EQ(Config::decode(Config::raw()).autoSubmitModifier, QLatin1String(stored));
+    }
 }
 
 // On Wayland no held key can be seen: the choice is off and cannot be

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vocelle
 
-// Copies `text` to the clipboard and shows a green check for 1.2 s.
+// Copies `text` to the clipboard and, once the clipboard holds it, shows a
+// green check for 1.2 s.
 AbstractButton {
     id: root
     property bool copied: false
@@ -31,7 +32,8 @@ AbstractButton {
     }
 
     onClicked: {
-        Pasteboard.copy(text)
+        if (!Pasteboard.copy(text))
+            return
         copied = true
         // Each press schedules its own reset; none is cancelled.
         resetTimer.createObject(root).start()

@@ -1,22 +1,24 @@
 import QtQuick
 import Vocelle
 
-// Whether the app is recording, working or idle, as a small capsule. Idle
-// is said only while a speech model serves: before, the pill says the model
-// is loading, or that there is none.
+// Whether the app is recording, working or at rest, as a small capsule. At
+// rest it says the speech model's word, as every screen says it: "Ready"
+// only while a model serves; before, that it loads or downloads, or that
+// there is none.
 Item {
     id: root
     property bool recording: false
     property bool busy: false
     property bool modelReady: true
     property bool modelFailed: false
+    // The word at rest (the session's modelWord).
+    property string rest: qsTr("Ready")
 
     readonly property bool noModel: !recording && !busy && !modelReady && modelFailed
     readonly property bool loading: !recording && !busy && !modelReady && !modelFailed
     readonly property bool live: recording || noModel
     readonly property bool working: busy || loading
-    readonly property string word: recording ? qsTr("Recording") : busy ? qsTr("Working")
-                                 : noModel ? qsTr("No model") : loading ? qsTr("Loading") : qsTr("Idle")
+    readonly property string word: recording ? qsTr("Recording") : busy ? qsTr("Working") : rest
     readonly property color dot: live ? ThemeManager.palette.live
                                 : working ? ThemeManager.palette.accent : ThemeManager.palette.green
     readonly property color ink: live ? ThemeManager.palette.live

@@ -2,8 +2,9 @@ import QtQuick
 import Vocelle
 
 // The last step: four tips and the offer to calibrate the voice. It says
-// "You're all set" only once a speech model serves; before, it shows the
-// download, or what is missing with a retry.
+// "You're all set" (and ticks the tips off) only once a speech model serves;
+// before, it shows the download, or what is missing, why, and the retry,
+// which then has the keyboard: the flow cannot start dictating yet.
 Column {
     id: root
     required property OnboardingViewModel vm
@@ -15,6 +16,9 @@ Column {
     }
     readonly property bool ready: speechModel.state === SpeechModelStatus.Ready
     readonly property bool failed: speechModel.state === SpeechModelStatus.Failed
+    // What the sheet focuses first, and what its finishing button says.
+    readonly property Item firstField: failed ? retryButton : null
+    readonly property string finishTitle: failed ? qsTr("Finish setup") : qsTr("Start dictating")
 
     component Tip: Row {
         id: tip
@@ -27,9 +31,9 @@ Column {
             height: ThemeManager.typography.lineHeight(tipText.font)
             Symbol {
                 anchors.centerIn: parent
-                symbol: "checkmark"
+                symbol: root.ready ? "checkmark" : "minus"
                 size: ThemeManager.typography.scaled(11)
-                color: ThemeManager.palette.accent
+                color: root.ready ? ThemeManager.palette.accent : ThemeManager.palette.ink3
             }
         }
         ZText {
@@ -72,7 +76,7 @@ Column {
             visible: !root.ready
             horizontalAlignment: Text.AlignHCenter
             text: root.failed
-                  ? qsTr("No speech model could be loaded, so dictation can't work yet. Check your connection and try again.")
+                  ? speechModel.problem + " " + qsTr("Dictation works once a speech model is in place.")
                   : speechModel.state === SpeechModelStatus.Downloading
                     ? qsTr("Dictation works once the speech model is in place. You can finish now; it keeps downloading.")
                     : qsTr("Loading the speech model…")
@@ -89,6 +93,7 @@ Column {
             text: speechModel.downloadText
         }
         SettingsButton {
+            id: retryButton
             objectName: "retryModelButton"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.failed

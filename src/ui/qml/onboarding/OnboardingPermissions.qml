@@ -224,7 +224,10 @@ Column {
         note: root.vm.shortcutSetupNote
         lines: root.vm.shortcutSetupLines
     }
+    // Only while something is left to grant.
     ZText {
+        objectName: "grantLater"
+        visible: !(root.vm.micGranted && root.vm.axGranted)
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("You can finish setup now and grant these whenever you're ready.")

@@ -39,6 +39,14 @@ SheetWindow {
         target.forceActiveFocus(byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 
+    // The last step's model state changes under the keyboard: the retry
+    // comes and goes, and the focus follows it.
+    Connections {
+        target: sheet.onDone ? stepContent.item : null
+        ignoreUnknownSignals: true
+        function onFailedChanged() { Qt.callLater(sheet.focusStep) }
+    }
+
     OnboardingViewModel {
         id: flow
         session: DictationModel
@@ -171,7 +179,8 @@ SheetWindow {
                 objectName: "startButton"
                 visible: sheet.onDone
                 prominent: true
-                text: qsTr("Start dictating")
+                text: sheet.onDone && stepContent.item && stepContent.item.finishTitle
+                      ? stepContent.item.finishTitle : qsTr("Start dictating")
                 verticalPadding: 9
                 onClicked: flow.finish(false)
             }

@@ -277,6 +277,7 @@ Rectangle {
                         busy: DictationModel.busy
                         modelReady: DictationModel.modelReady
                         modelFailed: DictationModel.modelLoadFailed
+                        rest: DictationModel.modelWord
                     }
                 }
             }
@@ -500,11 +501,7 @@ Rectangle {
                                                     : DictationModel.modelLoadFailed ? ThemeManager.palette.live
                                                     : ThemeManager.palette.accent
                         // The model that serves: base.en while Parakeet is still on its way.
-                        readonly property string modelText: DictationModel.modelReady
-                            ? qsTr("Model ready · ") + DictationModel.activeModel
-                            : DictationModel.modelLoadFailed
-                              ? qsTr("Model failed to load — see Settings → General")
-                              : qsTr("Loading ") + DictationModel.config.whisperModel + qsTr("…")
+                        readonly property string modelText: DictationModel.modelLine
                         Row {
                             id: modelRow
                             spacing: 6
@@ -541,6 +538,29 @@ Rectangle {
                             text: PlatformWording.homeModelPrivacy
                             font: ThemeManager.typography.display(13, Font.Normal)
                             color: ThemeManager.palette.ink2
+                        }
+                    }
+                    // Why the chosen model is missing, as every screen says it.
+                    Row {
+                        objectName: "modelProblemRow"
+                        width: parent.width
+                        visible: !DictationModel.isRecording && DictationModel.modelProblem !== ""
+                        spacing: 6
+                        Symbol {
+                            id: problemMark
+                            symbol: "exclamationmark.triangle.fill"
+                            size: ThemeManager.typography.scaled(13)
+                            color: ThemeManager.palette.warn
+                        }
+                        ZText {
+                            objectName: "modelProblem"
+                            width: parent.width - parent.spacing - problemMark.width
+                            text: DictationModel.modelProblem
+                            font: ThemeManager.typography.display(12, Font.Medium)
+                            color: ThemeManager.palette.warn
+                            wrapMode: Text.Wrap
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                     DownloadProgress {

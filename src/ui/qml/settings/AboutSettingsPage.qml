@@ -24,7 +24,8 @@ SettingsPage {
     }
 
     function copyDiagnostics() {
-        Pasteboard.copy(Diagnostics.report())
+        if (!Pasteboard.copy(Diagnostics.report()))
+            return
         diagnosticsCopied = true
         vm.announceCopied()
         copiedReset.createObject(page).start()

@@ -246,6 +246,7 @@ SettingsPage {
             enabled: vm.modelPickerEnabled
             choices: vm.modelOptions
             value: vm.whisperModel
+            boxText: vm.modelBoxText
             onPicked: v => vm.chooseModel(v)
         }
         DownloadProgress {
@@ -256,6 +257,7 @@ SettingsPage {
             text: vm.downloadText
         }
         RowLayout {
+            objectName: "modelFailed"
             width: parent.width
             spacing: 10
             visible: vm.modelStatus === GeneralSettingsModel.Failed
@@ -266,8 +268,9 @@ SettingsPage {
                 color: ThemeManager.palette.live
             }
             ZText {
+                objectName: "modelProblem"
                 Layout.fillWidth: true
-                text: qsTr("Failed to load. Check your connection.")
+                text: vm.modelProblem
                 font: ThemeManager.typography.display(12, Font.Medium)
                 color: ThemeManager.palette.live
                 wrapMode: Text.Wrap
@@ -275,19 +278,21 @@ SettingsPage {
                 Accessible.name: text
             }
             SettingsButton {
+                objectName: "retryModel"
                 text: qsTr("Retry")
                 onClicked: vm.retryModel()
             }
         }
         SettingNote {
-            visible: vm.modelStatus === GeneralSettingsModel.ParakeetLoading
+            objectName: "pendingNote"
+            visible: vm.modelStatus === GeneralSettingsModel.Pending
             symbol: "arrow.down.circle"
-            text: qsTr("Downloading Parakeet in the background, using base.en until it's ready. You can dictate now.")
+            text: vm.pendingNote
         }
         DownloadProgress {
-            objectName: "parakeetDownload"
+            objectName: "pendingDownload"
             width: parent.width
-            visible: vm.modelStatus === GeneralSettingsModel.ParakeetLoading && vm.downloading
+            visible: vm.modelStatus === GeneralSettingsModel.Pending && vm.downloading
             fraction: vm.downloadFraction
             text: vm.downloadText
         }
@@ -300,8 +305,9 @@ SettingsPage {
             Accessible.name: text
         }
         SettingNote {
+            objectName: "modelsNote"
             symbol: "info.circle"
-            text: PlatformWording.generalModelsDownloaded
+            text: vm.modelsNote
         }
     }
 

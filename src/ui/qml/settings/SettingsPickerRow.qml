@@ -16,6 +16,8 @@ GridLayout {
     property real pickerWidth: 220 * ThemeManager.comfort.textScale
     // The most of the row's width the picker takes.
     property real pickerShare: 0.65
+    // What the closed picker shows, when not the chosen row's label.
+    property string boxText: ""
     signal picked(string value)
 
     // Look-ups in the list. The list's revision is passed in so that the
@@ -50,7 +52,8 @@ GridLayout {
         textRole: "label"
         valueRole: "value"
         currentIndex: root.rowOf(root.value, root.choices ? root.choices.revision : 0)
-        displayText: root.labelOf(currentIndex, root.choices ? root.choices.revision : 0)
+        displayText: root.boxText !== "" ? root.boxText
+                                          : root.labelOf(currentIndex, root.choices ? root.choices.revision : 0)
         Accessible.name: root.title
         Accessible.description: root.caption
         onActivated: index => {

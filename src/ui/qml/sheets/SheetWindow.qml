@@ -24,6 +24,16 @@ Window {
         target: AppDelegate
         function onCloseSheets() { sheet.close() }
     }
+    // The window under the sheet takes no input while it shows: a click
+    // there that makes it active (the window manager's focus on click) hands
+    // the keyboard straight back to the sheet.
+    Connections {
+        target: sheet.visible ? sheet.transientParent : null
+        function onActiveChanged() {
+            if (sheet.transientParent.active)
+                sheet.requestActivate()
+        }
+    }
     Shortcut {
         sequence: "Escape"
         onActivated: sheet.rejected()

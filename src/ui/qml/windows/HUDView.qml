@@ -219,11 +219,12 @@ Item {
             width: 264 * root.s
             height: 56 * root.s
             PasteFallbackRow {
+                id: fallbackRow
                 x: 18
                 width: parent.width - 36
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model ? String(root.model.pasteFallbackText) : ""
-                onCopy: root.model.copyPasteFallback()
+                onCopy: fallbackRow.copied = root.model.copyPasteFallback() !== false
             }
         }
     }

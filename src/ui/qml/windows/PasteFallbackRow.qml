@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Vocelle
 
-// "Couldn’t insert" with the text and a Copy button; after Copy, "Copied ✓"
-// until the session dismisses the row.
+// "Couldn’t insert" with the text and a Copy button; once the copy holds
+// (the handler of copy() sets `copied`), "Copied ✓" until the session
+// dismisses the row.
 Item {
     id: root
     property string text
@@ -77,9 +78,6 @@ Item {
             color: ThemeManager.palette.accent
             opacity: copyButton.down ? 0.85 : 1
         }
-        onClicked: {
-            root.copied = true
-            root.copy()
-        }
+        onClicked: root.copy()
     }
 }

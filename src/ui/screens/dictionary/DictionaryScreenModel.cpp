@@ -236,7 +236,7 @@ void DictionaryScreenModel::toggleListening()
         return;
     if (!listening()) {
         setHeardNote({});
-        if (!session_->trainStart())
+        if (!session_->trainStart(this))
             setHeardNote(tr("Mic busy \u2014 finish your current dictation first."));
         Q_EMIT addHintChanged();
         return;

@@ -3,12 +3,11 @@
 #include "app/DictationModel.h"
 #include "llm/CleanupStyles.h"
 #include "llm/ModelAvailability.h"
+#include "platform/Desktop.h"
 #include "storage/History.h"
 #include "ui/kit/RowChanges.h"
 #include "vocabulary/TrainingLog.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -17,11 +16,9 @@
 
 namespace {
 
-void putOnClipboard(const QString& text)
+bool putOnClipboard(const QString& text)
 {
-    QClipboard* board = QGuiApplication::clipboard();
-    board->clear(QClipboard::Clipboard);
-    board->setText(text, QClipboard::Clipboard);
+    return Desktop::copyText(text);
 }
 
 } // namespace
@@ -254,10 +251,10 @@ QVariantMap HistoryScreenModel::entry(const QString& id) const
     return History::encode(*e).toVariantMap();
 }
 
-void HistoryScreenModel::copy(int row) const
+bool HistoryScreenModel::copy(int row) const
 {
-    if (const HistoryEntry* e = entryAt(row))
-        putOnClipboard(e->text);
+    const HistoryEntry* e = entryAt(row);
+    return e && putOnClipboard(e->text);
 }
 
 void HistoryScreenModel::copyRaw(const QString& id) const

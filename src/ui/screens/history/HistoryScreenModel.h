@@ -59,7 +59,8 @@ public:
 
     // Each time the screen shows: the style menu afresh, the model's state.
     Q_INVOKABLE void refresh();
-    Q_INVOKABLE void copy(int row) const;
+    // True once the clipboard holds the entry's text.
+    Q_INVOKABLE bool copy(int row) const;
     // The raw transcript, or the final text when there is none. The row
     // menu's actions name the entry: the rows may change while it is open.
     Q_INVOKABLE void copyRaw(const QString& id) const;

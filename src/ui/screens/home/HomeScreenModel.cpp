@@ -180,9 +180,7 @@ QString HomeScreenModel::permissionMessage(const QString& problem) const
     const PermissionProblem p = problemNamed(problem);
     if (p == PermissionProblem::microphone)
         return PermissionCheck::advice(p, {});
-    const QString advice = PermissionCheck::advice(p, PermissionCheck::probe());
-    return tr(PlatformWording::homePasteFallback)
-        + (advice.isEmpty() ? QString() : QLatin1Char(' ') + advice);
+    return PermissionCheck::message(p, PermissionCheck::probe());
 }
 
 void HomeScreenModel::openSettings(const QString& problem) const

@@ -377,7 +377,7 @@ void TrainingScreenModel::record()
         return;
     if (!recording()) {
         setFeedback({});
-        if (!session_->trainStart())
+        if (!session_->trainStart(this))
             setFeedback(tr("Mic busy \u2014 finish your current dictation first."));
         return;
     }

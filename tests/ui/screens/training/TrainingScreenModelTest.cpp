@@ -301,6 +301,36 @@ TEST_F(TrainingScreen, SkippingWhileRecordingThrowsTheTakeAway)
     EXPECT_EQ(Vocabulary::load().size(), 1);
 }
 
+// Leaving the screen (it is made anew on every visit) throws its practice
+// recording away: the microphone and the dictation shortcut are free again.
+TEST_F(TrainingScreen, LeavingTheScreenEndsItsPracticeRecording)
+{
+    auto other = std::make_unique<TrainingScreenModel>();
+    other->setSession(model.get());
+    other->setGenerate([](int) -> QCoro::Task<QStringList> { co_return passage(); });
+    other->beginGenerated();
+    drainEvents();
+    other->record();
+    ASSERT_TRUE(model->isRecording());
+    other.reset();
+    EXPECT_EQ(model->session(), DictationModel::SessionKind::idle);
+    EXPECT_FALSE(model->isRecording());
+    EXPECT_EQ(fakes.recorder->stops, 1);
+    EXPECT_FALSE(QFile::exists(fakes.recorder->lastFile));
+    EXPECT_EQ(fakes.engine->fileCalls, 0);
+    fakes.hotKeys->press(1);
+    drainEvents();
+    EXPECT_EQ(model->session(), DictationModel::SessionKind::dictation);
+
+    // A recording some other place started is not this screen's to end.
+    model->cancel();
+    other = std::make_unique<TrainingScreenModel>();
+    other->setSession(model.get());
+    ASSERT_TRUE(model->trainStart());
+    other.reset();
+    EXPECT_EQ(model->session(), DictationModel::SessionKind::training);
+}
+
 TEST_F(TrainingScreen, SkippingWhileACheckRunsMovesOnOnce)
 {
     startPractice();

@@ -227,7 +227,8 @@ Item {
                     tint: row.copied ? ThemeManager.palette.green : ThemeManager.palette.ink2
                     help: qsTr("Copy")
                     onClicked: {
-                        row.screen.copy(row.index)
+                        if (!row.screen.copy(row.index))
+                            return
                         row.copied = true
                         copiedReset.createObject(row).start()
                     }

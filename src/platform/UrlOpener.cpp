@@ -1,0 +1,86 @@
+#include "platform/UrlOpener.h"
+
+#include "platform/portal/DesktopPortal.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QObject>
+#include <QStringList>
+
+namespace UrlOpener {
+
+namespace {
+
+const QStringList schemes {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                           QStringLiteral("file")};
+
+class Handler : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Handler() override
+    {
+        for (const QString& scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+public Q_SLOTS:
+    void openUrl(const QUrl& url) { open(url); }
+};
+
+Handler* handler()
+{
+    static Handler* one = new Handler(QCoreApplication::instance());
+    return one;
+}
+
+std::function<void(const QUrl&)>& fallback()
+{
+    static std::function<void(const QUrl&)> f;
+    return f;
+}
+
+bool installed = false;
+
+// Qt's own way: this handler steps aside while Qt opens the address.
+void qtOpen(const QUrl& url)
+{
+    if (fallback())
+        return fallback()(url);
+    if (installed)
+        QDesktopServices::unsetUrlHandler(url.scheme());
+    QDesktopServices::openUrl(url);
+    if (installed)
+        QDesktopServices::setUrlHandler(url.scheme(), handler(), "openUrl");
+}
+
+} // namespace
+
+void install()
+{
+    for (const QString& scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, handler(), "openUrl");
+    installed = true;
+}
+
+void open(const QUrl& url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return;
+    // A portal that is missing, or has no program for the address, fails;
+    // a chooser the user dismissed does not.
+    DesktopPortal::request(handler(), QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenURI"),
+                           {QString(), url.toString(QUrl::FullyEncoded), QVariantMap()},
+                           [url](uint response, const QVariantMap&) {
+                               if (response == DesktopPortal::failed)
+                                   qtOpen(url);
+                           });
+}
+
+void setFallback(std::function<void(const QUrl&)> f)
+{
+    fallback() = std::move(f);
+}
+
+} // namespace UrlOpener
+
+#include "UrlOpener.moc"
