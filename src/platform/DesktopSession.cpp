@@ -120,7 +120,7 @@ Paths paths(const Info& info)
         return p;
     }
     p.hotKeys = usesCompositorBindings(info) ? QStringLiteral("compositor binding (vocelle --hotkey)")
-                                             : QStringLiteral("desktop shortcut command (vocelle --hotkey toggle)");
+                                             : QStringLiteral("desktop shortcut commands (vocelle --hotkey)");
     p.typing = info.virtualKeyboard ? QStringLiteral("virtual keyboard") : QStringLiteral("none");
     p.clipboard = info.dataControl ? QStringLiteral("data control")
                                    : QStringLiteral("Qt clipboard (only while a Vocelle window has the focus)");
