@@ -80,6 +80,18 @@ protected:
         keys->flush();
     }
 
+    // Starts Vocelle and binds its shortcuts from its own screen. Gives the
+    // lines.
+    QStringList startAndBind(EndToEndRun& run)
+    {
+        QString why;
+        if (!run.start(&why)) {
+            [&] { FAIL() << why.toStdString() << "\n" << transcript(run, *sway); }();
+            return {};
+        }
+        return bindFromScreen(run);
+    }
+
     // What a new user does on sway: opens Settings → General, copies the
     // two lines shown there with its Copy button (pressed as a screen
     // reader presses it: no input event of ours that sway's own clipboard
@@ -252,9 +264,7 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
     EndToEndRun::Setup s = setup({});
     s.style = QStringLiteral("polished-bullets");
     EndToEndRun run(s);
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
-    bindFromScreen(run);
+    startAndBind(run);
     if (HasFatalFailure())
         return;
 
@@ -321,9 +331,7 @@ TEST_F(SwayDesktop, HoldAndTapIntoAQtWindowWithItsOwnStyleAndAnEditLearned)
 TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)
 {
     EndToEndRun run(setup([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }));
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
-    const QStringList lines = bindFromScreen(run);
+    const QStringList lines = startAndBind(run);
     if (HasFatalFailure())
         return;
     dictate(run, true, {});
@@ -361,9 +369,7 @@ TEST_F(SwayDesktop, CopyDiagnosticsPressedByAScreenReaderCopies)
 TEST_F(SwayDesktop, CancelAndAskByTheirOwnKeys)
 {
     EndToEndRun run(setup({}));
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
-    bindFromScreen(run);
+    startAndBind(run);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(focusTarget(run));
@@ -396,9 +402,7 @@ TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
     EndToEndRun run(setup([](DesktopTarget& t) {
         return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"), QStringLiteral("button")});
     }));
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
-    bindFromScreen(run);
+    startAndBind(run);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(focusTarget(run));
@@ -424,9 +428,7 @@ TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
 TEST_F(SwayDesktop, PillDoneAndCancelByClickAndByPress)
 {
     EndToEndRun run(setup({}));
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
-    bindFromScreen(run);
+    startAndBind(run);
     if (HasFatalFailure())
         return;
     VirtualPointer pointer(sway->display());
