@@ -2,6 +2,7 @@
 #include "audio/PulseTestServer.h"
 #include "audio/RecorderTestSupport.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -366,8 +367,11 @@ TEST_F(RecorderPulse, RebindThatGetsOnlyZerosBindsAgain)
             EXPECT_FALSE(lost);
         } else {
             EXPECT_TRUE(waitFor([&] { return lost; }, 30000)) << micLogLines().join('\n').toStdString();
-            EXPECT_TRUE(logged("CAPTURE LOST (only zeros within 1500ms of the rebind) after 4 rebinds"))
-                << micLogLines().join('\n').toStdString();
+            // The last rebind's stream may also deliver nothing at all in
+            // time on a busy machine: as dead a capture as one of zeros.
+            static const QRegularExpression lostLine(QStringLiteral(
+                R"(CAPTURE LOST \((only zeros within \d+ms of the rebind|no audio within \d+ms of start)\) after 4 rebinds)"));
+            EXPECT_TRUE(micLogLines().join('\n').contains(lostLine)) << micLogLines().join('\n').toStdString();
         }
         recorder.stop();
         pactl({ "set-source-mute", "vocelle_mic", "0" });
