@@ -91,6 +91,16 @@ std::optional<QString> focusedValue(const DesktopTarget& target)
     return field ? access.value(field) : std::nullopt;
 }
 
+// The target's focused field reaches the accessibility bus, as it has long
+// done in a program the user has had open: a new one's tree comes a moment
+// after its window. (GTK 4's fields read empty there; their change reports
+// tell of a paste.)
+bool fieldOnTheBus(const DesktopTarget& target)
+{
+    return spinUntil([&] { return Desktop::accessibility().focusedElement(target.pid()) != nullptr; },
+                     desktopPatienceMs);
+}
+
 // An editor's documents and whether a question of it (an alert) is the
 // active window, as the accessibility bus shows them.
 struct EditorState {
@@ -176,6 +186,7 @@ TEST_F(PasteTargets, GtkFields)
             DesktopTarget target;
             ASSERT_TRUE(target.startGtk(gtkArgs(k.gtk, k.widget, p)));
             target.focus();
+            ASSERT_TRUE(fieldOnTheBus(target));
             expectLandsOnce(target, p, Result::confirmed, std::string("GTK ") + k.gtk + " " + k.widget);
         }
     }
