@@ -515,7 +515,9 @@ TEST_F(MutterPortalTyping, ThePillsCancelAndDone)
             ASSERT_TRUE(run->waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << desktop->transcript(*run);
             const QJsonArray history = run->historyWith(entries + 1);
             ASSERT_EQ(history.size(), entries + 1) << desktop->transcript(*run);
-            EXPECT_EQ(target.text(), history.first().toObject().value(QStringLiteral("text")).toString());
+            // Typed key by key: the field may still be catching up.
+            const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+            EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString() << " is not " << text.toStdString();
         }
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
                                                                            << desktop->transcript(*run);
