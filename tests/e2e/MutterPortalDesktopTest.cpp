@@ -518,6 +518,18 @@ TEST_F(MutterPortalTyping, ThePillsCancelAndDone)
             // Typed key by key: the field may still be catching up.
             const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
             EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString() << " is not " << text.toStdString();
+            // The training log's record of it says the pill ended it.
+            const QJsonValue id = history.first().toObject().value(QStringLiteral("id"));
+            const auto record = [&] {
+                const QList<QJsonObject> log = run->trainingLog();
+                for (auto it = log.crbegin(); it != log.crend(); ++it) {
+                    if (it->value(QStringLiteral("id")) == id)
+                        return *it;
+                }
+                return QJsonObject();
+            };
+            EXPECT_TRUE(spinUntil([&] { return !record().isEmpty(); }, 10000));
+            EXPECT_EQ(record().value(QStringLiteral("stop")).toString(), QStringLiteral("pill"));
         }
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
                                                                            << desktop->transcript(*run);
