@@ -1,3 +1,4 @@
+#include "ui/PillApp.h"
 #include "ui/VocelleApp.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -29,5 +30,8 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    // The pill's own process, started by the running application.
+    if (PillApp::wanted(argc, argv))
+        return PillApp::run(argc, argv);
     return VocelleApp::run(argc, argv);
 }

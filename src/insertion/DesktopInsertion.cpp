@@ -7,6 +7,7 @@
 #include "insertion/EditWatcher.h"
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"
+#include "platform/Desktop.h"
 #include "platform/DesktopSession.h"
 
 Q_DECLARE_METATYPE(AccessibleRef)
@@ -77,8 +78,7 @@ bool DesktopInsertion::keyboardRefused()
 
 bool DesktopInsertion::clipboardNeedsFocus()
 {
-    const DesktopSession::Info& session = DesktopSession::current();
-    return session.kind == DesktopSession::Kind::Wayland && !session.dataControl;
+    return !Desktop::clipboardWithoutFocus();
 }
 
 void DesktopInsertion::requestAccessibilityTrust()

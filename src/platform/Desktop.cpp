@@ -76,8 +76,35 @@ Accessibility& accessibility()
     return *instance;
 }
 
+namespace {
+
+std::function<bool()> xReady;
+std::function<bool(const QString&)> xCopy;
+
+bool throughX()
+{
+    const DesktopSession::Info& session = DesktopSession::current();
+    return session.kind == DesktopSession::Kind::Wayland && !session.dataControl && xReady && xReady();
+}
+
+} // namespace
+
+void routeClipboard(std::function<bool()> ready, std::function<bool(const QString&)> copy)
+{
+    xReady = std::move(ready);
+    xCopy = std::move(copy);
+}
+
+bool clipboardWithoutFocus()
+{
+    const DesktopSession::Info& session = DesktopSession::current();
+    return session.kind != DesktopSession::Kind::Wayland || session.dataControl || throughX();
+}
+
 bool copyText(const QString& text)
 {
+    if (throughX())
+        return xCopy(text);
     Clipboard& board = clipboard();
     return board.holds(board.write({{{QStringLiteral("text/plain"), text.toUtf8()}}}));
 }

@@ -6,6 +6,8 @@ class KeyEvents;
 class QString;
 class WindowSystem;
 
+#include <functional>
+
 // The Linux desktop services, created on first use on the main thread and
 // kept for the life of the process.
 namespace Desktop {
@@ -21,5 +23,14 @@ Clipboard& clipboard();
 // of ours (sway refuses a selection set without one, as when a screen
 // reader presses the button).
 bool copyText(const QString& text);
+
+// On Wayland without data control: a client of ours on the compositor's X
+// server that holds the clipboard without any focus (the compositor hands
+// it to Wayland clients). `ready` tells whether it can now; `copy` puts the
+// text there and answers whether it holds it. Empty functions: none.
+void routeClipboard(std::function<bool()> ready, std::function<bool(const QString&)> copy);
+// Whether something of ours can set the clipboard while no window of ours
+// has the focus.
+bool clipboardWithoutFocus();
 
 } // namespace Desktop

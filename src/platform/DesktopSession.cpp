@@ -123,8 +123,11 @@ Paths paths(const Info& info)
                                              : QStringLiteral("desktop shortcut commands (vocelle --hotkey)");
     p.typing = info.virtualKeyboard ? QStringLiteral("virtual keyboard") : QStringLiteral("none");
     p.clipboard = info.dataControl ? QStringLiteral("data control")
-                                   : QStringLiteral("Qt clipboard (only while a Vocelle window has the focus)");
-    p.pill = info.layerShell ? QStringLiteral("layer surface (overlay)") : QStringLiteral("none (tray and main window)");
+                                   : QStringLiteral("the pill's process on Xwayland; without an X server, Qt clipboard "
+                                                    "(only while a Vocelle window has the focus)");
+    p.pill = info.layerShell ? QStringLiteral("layer surface (overlay)")
+                             : QStringLiteral("override-redirect window of its own process on Xwayland; without an X "
+                                              "server, notifications");
     p.frontmostApp = info.foreignToplevel ? QStringLiteral("AT-SPI and the toplevel list") : QStringLiteral("AT-SPI");
     return p;
 }

@@ -5,6 +5,10 @@
 #include "platform/X11Compositor.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "shell/LayerShellPill.h"
+#include "shell/NotificationOffers.h"
+#include "shell/XwaylandPill.h"
+#include "app/A11yAnnounce.h"
+#include "vocabulary/Vocabulary.h"
 #include "platform/X11InputShape.h"
 #include "text/TextUtil.h"
 
@@ -55,6 +59,8 @@ void HUDController::setOffscreenPanelFactory(OffscreenPanelFactory factory)
 
 bool HUDController::shown() const
 {
+    if (xwaylandPill_)
+        return xwaylandPill_->shown();
     if (layerPill_)
         return layerPill_->shown();
     return panel_ && panel_->isVisible();
@@ -68,7 +74,20 @@ void HUDController::setTextScale(std::function<double()> scale)
 void HUDController::attach(DictationModel* model)
 {
     model_ = model;
+    if (!model)
+        return;
+    attachView([this] { return model_ && model_->config().hudLivePreview; });
+}
+
+void HUDController::attachView(std::function<bool()> livePreview)
+{
+    livePreview_ = std::move(livePreview);
     QTimer::singleShot(0, this, [this] { ensurePanel(); });
+}
+
+bool HUDController::livePreview() const
+{
+    return livePreview_ && livePreview_();
 }
 
 double HUDController::scale() const
@@ -87,7 +106,7 @@ QQuickItem* HUDController::root() const
 
 void HUDController::ensurePanel()
 {
-    if (panel_ || !model_ || !factory_)
+    if (panel_ || xwaylandPill_ || notifications_ || !livePreview_ || !factory_)
         return;
     QQuickWindow* window = nullptr;
     // On a Wayland compositor with layer surfaces, on one of those.
@@ -102,9 +121,22 @@ void HUDController::ensurePanel()
         }
     }
     // Any other window of ours would be an ordinary one on Wayland, which
-    // takes the focus from the application the text is for: none then (the
-    // tray and the main window show the state).
-    if (!window && !wayland)
+    // takes the focus from the application the text is for: drawn by a
+    // process of ours on the compositor's X server then.
+    // Without an X server the offers go out as notifications.
+    if (!window && wayland) {
+        if (model_ && XwaylandPill::possible()) {
+            xwaylandPill_ = new XwaylandPill(model_, this);
+            connect(xwaylandPill_, &XwaylandPill::gaveUp, this, &HUDController::offerByNotifications);
+            if (xwaylandPill_->start())
+                return;
+            delete xwaylandPill_;
+            xwaylandPill_ = nullptr;
+        }
+        offerByNotifications();
+        return;
+    }
+    if (!window)
         window = factory_();
     if (!window)
         return;
@@ -122,13 +154,25 @@ void HUDController::ensurePanel()
     } else {
         window->setColor(Qt::black); // outside the pill's shape, never seen
     }
-    window->resize(panelSize(scale(), model_->config().hudLivePreview));
+    window->resize(panelSize(scale(), livePreview()));
     if (QQuickItem* item = root()) {
         item->setProperty("translucent", translucent_);
         connect(item, SIGNAL(pillChanged()), this, SLOT(updateShape()));
         connect(item, SIGNAL(pillRadiusChanged()), this, SLOT(updateShape()));
     }
     updateShape();
+}
+
+void HUDController::offerByNotifications()
+{
+    if (xwaylandPill_) {
+        xwaylandPill_->deleteLater();
+        xwaylandPill_ = nullptr;
+    }
+    if (notifications_ || !model_)
+        return;
+    notifications_ = new NotificationOffers(model_, this);
+    notifications_->start();
 }
 
 void HUDController::updateShape()
@@ -169,10 +213,13 @@ void HUDController::updateShape()
 void HUDController::show()
 {
     ensurePanel();
+    if (xwaylandPill_) {
+        xwaylandPill_->show();
+        return;
+    }
     if (!panel_)
         return;
-    const bool live = model_ ? model_->config().hudLivePreview : false;
-    panel_->resize(panelSize(scale(), live));
+    panel_->resize(panelSize(scale(), livePreview()));
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -190,6 +237,8 @@ void HUDController::show()
 
 void HUDController::hide()
 {
+    if (xwaylandPill_)
+        xwaylandPill_->hide();
     if (!panel_)
         return;
     if (layerPill_)
@@ -201,6 +250,8 @@ void HUDController::hide()
 
 void HUDController::setClickable(bool clickable)
 {
+    if (xwaylandPill_)
+        xwaylandPill_->setClickable(clickable);
     if (!panel_)
         return;
     clickable_ = clickable;
@@ -225,4 +276,16 @@ QPoint HUDController::placement(const QRect& available, const QSize& size)
     const int x = available.x() + (available.width() - size.width()) / 2;
     const int y = available.y() + available.height() - bottomGap - size.height();
     return QPoint(x, y);
+}
+
+void HUDController::undoLearn(DictationModel* model)
+{
+    if (!model)
+        return;
+    const std::optional<LearnPrompt> prompt = model->learnPrompt();
+    if (!prompt || !prompt->confirmed)
+        return;
+    Vocabulary::removeVariant(prompt->term, prompt->variant);
+    A11yAnnounce::say(QStringLiteral("Removed ") + prompt->term, false);
+    model->dismissLearnPrompt();
 }

@@ -12,6 +12,8 @@
 
 class DictationModel;
 class LayerShellPill;
+class NotificationOffers;
+class XwaylandPill;
 class QQuickItem;
 class QQuickRenderControl;
 
@@ -42,6 +44,9 @@ public:
 
     // Keeps the session weakly and builds the window shortly after.
     void attach(DictationModel* model);
+    // The same without a session object of this process (the pill's own
+    // process): whether the live preview shows is asked of `livePreview`.
+    void attachView(std::function<bool()> livePreview);
     void show();
     void hide();
     void setClickable(bool clickable);
@@ -53,6 +58,9 @@ public:
     bool translucent() const { return translucent_; }
     // Whether the pill is shown on a layer surface of the compositor.
     bool onLayerSurface() const { return layerPill_ != nullptr; }
+    // Whether the pill is drawn by a process of ours on the X server of a
+    // Wayland compositor without layer surfaces.
+    bool onXwayland() const { return xwaylandPill_ != nullptr; }
     bool shown() const;
 
     // The live-preview text trimmed, or "Listening…" when nothing is heard.
@@ -61,6 +69,8 @@ public:
     static QSize panelSize(double scale, bool livePreview);
     // Centred on the available area, 96 points above its bottom.
     static QPoint placement(const QRect& available, const QSize& size);
+    // Undo on the pill: forgets the variant the session learned on its own.
+    static void undoLearn(DictationModel* model);
 
 private Q_SLOTS:
     // The window's shape follows the pill: its outline when no compositor
@@ -69,14 +79,19 @@ private Q_SLOTS:
 
 private:
     void ensurePanel();
+    void offerByNotifications();
+    bool livePreview() const;
     double scale() const;
     QQuickItem* root() const;
 
     QPointer<QQuickWindow> panel_;
     QPointer<DictationModel> model_;
+    std::function<bool()> livePreview_;
     PanelFactory factory_;
     OffscreenPanelFactory offscreenFactory_;
     LayerShellPill* layerPill_ = nullptr;
+    XwaylandPill* xwaylandPill_ = nullptr;
+    NotificationOffers* notifications_ = nullptr;
     std::function<double()> scale_;
     bool clickable_ = false;
     bool translucent_ = true;

@@ -79,10 +79,13 @@ QQuickWindow* makeOffscreenHudView(QQmlEngine& engine, QQuickRenderControl* cont
     return window;
 }
 
-QQuickWindow* makeHudView(QQmlEngine& engine)
+QQuickWindow* makeHudView(QQmlEngine& engine, QObject* session)
 {
     auto* view = new QQuickView(&engine, nullptr);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
+    // A session other than the application's (the pill's own process).
+    if (session)
+        view->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(session)}});
     view->setSource(hudView());
     if (view->status() != QQuickView::Ready) {
         std::fprintf(stderr, "[Vocelle] The status pill could not be loaded.\n");

@@ -28,7 +28,7 @@ void forgetAssistantWindows();
 QUrl hudView();
 // A window showing the status pill's view on `engine`, or nullptr (with a
 // line in the log) when the view does not load. The caller owns it.
-QQuickWindow* makeHudView(QQmlEngine& engine);
+QQuickWindow* makeHudView(QQmlEngine& engine, QObject* session = nullptr);
 // The same pill in a window rendered through `control` (never shown itself).
 QQuickWindow* makeOffscreenHudView(QQmlEngine& engine, QQuickRenderControl* control);
 

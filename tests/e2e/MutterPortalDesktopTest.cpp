@@ -2,8 +2,10 @@
 // tapped through a custom shortcut's command (`vocelle --hotkey toggle`:
 // GNOME has no global shortcuts for programs before 48), the text typed
 // through the desktop portal's remote desktop session at the caret of a Qt
-// and a GTK 3 window (GNOME has no clipboard a program without the focus
-// could offer), while no window of ours takes the focus.
+// and a GTK 3 window (GNOME has no clipboard a Wayland client without the
+// focus could offer), while no window of ours takes the focus. The pill is
+// drawn by a process of Vocelle's on mutter's X server, which takes no
+// focus either; its Copy holds the clipboard as an X client.
 //
 // GNOME asks the user in a dialog of its own before a program may control
 // the keyboard. Only the tests whose subject is that question answer it
@@ -26,6 +28,7 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -35,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+
+#include <csignal>
 
 namespace {
 
@@ -142,16 +147,75 @@ struct MutterDesktop {
     std::unique_ptr<ScopedEnvironment> environment;
 };
 
+// The process drawing Vocelle's pill: a child of Vocelle started with
+// --pill; 0 while there is none.
+qint64 pillPid(qint64 app)
+{
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        const QString dir = processes.next();
+        QFile stat(dir + QStringLiteral("/stat"));
+        QFile cmdline(dir + QStringLiteral("/cmdline"));
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid …: the comm may hold spaces.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1).toLongLong() == app && cmdline.readAll().split('\0').contains("--pill"))
+            return QFileInfo(dir).fileName().toLongLong();
+    }
+    return 0;
+}
+
+// Whether the process has ended (a zombie nobody reaped has).
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+const QString doneName = QStringLiteral("Done, insert dictation");
+const QString cancelName = QStringLiteral("Cancel dictation");
+
+// Whether the pill shows a button of that name, placed at the bottom centre
+// of the 1280 × 800 monitor, 96 points above its bottom.
+bool pillShows(qint64 app, const QString& button)
+{
+    const qint64 pid = pillPid(app);
+    if (pid == 0)
+        return false;
+    AppUi pill(pid);
+    bool placed = false;
+    pill.with(ATSPI_ROLE_PUSH_BUTTON, button, [&](AtspiAccessible* acc) {
+        AtspiComponent* component = atspi_accessible_get_component_iface(acc);
+        if (!component)
+            return;
+        if (AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+            placed = r->width > 0 && r->x >= 640 - 150 && r->x + r->width <= 640 + 150 && r->y >= 800 - 96 - 88
+                && r->y + r->height <= 800 - 96;
+            g_free(r);
+        }
+        g_object_unref(component);
+    });
+    return placed && pill.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains(button);
+}
+
 // One tapped dictation into `target`, whose window is active: the shortcut
-// tapped, the sentence spoken, the shortcut tapped again.
+// tapped, the sentence spoken while the pill shows and the target keeps the
+// keyboard, the shortcut tapped again.
 void tapAndSpeak(EndToEndRun& run, const MutterDesktop& desktop, qint64 target, const QString& speech, qsizetype from)
 {
     ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
         << "the target never became active\n" << desktop.transcript(run);
     ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << desktop.transcript(run);
+    EXPECT_TRUE(spinUntil([&] { return pillShows(run.pid(), cancelName); }, desktopPatienceMs))
+        << "no pill while recording\n" << desktop.transcript(run);
     EndToEndRun::playAndWait(speech);
-    // Nothing of ours took the focus (no pill window on this desktop).
+    // Nothing of ours took the focus.
     EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << desktop.transcript(run);
     ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
 }
@@ -244,6 +308,13 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
         << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString() << "\n" << desktop.transcript(run);
     EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
                           desktopPatienceMs));
+
+    // Vocelle killed outright: its pill's process goes with it.
+    const qint64 pill = pillPid(run.pid());
+    ASSERT_NE(pill, 0) << desktop.transcript(run);
+    run.kill();
+    EXPECT_TRUE(spinUntil([&] { return ended(pill); }, desktopPatienceMs))
+        << "the pill's process outlived Vocelle";
 }
 
 // The typing tests share one Vocelle, started once with the keyboard
@@ -356,7 +427,7 @@ TEST_F(MutterPortalTyping, TapTypedIntoAGtk3Window)
 }
 
 // A window whose focused control is a button: no keys are typed into it
-// (they would press it), and the text is offered instead, in Vocelle.
+// (they would press it), and the text is offered instead, on the pill.
 TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
 {
     DesktopTarget target;
@@ -367,7 +438,7 @@ TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it in Vocelle"), 240000, from))
+    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
         << desktop->transcript(*run);
     EXPECT_EQ(run->appOutput().count(QStringLiteral("no text field to type into")), told + 1) << desktop->transcript(*run);
     spinFor(500);
@@ -375,10 +446,10 @@ TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
 }
 
 // Typed text the field never shows (the window swallows the keys) is not
-// taken for inserted: the dictation is offered, and since nothing of ours
-// without the focus can set the clipboard here, it waits on the home
-// screen with its Copy button.
-TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOffered)
+// taken for inserted: the dictation is offered on the pill, whose Copy puts
+// it on the clipboard while the target keeps the focus; a Wayland window
+// focused next can paste it.
+TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOfferedAndCopiedFromThePill)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--drop-keys")}));
@@ -388,8 +459,15 @@ TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOffered)
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it in Vocelle"), 240000, from))
+    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
         << desktop->transcript(*run);
+    // Offered for a few seconds: Copy is pressed as soon as it shows.
+    ASSERT_TRUE(spinUntil([&] { return pillShows(run->pid(), QStringLiteral("Copy")); }, 3000))
+        << "no Copy on the pill\n" << desktop->transcript(*run);
+    ASSERT_TRUE(AppUi(pillPid(run->pid())).press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy")));
+    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Copied \u2713"), desktopPatienceMs, from)) << desktop->transcript(*run);
+    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
+                                                                       << desktop->transcript(*run);
     EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only")), failed + 1)
         << desktop->transcript(*run);
     EXPECT_EQ(target.text(), QString());
@@ -397,12 +475,83 @@ TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOffered)
     ASSERT_EQ(history.size(), entries + 1);
     const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
     ASSERT_FALSE(text.isEmpty());
-    AppUi app(run->pid());
-    EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
-                                    || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, desktopPatienceMs))
-        << "the dictation is not on the home screen: " << text.toStdString() << "\n" << desktop->transcript(*run);
-    EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
-                          desktopPatienceMs));
+    DesktopTarget next;
+    ASSERT_TRUE(next.startTextField({QStringLiteral("--report-clipboard")}));
+    EXPECT_TRUE(spinUntil([&] { return next.clipboard() == text; }, desktopPatienceMs))
+        << "a Wayland window sees \"" << next.clipboard().toStdString() << "\", not \"" << text.toStdString() << "\"\n"
+        << desktop->transcript(*run);
+}
+
+// The pill's Cancel and Done, pressed as a screen reader or a switch user
+// presses them: Cancel leaves the field and the history alone, Done ends
+// the recording and the words land; the target keeps the keyboard.
+TEST_F(MutterPortalTyping, ThePillsCancelAndDone)
+{
+    DesktopTarget target;
+    ASSERT_TRUE(target.startTextField());
+    for (const bool done : {false, true}) {
+        const QString button = done ? doneName : cancelName;
+        SCOPED_TRACE(button.toStdString());
+        const qsizetype entries = run->history().size();
+        const qsizetype from = run->statuses().size();
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, desktopPatienceMs))
+            << "the target never became active\n" << desktop->transcript(*run);
+        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
+        ASSERT_TRUE(run->waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << desktop->transcript(*run);
+        ASSERT_TRUE(spinUntil([&] { return pillShows(run->pid(), button); }, desktopPatienceMs))
+            << "no " << button.toStdString() << " on the pill\n" << desktop->transcript(*run);
+        if (done)
+            EndToEndRun::playAndWait(speech);
+        ASSERT_TRUE(AppUi(pillPid(run->pid())).press(ATSPI_ROLE_PUSH_BUTTON, button)) << desktop->transcript(*run);
+        if (!done) {
+            ASSERT_TRUE(run->waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from)) << desktop->transcript(*run);
+            ASSERT_TRUE(run->waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << desktop->transcript(*run);
+            EXPECT_EQ(target.text(), QString());
+            EXPECT_EQ(run->history().size(), entries);
+        } else {
+            ASSERT_TRUE(run->waitForStatus(QStringLiteral("Transcribing\u2026"), desktopPatienceMs, from))
+                << "Done did not end the recording\n" << desktop->transcript(*run);
+            ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 240000)) << desktop->transcript(*run);
+            ASSERT_TRUE(run->waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << desktop->transcript(*run);
+            const QJsonArray history = run->historyWith(entries + 1);
+            ASSERT_EQ(history.size(), entries + 1) << desktop->transcript(*run);
+            // Typed key by key: the field may still be catching up.
+            const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
+            EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString() << " is not " << text.toStdString();
+            // The training log's record of it says the pill ended it.
+            const QJsonValue id = history.first().toObject().value(QStringLiteral("id"));
+            const auto record = [&] {
+                const QList<QJsonObject> log = run->trainingLog();
+                for (auto it = log.crbegin(); it != log.crend(); ++it) {
+                    if (it->value(QStringLiteral("id")) == id)
+                        return *it;
+                }
+                return QJsonObject();
+            };
+            EXPECT_TRUE(spinUntil([&] { return !record().isEmpty(); }, 10000));
+            EXPECT_EQ(record().value(QStringLiteral("stop")).toString(), QStringLiteral("pill"));
+        }
+        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
+                                                                           << desktop->transcript(*run);
+    }
+}
+
+// The pill's process comes back when it dies.
+TEST_F(MutterPortalTyping, ThePillsProcessComesBackWhenItDies)
+{
+    qint64 pid = 0;
+    ASSERT_TRUE(spinUntil([&] { return (pid = pillPid(run->pid())) != 0; }, desktopPatienceMs)) << desktop->transcript(*run);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    qint64 again = 0;
+    EXPECT_TRUE(spinUntil([&] { return (again = pillPid(run->pid())) != 0 && again != pid; }, desktopPatienceMs))
+        << "no pill after its process died\n" << desktop->transcript(*run);
+    const qsizetype from = run->statuses().size();
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
+    ASSERT_TRUE(run->waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << desktop->transcript(*run);
+    EXPECT_TRUE(spinUntil([&] { return pillShows(run->pid(), cancelName); }, desktopPatienceMs))
+        << "the new pill does not show\n" << desktop->transcript(*run);
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("cancel")));
+    ASSERT_TRUE(run->waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from)) << desktop->transcript(*run);
 }
 
 // Without global shortcuts for programs, Settings → General lists a custom

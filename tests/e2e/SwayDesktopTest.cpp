@@ -425,12 +425,26 @@ TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
 
 // The pill's Done and Cancel, each by a click of sway's own pointer and by
 // the accessibility action; the clicks leave the keyboard with the target.
+// A bar at the bottom of the output keeps its strip: the pill sits above it.
 TEST_F(SwayDesktop, PillDoneAndCancelByClickAndByPress)
 {
     EndToEndRun run(setup({}));
     startAndBind(run);
     if (HasFatalFailure())
         return;
+    constexpr int barHeight = 40;
+    ASSERT_TRUE(sway->addToConfig({QStringLiteral("bar {"), QStringLiteral("position bottom"),
+                                   QStringLiteral("height %1").arg(barHeight), QStringLiteral("}")}));
+    // The bar is up once the workspace no longer reaches the output's bottom.
+    ASSERT_TRUE(spinUntil([&] {
+        QByteArray out;
+        if (!sway->message({QStringLiteral("-t"), QStringLiteral("get_workspaces")}, &out))
+            return false;
+        const QJsonArray workspaces = QJsonDocument::fromJson(out).array();
+        return !workspaces.isEmpty()
+            && workspaces.first().toObject().value(QStringLiteral("rect")).toObject().value(QStringLiteral("height")).toInt()
+            == 800 - barHeight;
+    }, desktopPatienceMs)) << "no bar\n" << transcript(run, *sway);
     VirtualPointer pointer(sway->display());
     ASSERT_TRUE(pointer.available()) << "sway offers no virtual pointer";
     const QString shownLine = QStringLiteral("pill: on the overlay layer, ");
@@ -447,7 +461,8 @@ TEST_F(SwayDesktop, PillDoneAndCancelByClickAndByPress)
     };
     pill.click = [&](AtspiAccessible* button) {
         // sway puts the pill at the bottom centre of its output, 96 points
-        // up; the button's place on it is read over the accessibility bus.
+        // above the bar; the button's place on it is read over the
+        // accessibility bus.
         const QString output = run.appOutput();
         const QStringList size = output.mid(output.lastIndexOf(shownLine) + shownLine.size()).section(u'\n', 0, 0)
                                      .split(u'x');
@@ -459,7 +474,7 @@ TEST_F(SwayDesktop, PillDoneAndCancelByClickAndByPress)
         if (!r)
             return false;
         const int x = (1280 - size[0].toInt()) / 2 + r->x + r->width / 2;
-        const int y = 800 - 96 - size[1].toInt() + r->y + r->height / 2;
+        const int y = 800 - barHeight - 96 - size[1].toInt() + r->y + r->height / 2;
         g_free(r);
         const qsizetype pressed = run.appOutput().count(pressedLine);
         pointer.click(x, y);

@@ -51,14 +51,14 @@ bool CompositorSession::launch(const QString& program, const QStringList& argume
 
 QList<QPair<QString, QString>> CompositorSession::clientEnvironment() const
 {
-    return {
+    return QList<QPair<QString, QString>> {
         {QStringLiteral("WAYLAND_DISPLAY"), display_},
         {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")},
         {QStringLiteral("XDG_CURRENT_DESKTOP"), desktop_},
         {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
         {QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland")},
         {QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software")},
-    };
+    } + extraClientEnvironment_;
 }
 
 QString CompositorSession::log() const

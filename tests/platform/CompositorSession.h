@@ -32,6 +32,8 @@ protected:
                 const QList<QPair<QString, QString>>& environment, QString* why);
 
     QTemporaryDir dir_;
+    // Added to what clients need (the compositor's own X server).
+    QList<QPair<QString, QString>> extraClientEnvironment_;
 
 private:
     QString name_;

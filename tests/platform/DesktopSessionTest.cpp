@@ -128,7 +128,8 @@ TEST(DesktopSession, PathsInUse)
 
     const Paths gnome = paths(describe(Kind::Wayland, {"gtk_shell1"}, "GNOME"));
     EXPECT_EQ(gnome.typing, QStringLiteral("none"));
-    EXPECT_EQ(gnome.pill, QStringLiteral("none (tray and main window)"));
+    EXPECT_EQ(gnome.pill, QStringLiteral("override-redirect window of its own process on Xwayland; without an X server, "
+                                         "notifications"));
     EXPECT_EQ(gnome.hotKeys, QStringLiteral("desktop shortcut commands (vocelle --hotkey)"));
 
     EXPECT_EQ(paths(describe(Kind::X11, {}, {})).typing, QStringLiteral("XTest"));

@@ -161,6 +161,8 @@ void DesktopTarget::readConsole()
         if (line.contains(":CONSOLE") && at >= 0 && end > at) {
             m_text = QJsonDocument::fromJson(line.mid(at + 8, end - at - 8)).array().at(0).toString();
             m_reported = true;
+        } else if (line.startsWith("clipboard ")) {
+            m_clipboard = QJsonDocument::fromJson(line.mid(10)).array().at(0).toString();
         }
     }
 }
@@ -240,6 +242,8 @@ void DesktopTarget::readLines()
         else if (line.startsWith("text ")) {
             m_text = QJsonDocument::fromJson(line.mid(5)).array().at(0).toString();
             m_reported = true;
+        } else if (line.startsWith("clipboard ")) {
+            m_clipboard = QJsonDocument::fromJson(line.mid(10)).array().at(0).toString();
         }
     }
 }

@@ -65,6 +65,10 @@ public:
     // empty counts only after its page or window has said so.
     bool waitForText(const QString& expected, int ms = desktopPatienceMs);
 
+    // The clipboard's text as the program last saw it (a text field
+    // started with --report-clipboard).
+    QString clipboard() const { return m_clipboard; }
+
     quint64 window() const { return m_window; }
 
     qint64 pid() const { return m_process.processId(); }
@@ -73,6 +77,7 @@ private:
     QProcess m_process;
     quint64 m_window = 0;
     QString m_text;
+    QString m_clipboard;
     bool m_reported = false;
     QByteArray m_buffer;
     QByteArray m_errors;

@@ -3,7 +3,8 @@
 // Mutter for the desktop tests: a headless Wayland compositor on a virtual
 // monitor, beside the X server of scripts/with-desktop, offering its remote
 // desktop service on the session bus (GNOME's desktop portal types through
-// it).
+// it). It runs its own X server for X clients (Xwayland), as GNOME does:
+// its clients' DISPLAY is that one.
 #include "platform/CompositorSession.h"
 
 class MutterSession : public CompositorSession {

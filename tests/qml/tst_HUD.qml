@@ -191,6 +191,19 @@ TestCase {
         compare(cancels, 1)
     }
 
+    // A session kept by another process (the pill's own process) ends the
+    // recording there, whatever its kind.
+    function test_doneOnASessionOfAnotherProcess() {
+        let finishes = 0, ends = 0
+        const model = state({ isRecording: true, session: DictationModel.SessionKind.dictation, stopReason: "" })
+        model.finishFromPill = () => ++finishes
+        model.endAndProcess = () => ++ends
+        const hud = createTemporaryObject(hudComponent, test, { model: model })
+        named(hud, "doneButton").clicked()
+        compare(finishes, 1)
+        compare(ends, 0)
+    }
+
     function test_levelMeter() {
         const meter = createTemporaryObject(meterComponent, test, { level: 0.1, reduceMotion: true })
         const still = [7.8, 11.96, 6.76, 13.52, 8.32, 12.48, 7.02]

@@ -87,7 +87,9 @@ void LayerSurface::show(QSize size, int bottomMargin)
     zwlr_layer_surface_v1_set_size(layer_, uint32_t(size.width()), uint32_t(size.height()));
     zwlr_layer_surface_v1_set_anchor(layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM);
     zwlr_layer_surface_v1_set_margin(layer_, 0, 0, bottomMargin, 0);
-    zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
+    // Zero: placed inside the area the panels leave (their exclusive
+    // zones), the margin counted from its bottom, as the window is on X11.
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_, 0);
     zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, 0);
     wl_surface_commit(surface_);
     connection_->flush();

@@ -27,7 +27,7 @@ public:
     static const char* layerNamespace();
 
     // Maps the surface at this size in surface points, `bottomMargin` above
-    // the output's bottom edge; frames are drawn at `scale` pixels a point.
+    // the bottom of the output's area that panels leave free.
     void show(QSize size, int bottomMargin);
     void hide();
     bool shown() const { return surface_ != nullptr; }

@@ -1,9 +1,7 @@
 #include "ui/windows/HUDViewModel.h"
 
-#include "app/A11yAnnounce.h"
 #include "app/DictationModel.h"
 #include "shell/HUDController.h"
-#include "vocabulary/Vocabulary.h"
 
 QString HUDViewModel::previewLine(const QString& partial) const
 {
@@ -12,13 +10,12 @@ QString HUDViewModel::previewLine(const QString& partial) const
 
 void HUDViewModel::undoLearn(QObject* session) const
 {
-    auto* model = qobject_cast<DictationModel*>(session);
-    if (!model)
+    if (auto* model = qobject_cast<DictationModel*>(session)) {
+        HUDController::undoLearn(model);
         return;
-    const std::optional<LearnPrompt> prompt = model->learnPrompt();
-    if (!prompt || !prompt->confirmed)
-        return;
-    Vocabulary::removeVariant(prompt->term, prompt->variant);
-    A11yAnnounce::say(QStringLiteral("Removed ") + prompt->term, false);
-    model->dismissLearnPrompt();
+    }
+    // The session of another process (the pill's own process) undoes it
+    // there.
+    if (session && session->metaObject()->indexOfMethod("undoLearn()") >= 0)
+        QMetaObject::invokeMethod(session, "undoLearn");
 }

@@ -4,6 +4,8 @@
 //
 //   vocelle_text_target [--multi] [--text TEXT] [--placeholder TEXT] [--password]
 //                       [--copy TEXT]   (puts TEXT on the clipboard)
+//                       [--report-clipboard] (prints "clipboard <json string>"
+//                                        whenever the clipboard's text changes)
 //                       [--quick]       (a Qt Quick TextArea, caret at the end)
 #include <QApplication>
 #include <QClipboard>
@@ -105,6 +107,11 @@ int main(int argc, char** argv)
     field->setFocus();
     if (args.contains(QStringLiteral("--copy")))
         QApplication::clipboard()->setText(option(QStringLiteral("--copy")));
+    if (args.contains(QStringLiteral("--report-clipboard"))) {
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] {
+            say("clipboard " + QJsonDocument(QJsonArray {QApplication::clipboard()->text()}).toJson(QJsonDocument::Compact));
+        });
+    }
 
     // Give the accessibility bridge a moment to register before announcing.
     QTimer::singleShot(300, [&window] { say("ready " + QByteArray::number(quint64(window.winId()))); });

@@ -253,6 +253,12 @@ Item {
         const m = root.model
         if (!m || !m.isRecording || m.busy)
             return
+        // A session kept by another process (the pill drawn by a process
+        // of its own) ends it there.
+        if (typeof m.finishFromPill === "function") {
+            m.finishFromPill()
+            return
+        }
         // The session kinds are a scoped enum: reached by its name only.
         if (m.session === DictationModel.SessionKind.dictation) {
             m.stopReason = "pill"

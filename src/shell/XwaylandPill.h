@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+
+class DictationModel;
+
+// The status pill where the Wayland compositor offers no layer surfaces
+// (mutter): any window of ours there would be an ordinary toplevel that
+// takes the keyboard from the application the text is for. The pill is
+// drawn instead by a small process of ours (`--pill`) on the X server the
+// compositor runs for X clients, as an override-redirect window that never
+// takes the focus. This side starts that process and keeps it running for
+// as long as it lives, sends it the session's state over the session bus
+// and does what its buttons ask. The process is the X server's client, so
+// it can also own the clipboard without any focus: Copy works through it.
+//
+// The bus: this object at /Pill of the application's connection
+// (app.vocelle.Vocelle.Pill) takes Attach and Press from the one process it
+// started; the process's object at /PillView (app.vocelle.Vocelle.PillView)
+// takes Update and Copy from the application's connection alone.
+class XwaylandPill : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.vocelle.Vocelle.Pill")
+public:
+    explicit XwaylandPill(DictationModel* model, QObject* parent = nullptr);
+    ~XwaylandPill() override;
+
+    // Whether an X server for the pill can be had: one is named in the
+    // environment.
+    static bool possible();
+    // The running pill, if any (the clipboard goes through it).
+    static XwaylandPill* active();
+
+    // Starts the process; false when the bus or the program cannot be had.
+    bool start();
+    bool attached() const { return !peer_.isEmpty(); }
+
+    void show();
+    void hide();
+    void setClickable(bool clickable);
+    bool shown() const { return shown_; }
+
+    // Puts the text on the clipboard through the pill's X connection; true
+    // once its process holds it.
+    bool copy(const QString& text);
+
+    // What the process is sent: the session's state and the pill's.
+    QVariantMap state() const;
+
+    static QString objectPath();
+    static QString viewPath();
+    static QString viewInterface();
+
+public Q_SLOTS:
+    // The process, started: returns the state to show.
+    Q_SCRIPTABLE QVariantMap Attach();
+    // A button of the pill: done, cancel, copy, learn or undo.
+    Q_SCRIPTABLE void Press(const QString& button);
+
+Q_SIGNALS:
+    // The process keeps ending: no pill.
+    void gaveUp();
+
+private Q_SLOTS:
+    void scheduleUpdate();
+
+private:
+    void launch();
+    void sendUpdate();
+    bool fromPill() const;
+    void act(const QString& button);
+
+    QPointer<DictationModel> model_;
+    QProcess process_;
+    QTimer updateTimer_;
+    QString peer_;
+    qint64 pid_ = 0;
+    bool published_ = false;
+    bool stopping_ = false;
+    bool shown_ = false;
+    bool clickable_ = false;
+    QList<qint64> restarts_;
+};

@@ -1,0 +1,146 @@
+#pragma once
+
+// The two halves of the pill's own process (see PillApp): the session its
+// view reads, and what the application calls on the bus.
+#include "shell/HUDController.h"
+#include "shell/XwaylandPill.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QQmlPropertyMap>
+
+// The session as the pill's view reads it, from the application's state;
+// its actions go back to the application.
+class PillSession : public QQmlPropertyMap {
+    Q_OBJECT
+public:
+    explicit PillSession(QObject* parent = nullptr)
+        : QQmlPropertyMap(this, parent)
+    {
+        // Every key the view reads, before it binds to them.
+        insert(QVariantHash {
+            {QStringLiteral("session"), 0},
+            {QStringLiteral("isRecording"), false},
+            {QStringLiteral("busy"), false},
+            {QStringLiteral("status"), QString()},
+            {QStringLiteral("partial"), QString()},
+            {QStringLiteral("inputLevel"), 0.0},
+            {QStringLiteral("thinkingEstimateSec"), 3.0},
+            {QStringLiteral("config"), QVariantMap {{QStringLiteral("hudLivePreview"), false}}},
+            {QStringLiteral("pasteFallbackText"), QVariant()},
+            {QStringLiteral("learnPrompt"), QVariant()},
+            {QStringLiteral("stopReason"), QString()},
+        });
+    }
+
+    void apply(const QVariantMap& state)
+    {
+        for (const char* key : {"session", "isRecording", "busy", "status", "partial", "inputLevel",
+                                "thinkingEstimateSec"}) {
+            const QString name = QLatin1String(key);
+            if (state.contains(name) && value(name) != state.value(name))
+                insert(name, state.value(name));
+        }
+        const QVariantMap config {{QStringLiteral("hudLivePreview"), state.value(QStringLiteral("hudLivePreview"))}};
+        if (value(QStringLiteral("config")) != QVariant(config))
+            insert(QStringLiteral("config"), config);
+        // Absent: none.
+        for (const char* key : {"pasteFallbackText", "learnPrompt"}) {
+            const QString name = QLatin1String(key);
+            const QVariant now = state.value(name);
+            if (value(name) != now)
+                insert(name, now);
+        }
+    }
+
+    Q_INVOKABLE void finishFromPill() { press(QStringLiteral("done")); }
+    Q_INVOKABLE void endAndProcess() { press(QStringLiteral("done")); }
+    Q_INVOKABLE void endAndProcessAsk() { press(QStringLiteral("done")); }
+    Q_INVOKABLE void cancel() { press(QStringLiteral("cancel")); }
+    Q_INVOKABLE void confirmLearn() { press(QStringLiteral("learn")); }
+    Q_INVOKABLE void undoLearn() { press(QStringLiteral("undo")); }
+
+    // Copied here at once (this process owns the X clipboard, which the
+    // compositor hands on); the application is told so it says so.
+    Q_INVOKABLE bool copyPasteFallback()
+    {
+        const QVariant text = value(QStringLiteral("pasteFallbackText"));
+        if (text.typeId() != QMetaType::QString || !copy(text.toString()))
+            return false;
+        press(QStringLiteral("copy"));
+        return true;
+    }
+
+    static bool copy(const QString& text)
+    {
+        QClipboard* board = QGuiApplication::clipboard();
+        board->setText(text);
+        return board->ownsClipboard() && board->text() == text;
+    }
+
+private:
+    static void press(const QString& button)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral(VOCELLE_APP_ID), XwaylandPill::objectPath(),
+                                                           QStringLiteral("app.vocelle.Vocelle.Pill"),
+                                                           QStringLiteral("Press"));
+        call << button;
+        call.setAutoStartService(false);
+        QDBusConnection::sessionBus().send(call);
+    }
+};
+
+// What the application calls: its state to show, text to copy. Only the
+// application's own connection is heard.
+class PillView : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.vocelle.Vocelle.PillView")
+public:
+    PillView(PillSession& session, HUDController& hud, QString application)
+        : session_(session)
+        , hud_(hud)
+        , application_(std::move(application))
+    {
+    }
+
+    void apply(const QVariantMap& state)
+    {
+        session_.apply(state);
+        const bool visible = state.value(QStringLiteral("visible")).toBool();
+        const bool clickable = state.value(QStringLiteral("clickable")).toBool();
+        if (visible && !hud_.shown())
+            hud_.show();
+        else if (!visible && hud_.shown())
+            hud_.hide();
+        if (visible && clickable != hud_.clickable())
+            hud_.setClickable(clickable);
+    }
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Update(const QVariantMap& state)
+    {
+        if (fromApplication())
+            apply(state);
+    }
+
+    Q_SCRIPTABLE bool Copy(const QString& text)
+    {
+        return fromApplication() && PillSession::copy(text);
+    }
+
+private:
+    bool fromApplication()
+    {
+        if (message().service() == application_)
+            return true;
+        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not Vocelle's own connection"));
+        return false;
+    }
+
+    PillSession& session_;
+    HUDController& hud_;
+    QString application_;
+};
