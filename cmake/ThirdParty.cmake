@@ -338,8 +338,10 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # each sum after every add and reloaded the columns' pointers) and takes that
 # result in fewer steps: the four lanes in one vector of doubles with AVX,
 # and one check for a midpoint left (a sum in the floats' subnormal range is
-# exact in double precision, so it needs none). Same bits; the 128-bit
-# products ran about 1.4 times as fast.
+# exact in double precision, so it needs none); a sum on a midpoint (rare)
+# is put right with its own rounding error instead of the C library's fmaf,
+# which without FMA changes the rounding mode on every call. Same bits; the
+# 128-bit products ran about 1.4 times as fast.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
