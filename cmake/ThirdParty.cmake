@@ -333,13 +333,22 @@ vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/ggml-cpu.c" "${_ggml_cpu_
 # and needs two sign steps), the four quarters of a block while the block's
 # activations are in the cache, six columns per call. Without FMA, each
 # output takes the fused multiply-add's result, from double precision (the
-# same bits as the other kernels).
+# same bits as the other kernels). The sse-steps patch writes a quarter's
+# eight steps over a tile of six columns out in assembly (GCC's code copied
+# each sum after every add and reloaded the columns' pointers) and takes that
+# result in fewer steps: the four lanes in one vector of doubles with AVX,
+# and one check for a midpoint left (a sum in the floats' subnormal range is
+# exact in double precision, so it needs none); a sum on a midpoint (rare)
+# is put right with its own rounding error instead of the C library's fmaf,
+# which without FMA changes the rounding mode on every call. Same bits; the
+# 128-bit products ran about 1.4 times as fast.
 set(_ggml_repack_fixed "${CMAKE_BINARY_DIR}/third_party/repack.cpp")
 vocelle_patched_source("${LLAMA_DIR}/ggml/src/ggml-cpu/repack.cpp" "${_ggml_repack_fixed}"
   "${_patches}/ggml-repack-q8_0-avx512.patch" "${_patches}/ggml-repack-q8_0-flat-columns.patch"
   "${_patches}/ggml-repack-q8_0-wide-tiles.patch" "${_patches}/ggml-repack-q8_0-activation-pass.patch"
   "${_patches}/ggml-repack-q8_0-own-columns.patch" "${_patches}/ggml-repack-q8_0-guided-chunks.patch"
-  "${_patches}/ggml-repack-q8_0-avx2.patch" "${_patches}/ggml-repack-q8_0-sse.patch")
+  "${_patches}/ggml-repack-q8_0-avx2.patch" "${_patches}/ggml-repack-q8_0-sse.patch"
+  "${_patches}/ggml-repack-q8_0-sse-steps.patch")
 #
 # Copy-aware decoding takes a drafted token only when the batch that checked
 # it gave it the logits a step of its own would, so one token's row must come
