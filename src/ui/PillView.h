@@ -6,6 +6,7 @@
 #include "shell/XwaylandPill.h"
 
 #include <QClipboard>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -47,10 +48,12 @@ public:
         const QVariantMap config {{QStringLiteral("hudLivePreview"), state.value(QStringLiteral("hudLivePreview"))}};
         if (value(QStringLiteral("config")) != QVariant(config))
             insert(QStringLiteral("config"), config);
-        // Absent: none.
+        // Absent: none. A map comes off the bus still marshalled.
         for (const char* key : {"pasteFallbackText", "learnPrompt"}) {
             const QString name = QLatin1String(key);
-            const QVariant now = state.value(name);
+            QVariant now = state.value(name);
+            if (now.metaType() == QMetaType::fromType<QDBusArgument>())
+                now = qdbus_cast<QVariantMap>(now.value<QDBusArgument>());
             if (value(name) != now)
                 insert(name, now);
         }

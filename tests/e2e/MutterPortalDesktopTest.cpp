@@ -20,20 +20,26 @@
 #include "e2e/SpokenDictation.h"
 #include "fakes/AtspiTree.h"
 
+#include "platform/Accessibility.h"
+#include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
 #include "platform/MutterSession.h"
 #include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
 #include "platform/portal/DesktopPortal.h"
 #include "platform/wayland/WaylandWindowSystem.h"
+#include "vocabulary/Vocabulary.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +539,95 @@ TEST_F(MutterPortalTyping, ThePillsCancelAndDone)
         }
         EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
                                                                            << desktop->transcript(*run);
+    }
+}
+
+// Words of a typed dictation the user corrects in the field. A correction
+// worth asking about (the word heard is a real word) is offered on the
+// pill, and its Learn adds the term to the dictionary; one learned on its
+// own is reported there, and its Undo takes the term back out. Both are
+// pressed as a screen reader presses them, while the target keeps the
+// keyboard.
+TEST_F(MutterPortalTyping, CorrectionsAreLearnedAndUndoneFromThePill)
+{
+    using Verdict = VocabularyServices::LearnVerdict;
+    const auto vocabulary = [&] {
+        QFile file(run->home() + QStringLiteral("/.vocelle/vocabulary.json"));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
+    };
+    const auto variantsOf = [&](const QString& term) {
+        for (const QJsonValue& entry : vocabulary()) {
+            if (entry.toObject().value(QStringLiteral("term")).toString() == term)
+                return entry.toObject().value(QStringLiteral("variants")).toArray();
+        }
+        return QJsonArray();
+    };
+    // What the edit watcher reported, for a failure's message.
+    const auto corrections = [&] {
+        QStringList seen;
+        for (const QJsonObject& record : run->trainingLog()) {
+            if (record.value(QStringLiteral("event")).toString() == QStringLiteral("correction"))
+                seen.append(record.value(QStringLiteral("from")).toString() + QStringLiteral(" -> ")
+                            + record.value(QStringLiteral("to")).toString());
+        }
+        return seen.join(QStringLiteral(", "));
+    };
+    for (const Verdict verdict : {Verdict::ask, Verdict::learn}) {
+        const bool asked = verdict == Verdict::ask;
+        SCOPED_TRACE(asked ? "asked" : "learned on its own");
+        DesktopTarget target;
+        ASSERT_TRUE(target.startTextField());
+        tapAndDictate(target);
+        if (HasFatalFailure())
+            return;
+
+        // The first word, or pair of words, heard that the user's made-up
+        // name for it gets the verdict wanted for.
+        const QString before = target.text();
+        QString heard;
+        QString term;
+        const QStringList words = before.split(QRegularExpression(QStringLiteral("[^A-Za-z]+")), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < words.size() && heard.isEmpty(); ++i) {
+            const QString one = words[i].left(1).toUpper() + words[i].mid(1).toLower();
+            const QString two = i + 1 < words.size() ? words[i + 1].left(1).toUpper() + words[i + 1].mid(1).toLower() : QString();
+            const QList<QPair<QString, QString>> tries {{words[i], one + QStringLiteral("Hub")},
+                                                        {words[i] + QLatin1Char(' ') + words.value(i + 1), one + two}};
+            for (const auto& [from, to] : tries) {
+                if (heard.isEmpty() && before.contains(from) && Vocabulary::learnVerdict(from, to) == verdict) {
+                    heard = from;
+                    term = to;
+                }
+            }
+        }
+        ASSERT_FALSE(heard.isEmpty()) << "nothing to correct that way in " << before.toStdString();
+
+        Accessibility& access = Desktop::accessibility();
+        const AccessibleRef field = access.focusedElement(target.pid());
+        ASSERT_TRUE(field);
+        const int at = int(before.indexOf(heard));
+        ASSERT_TRUE(access.replaceText(field, {at, int(heard.size())}, term));
+        QString expected = before;
+        expected.replace(at, heard.size(), term);
+        ASSERT_TRUE(target.waitForText(expected, desktopPatienceMs)) << target.text().toStdString();
+
+        const QString button = (asked ? QStringLiteral("Learn ") : QStringLiteral("Undo learning ")) + term;
+        ASSERT_TRUE(spinUntil([&] {
+            const qint64 pill = pillPid(run->pid());
+            return pill != 0 && AppUi(pill).shownNames(ATSPI_ROLE_PUSH_BUTTON).contains(button);
+        }, desktopPatienceMs)) << "no " << button.toStdString() << " on the pill; corrections seen: "
+                               << corrections().toStdString() << "\n" << desktop->transcript(*run);
+        if (!asked) {
+            EXPECT_TRUE(variantsOf(term).contains(QJsonValue(heard)))
+                << term.toStdString() << " was not learned on its own";
+        }
+        ASSERT_TRUE(AppUi(pillPid(run->pid())).press(ATSPI_ROLE_PUSH_BUTTON, button)) << desktop->transcript(*run);
+        EXPECT_TRUE(spinUntil([&] { return variantsOf(term).contains(QJsonValue(heard)) == asked; }, desktopPatienceMs))
+            << term.toStdString() << (asked ? " was not learned: " : " was not taken back out: ")
+            << QJsonDocument(vocabulary()).toJson(QJsonDocument::Compact).toStdString() << "\n"
+            << desktop->transcript(*run);
+        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
+                                                                           << desktop->transcript(*run);
+        EXPECT_EQ(target.text(), expected);
     }
 }
 
