@@ -33,6 +33,13 @@
 
 namespace {
 
+// The application whose window is active now, for a failure's message.
+std::string activeNow()
+{
+    const RunningApp app = WaylandWindowSystem::activeFrameApp();
+    return app.pid == 0 ? std::string("none") : app.name.toStdString() + " (" + std::to_string(app.pid) + ")";
+}
+
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
 class KWinPortalDesktop : public SpokenDictation {
 protected:
@@ -128,7 +135,7 @@ protected:
     {
         const qint64 target = run.target().pid();
         ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
-            << "the target is not active\n" << transcript(run);
+            << "the target (" << target << ") is not active; the active one: " << activeNow() << "\n" << transcript(run);
         const QString before = run.target().text();
         const qsizetype from = run.statuses().size();
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
@@ -201,7 +208,7 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     ASSERT_TRUE(pointer.ready()) << portal.log().toStdString();
     const qint64 target = run.target().pid();
     ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, 10000))
-        << "the target is not active\n" << transcript(run);
+        << "the target (" << target << ") is not active; the active one: " << activeNow() << "\n" << transcript(run);
     const qsizetype from = run.statuses().size();
     shortcut(true);
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from)) << transcript(run);
