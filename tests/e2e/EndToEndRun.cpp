@@ -2,6 +2,7 @@
 
 #include "llm/LanguageModelCatalogue.h"
 #include "platform/DesktopTarget.h"
+#include "platform/wayland/WaylandWindowSystem.h"
 #include "speech/ModelCatalog.h"
 #include "speech/ModelDownloader.h"
 
@@ -147,6 +148,11 @@ bool EndToEndRun::start(QString* why)
 
     if (!launch(why))
         return false;
+    // The newest window takes the focus: ours is given a moment to come up
+    // (on a busy machine it is drawn well after "Ready"), or it would take
+    // the focus from the target.
+    if (setup_.targetLast)
+        spinUntil([this] { return WaylandWindowSystem::activeFrameApp().pid == pid(); }, 10000);
     if (setup_.targetLast && !startTarget())
         return fail(QStringLiteral("the target program did not come up"));
     // Start-up work (the language model's warm-up request) would compete
