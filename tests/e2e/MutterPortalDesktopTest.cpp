@@ -587,11 +587,11 @@ TEST_F(MutterPortalTyping, CorrectionsAreLearnedAndUndoneFromThePill)
         QString heard;
         QString term;
         const QStringList words = before.split(QRegularExpression(QStringLiteral("[^A-Za-z]+")), Qt::SkipEmptyParts);
+        const auto titled = [](const QString& w) { return w.left(1).toUpper() + w.mid(1).toLower(); };
         for (qsizetype i = 0; i < words.size() && heard.isEmpty(); ++i) {
-            const QString one = words[i].left(1).toUpper() + words[i].mid(1).toLower();
-            const QString two = i + 1 < words.size() ? words[i + 1].left(1).toUpper() + words[i + 1].mid(1).toLower() : QString();
-            const QList<QPair<QString, QString>> tries {{words[i], one + QStringLiteral("Hub")},
-                                                        {words[i] + QLatin1Char(' ') + words.value(i + 1), one + two}};
+            QList<QPair<QString, QString>> tries {{words[i], titled(words[i]) + QStringLiteral("Hub")}};
+            if (i + 1 < words.size())
+                tries.append({words[i] + QLatin1Char(' ') + words[i + 1], titled(words[i]) + titled(words[i + 1])});
             for (const auto& [from, to] : tries) {
                 if (heard.isEmpty() && before.contains(from) && Vocabulary::learnVerdict(from, to) == verdict) {
                     heard = from;
