@@ -350,7 +350,7 @@ TEST(DictationModel, ADictationLandingBehindTheNextOneIsOfferedOrWatched)
         EXPECT_EQ(r.model->session(), DictationModel::SessionKind::idle);
         EXPECT_GT(r.fakes.shell->hudShows, shows);
         EXPECT_TRUE(r.model->copyPasteFallback());
-        EXPECT_EQ(r.fakes.desktop->copied.last(), QString::fromUtf8(c.offered));
+        EXPECT_EQ(r.fakes.desktop->copied, QStringList {QString::fromUtf8(c.offered)});
         r.wait(1.0);
         EXPECT_FALSE(r.model->pasteFallbackText());
     }
