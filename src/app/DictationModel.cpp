@@ -340,7 +340,7 @@ void DictationModel::finishOnboarding()
 {
     update(QStringLiteral("onboarded"), QJsonValue(true));
     setShowOnboarding(false);
-    if (!accessibilitySkipped_)
+    if (!config_.accessibilitySkipped)
         services_.insertion->requestAccessibilityTrust();
     refreshPermissions();
 }

@@ -159,8 +159,10 @@ public:
 
     QString stopReason() const { return stopReason_; }
     void setStopReason(const QString& reason) { stopReason_ = reason; }
-    bool accessibilitySkipped() const { return accessibilitySkipped_; }
-    void setAccessibilitySkipped(bool skipped) { accessibilitySkipped_ = skipped; }
+    // The user's "skip for now" of the first-run accessibility step, kept
+    // in the settings until accessibility is asked for again.
+    bool accessibilitySkipped() const { return config_.accessibilitySkipped; }
+    void setAccessibilitySkipped(bool skipped);
 
     // Derived values.
     double lastTotalMs() const;
@@ -189,6 +191,8 @@ public:
     bool microphoneGranted();
     // Asks for accessibility the desktop's way (switches it on where it can).
     void requestAccessibilityTrust();
+    // Whether the session bus answers (see SessionDesktop::sessionBus()).
+    bool sessionBusConnected() const { return services_.desktop->sessionBus(); }
 
     // Shortcuts.
     void registerHotKey();
@@ -196,6 +200,9 @@ public:
     void registerTranslateHotKey();
     void registerPasteLastHotKey();
     void registerStyleHotKey();
+    // Registers a shortcut anew when it is not registered: its command was
+    // heard, so the desktop's own binding of its keys reaches us.
+    void registerAgainIfUnheard(quint32 id);
     Q_INVOKABLE void setHotKey(quint32 keyCode, quint32 modifiers);
     Q_INVOKABLE void setAskHotKey(quint32 keyCode, quint32 modifiers);
     Q_INVOKABLE void setTranslateHotKey(quint32 keyCode, quint32 modifiers);
@@ -469,7 +476,15 @@ private:
     void cancelWindowDictation(SessionKind kind);
     void setWindowDictating(SessionKind kind, bool dictating);
     void setWindowTranscribing(SessionKind kind, bool pending);
-    void presentPasteFallback(const QString& text, std::shared_ptr<LateLanding> late = {});
+    void presentPasteFallback(const QString& newest, std::shared_ptr<LateLanding> late = {});
+    // The same for a dictation that landed behind a newer take: the take
+    // keeps the pill and the status, and the offer waits until the session
+    // is free (offerHeldFallback()).
+    void holdPasteFallback(const QString& text, std::shared_ptr<LateLanding> late);
+    void offerHeldFallback();
+    // What every end of a take does: no Escape, no processing of its own,
+    // no key still counted as held.
+    void endTake();
     // A paste reported as failed that the target may still take: when it
     // does, the offer to copy the text goes away.
     void watchLateLanding(std::shared_ptr<LateLanding> late);
@@ -553,6 +568,11 @@ private:
     bool pasting_ = false; // an insertion is under way; it cannot be cancelled
     std::unique_ptr<InsertionServices::EditWatcher> editWatcher_;
     std::shared_ptr<LateLanding> lateLanding_;
+    struct HeldFallback {
+        QString text;
+        std::shared_ptr<LateLanding> late;
+    };
+    QList<HeldFallback> heldFallbacks_; // oldest first
     QMetaObject::Connection trainingOwner_; // ends a practice recording with its screen
     BrainstormTakes brainstormTakes_;
     quint64 brainstormTake_ = 0; // the brainstorm take recording, or the last one
@@ -569,7 +589,6 @@ private:
     QString stopReason_;
     QString askSelection_;
     std::optional<RunningApp> askTarget_;
-    bool accessibilitySkipped_ = false;
 
     static constexpr double holdThreshold = 0.4;
     static constexpr double minHoldRecording = 0.7;

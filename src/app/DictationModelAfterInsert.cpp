@@ -16,8 +16,41 @@ constexpr int afterCopyMs = 1000;
 constexpr int learnPromptMs = 9000;
 }
 
-void DictationModel::presentPasteFallback(const QString& text, std::shared_ptr<LateLanding> late)
+void DictationModel::holdPasteFallback(const QString& text, std::shared_ptr<LateLanding> late)
 {
+    heldFallbacks_.append({text, std::move(late)});
+    offerHeldFallback();
+}
+
+void DictationModel::offerHeldFallback()
+{
+    if (isRecording_ || busy_ || session_ != SessionKind::idle)
+        return;
+    // Those that landed late meanwhile need no offer.
+    heldFallbacks_.removeIf([](const HeldFallback& held) { return held.late && held.late->landed(); });
+    if (heldFallbacks_.isEmpty())
+        return;
+    const HeldFallback newest = heldFallbacks_.takeLast();
+    presentPasteFallback(newest.text, newest.late);
+}
+
+void DictationModel::presentPasteFallback(const QString& newest, std::shared_ptr<LateLanding> late)
+{
+    // Dictations that could not be inserted behind a newer take come first,
+    // in the order they were spoken (but for those that landed late
+    // meanwhile). A late landing takes the offer away only where the offer
+    // is that one dictation's.
+    QStringList texts;
+    for (const HeldFallback& held : std::as_const(heldFallbacks_)) {
+        if (!(held.late && held.late->landed()))
+            texts.append(held.text);
+    }
+    heldFallbacks_.clear();
+    if (!texts.isEmpty())
+        late.reset();
+    texts.append(newest);
+    const QString text = texts.join(QLatin1Char(' '));
+
     setBusy(false);
     setSession(SessionKind::idle);
     refreshPermissions();
@@ -42,8 +75,7 @@ void DictationModel::presentPasteFallback(const QString& text, std::shared_ptr<L
         A11yAnnounce::say(QStringLiteral("Couldn't insert. Press the Copy button to keep your text."), true);
     }
     setPartial(QString());
-    cancelHotKey_.reset();
-    processingCancelled_.reset();
+    endTake();
     cancelReset();
     setPasteFallbackText(text);
     services_.shell->setHudClickable(true);

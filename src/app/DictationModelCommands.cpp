@@ -223,15 +223,21 @@ void DictationModel::startReclean(const QueuedReclean& request)
             m.setLastFinal(text);
             m.setLastWords(wordCount(text));
         }
-        m.services_.desktop->copy(text);
+        // "Copied" only once the clipboard holds the text.
+        const bool copied = m.services_.desktop->copy(text);
         m.setRecleaning(false);
-        const QString name = llm->displayName(mode);
-        if (failed) {
+        if (failed && copied) {
             A11yAnnounce::say(QStringLiteral("Cleanup failed; copied without it"), false);
             m.flashStatus(QStringLiteral("Cleanup failed \u2014 copied without it"));
-        } else {
+        } else if (failed) {
+            A11yAnnounce::say(QStringLiteral("Cleanup failed; nothing was copied"), false);
+            m.flashStatus(QStringLiteral("Cleanup failed \u2014 couldn't copy it"));
+        } else if (copied) {
             A11yAnnounce::say(QStringLiteral("Re-cleaned and copied"), false);
-            m.flashStatus(QStringLiteral("Copied \u2014 ") + name);
+            m.flashStatus(QStringLiteral("Copied \u2014 ") + llm->displayName(mode));
+        } else {
+            A11yAnnounce::say(QStringLiteral("Re-cleaned, but it could not be copied"), false);
+            m.flashStatus(QStringLiteral("Re-cleaned \u2014 couldn't copy it"));
         }
     }(QPointer<DictationModel>(this), request.id, request.source, request.mode, request.updateLatest, request.config,
         request.output);

@@ -80,6 +80,21 @@ void DictationModel::registerStyleHotKey()
     Q_EMIT hotKeysRegistered();
 }
 
+void DictationModel::registerAgainIfUnheard(quint32 id)
+{
+    const GlobalHotKey* key = hotKeyObject(id);
+    if (key && key->registered())
+        return;
+    switch (id) {
+    case 1: registerHotKey(); return;
+    case 3: registerAskHotKey(); return;
+    case 4: registerTranslateHotKey(); return;
+    case 5: registerPasteLastHotKey(); return;
+    case 6: registerStyleHotKey(); return;
+    default: return; // the cancel key comes and goes with each take
+    }
+}
+
 QList<quint32> DictationModel::unheardHotKeys() const
 {
     const bool set[] = {true, true, config_.pasteLastHotKeyCode >= 0, config_.styleHotKeyCode >= 0};

@@ -160,7 +160,7 @@ void DictationModel::beginRecording()
     const std::optional<RunningApp> front = services_.desktop->frontmostApp();
     // Here that switches the desktop's accessibility on for every program:
     // not after the user declined it (the permission rows say it is off).
-    if (config_.autoLearnEdits && !accessibilitySkipped_)
+    if (config_.autoLearnEdits && !config_.accessibilitySkipped)
         services_.insertion->enableEnhancedAccessibility(front);
     if (config_.perAppStyles)
         prewarmCleanup(front && !front->appId.isEmpty() ? std::optional<QString>(front->appId) : std::nullopt);
@@ -411,7 +411,7 @@ void DictationModel::endAndProcess()
         setStatus(restingStatus());
         setSession(SessionKind::idle);
         services_.shell->hideHud();
-        cancelHotKey_.reset();
+        endTake();
         return;
     }
     c.file = *file;
@@ -558,15 +558,7 @@ void DictationModel::endAndProcess()
         m.setLastSpeakMs(c.speakMs);
         m.setLastWords(wordCount(finalText));
 
-        Processed done;
-        done.raw = raw;
-        done.repaired = repaired;
-        done.finalText = finalText;
-        done.style = style;
-        done.transcribeSeconds = transcribeSeconds;
-        done.cleanupSeconds = cleanupSeconds;
-        done.audio = audio;
-        done.cleanup = outcome;
+        const Processed done {raw, repaired, finalText, style, transcribeSeconds, cleanupSeconds, audio, outcome};
         // Written down for good before the text can land: a process that
         // dies between the paste and the stores' own writes loses nothing.
         const Kept beforePaste = kept(m.config_, c, done, m.services_.epochMs());
@@ -587,8 +579,9 @@ void DictationModel::endAndProcess()
         if (ours)
             m.pasting_ = false;
 
-        if (ours)
-            m.startEditWatch(pasted.learn);
+        // Watched where it landed, also behind a newer take (whose text
+        // lands after it and watches anew).
+        m.startEditWatch(pasted.learn);
         const Kept afterPaste = kept(m.config_, c, done, m.services_.epochMs());
         std::optional<QFuture<History::Written>> written;
         if (afterPaste.entry)
@@ -605,12 +598,15 @@ void DictationModel::endAndProcess()
             m.keepForHistory(*afterPaste.entry, *written, journaled);
         else if (journaled)
             DictationJournal::settle(c.id);
-        if (!ours)
-            co_return;
         if (pasted.how == QLatin1String("clipboard-only")) {
-            m.presentPasteFallback(finalText, pasted.late);
+            if (ours)
+                m.presentPasteFallback(finalText, pasted.late);
+            else
+                m.holdPasteFallback(finalText, pasted.late);
             co_return;
         }
+        if (!ours)
+            co_return;
         m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
         if (untranslated)
@@ -650,9 +646,14 @@ void DictationModel::finish(const QString& message)
     setSession(SessionKind::idle);
     setStatus(message);
     setPartial(QString());
-    cancelHotKey_.reset();
-    processingCancelled_.reset();
+    endTake();
     scheduleReset(1600, [this] {
+        // A dictation that could not be inserted behind this take is
+        // offered now.
+        if (!heldFallbacks_.isEmpty() && !isRecording_ && !busy_) {
+            offerHeldFallback();
+            return;
+        }
         services_.shell->hideHud();
         if (!isRecording_ && !busy_)
             setStatus(restingStatus());
@@ -664,14 +665,25 @@ void DictationModel::hideAfterInsert(const QString& note)
     setBusy(false);
     setSession(SessionKind::idle);
     setPartial(QString());
-    cancelHotKey_.reset();
-    processingCancelled_.reset();
+    endTake();
     cancelReset();
     services_.shell->hideHud();
     if (!note.isEmpty())
         flashStatus(note);
     else if (!isRecording_)
         setStatus(restingStatus());
+    // After the insertion is announced.
+    if (!heldFallbacks_.isEmpty())
+        post([this] { offerHeldFallback(); });
+}
+
+void DictationModel::endTake()
+{
+    cancelHotKey_.reset();
+    processingCancelled_.reset();
+    // A key held when the take ended whose release the desktop never sends
+    // must not swallow the next press.
+    services_.hotKeys->letGoOfHeldKeys();
 }
 
 void DictationModel::dismissPasteFallback()

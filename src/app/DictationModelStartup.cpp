@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QGuiApplication>
+#include <QJsonValue>
 #include <QPointer>
 #include <QTimer>
 
@@ -102,8 +103,9 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
         });
     }
 
-    // 14.
-    if (launch.onboarded)
+    // 14. Here the request switches the desktop's accessibility on for
+    // every program: not after the user declined it.
+    if (launch.onboarded && !launch.accessibilitySkipped)
         insertion.requestAccessibilityTrust();
 
     // 15-17.
@@ -199,8 +201,14 @@ bool DictationModel::microphoneGranted()
 
 void DictationModel::requestAccessibilityTrust()
 {
-    accessibilitySkipped_ = false; // asked for now
+    setAccessibilitySkipped(false); // asked for now
     services_.insertion->requestAccessibilityTrust();
+}
+
+void DictationModel::setAccessibilitySkipped(bool skipped)
+{
+    if (skipped != config_.accessibilitySkipped)
+        update(QStringLiteral("accessibilitySkipped"), QJsonValue(skipped));
 }
 
 void DictationModel::backfillInputDeviceName()

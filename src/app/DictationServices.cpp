@@ -12,6 +12,7 @@
 #include "platform/CommandHotKeyService.h"
 #include "platform/DesktopSession.h"
 #include "platform/Desktop.h"
+#include "platform/HotKeysWithCommands.h"
 #include "platform/X11HotKeyService.h"
 #include "platform/portal/DesktopPortal.h"
 #include "platform/portal/PortalHotKeyService.h"
@@ -28,14 +29,16 @@ namespace {
 
 std::shared_ptr<HotKeyService> standardHotKeys()
 {
-    if (DesktopSession::current().kind != DesktopSession::Kind::Wayland)
-        return std::make_shared<X11HotKeyService>();
-    // Wayland lets no client grab keys. Where the desktop portal offers
-    // global shortcuts that work (KDE, GNOME 48 on), the desktop holds them
-    // for us; elsewhere the desktop's own key bindings run
-    // `vocelle --hotkey …`, which reaches this service over the bus.
+    // The desktop's own key bindings run `vocelle --hotkey …`, which reaches
+    // this service over the bus, on every desktop.
     auto commands = std::make_shared<CommandHotKeyService>();
     commands->publish();
+    // On X11 the program grabs the keys itself as well.
+    if (DesktopSession::current().kind != DesktopSession::Kind::Wayland)
+        return std::make_shared<HotKeysWithCommands>(std::make_shared<X11HotKeyService>(), commands);
+    // Wayland lets no client grab keys. Where the desktop portal offers
+    // global shortcuts that work (KDE, GNOME 48 on), the desktop holds them
+    // for us; elsewhere only the commands reach us.
     const DesktopSession::Info& session = DesktopSession::current();
     const uint portal = DesktopPortal::version(DesktopPortal::globalShortcutsInterface());
     const int shell = portal && DesktopPortal::isGnome(session) ? DesktopPortal::gnomeShellMajor() : 0;

@@ -105,7 +105,8 @@ QString actionIn(const QStringList& arguments)
 namespace {
 
 constexpr const char* runsWithoutCommands
-    = "Vocelle is running but does not take the shortcut from commands here: on X11 it holds the shortcut itself.";
+    = "Vocelle is running but does not take shortcut commands: it is an older version, or it started without the "
+      "session bus. Quit it and start it again from your desktop.";
 
 } // namespace
 
@@ -140,8 +141,8 @@ int forward(const QString& action, QString* why, const QString& program)
     if (reply.type() != QDBusMessage::ErrorMessage)
         return 0;
     const QString error = reply.errorName();
-    // The running program has the name but takes no commands: it holds the
-    // shortcut itself (X11).
+    // The running program has the name but takes no commands (an older
+    // version, which held the shortcut itself on X11).
     if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
         || error == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface")
         || error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
@@ -158,8 +159,8 @@ int forward(const QString& action, QString* why, const QString& program)
 
 int startProgram(const QString& action, QString* why, const QString& program)
 {
-    // Already running without taking commands: an X11 session, where it
-    // holds the shortcut itself.
+    // Already running without taking commands: it has no session bus, or
+    // is an older version.
     QLockFile lock(SingleInstance().lockPath());
     qint64 pid = 0;
     QString host, app;
@@ -246,12 +247,12 @@ QString programForBindings()
 
 namespace {
 
-// A custom shortcut of the desktop: its name, its keys and the command it
-// runs on the press.
-QString customShortcutLine(const Binding& binding, const QString& program)
+// A custom shortcut of the desktop: its name, its keys in the desktop's
+// words and the command it runs on the press.
+QString customShortcutLine(const Binding& binding, const QString& program, const DesktopSession::Info& session)
 {
     return QStringLiteral("%1 (%2): %3 --hotkey %4")
-        .arg(binding.name, HotKeyFormat::string(binding.keyCode, binding.modifiers), program,
+        .arg(binding.name, HotKeyFormat::string(binding.keyCode, binding.modifiers, session), program,
              CommandHotKeyService::action(binding.id, CommandHotKeyService::Stroke::toggle));
 }
 
@@ -306,7 +307,7 @@ Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortc
     setup.note = QString::fromUtf8(PlatformWording::shortcutToggleNote);
     QStringList lines;
     for (const Binding& b : shortcuts)
-        lines << customShortcutLine(b, program);
+        lines << customShortcutLine(b, program, session);
     setup.lines = lines.join(QLatin1Char('\n'));
     return setup;
 }
@@ -322,7 +323,7 @@ Setup currentSetup(const Config& config)
         Setup setup;
         setup.tapOnly = !portal->reportsReleases();
         setup.note = QString::fromUtf8(PlatformWording::shortcutCancelNote);
-        setup.lines = customShortcutLine(shortcuts.last(), programForBindings());
+        setup.lines = customShortcutLine(shortcuts.last(), programForBindings(), DesktopSession::current());
         return setup;
     }
     const DesktopSession::Info& session = DesktopSession::current();

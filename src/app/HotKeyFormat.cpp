@@ -1,6 +1,7 @@
 #include "app/HotKeyFormat.h"
 
 #include "platform/PlatformWording.h"
+#include "platform/portal/DesktopPortal.h"
 
 #include <QHash>
 
@@ -49,23 +50,32 @@ void setDesktopNames(std::function<QString(qint64 code, qint64 modifiers)> names
     desktopNames() = std::move(names);
 }
 
+QString string(qint64 code, qint64 modifiers, const DesktopSession::Info& desktop)
+{
+    // KDE names the Super key Meta, and first.
+    const bool kde = DesktopPortal::isKde(desktop);
+    QString s;
+    const auto add = [&](qint64 bit, const char* name) {
+        if (modifiers & bit)
+            s += QLatin1String(name) + QLatin1String(PlatformWording::shortcutJoin);
+    };
+    if (kde)
+        add(256, PlatformWording::commandKeyKde);
+    add(4096, PlatformWording::controlKey);
+    add(2048, PlatformWording::optionKey);
+    add(512, PlatformWording::shiftKey);
+    if (!kde)
+        add(256, PlatformWording::commandKey);
+    return s + keyName(code);
+}
+
 QString string(qint64 code, qint64 modifiers)
 {
     if (desktopNames()) {
         if (QString named = desktopNames()(code, modifiers); !named.isEmpty())
             return named;
     }
-    const std::pair<qint64, const char*> order[] = {
-        {4096, PlatformWording::controlKey},
-        {2048, PlatformWording::optionKey},
-        {512, PlatformWording::shiftKey},
-        {256, PlatformWording::commandKey},
-    };
-    QString s;
-    for (const auto& [bit, name] : order)
-        if (modifiers & bit)
-            s += QLatin1String(name) + QLatin1String(PlatformWording::shortcutJoin);
-    return s + keyName(code);
+    return string(code, modifiers, DesktopSession::current());
 }
 
 } // namespace HotKeyFormat

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopSession.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,10 +14,12 @@ namespace HotKeyFormat {
 QString keyName(qint64 code);
 
 // Modifier names (Ctrl, Alt, Shift, Super in that order) joined with "+"
-// and followed by the key name, e.g. "Shift+Super+Space".
-// Where the desktop holds the shortcuts (and the user may bind other keys
-// in its settings), its own words for the keys of the shortcut stored as
-// this code and mask win.
+// and followed by the key name, e.g. "Shift+Super+Space"; on KDE Plasma in
+// its own words and order, "Meta+Shift+Space".
+QString string(qint64 code, qint64 modifiers, const DesktopSession::Info& desktop);
+// The same for the running desktop. Where the desktop holds the shortcuts
+// (and the user may bind other keys in its settings), its own words for the
+// keys of the shortcut stored as this code and mask win.
 QString string(qint64 code, qint64 modifiers);
 
 // Where the desktop's words come from; an empty answer: ours.

@@ -13,6 +13,7 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 
 
+#include <QDBusConnection>
 #include <X11/Xlib.h>
 
 std::optional<RunningApp> LinuxSessionDesktop::frontmostApp()
@@ -41,6 +42,11 @@ void LinuxSessionDesktop::watchActivations(std::function<void(const RunningApp&)
 bool LinuxSessionDesktop::copy(const QString& text)
 {
     return Desktop::copyText(text);
+}
+
+bool LinuxSessionDesktop::sessionBus()
+{
+    return QDBusConnection::sessionBus().isConnected();
 }
 
 quint64 LinuxSessionDesktop::heldModifierFlags()

@@ -17,6 +17,7 @@ public:
     bool activate(const RunningApp& app) override;
     void watchActivations(std::function<void(const RunningApp&)> onActivated) override;
     bool copy(const QString& text) override;
+    bool sessionBus() override;
     quint64 heldModifierFlags() override;
     void pressReturn() override;
     std::optional<double> playCue(const QString& name, double volume) override;

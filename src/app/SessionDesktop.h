@@ -38,4 +38,7 @@ public:
     virtual void resumeOthersAsync(MediaControl::QuietState state) = 0;
     // Puts back what an earlier run left ducked or muted.
     virtual void undoLeftoverQuieting() = 0;
+    // Whether the session bus answers: shortcut commands, bringing the
+    // window forward on a second start and notifications go over it.
+    virtual bool sessionBus() = 0;
 };

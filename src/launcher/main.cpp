@@ -2,9 +2,13 @@
 // binding runs on every press and release, is handed to the running
 // application over the session bus from here, without loading the
 // application's libraries (Qt's GUI, the speech and language models): the
-// key reaches it within milliseconds. Anything else (a start, a shortcut
-// nobody answered, an unknown action) goes to the application itself, which
-// this process becomes.
+// key reaches it within milliseconds. --version and --help are answered
+// here too, and a command line it cannot use, or a start without a display
+// to show windows on, is refused here with a word of why. Anything else (a
+// start, a shortcut nobody answered, an unknown action) goes to the
+// application itself, which this process becomes.
+#include "launcher/CommandLine.h"
+
 #include <dbus/dbus.h>
 
 #include <cerrno>
@@ -17,18 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The action after --hotkey, if any.
-const char* hotKeyAction(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--hotkey") == 0)
-            return i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strncmp(argv[i], "--hotkey=", 9) == 0)
-            return argv[i] + 9;
-    }
-    return nullptr;
-}
 
 enum class Sent { delivered, unheard, failed };
 
@@ -118,12 +110,28 @@ std::string application(const std::string& program)
 
 int main(int argc, char** argv)
 {
-    if (const char* action = hotKeyAction(argc, argv)) {
-        switch (send(action)) {
+    using Kind = CommandLine::Reading::Kind;
+    const CommandLine::Reading reading = CommandLine::read(argc, argv);
+    if (CommandLine::answer(reading))
+        return 0;
+    if (reading.kind == Kind::refused) {
+        std::fprintf(stderr, "[Vocelle] %s: %s\n\n%s",
+                     reading.refused[0] == '-' ? "Unknown option" : "Unexpected argument", reading.refused,
+                     CommandLine::usage);
+        return CommandLine::usageStatus;
+    }
+    if (reading.kind == Kind::hotKey && reading.action) {
+        switch (send(reading.action)) {
         case Sent::delivered: return 0;
         case Sent::failed: return 1;
         case Sent::unheard: break;
         }
+    }
+    // Without a display the toolkit would end the application with a
+    // message about reinstalling it.
+    if (reading.kind == Kind::start && !CommandLine::displayReachable()) {
+        std::fprintf(stderr, "%s\n", CommandLine::noDisplay);
+        return 1;
     }
     const std::string program = self();
     const std::string app = application(program);

@@ -181,18 +181,29 @@ void CommandHotKeyService::deliver(quint32 id, Event event)
 
 void CommandHotKeyService::receive(const Command& command)
 {
-    if (!heard_) {
-        heard_ = true;
-        Q_EMIT commandHeard();
+    // Another key went down: sway sends no release for the keys held
+    // before it, and they stop repeating. Their next press is a new one.
+    if (command.stroke != Stroke::release) {
+        for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+            if (it.key() != command.id && it->down)
+                it->stale = true;
+        }
     }
+    const bool first = !keys_.contains(command.id);
     Keys& keys = keys_[command.id];
+    if (first)
+        Q_EMIT commandHeard(command.id); // before it is delivered: its registration may be made anew
     switch (command.stroke) {
     case Stroke::press:
-        if (keys.down)
+        if (keys.down && !keys.stale && keys.repeating()) {
+            keys.lastPress.restart();
             return;
+        }
+        keys.lastPress.start();
+        keys.stale = false;
         // The two commands of a quick tap run as two processes at once, and
         // the release can arrive first: the press then ends at once, as a tap.
-        if (keys.earlyRelease.isValid() && keys.earlyRelease.elapsed() < earlyReleaseMs) {
+        if (!keys.down && keys.earlyRelease.isValid() && keys.earlyRelease.elapsed() < earlyReleaseMs) {
             keys.earlyRelease.invalidate();
             deliver(command.id, Event::Pressed);
             deliver(command.id, Event::Released);
@@ -207,6 +218,7 @@ void CommandHotKeyService::receive(const Command& command)
             return;
         }
         keys.down = false;
+        keys.stale = false;
         deliver(command.id, Event::Released);
         return;
     case Stroke::toggle:
@@ -215,8 +227,18 @@ void CommandHotKeyService::receive(const Command& command)
         if (!keys.down)
             deliver(command.id, Event::Pressed);
         keys.down = false;
+        keys.stale = false;
         deliver(command.id, Event::Released);
         return;
+    }
+}
+
+void CommandHotKeyService::letGoOfHeldKeys()
+{
+    // A key still repeating is held right now: its repeats stay repeats.
+    for (Keys& keys : keys_) {
+        if (keys.down && !keys.repeating())
+            keys.stale = true;
     }
 }
 

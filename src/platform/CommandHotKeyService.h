@@ -62,14 +62,21 @@ public:
     // The instance offering the commands on the bus, if any.
     static CommandHotKeyService* published();
     // Whether any command came since start: the desktop's binding is set up.
-    bool heardCommand() const { return heard_; }
+    bool heardCommand() const { return !keys_.isEmpty(); }
+    // Whether a command for the shortcut came since start.
+    bool heard(quint32 id) const { return keys_.contains(id); }
 
     // A command as it arrives over the bus. A press while the key is
-    // already down (a repeat) is ignored. A release without a press is kept
-    // for a moment: a press right after it (the commands of a quick tap
-    // overtaking each other) is a tap. A toggle is a tap: press and release
-    // at once (desktops whose shortcuts only run a command on the press).
+    // already down is a repeat and ignored, unless the key's release was
+    // lost: no press came for a second, another shortcut's key went down
+    // meanwhile (sway then sends no release for the keys held before), or
+    // a take ended with the key still counted as held. Then it is a new
+    // press. A release without a press is kept for a moment: a press right
+    // after it (the commands of a quick tap overtaking each other) is a tap.
+    // A toggle is a tap: press and release at once (desktops whose shortcuts
+    // only run a command on the press).
     void receive(const Command& command);
+    void letGoOfHeldKeys() override;
 
     // The bus name, object path and what `vocelle --hotkey` sends.
     static QString busName();
@@ -85,7 +92,8 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Shortcut(const QString& action);
 
 Q_SIGNALS:
-    void commandHeard();
+    // The first command for a shortcut came.
+    void commandHeard(quint32 id);
 
 private:
     struct Registration {
@@ -95,14 +103,18 @@ private:
     struct Keys {
         bool down = false;
         QElapsedTimer earlyRelease;
+        QElapsedTimer lastPress; // the press, or its latest repeat
+        bool stale = false;      // its release may never come
+        bool repeating() const { return lastPress.isValid() && lastPress.elapsed() < repeatGapMs; }
     };
     void deliver(quint32 id, Event event);
 
     static constexpr int earlyReleaseMs = 1000;
+    // Longer than the desktops' delay before a held key repeats.
+    static constexpr int repeatGapMs = 1000;
     QHash<quint64, Registration> registrations_;
     QHash<quint32, Keys> keys_; // by shortcut id
     quint64 next_ = 0;
     bool suspended_ = false;
     bool published_ = false;
-    bool heard_ = false;
 };

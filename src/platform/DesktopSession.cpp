@@ -112,7 +112,7 @@ Paths paths(const Info& info)
 {
     Paths p;
     if (info.kind != Kind::Wayland) {
-        p.hotKeys = QStringLiteral("X11 key grab");
+        p.hotKeys = QStringLiteral("X11 key grab, and desktop shortcut commands (vocelle --hotkey)");
         p.typing = QStringLiteral("XTest");
         p.clipboard = QStringLiteral("X11 selection");
         p.pill = QStringLiteral("override-redirect window");

@@ -28,4 +28,10 @@ public:
     // other key (for recording a new shortcut); registrations are kept and
     // take effect again on resume.
     virtual void setSuspended(bool suspended) { (void)suspended; }
+
+    // A take has ended (done, failed or cancelled). Some desktops send no
+    // release for a key that was held while another key was pressed: a key
+    // still counted as held that no longer repeats is taken as let go,
+    // without a release event, so that its next press counts.
+    virtual void letGoOfHeldKeys() {}
 };

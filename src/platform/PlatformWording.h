@@ -15,6 +15,9 @@ inline constexpr const char* controlKey = "Ctrl";
 inline constexpr const char* optionKey = "Alt";
 inline constexpr const char* shiftKey = "Shift";
 inline constexpr const char* commandKey = "Super";
+// KDE Plasma names the same key Meta and puts it first ("Meta+Shift+K"), as
+// its own shortcut settings show it.
+inline constexpr const char* commandKeyKde = "Meta";
 // Joins the modifiers and the key of a shortcut.
 inline constexpr const char* shortcutJoin = "+";
 // The key left of the backspace position on other keyboards' layouts.
@@ -159,6 +162,13 @@ inline constexpr const char* shortcutCancelNote
 inline constexpr const char* homeShortcutSetup
     = "On Wayland your desktop presses the dictation shortcut for Vocelle. Add it to the desktop's key "
       "bindings: Settings → General shows the lines to copy.";
+// The home banner, the start's one line on the terminal and the support
+// report, when the program runs without a session bus.
+inline constexpr const char* noSessionBusTitle = "No session bus";
+inline constexpr const char* noSessionBus
+    = "Vocelle started without a session bus, so shortcut commands (vocelle --hotkey), bringing its window "
+      "forward when it is started again, and notifications are off. Start Vocelle from inside your desktop "
+      "session.";
 // The button that copies those lines, and what it says to the screen reader.
 inline constexpr const char* shortcutCopyLines = "Copy";
 inline constexpr const char* shortcutCopyLinesName = "Copy the lines that set up the shortcut";

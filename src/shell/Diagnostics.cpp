@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QTextBoundaryFinder>
@@ -255,6 +256,9 @@ QString report(const Snapshot& snapshot)
     add(QStringLiteral("Desktop paths"), QStringLiteral("shortcut=%1; typing=%2; clipboard=%3; pill=%4; frontmost app=%5")
                                              .arg(paths.hotKeys, paths.typing, paths.clipboard, paths.pill,
                                                   paths.frontmostApp));
+    add(QStringLiteral("Session bus"), QDBusConnection::sessionBus().isConnected()
+                                           ? QStringLiteral("connected")
+                                           : QStringLiteral("NOT connected \u2014 ") + QLatin1String(PlatformWording::noSessionBus));
     lines.append(QString());
 
     const PermissionCheck::DesktopAccess access = PermissionCheck::probe();

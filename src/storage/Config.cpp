@@ -117,6 +117,7 @@ Config Config::decode(const QJsonObject& o)
     readExactInteger(o, "styleHotKeyModifiers", c.styleHotKeyModifiers);
     readString(o, "previousCleanupMode", c.previousCleanupMode);
     readStringList(o, "wordPacks", c.wordPacks);
+    readBool(o, "accessibilitySkipped", c.accessibilitySkipped);
     return c;
 }
 

@@ -54,6 +54,7 @@ struct Config {
     Q_PROPERTY(qint64 styleHotKeyModifiers MEMBER styleHotKeyModifiers)
     Q_PROPERTY(QString previousCleanupMode MEMBER previousCleanupMode)
     Q_PROPERTY(QStringList wordPacks MEMBER wordPacks)
+    Q_PROPERTY(bool accessibilitySkipped MEMBER accessibilitySkipped)
 
 public:
     QString whisperModel = QStringLiteral("parakeet-v2");
@@ -101,6 +102,9 @@ public:
     qint64 styleHotKeyModifiers = 0;
     QString previousCleanupMode;
     QStringList wordPacks;
+    // The user skipped the accessibility step of the first-run setup and has
+    // not asked for it since: nothing switches the desktop's accessibility on.
+    bool accessibilitySkipped = false;
 
     // The file's top-level object; empty when the file is missing or
     // unusable (an unparseable file is moved aside, never overwritten).

@@ -10,7 +10,9 @@
 #include "app/SingleInstance.h"
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
+#include "platform/CommandHotKeyService.h"
 #include "platform/DesktopNotice.h"
+#include "platform/PlatformWording.h"
 #include "platform/UrlOpener.h"
 #include "platform/WorkerThreads.h"
 #include "platform/portal/PortalHotKeyService.h"
@@ -29,6 +31,7 @@
 #include "ui/theme/ThemeManager.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -138,6 +141,9 @@ int run(int argc, char** argv)
     case SingleInstance::Outcome::failed:
         return cannotStart(QStringLiteral("Vocelle cannot start: %1.").arg(instance.problem()));
     }
+    // Said once here; the home screen and the support report say it too.
+    if (!QDBusConnection::sessionBus().isConnected())
+        std::fprintf(stderr, "[Vocelle] %s\n", PlatformWording::noSessionBus);
     // Offered at once, so a copy started meanwhile finds this one; the
     // window, made below, is the one brought forward.
     auto shownWindow = std::make_shared<QPointer<QWindow>>();
@@ -173,6 +179,12 @@ int run(int argc, char** argv)
     if (PortalHotKeyService* desktopKeys = PortalHotKeyService::active()) {
         QObject::connect(desktopKeys, &PortalHotKeyService::triggersChanged, &model,
                          [&model] { Q_EMIT model.configChanged(); });
+    }
+    // A shortcut whose keys the desktop's own binding holds (so our grab of
+    // them failed) reaches us by its command: it is heard after all.
+    if (CommandHotKeyService* commands = CommandHotKeyService::published()) {
+        QObject::connect(commands, &CommandHotKeyService::commandHeard, &model,
+                         [&model](quint32 id) { model.registerAgainIfUnheard(id); });
     }
     // The desktop's answer to our request for the keyboard: a refusal is a
     // problem to show, the question still open is none.

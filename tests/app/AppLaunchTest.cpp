@@ -289,43 +289,114 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
     }
 }
 
-// --version and --help answer and end at once, through the launcher, before
-// anything starts: no window, no first-run sheet, nothing written to a new
-// account's home. The help names every action --hotkey takes.
-TEST(AppCommandLine, VersionAndHelpAnswerWithoutStarting)
+// --version and --help answer and end at once, in the launcher itself (the
+// application's libraries, Qt and the compute library among them, are never
+// loaded): no window, no first-run sheet, nothing written to a new
+// account's home. The help names every action --hotkey takes. An option
+// nobody takes is refused with the usage; the toolkit's own options are
+// handed on. Without a display to show windows on, the launcher and the
+// application started directly each say so in one line and end, instead of
+// the toolkit aborting.
+TEST(AppCommandLine, AnswersRefusesAndNeedsADisplay)
 {
+    const QString launcher = QStringLiteral(VOCELLE_APP_PATH);
+    const QString application = QFileInfo(launcher).dir().filePath(QStringLiteral("app/vocelle"));
+    enum class Graphics { offscreen, none, unreachable };
     const struct {
+        const char* name;
+        QString program;
         QStringList arguments;
-        QString says;
+        Graphics display;
+        int status;
+        QString out; // the whole standard output, when given
+        QString says; // in the output, or the error output when out is not given
     } cases[] = {
-        {{QStringLiteral("--version")}, QStringLiteral("vocelle " VOCELLE_VERSION "\n")},
-        {{QStringLiteral("--help")}, QStringLiteral("Usage: vocelle")},
-        {{QStringLiteral("-h")}, QStringLiteral("--hotkey ACTION")},
+        {"version", launcher, {"--version"}, Graphics::offscreen, 0, "vocelle " VOCELLE_VERSION "\n", {}},
+        {"help", launcher, {"--help"}, Graphics::offscreen, 0, {}, "Usage: vocelle"},
+        {"-h", launcher, {"-h"}, Graphics::offscreen, 0, {}, "--hotkey ACTION"},
+        {"toolkit options", launcher, {"-platform", "offscreen", "--reverse", "--version"}, Graphics::offscreen, 0,
+         "vocelle " VOCELLE_VERSION "\n", {}},
+        {"unknown option", launcher, {"--bogus"}, Graphics::offscreen, 2, "", "Unknown option: --bogus\nUsage: vocelle"},
+        {"an argument", launcher, {"notes.txt"}, Graphics::offscreen, 2, "", "Unexpected argument: notes.txt"},
+        {"no display", launcher, {}, Graphics::none, 1, "", "needs a graphical session"},
+        {"a display nobody answers", launcher, {}, Graphics::unreachable, 1, "", "needs a graphical session"},
+        {"application, no display", application, {}, Graphics::none, 1, "", "needs a graphical session"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        SCOPED_TRACE(c.name);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         QProcessEnvironment env = appEnvironment(home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (c.display == Graphics::offscreen) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            env.remove(QStringLiteral("DISPLAY"));
+            if (c.display == Graphics::unreachable)
+                env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4711"));
+        }
+        if (c.program == launcher)
+            env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
         QProcess app;
         app.setProcessEnvironment(env);
-        app.start(QStringLiteral(VOCELLE_APP_PATH), c.arguments);
+        app.start(c.program, c.arguments);
         const bool ended = app.waitForFinished(20000);
         if (!ended)
             stopProcess(app, 5000);
         ASSERT_TRUE(ended) << "it started instead of answering";
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app.exitCode(), 0);
-        const QString said = QString::fromUtf8(app.readAllStandardOutput());
-        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_EQ(app.exitCode(), c.status);
+        const QString out = QString::fromUtf8(app.readAllStandardOutput());
+        const QString err = QString::fromUtf8(app.readAllStandardError());
+        QStringList said = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        said.removeIf([](const QString& line) { return line.contains(QRegularExpression(QStringLiteral("^\\s*\\d+:"))); });
+        if (!c.out.isNull()) {
+            EXPECT_EQ(out, c.out);
+        }
+        if (!c.says.isEmpty()) {
+            EXPECT_TRUE((c.out.isNull() ? out : said.join(QLatin1Char('\n'))).contains(c.says))
+                << out.toStdString() << said.join(QLatin1Char('\n')).toStdString();
+        }
+        if (c.status == 1) {
+            EXPECT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+        }
+        if (c.program == launcher) {
+            EXPECT_FALSE(err.contains(QStringLiteral("libQt6"))) << "the application was loaded";
+            EXPECT_FALSE(err.contains(QStringLiteral("ggml"))) << "the compute library was loaded";
+        }
         if (c.arguments.contains(QStringLiteral("--help"))) {
             for (const QString& action : CommandHotKeyService::actions())
-                EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(action))))
+                EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(action))))
                     << action.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".vocelle"))));
     }
+}
+
+// Without a session bus the application runs, and says once, on the
+// terminal, what is off for it (the home screen and the support report say
+// it too).
+TEST(AppCommandLine, SaysWhatIsOffWithoutASessionBus)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = appEnvironment(home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    QString said;
+    EXPECT_TRUE(waitFor([&] {
+        app.waitForReadyRead(100);
+        said += QString::fromUtf8(app.readAll());
+        return said.contains(QStringLiteral("without a session bus")) || app.state() == QProcess::NotRunning;
+    }, 30000));
+    EXPECT_EQ(said.count(QStringLiteral("[Vocelle] Vocelle started without a session bus, so shortcut commands")), 1)
+        << said.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running) << said.toStdString();
+    stopProcess(app, 10000);
 }
 
 #include "AppLaunchTest.moc"

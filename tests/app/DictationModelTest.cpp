@@ -178,6 +178,38 @@ TEST(DictationModel, FinishOnboarding)
     EXPECT_TRUE(Config::decode(Config::raw()).onboarded);
 }
 
+// The user's "skip for now" of accessibility outlasts a restart: neither
+// the start nor a dictation switches the desktop's accessibility on, until
+// the user asks for it.
+TEST(DictationModel, AccessibilitySkipOutlastsARestart)
+{
+    Session s;
+    s.fakes.insertion->trusted = false;
+    s.model->setAccessibilitySkipped(true);
+    s.model->finishOnboarding();
+    s.model.reset();
+    EXPECT_TRUE(Config::raw().value("accessibilitySkipped").toBool());
+
+    FakeSession fakes;
+    fakes.insertion->trusted = false;
+    DictationModel restarted(fakes.services());
+    drainEvents();
+    EXPECT_TRUE(restarted.accessibilitySkipped());
+    EXPECT_EQ(fakes.insertion->trustRequests, 0);
+    restarted.beginRecording();
+    drainEvents();
+    restarted.cancel();
+    EXPECT_EQ(fakes.insertion->enhancedRequests, 0);
+
+    restarted.requestAccessibilityTrust();
+    EXPECT_EQ(fakes.insertion->trustRequests, 1);
+    EXPECT_FALSE(Config::raw().value("accessibilitySkipped").toBool());
+    restarted.beginRecording();
+    drainEvents();
+    restarted.cancel();
+    EXPECT_EQ(fakes.insertion->enhancedRequests, 1);
+}
+
 TEST(DictationModel, BackfillsInputDeviceName)
 {
     clearDataFolder();

@@ -56,6 +56,23 @@ struct Road {
         fakes.hotKeys->press(2);
         drainEvents();
     }
+    void pressKey()
+    {
+        fakes.hotKeys->press(1);
+        drainEvents();
+    }
+    void releaseKey()
+    {
+        fakes.hotKeys->release(1);
+        drainEvents();
+    }
+    // The dictation key held for `seconds` while the speaker talks.
+    void holdKey(double seconds)
+    {
+        pressKey();
+        wait(seconds);
+        releaseKey();
+    }
 };
 
 } // namespace
@@ -234,17 +251,12 @@ TEST(DictationModel, APressWhileProcessingRecordsTheNextDictation)
     for (const bool cancelNext : {false, true}) {
         Road r;
         r.fakes.insertion->gate.closed = true;
-        r.fakes.hotKeys->press(1);
-        drainEvents();
-        r.wait(12.0);
-        r.fakes.hotKeys->release(1);
-        drainEvents();
+        r.holdKey(12.0);
         ASSERT_TRUE(r.model->busy());
         ASSERT_EQ(r.fakes.insertion->pasted, QStringList({"hello world"})); // still landing
 
         r.fakes.engine->text = QStringLiteral("second take");
-        r.fakes.hotKeys->press(1);
-        drainEvents();
+        r.pressKey();
         EXPECT_TRUE(r.model->isRecording()) << cancelNext;
         EXPECT_FALSE(r.model->busy()) << cancelNext;
         EXPECT_EQ(r.model->status(), QString("Listening") + ellipsis) << cancelNext;
@@ -254,8 +266,7 @@ TEST(DictationModel, APressWhileProcessingRecordsTheNextDictation)
             EXPECT_EQ(r.model->status(), "Cancelled");
         } else {
             r.wait(12.0);
-            r.fakes.hotKeys->release(1);
-            drainEvents();
+            r.releaseKey();
             // Transcribed and cleaned, it waits for the last one to land.
             EXPECT_EQ(r.fakes.insertion->pasted, QStringList({"hello world"}));
         }
@@ -272,6 +283,76 @@ TEST(DictationModel, APressWhileProcessingRecordsTheNextDictation)
         EXPECT_EQ(r.model->session(), DictationModel::SessionKind::idle) << cancelNext;
         r.wait(1.6);
         EXPECT_EQ(r.model->status(), "Ready") << cancelNext;
+    }
+}
+
+// A dictation landing behind the next one's recording that could only be
+// left on the clipboard is offered like any other: the recording keeps its
+// status and pill, and once that take has ended (inserted, not inserted
+// either, or cancelled) the earlier text waits on the pill with its Copy
+// button. One that did land is watched for the user's correction.
+TEST(DictationModel, ADictationLandingBehindTheNextOneIsOfferedOrWatched)
+{
+    enum class Next { lands, fails, cancelled };
+    struct Case {
+        const char* name;
+        const char* firstLands; // its paste's outcome
+        Next next;
+        const char* offered; // once the next take ended
+    };
+    const Case cases[] = {
+        {"next one lands", "clipboard-only", Next::lands, "hello world"},
+        {"next one fails too", "clipboard-only", Next::fails, "hello world second take"},
+        {"next one cancelled", "clipboard-only", Next::cancelled, "hello world"},
+        {"first one lands", "system-events", Next::lands, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Road r(QJsonObject {{"autoLearnEdits", true}, {"saveHistory", false}});
+        if (!c.offered) // a paste left on the clipboard has no field to watch
+            r.fakes.insertion->learn = InsertionServices::LearnContext {{}, "", "hello world", ""};
+        r.fakes.insertion->gate.closed = true;
+        r.holdKey(12.0);
+        ASSERT_EQ(r.fakes.insertion->pasted, QStringList({"hello world"}));
+        r.fakes.engine->text = QStringLiteral("second take");
+        r.pressKey();
+        ASSERT_TRUE(r.model->isRecording());
+        const int shows = r.fakes.shell->hudShows;
+
+        // The first one's paste ends while the second take records.
+        r.fakes.insertion->how = c.firstLands;
+        r.fakes.insertion->gate.open();
+        drainEvents();
+        EXPECT_TRUE(r.model->isRecording());
+        EXPECT_EQ(r.model->status(), QString("Listening") + ellipsis);
+        EXPECT_FALSE(r.model->pasteFallbackText());
+        EXPECT_EQ(r.fakes.shell->hudShows, shows);
+        EXPECT_EQ(r.fakes.insertion->watchersMade, c.offered ? 0 : 1);
+
+        r.fakes.insertion->how = c.next == Next::fails ? "clipboard-only" : "system-events";
+        if (c.next == Next::cancelled) {
+            r.escape();
+            EXPECT_EQ(r.model->status(), "Cancelled");
+            EXPECT_FALSE(r.model->pasteFallbackText());
+            r.wait(1.6);
+        } else {
+            r.wait(12.0);
+            r.releaseKey();
+            drainEvents();
+        }
+        if (!c.offered) {
+            EXPECT_FALSE(r.model->pasteFallbackText());
+            EXPECT_EQ(r.model->status(), "Ready");
+            continue;
+        }
+        EXPECT_EQ(r.model->pasteFallbackText(), QString::fromUtf8(c.offered));
+        EXPECT_EQ(r.model->status(), QString::fromUtf8("Couldn't insert \u2014 copy it"));
+        EXPECT_EQ(r.model->session(), DictationModel::SessionKind::idle);
+        EXPECT_GT(r.fakes.shell->hudShows, shows);
+        EXPECT_TRUE(r.model->copyPasteFallback());
+        EXPECT_EQ(r.fakes.desktop->copied, QStringList {QString::fromUtf8(c.offered)});
+        r.wait(1.0);
+        EXPECT_FALSE(r.model->pasteFallbackText());
     }
 }
 
@@ -701,6 +782,37 @@ TEST(DictationModel, RecleanSaysWhatHappened)
     EXPECT_EQ(r.model->lastFinal(), "Second dictation."); // the newer one stays the latest
     EXPECT_EQ(r.fakes.desktop->copied.last(), "Polished again.");
     EXPECT_TRUE(r.model->status().startsWith(QString::fromUtf8("Copied \u2014 ")));
+}
+
+// A re-clean says "copied" only when the clipboard took the text.
+TEST(DictationModel, RecleanSaysCopiedOnlyWhenTheClipboardHoldsIt)
+{
+    struct Case {
+        bool cleaned;
+        bool copyHolds;
+        const char* status;
+    };
+    const Case cases[] = {
+        {true, true, "Copied \u2014 "},
+        {true, false, "Re-cleaned \u2014 couldn't copy it"},
+        {false, true, "Cleanup failed \u2014 copied without it"},
+        {false, false, "Cleanup failed \u2014 couldn't copy it"},
+    };
+    for (const Case& c : cases) {
+        Road r(QJsonObject {{"cleanupMode", "polished-paragraph"}});
+        r.fakes.engine->text = "we need three words here";
+        r.start();
+        r.stop();
+        r.fakes.llm->cleaned = c.cleaned ? LanguageModelServices::CleanupOutcome {"Polished words.", false, "", std::nullopt}
+                                         : LanguageModelServices::CleanupOutcome {"we need three words here", false,
+                                                                                  "model-failed: busy", std::nullopt};
+        r.fakes.desktop->copyHolds = c.copyHolds;
+        r.model->recleanLatest("polished-paragraph");
+        drainEvents();
+        EXPECT_TRUE(r.model->status().startsWith(QString::fromUtf8(c.status)))
+            << c.cleaned << c.copyHolds << " " << r.model->status().toStdString();
+        EXPECT_FALSE(r.model->recleaning());
+    }
 }
 
 TEST(DictationModel, ManualUpdateCheckRunsOnce)

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -120,15 +121,25 @@ TEST(HotKeyCommand, SetupByDesktop)
 
     // No key bindings of the compositor to run it: a custom shortcut per
     // shortcut runs its command on the press alone.
-    for (const auto& info : {session({"gtk_shell1"}, "GNOME"), session({"org_kde_plasma_shell"}, "KDE")}) {
-        const auto setup = HotKeyCommand::setupFor(info, HotKeyCommand::bindings(Config {}), "vocelle");
+    // The keys in the desktop's own words: KDE's Meta.
+    const struct {
+        DesktopSession::Info info;
+        QStringList lines;
+    } desktops[] = {
+        {session({"gtk_shell1"}, "GNOME"),
+         {"Dictate (Shift+Super+Space): vocelle --hotkey toggle", "Ask AI (Shift+Super+A): vocelle --hotkey ask-toggle",
+          "Translate (Ctrl+Super+T): vocelle --hotkey translate-toggle",
+          "Cancel (Shift+Super+Esc): vocelle --hotkey cancel"}},
+        {session({"org_kde_plasma_shell"}, "KDE"),
+         {"Dictate (Meta+Shift+Space): vocelle --hotkey toggle", "Ask AI (Meta+Shift+A): vocelle --hotkey ask-toggle",
+          "Translate (Meta+Ctrl+T): vocelle --hotkey translate-toggle",
+          "Cancel (Meta+Shift+Esc): vocelle --hotkey cancel"}},
+    };
+    for (const auto& d : desktops) {
+        const auto setup = HotKeyCommand::setupFor(d.info, HotKeyCommand::bindings(Config {}), "vocelle");
         EXPECT_TRUE(setup.needed);
         EXPECT_TRUE(setup.tapOnly);
-        EXPECT_EQ(setup.lines.split('\n'),
-                  QStringList({"Dictate (Shift+Super+Space): vocelle --hotkey toggle",
-                               "Ask AI (Shift+Super+A): vocelle --hotkey ask-toggle",
-                               "Translate (Ctrl+Super+T): vocelle --hotkey translate-toggle",
-                               "Cancel (Shift+Super+Esc): vocelle --hotkey cancel"}));
+        EXPECT_EQ(setup.lines.split('\n'), d.lines);
         EXPECT_TRUE(setup.note.contains("Tap to toggle only"));
     }
 
@@ -194,6 +205,39 @@ TEST(CommandHotKeyService, PressReleaseAndToggle)
     EXPECT_TRUE(heard.isEmpty());
 }
 
+// sway sends no release for a key held while another key went down (the
+// cancel keys pressed during a hold): the held key's next press is a new
+// press, not a repeat. A desktop that does send the release still has it
+// heard. A key with no press for a second was let go unheard as well; one
+// still repeating stays held, also when a take ends.
+TEST(CommandHotKeyService, AKeyWhoseReleaseNeverCameCountsAgain)
+{
+    using E = HotKeyService::Event;
+    using S = CommandHotKeyService;
+    CommandHotKeyService service;
+    QMap<quint32, QList<E>> heard;
+    for (const quint32 id : {S::dictationId, S::cancelId})
+        service.registerKey(id, space, id, [&heard, id](E e) { heard[id].append(e); });
+    const auto events = [&](quint32 id) { return heard.take(id); };
+
+    service.Press();
+    service.Shortcut(QStringLiteral("cancel"));
+    EXPECT_EQ(events(S::cancelId), QList<E>({E::Pressed, E::Released}));
+    service.Press();
+    service.Press(); // this one repeats
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed, E::Pressed}));
+    service.Release();
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Released}));
+
+    service.Press();
+    service.letGoOfHeldKeys(); // a take ended while the key still repeats
+    service.Press();
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed}));
+    QThread::msleep(1100);
+    service.Press();
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed}));
+}
+
 // `vocelle --hotkey` reaches the instance on the session bus, and starts the
 // program when none runs.
 TEST(CommandHotKeyService, CommandsArriveOverTheBus)
@@ -230,13 +274,14 @@ TEST(CommandHotKeyService, CommandsArriveOverTheBus)
     EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("toggle"), &why, none), 1);
     EXPECT_TRUE(why.contains(QStringLiteral("could not be started"))) << why.toStdString();
 
-    // A copy that has the name but takes no commands (on X11 it holds the
-    // key itself) is said so, not in the bus's words.
+    // A copy that has the name but takes no commands (an older version) is
+    // said so, not in the bus's words.
     {
         QDBusConnection x11 = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("x11-copy"));
         ASSERT_TRUE(x11.registerService(CommandHotKeyService::busName()));
         EXPECT_EQ(HotKeyCommand::forward(QStringLiteral("press"), &why, none), 1);
-        EXPECT_TRUE(why.startsWith(QStringLiteral("Vocelle is running but does not take the shortcut"))) << why.toStdString();
+        EXPECT_TRUE(why.startsWith(QStringLiteral("Vocelle is running but does not take shortcut commands")))
+            << why.toStdString();
         x11.unregisterService(CommandHotKeyService::busName());
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("x11-copy"));

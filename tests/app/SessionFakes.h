@@ -371,6 +371,8 @@ struct FakeSessionDesktop : SessionDesktop {
     }
     void resumeOthersAsync(MediaControl::QuietState) override { ++resumes; }
     void undoLeftoverQuieting() override { ++leftoverUndos; }
+    bool sessionBusUp = true;
+    bool sessionBus() override { return sessionBusUp; }
 };
 
 // Vocabulary with a scripted correction verdict; remembers what it was told.

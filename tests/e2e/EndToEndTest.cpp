@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -234,7 +235,9 @@ TEST_F(EndToEnd, QuitsCleanlyAtEachStageOfADictation)
 }
 
 // The pill's Done and Cancel, each by a click and by the accessibility
-// action, under a window manager that gives the pill no focus.
+// action, under a window manager that gives the pill no focus. Dictations
+// start by the keys Vocelle holds, and by the command a shortcut made in the
+// desktop's own keyboard settings runs (`vocelle --hotkey toggle`).
 TEST_F(EndToEnd, PillDoneAndCancelByClickAndByPress)
 {
     QString missing;
@@ -246,11 +249,17 @@ TEST_F(EndToEnd, PillDoneAndCancelByClickAndByPress)
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
     AppUi ui(run.pid());
     PillDriver pill;
+    int starts = 0;
     pill.start = [&] {
         const qsizetype from = run.statuses().size();
         run.focusTarget();
-        run.pressShortcut();
-        run.releaseShortcut();
+        if (starts++ % 2 == 0) {
+            run.pressShortcut();
+            run.releaseShortcut();
+        } else if (QProcess::execute(QStringLiteral(VOCELLE_APP_PATH),
+                                     {QStringLiteral("--hotkey"), QStringLiteral("toggle")}) != 0) {
+            return false;
+        }
         return run.waitForStatus(QStringLiteral("Listening\u2026"), 10000, from) && spinUntil([&] {
             return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains(QStringLiteral("Done, insert dictation"));
         }, 10000);

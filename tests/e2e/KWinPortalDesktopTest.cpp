@@ -292,6 +292,18 @@ TEST_F(KWinPortalDesktop, TheKeysTheDesktopHoldsAreShown)
     EXPECT_TRUE(spinUntil([&] { return shown().contains(QLatin1Char('D')) && !shown().contains(QStringLiteral("Space")); },
                           10000))
         << "shown: " << shown().toStdString() << "\n" << transcript(run);
+    // The keys of the cancel command, bound in KDE's own settings, in KDE's
+    // words.
+    QString cancelLine;
+    EXPECT_TRUE(spinUntil([&] {
+        for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_TEXT}) {
+            for (const QString& name : ui.shownNames(role)) {
+                if (name.startsWith(QStringLiteral("Cancel (")))
+                    cancelLine = name;
+            }
+        }
+        return cancelLine.startsWith(QStringLiteral("Cancel (Meta+Shift+Esc): "));
+    }, 10000)) << cancelLine.toStdString();
 }
 
 TEST_F(KWinPortalDesktop, HoldIntoAGtk3Window)

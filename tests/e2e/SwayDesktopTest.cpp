@@ -363,9 +363,11 @@ TEST_F(SwayDesktop, CopyDiagnosticsPressedByAScreenReaderCopies)
 }
 
 // The other shortcuts by their own lines: cancel (Super+Shift+Escape) ends
-// a dictation and leaves nothing behind; the Ask key held while speaking
-// asks, and its release ends the Ask. The dictation key's press reaching
-// "Listening…" is timed (printed, not checked).
+// a dictation and leaves nothing behind, also one held to talk when Escape
+// went down during the hold (sway then sends the dictation key no release),
+// and the next press of the dictation key starts the next dictation; the Ask
+// key held while speaking asks, and its release ends the Ask. The dictation
+// key's press reaching "Listening…" is timed (printed, not checked).
 TEST_F(SwayDesktop, CancelAndAskByTheirOwnKeys)
 {
     EndToEndRun run(setup({}));
@@ -375,15 +377,35 @@ TEST_F(SwayDesktop, CancelAndAskByTheirOwnKeys)
     ASSERT_TRUE(focusTarget(run));
     qsizetype from = run.statuses().size();
     const qint64 pressedAt = run.nowMs();
-    tapShortcut();
+    shortcut(true);
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run, *sway);
     const qint64 listening = run.statuses()[run.statusTexts().lastIndexOf(QStringLiteral("Listening\u2026"))].atMs;
     RecordProperty("pressToListeningMs", int(listening - pressedAt));
     std::printf("press to Listening…: %lld ms\n", (long long)(listening - pressedAt));
-    tapShortcut(XKB_KEY_Escape);
+    // Escape goes down while the dictation key is still held, then the
+    // cancel keys as sway binds them.
+    keys->postKeysym(XKB_KEY_Escape, true);
+    keys->flush();
+    spinFor(60);
+    keys->postKeysym(XKB_KEY_space, false);
+    keys->postKeysym(XKB_KEY_Escape, false);
+    keys->flush();
+    spinFor(60);
+    keys->postKeysym(XKB_KEY_Escape, true);
+    keys->postKeysym(XKB_KEY_Escape, false);
+    keys->postKeysym(XKB_KEY_Shift_L, false);
+    keys->postKeysym(XKB_KEY_Super_L, false);
+    keys->flush();
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from)) << transcript(run, *sway);
     EXPECT_EQ(run.target().text(), QString());
     EXPECT_TRUE(run.history().isEmpty());
+
+    from = run.statuses().size();
+    tapShortcut();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+        << "the next press of the dictation key was lost\n" << transcript(run, *sway);
+    tapShortcut(XKB_KEY_Escape);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from)) << transcript(run, *sway);
 
     from = run.statuses().size();
     shortcut(true, XKB_KEY_a);

@@ -5,6 +5,7 @@
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -81,6 +82,28 @@ TEST(PortalHotKeys, AHeldKeyIsOnePressAndOneRelease)
     service.deactivated(QStringLiteral("dictate"));
     service.activated(QStringLiteral("ask")); // nobody registered it
     EXPECT_EQ(events, (QList<HotKeyService::Event> {HotKeyService::Event::Pressed, HotKeyService::Event::Released}));
+}
+
+// A take that ended while a key counted as held lets it go where its
+// repeats have stopped (its release may be lost, another key having gone
+// down meanwhile): its next press is a new one. A key still repeating stays
+// held.
+TEST(PortalHotKeys, ATakesEndLetsGoOfAKeyNoLongerRepeating)
+{
+    using E = HotKeyService::Event;
+    PortalHotKeyService service;
+    QList<E> events;
+    ASSERT_NE(service.registerKey(1, 49, 256 | 512, [&](E e) { events.append(e); }), 0u);
+    service.activated(QStringLiteral("dictate"));
+    service.letGoOfHeldKeys();
+    service.activated(QStringLiteral("dictate"));
+    EXPECT_EQ(events, QList<E>({E::Pressed}));
+    QThread::msleep(1100);
+    service.letGoOfHeldKeys();
+    service.activated(QStringLiteral("dictate"));
+    service.deactivated(QStringLiteral("dictate"));
+    EXPECT_EQ(events, QList<E>({E::Pressed, E::Pressed, E::Released}));
+    EXPECT_TRUE(service.reportsReleases());
 }
 
 // A desktop that repeats no press and reports no release: each

@@ -1,6 +1,8 @@
 // Global shortcuts through a real X server: keys are pressed with XTest from
 // a second connection, as a user's keyboard would.
 #include "app/GlobalHotKey.h"
+#include "platform/CommandHotKeyService.h"
+#include "platform/HotKeysWithCommands.h"
 #include "platform/X11HotKeyService.h"
 
 #include <QCoreApplication>
@@ -218,6 +220,44 @@ TEST(GlobalHotKey, ChordTakenByAnotherClient)
     XSync(other, False);
     auto retry = countingKey(service, 1, 49, 768, c);
     EXPECT_TRUE(retry->registered());
+}
+
+// The shortcuts come by command as well (a binding made in the desktop's
+// own keyboard settings runs `vocelle --hotkey …`): beside the grab, and in
+// place of a grab the desktop's binding holds, which counts as registered
+// once its command has come.
+TEST(GlobalHotKey, CommandsBesideTheGrab)
+{
+    REQUIRE_X();
+    auto commands = std::make_shared<CommandHotKeyService>();
+    HotKeysWithCommands keys(std::make_shared<X11HotKeyService>(), commands);
+    Counts c;
+    auto key = countingKey(keys, 1, 49, 768, c);
+    ASSERT_TRUE(key->registered());
+    pressChord(kb, 1);
+    releaseChord(kb);
+    pumpUntil([&] { return c.released > 0; });
+    commands->receive({1, CommandHotKeyService::Stroke::toggle});
+    EXPECT_EQ(c.pressed, 2);
+    EXPECT_EQ(c.released, 2);
+
+    // The desktop's binding holds Shift+Super+A.
+    Display* other = kb.display();
+    const KeyCode a = XKeysymToKeycode(other, XK_a);
+    XGrabKey(other, a, ShiftMask | Mod4Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    Counts asks;
+    auto ask = countingKey(keys, 3, 0, 768, asks);
+    EXPECT_FALSE(ask->registered());
+    commands->receive({3, CommandHotKeyService::Stroke::toggle});
+    EXPECT_EQ(asks.pressed, 1);
+    auto again = countingKey(keys, 3, 0, 768, asks);
+    EXPECT_TRUE(again->registered());
+    ask.reset();
+    commands->receive({3, CommandHotKeyService::Stroke::toggle});
+    EXPECT_EQ(asks.pressed, 2);
+    XUngrabKey(other, a, ShiftMask | Mod4Mask, DefaultRootWindow(other));
+    XSync(other, False);
 }
 
 // Re-registering a shortcut (new key first, then the old one goes) keeps

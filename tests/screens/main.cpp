@@ -1426,6 +1426,7 @@ int main(int argc, char** argv)
             Config::set(QStringLiteral("onboarded"), true);
             Config::set(QStringLiteral("lastLaunchAt"), now - 3600000);
             homeSession.insertion->trusted = false;
+            homeSession.desktop->sessionBusUp = false;
             homeSession.shell->crash = QDir::temp().filePath(QStringLiteral("vocelle.crash"));
             const Config defaults;
             homeSession.hotKeys->taken.insert({quint32(defaults.hotKeyCode), quint32(defaults.hotKeyModifiers)});

@@ -1,5 +1,6 @@
 #include "platform/portal/PortalHotKeyService.h"
 
+
 #include "platform/X11HotKeyService.h"
 #include "platform/portal/DesktopPortal.h"
 
@@ -7,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -175,6 +177,22 @@ void PortalHotKeyService::unregisterKey(quint64 handle)
     scheduleSync();
 }
 
+void PortalHotKeyService::letGoOfHeldKeys()
+{
+    // A key that still repeats is held right now; one that stopped may have
+    // lost its release. (Only at a take's end: a main thread busy for a
+    // moment holds back the repeats too.)
+    for (auto it = down_.begin(); it != down_.end();) {
+        const QElapsedTimer& last = lastActivated_[*it];
+        if (last.isValid() && last.elapsed() < repeatGapMs)
+            ++it;
+        else
+            it = down_.erase(it);
+    }
+    if (commands_)
+        commands_->letGoOfHeldKeys();
+}
+
 void PortalHotKeyService::setSuspended(bool suspended)
 {
     suspended_ = suspended;
@@ -314,6 +332,7 @@ void PortalHotKeyService::setRepeatsPresses(bool repeats)
 
 void PortalHotKeyService::activated(const QString& shortcut)
 {
+    lastActivated_[shortcut].start();
     if (down_.contains(shortcut)) {
         if (repeatsPresses_)
             return; // the desktop's key repeat

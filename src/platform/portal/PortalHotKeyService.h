@@ -3,6 +3,7 @@
 #include "platform/HotKeyService.h"
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -34,6 +35,7 @@ public:
     quint64 registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler) override;
     void unregisterKey(quint64 handle) override;
     void setSuspended(bool suspended) override;
+    void letGoOfHeldKeys() override;
 
     // The instance in use, if any.
     static PortalHotKeyService* active();
@@ -100,6 +102,8 @@ private:
     std::shared_ptr<HotKeyService> commands_;
     QHash<quint64, Registration> registrations_;
     QSet<QString> down_;
+    QHash<QString, QElapsedTimer> lastActivated_; // by shortcut id
+    static constexpr int repeatGapMs = 1000; // longer than the delay before a held key repeats
     quint64 next_ = 0;
     QString session_;
     Wanted sessionShortcuts_;

@@ -320,6 +320,16 @@ Rectangle {
                 onButtonClicked: DictationModel.pendingTab = Tab.general
             }
 
+            // No session bus: what is off for it.
+            Banner {
+                objectName: "sessionBusBanner"
+                width: page.width
+                visible: home.sessionBusMessage.length > 0
+                symbol: "exclamationmark.triangle.fill"
+                title: home.sessionBusTitle
+                message: home.sessionBusMessage
+            }
+
             // 3. Shortcuts blocked by secure input.
             Banner {
                 objectName: "secureInputBanner"

@@ -1,6 +1,7 @@
 #include "ui/screens/home/HomeScreenModel.h"
 
 #include "platform/CommandHotKeyService.h"
+#include "platform/DesktopSession.h"
 #include "platform/FileManager.h"
 #include "platform/portal/PortalHotKeyService.h"
 
@@ -159,14 +160,26 @@ void HomeScreenModel::restyle(int index)
 // switches here, so the banners say what is really missing and what helps.
 bool HomeScreenModel::shortcutSetupNeeded() const
 {
-    // Where the desktop portal holds the shortcut there is nothing to add.
+    // Where the desktop portal holds the shortcut, or on X11 where Vocelle
+    // holds it, there is nothing to add.
     const CommandHotKeyService* commands = CommandHotKeyService::published();
-    return commands && !commands->heardCommand() && !PortalHotKeyService::active();
+    return commands && !commands->heardCommand() && !PortalHotKeyService::active()
+        && DesktopSession::current().kind == DesktopSession::Kind::Wayland;
 }
 
 QString HomeScreenModel::shortcutSetupMessage() const
 {
     return tr(PlatformWording::homeShortcutSetup);
+}
+
+QString HomeScreenModel::sessionBusMessage() const
+{
+    return model_ && !model_->sessionBusConnected() ? tr(PlatformWording::noSessionBus) : QString();
+}
+
+QString HomeScreenModel::sessionBusTitle() const
+{
+    return tr(PlatformWording::noSessionBusTitle);
 }
 
 QString HomeScreenModel::permissionTitle(const QString& problem) const

@@ -34,6 +34,9 @@ class HomeScreenModel : public QObject {
     // once: it still has to be set up (Settings → General says how).
     Q_PROPERTY(bool shortcutSetupNeeded READ shortcutSetupNeeded NOTIFY bannersChanged)
     Q_PROPERTY(QString shortcutSetupMessage READ shortcutSetupMessage CONSTANT)
+    // Without a session bus: what is off for it; empty with one.
+    Q_PROPERTY(QString sessionBusMessage READ sessionBusMessage NOTIFY bannersChanged)
+    Q_PROPERTY(QString sessionBusTitle READ sessionBusTitle CONSTANT)
     Q_PROPERTY(QStringList styleNames READ styleNames NOTIFY stylesChanged)
     Q_PROPERTY(bool restyleEnabled READ restyleEnabled NOTIFY restyleChanged)
     Q_PROPERTY(QString latestEntryId READ latestEntryId NOTIFY latestChanged)
@@ -58,6 +61,8 @@ public:
     double procMinutes() const { return procMinutes_; }
     bool shortcutSetupNeeded() const;
     QString shortcutSetupMessage() const;
+    QString sessionBusMessage() const;
+    QString sessionBusTitle() const;
     QString secureInputMessage() const { return secureInputMessage_; }
     QStringList styleNames() const { return styleNames_; }
     bool restyleEnabled() const { return restyleEnabled_; }
