@@ -98,7 +98,18 @@ Loaded loadBest()
         return loaded;
     }
     const fs::path file = folder / ("libggml-cpu-" + choice.name + ".so");
-    if (!ggml_backend_load(file.c_str())) {
+    // The library announces every backend it loads; which one was taken is
+    // shown in Diagnostics, and a start that ends early (no display, a bad
+    // option) must say nothing but its reason. Warnings and errors still go out.
+    ggml_log_set(
+        [](ggml_log_level level, const char* text, void*) {
+            if (level == GGML_LOG_LEVEL_WARN || level == GGML_LOG_LEVEL_ERROR)
+                std::fputs(text, stderr);
+        },
+        nullptr);
+    const bool registered = ggml_backend_load(file.c_str()) != nullptr;
+    ggml_log_set(nullptr, nullptr);
+    if (!registered) {
         std::fprintf(stderr, "[Vocelle] %s could not be loaded\n", file.c_str());
         return loaded;
     }
