@@ -271,7 +271,8 @@ TEST_F(MutterPortalDesktop, AllowedInTheDialogTheKeyboardIsGivenAndRemembered)
 
 // The user refuses GNOME's request for the keyboard: no warning while the
 // question is open; after the refusal the home screen says Vocelle cannot
-// paste, and a dictation says what happened and offers the text.
+// paste, and a dictation says what happened and offers the text: on the
+// clipboard (through the pill's X server) and behind the pill's Copy.
 TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
 {
     EndToEndRun run(desktop.setup({}));
@@ -299,15 +300,23 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     tapAndSpeak(run, desktop, run.target().pid(), speech, from);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"), 240000, from))
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Keyboard not allowed \u2014 copy it"), 240000, from))
         << desktop.transcript(run);
+    EXPECT_TRUE(spinUntil([&] { return pillShows(run.pid(), QStringLiteral("Copy")); }, 3000))
+        << "no Copy on the pill\n" << desktop.transcript(run);
     EXPECT_FALSE(run.statusTexts(from).join(QLatin1Char('|')).contains(QStringLiteral("Accessibility is off")));
     EXPECT_EQ(run.target().text(), QString());
-    // The latest dictation, with its Copy button, is on the home screen.
     const QJsonArray history = run.historyWith(1);
     ASSERT_EQ(history.size(), 1);
     const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
     ASSERT_FALSE(text.isEmpty());
+    // A Wayland window focused next can paste it.
+    DesktopTarget next;
+    ASSERT_TRUE(next.startTextField({QStringLiteral("--report-clipboard")}));
+    EXPECT_TRUE(spinUntil([&] { return next.clipboard() == text; }, desktopPatienceMs))
+        << "a Wayland window sees \"" << next.clipboard().toStdString() << "\", not \"" << text.toStdString() << "\"\n"
+        << desktop.transcript(run);
+    // The latest dictation, with its Copy button, is on the home screen too.
     EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
                                     || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, desktopPatienceMs))
         << "the latest dictation is not on the home screen: " << text.toStdString() << "\nshown: "
@@ -321,6 +330,49 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     run.kill();
     EXPECT_TRUE(spinUntil([&] { return ended(pill); }, desktopPatienceMs))
         << "the pill's process outlived Vocelle";
+}
+
+// Typed lines neither send nor run anything. A returning user's last
+// dictation, two lines, goes in by the paste-last shortcut's command: into
+// a chat's field that sends on Return as two lines, nothing sent; into a
+// terminal not at all (its Return would run the first line): there it is
+// offered whole, for the terminal's own paste.
+TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
+{
+    const QString lines = QStringLiteral("Milk and eggs.\nBread.");
+    EndToEndRun run(desktop.setup([](DesktopTarget& t) { return t.startTextField({QStringLiteral("--chat")}); }));
+    const QJsonObject entry {{"id", "lines"}, {"at", 1.7e12}, {"raw", lines}, {"text", lines}, {"words", 3},
+                             {"speakMs", 2000}, {"procMs", 100}, {"activeMs", 1500}, {"app", "Chat"}};
+    QFile history(run.home() + QStringLiteral("/.vocelle/history.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(history).path()) && history.open(QIODevice::WriteOnly)
+                && history.write(QJsonDocument(QJsonArray {entry}).toJson()) > 0);
+    history.close();
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << desktop.transcript(run);
+    QString failure;
+    ASSERT_TRUE(desktop.allowKeyboard(run, &failure)) << failure.toStdString();
+
+    DesktopTarget& chat = run.target();
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == chat.pid(); }, desktopPatienceMs))
+        << desktop.transcript(run);
+    qsizetype from = run.statuses().size();
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Pasted your last dictation"), desktopPatienceMs, from))
+        << desktop.transcript(run);
+    EXPECT_TRUE(chat.waitForText(lines)) << chat.text().toStdString();
+    EXPECT_EQ(chat.sent(), QStringList()) << "Return sent a line";
+
+    DesktopTarget terminal;
+    ASSERT_TRUE(terminal.startXfceTerminal());
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == terminal.pid(); }, desktopPatienceMs))
+        << desktop.transcript(run);
+    from = run.statuses().size();
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), desktopPatienceMs, from))
+        << desktop.transcript(run);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("a line break would run a command)"))) << desktop.transcript(run);
+    spinFor(500);
+    EXPECT_EQ(terminal.text(), QString()) << "keys went into the terminal";
 }
 
 // The typing tests share one Vocelle, started once with the keyboard
