@@ -437,10 +437,10 @@ QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, L
 // Leaves a text that did not go in where the user can paste it by hand.
 void offerText(const Services& s, const QString& text)
 {
-    if (s.offer)
-        s.offer(text);
-    else
+    if (!s.offer)
         s.clipboard->write({transientText(text)});
+    else if (!s.offer(text))
+        qCWarning(insertionLog).noquote() << QStringLiteral("insertion: the clipboard did not take the text left to copy");
 }
 
 // A terminal runs what is before a typed line break as a command: known by
