@@ -62,15 +62,21 @@ int toBus(const AccessibleRef& element, const QString& text, int position)
     return e && e->utf16Offsets ? qBound(0, position, int(text.size())) : TextOffsets::toCodePoints(text, position);
 }
 
-bool isPassword(AtspiAccessible* acc)
+// The element's role; ATSPI_ROLE_INVALID when it cannot be read.
+AtspiRole roleOf(AtspiAccessible* acc)
 {
     GError* err = nullptr;
     const AtspiRole role = atspi_accessible_get_role(acc, &err);
     if (err) {
         g_error_free(err);
-        return false;
+        return ATSPI_ROLE_INVALID;
     }
-    return role == ATSPI_ROLE_PASSWORD_TEXT;
+    return role;
+}
+
+bool isPassword(AtspiAccessible* acc)
+{
+    return roleOf(acc) == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
 // The Text interface of a readable (non-password) element; owned by the caller.
@@ -421,21 +427,6 @@ bool AtspiAccessibility::takesText(const AccessibleRef& element)
         return true;
     return takesTextItself(acc);
 }
-
-namespace {
-
-AtspiRole roleOf(AtspiAccessible* acc)
-{
-    GError* err = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(acc, &err);
-    if (err) {
-        g_error_free(err);
-        return ATSPI_ROLE_INVALID;
-    }
-    return role;
-}
-
-} // namespace
 
 bool AtspiAccessibility::isTerminal(const AccessibleRef& element)
 {

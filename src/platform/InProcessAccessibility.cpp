@@ -44,6 +44,13 @@ bool isPassword(QObject* item)
     return echo.isValid() && echo.toInt() != 0;
 }
 
+// The element's text item, where its text may be read.
+QObject* readableItem(const AccessibleRef& element)
+{
+    QObject* item = ownItem(element);
+    return isTextItem(item) && !isPassword(item) ? item : nullptr;
+}
+
 int intProperty(QObject* item, const char* name)
 {
     return item->property(name).toInt();
@@ -108,8 +115,7 @@ bool InProcessAccessibility::exposesValue(const AccessibleRef& element)
 {
     if (!isOwn(element))
         return m_others.exposesValue(element);
-    QObject* item = ownItem(element);
-    return isTextItem(item) && !isPassword(item);
+    return readableItem(element) != nullptr;
 }
 
 bool InProcessAccessibility::takesText(const AccessibleRef& element)
@@ -138,8 +144,8 @@ std::optional<QString> InProcessAccessibility::value(const AccessibleRef& elemen
 {
     if (!isOwn(element))
         return m_others.value(element);
-    QObject* item = ownItem(element);
-    if (!isTextItem(item) || isPassword(item))
+    QObject* item = readableItem(element);
+    if (!item)
         return std::nullopt;
     // The plain text, whatever the item's text format.
     QString text;
@@ -162,8 +168,8 @@ std::optional<TextRange> InProcessAccessibility::selectedRange(const AccessibleR
 {
     if (!isOwn(element))
         return m_others.selectedRange(element);
-    QObject* item = ownItem(element);
-    if (!isTextItem(item) || isPassword(item))
+    QObject* item = readableItem(element);
+    if (!item)
         return std::nullopt;
     const int start = intProperty(item, "selectionStart");
     const int end = intProperty(item, "selectionEnd");
@@ -176,8 +182,8 @@ std::optional<QString> InProcessAccessibility::selectedText(const AccessibleRef&
 {
     if (!isOwn(element))
         return m_others.selectedText(element);
-    QObject* item = ownItem(element);
-    if (!isTextItem(item) || isPassword(item))
+    QObject* item = readableItem(element);
+    if (!item)
         return std::nullopt;
     return item->property("selectedText").toString();
 }

@@ -65,18 +65,27 @@ struct Dictated {
     qint64 textAtMs = 0;
 };
 
-// Holds the shortcut while the speech plays into the microphone, then lets go
-// and waits for text in the target field.
+// Holds the shortcut while the speech plays into the microphone, then lets
+// go; false when Vocelle never started listening.
+bool holdWhileSpeaking(EndToEndRun& run, const QString& speech)
+{
+    const qsizetype from = run.statuses().size();
+    run.pressShortcut();
+    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+        return false;
+    EndToEndRun::playAndWait(speech);
+    run.releaseShortcut();
+    return true;
+}
+
+// One dictation into the target field: spoken with the shortcut held, then
+// waited for in the field.
 Dictated dictate(EndToEndRun& run, const QString& speech, const QString& before = {})
 {
     Dictated d;
-    const qsizetype from = run.statuses().size();
     run.focusTarget();
-    run.pressShortcut();
-    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+    if (!holdWhileSpeaking(run, speech))
         return d;
-    EndToEndRun::playAndWait(speech);
-    run.releaseShortcut();
     d.releasedAtMs = run.nowMs();
     if (spinUntil([&] { return run.target().text() != before; }, 240000))
         d.textAtMs = run.nowMs();
@@ -331,10 +340,7 @@ TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickABusyWindowAndItsOwnField)
         target.focus();
         const qsizetype logFrom = insertionLines(run).size();
         const qsizetype from = run.statuses().size();
-        run.pressShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
-        EndToEndRun::playAndWait(speech);
-        run.releaseShortcut();
+        ASSERT_TRUE(holdWhileSpeaking(run, speech)) << transcript(run);
         const qint64 released = run.nowMs();
         ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 120000)) << transcript(run);
         const qint64 landed = run.nowMs();
@@ -391,10 +397,7 @@ TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickABusyWindowAndItsOwnField)
         << ownFieldText(ui, QStringLiteral("Cue")).toStdString();
     const qsizetype logFrom = insertionLines(run).size();
     const qsizetype from = run.statuses().size();
-    run.pressShortcut();
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
-    EndToEndRun::playAndWait(speech);
-    run.releaseShortcut();
+    ASSERT_TRUE(holdWhileSpeaking(run, speech)) << transcript(run);
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 120000, from + 1)) << transcript(run);
     const QJsonArray history = run.historyWith(++dictations);
     ASSERT_EQ(history.size(), dictations) << transcript(run);

@@ -353,7 +353,7 @@ TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Pasted your last dictation"), desktopPatienceMs, from))
         << desktop.transcript(run);
     EXPECT_TRUE(chat.waitForText(lines)) << chat.text().toStdString();
-    EXPECT_EQ(chat.sent(), QStringList()) << "Return sent a line";
+    EXPECT_TRUE(chat.sent().isEmpty()) << "Return sent " << chat.sent().join(QStringLiteral(" | ")).toStdString();
 
     DesktopTarget terminal;
     ASSERT_TRUE(terminal.startXfceTerminal());
@@ -365,7 +365,7 @@ TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
         << desktop.transcript(run);
     EXPECT_TRUE(run.appOutput().contains(QStringLiteral("a line break would run a command)"))) << desktop.transcript(run);
     spinFor(500);
-    EXPECT_EQ(terminal.text(), QString()) << "keys went into the terminal";
+    EXPECT_TRUE(terminal.text().isEmpty()) << "keys went into the terminal: " << terminal.text().toStdString();
 }
 
 // The typing tests share one Vocelle, started once with the keyboard

@@ -308,7 +308,7 @@ TEST_F(PasteTargets, TypedLineBreaksSendAndRunNothing)
     auto out = QCoro::waitFor(Paster::paste(text, Desktop::windowSystem().frontmostApp(), typing));
     EXPECT_EQ(out.result, Result::confirmed) << Paster::describe(out.result).toStdString();
     EXPECT_TRUE(chat.waitForText(text)) << chat.text().toStdString();
-    EXPECT_EQ(chat.sent(), QStringList()) << "Return sent a line";
+    EXPECT_TRUE(chat.sent().isEmpty()) << "Return sent " << chat.sent().join(QStringLiteral(" | ")).toStdString();
 
     DesktopTarget term;
     ASSERT_TRUE(term.startXfceTerminal());
@@ -319,7 +319,7 @@ TEST_F(PasteTargets, TypedLineBreaksSendAndRunNothing)
     EXPECT_EQ(out.how, "clipboard-only");
     EXPECT_EQ(Desktop::clipboard().text(), text);
     spinFor(300);
-    EXPECT_EQ(term.text(), QString()) << "keys went into the terminal";
+    EXPECT_TRUE(term.text().isEmpty()) << "keys went into the terminal: " << term.text().toStdString();
 }
 
 // A window busy for three seconds from the first key: the paste is reported

@@ -151,7 +151,7 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
         keys.releaseSpareKeys();
     }
     EXPECT_TRUE(target.waitForText(text, desktopPatienceMs)) << "got: " << target.text().toStdString();
-    EXPECT_EQ(target.sent(), QStringList()) << "Return sent a line";
+    EXPECT_TRUE(target.sent().isEmpty()) << "Return sent " << target.sent().join(QStringLiteral(" | ")).toStdString();
 
     // Select all and paste it back over itself with the chord.
     WaylandClipboard clipboard(&connection);
