@@ -344,18 +344,6 @@ bool hasLineBreak(const QString& text)
     return typedForm(text).contains(QLatin1Char('\n'));
 }
 
-bool typedInWhole(const QString& after, const std::optional<QString>& before, const QString& typed)
-{
-    // Compared as typed: a field may keep a line break as any of its forms.
-    const QString needle = typedForm(typed).normalized(QString::NormalizationForm_C);
-    if (needle.isEmpty())
-        return false;
-    const auto count = [&needle](const QString& in) {
-        return typedForm(in).normalized(QString::NormalizationForm_C).count(needle);
-    };
-    return count(after) > (before ? count(*before) : 0);
-}
-
 QCoro::Task<Typing> typeText(KeyEvents& keys, QString text)
 {
     if (!keys.available())

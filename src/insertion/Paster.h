@@ -115,9 +115,6 @@ QCoro::Task<Typing> typeText(KeyEvents& keys, QString text);
 // The text with every line break as "\n", as it is typed.
 QString typedForm(QString text);
 bool hasLineBreak(const QString& text);
-// Whether the field shows the whole typed text once more than before (a
-// field that took only part of it has not taken it).
-bool typedInWhole(const QString& after, const std::optional<QString>& before, const QString& typed);
 
 // Reading the focused field.
 AccessibleRef focusedElement(const Services& s, const std::optional<RunningApp>& app);
@@ -128,6 +125,10 @@ bool exposesValue(Accessibility& access, const AccessibleRef& element);
 
 // Whether text T shows in value V compared with the value B before.
 bool landed(const QString& after, const std::optional<QString>& before, const QString& insert);
+// The same for typed keys, which land one by one: whether the field shows
+// the whole typed text once more than before (a field that took only part
+// of it has not taken it).
+bool typedInWhole(const QString& after, const std::optional<QString>& before, const QString& typed);
 // Reads the field on the verification schedule. `fetched` tells whether the
 // target has taken the pasted text off the clipboard yet: until then the
 // field is not read, since a target waiting for our clipboard cannot answer,

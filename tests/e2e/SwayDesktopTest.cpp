@@ -419,7 +419,9 @@ TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
         << transcript(run, *sway);
     EXPECT_TRUE(run.appOutput().contains(QStringLiteral("the focused control takes no text)"))) << transcript(run, *sway);
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("insertion: pasted"))) << transcript(run, *sway);
-    EXPECT_GT(reader->reads(), reads) << "the reader did not read the offer";
+    // No paste is tried: the offer may be out before the reader has read it.
+    EXPECT_TRUE(spinUntil([&] { return reader->reads() > reads; }, desktopPatienceMs))
+        << "the reader did not read the offer";
     // Nothing lands late either: the reader reads again, the offer stays.
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 15000, from + 1)) << transcript(run, *sway);
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run, *sway);
