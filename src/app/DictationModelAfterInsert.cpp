@@ -16,6 +16,40 @@ constexpr int afterCopyMs = 1000;
 constexpr int learnPromptMs = 9000;
 }
 
+namespace {
+
+// What the status and the screen reader say of a text left to copy, and
+// whether it waits in Vocelle's window (where its Copy button is) rather
+// than behind the pill's Copy.
+struct FallbackWording {
+    QString status;
+    QString announcement;
+    bool inApp = false;
+};
+
+FallbackWording fallbackWording(bool keyboardRefused, bool clipboardNeedsFocus, bool accessibilityOff)
+{
+    using namespace PlatformWording;
+    const auto words = [](const char* status, const char* announcement, bool inApp = false) {
+        return FallbackWording {QString::fromUtf8(status), QString::fromUtf8(announcement), inApp};
+    };
+    // Nothing was typed; nothing of ours in the background can set the
+    // clipboard where it needs the focus (GNOME on Wayland without the
+    // pill's X server).
+    if (keyboardRefused)
+        return clipboardNeedsFocus ? words(keyboardRefusedInAppStatus, keyboardRefusedInAppAnnouncement, true)
+                                   : words(keyboardRefusedStatus, keyboardRefusedAnnouncement);
+    if (clipboardNeedsFocus)
+        return words(pasteFallbackInAppStatus, pasteFallbackInAppAnnouncement, true);
+    if (accessibilityOff)
+        return words("Accessibility is off \u2014 copied instead",
+                     "Accessibility is off, so Vocelle could not paste. Your text is on the clipboard. Open Vocelle "
+                     "to fix it.");
+    return words("Couldn't insert \u2014 copy it", "Couldn't insert. Press the Copy button to keep your text.");
+}
+
+} // namespace
+
 void DictationModel::holdPasteFallback(const QString& text, std::shared_ptr<LateLanding> late)
 {
     heldFallbacks_.append({text, std::move(late)});
@@ -54,26 +88,13 @@ void DictationModel::presentPasteFallback(const QString& newest, std::shared_ptr
     setBusy(false);
     setSession(SessionKind::idle);
     refreshPermissions();
-    if (services_.insertion->keyboardRefused()) {
-        // Nothing was typed and nothing put where the user could paste it:
-        // the latest dictation on Vocelle's home screen has the Copy button.
-        setStatus(QString::fromUtf8(PlatformWording::keyboardRefusedStatus));
-        A11yAnnounce::say(QString::fromUtf8(PlatformWording::keyboardRefusedAnnouncement), true);
+    const FallbackWording wording = fallbackWording(services_.insertion->keyboardRefused(),
+                                                    services_.insertion->clipboardNeedsFocus(),
+                                                    permissionProblems_.contains(PermissionProblem::accessibility));
+    setStatus(wording.status);
+    A11yAnnounce::say(wording.announcement, true);
+    if (wording.inApp)
         Q_EMIT latestOutputOffered();
-    } else if (services_.insertion->clipboardNeedsFocus()) {
-        // Nothing of ours in the background can set the clipboard here.
-        setStatus(QString::fromUtf8(PlatformWording::pasteFallbackInAppStatus));
-        A11yAnnounce::say(QString::fromUtf8(PlatformWording::pasteFallbackInAppAnnouncement), true);
-        Q_EMIT latestOutputOffered();
-    } else if (permissionProblems_.contains(PermissionProblem::accessibility)) {
-        setStatus(QStringLiteral("Accessibility is off \u2014 copied instead"));
-        A11yAnnounce::say(QStringLiteral("Accessibility is off, so Vocelle could not paste. Your text is on the "
-                                         "clipboard. Open Vocelle to fix it."),
-            true);
-    } else {
-        setStatus(QStringLiteral("Couldn't insert \u2014 copy it"));
-        A11yAnnounce::say(QStringLiteral("Couldn't insert. Press the Copy button to keep your text."), true);
-    }
     setPartial(QString());
     endTake();
     cancelReset();

@@ -69,6 +69,18 @@ bool landed(const QString& after, const std::optional<QString>& before, const QS
     return containsText(after, insert) && (!before || !containsText(*before, insert));
 }
 
+bool typedInWhole(const QString& after, const std::optional<QString>& before, const QString& typed)
+{
+    // Compared as typed: a field may keep a line break as any of its forms.
+    const QString needle = typedForm(typed).normalized(QString::NormalizationForm_C);
+    if (needle.isEmpty())
+        return false;
+    const auto count = [&needle](const QString& in) {
+        return typedForm(in).normalized(QString::NormalizationForm_C).count(needle);
+    };
+    return count(after) > (before ? count(*before) : 0);
+}
+
 QCoro::Task<Evidence> pasteEvidence(Accessibility& access, AccessibleRef element,
                                     std::optional<QString> before, QString insert,
                                     std::function<bool()> fetched, std::function<bool()> announced)

@@ -162,8 +162,10 @@ QString describe(Chord chord)
 
 Services desktop()
 {
-    return Services {&Desktop::windowSystem(), &Desktop::keyEvents(), &Desktop::accessibility(),
-                     &Desktop::clipboard()};
+    Services s {&Desktop::windowSystem(), &Desktop::keyEvents(), &Desktop::accessibility(), &Desktop::clipboard(), {}};
+    if (!Desktop::clipboardSettableInBackground())
+        s.offer = [](const QString& text) { return Desktop::copyText(text); };
+    return s;
 }
 
 const QSet<QString>& terminalBundleIDs()
@@ -327,10 +329,25 @@ QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, Chord chord)
     co_return true;
 }
 
-QCoro::Task<bool> typeText(KeyEvents& keys, QString text)
+QString typedForm(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return typedForm(text).contains(QLatin1Char('\n'));
+}
+
+QCoro::Task<Typing> typeText(KeyEvents& keys, QString text)
 {
     if (!keys.available())
-        co_return false;
+        co_return Typing::none;
     keys.releaseHeldModifiers();
     qsizetype done = 0;
     while (done < text.size()) {
@@ -344,7 +361,13 @@ QCoro::Task<bool> typeText(KeyEvents& keys, QString text)
         co_await pause;
         keys.releaseSpareKeys();
     }
-    co_return done > 0;
+    if (done == 0)
+        co_return Typing::none;
+    // Keys the desktop refused are missing from the field as surely as
+    // keys that were never posted.
+    QCoro::Task<bool> delivering = keys.delivered();
+    const bool delivered = co_await std::move(delivering);
+    co_return done >= text.size() && delivered ? Typing::whole : Typing::cutShort;
 }
 
 namespace {
@@ -379,8 +402,9 @@ QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, L
         const bool readable = w.element && exposesValue(*s.access, w.element);
         bool arrived = false;
         if (readable) {
+            // Typed keys count only once all of them are there.
             const std::optional<QString> now = realValue(*s.access, w.element);
-            arrived = now && landed(*now, w.before, w.text);
+            arrived = now && (w.token ? landed(*now, w.before, w.text) : typedInWhole(*now, w.before, w.text));
         } else {
             arrived = w.token && pidOf(s.windows->frontmostApp()) == pidOf(into);
         }
@@ -398,6 +422,22 @@ QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, L
     }
 }
 
+// Leaves a text that did not go in where the user can paste it by hand.
+void offerText(const Services& s, const QString& text)
+{
+    if (!s.offer)
+        s.clipboard->write({transientText(text)});
+    else if (!s.offer(text))
+        qCWarning(insertionLog).noquote() << QStringLiteral("insertion: the clipboard did not take the text left to copy");
+}
+
+// A terminal runs what is before a typed line break as a command: known by
+// its application id, or by the role of its focused element.
+bool isTerminal(const Services& s, const std::optional<RunningApp>& app, const AccessibleRef& field)
+{
+    return inSet(terminalBundleIDs(), app) || (field && s.access->isTerminal(field));
+}
+
 // Where nothing of ours can offer the clipboard to the focused target, the
 // text is typed into it and read back from the field.
 QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Services s, QElapsedTimer clock)
@@ -406,33 +446,36 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
     // The dictation's own words; `text` may gain a space to keep it apart
     // from what is before the caret.
     const QString words = text;
-    const auto offer = [&s, &words] { s.clipboard->write({transientText(words)}); };
+    // Left for the user, where no keys were tried or they did not all land.
+    const auto offered = [&](Result result, const char* why) {
+        offerText(s, words);
+        return finished({QStringLiteral("clipboard-only"), std::nullopt, result}, into, clock, why);
+    };
     const std::optional<RunningApp> front = s.windows->frontmostApp();
-    if (pidOf(front) != pidOf(into)) {
-        offer();
-        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
-                           "target no longer in front");
-    }
+    if (pidOf(front) != pidOf(into))
+        co_return offered(Result::fallback, "target no longer in front");
     const std::optional<RunningApp> target = into ? into : front;
     const AccessibleRef field = focusedElement(s, target);
+    const bool terminal = isTerminal(s, target, field);
     // Typed keys go only where a field takes them (or where nothing can
     // be told: a program not on the accessibility bus, a terminal): in
     // front of a button or a dialog they would press it.
     const bool onBus = target && access.available() && access.hasApplication(target->pid);
-    if (onBus && !inSet(terminalBundleIDs(), target) && !(field && access.takesText(field))) {
-        offer();
-        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
-                           "no text field to type into");
-    }
+    if (onBus && !terminal && !(field && access.takesText(field)))
+        co_return offered(Result::fallback, "no text field to type into");
+    // No key adds a line in a terminal: the text waits whole for the
+    // terminal's own paste, which keeps its lines from running.
+    if (terminal && hasLineBreak(text))
+        co_return offered(Result::fallback, "a line break would run a command");
     const std::optional<QString> was = field ? realValue(access, field) : std::nullopt;
-    text = spacedForCaret(access, field, was, text);
+    text = spacedForCaret(access, field, was, typedForm(text));
     ChangeWatch changes(access, field);
-    QCoro::Task<bool> typing = typeText(*s.keys, text);
-    if (!co_await std::move(typing)) {
-        offer();
-        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
-                           "keys could not be posted");
-    }
+    QCoro::Task<Typing> typing = typeText(*s.keys, text);
+    const Typing typed = co_await std::move(typing);
+    if (typed == Typing::none)
+        co_return offered(Result::fallback, "keys could not be posted");
+    if (typed == Typing::cutShort)
+        co_return offered(Result::failed, "only part of the text could be typed");
     if (!field || !was) {
         co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
                            "no paste without a clipboard here");
@@ -443,7 +486,7 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
     std::optional<QString> now;
     while (wait.elapsed() < kTypedCheckMs + 20 * text.size()) {
         now = realValue(access, field);
-        if (now && landed(*now, was, text)) {
+        if (now && typedInWhole(*now, was, text)) {
             std::optional<LearnContext> learn = unspaced(learnContext(access, field, text), text, words);
             co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock, "typed");
         }
@@ -454,13 +497,61 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
     // reports alone.
     if (was->isEmpty() && (!now || now->isEmpty()) && changes.seen()())
         co_return finished({QStringLiteral("system-events"), std::nullopt, Result::confirmed}, into, clock, "typed");
-    // The field does not show the text, nor did it change: the keys went
-    // astray, or have yet to arrive. Offered as a paste that did not land,
-    // and withdrawn should they arrive after all.
+    // The field does not show the whole text: the keys went astray, were
+    // dropped on the way, or have yet to arrive. Offered as a paste that
+    // did not land, and withdrawn should the rest arrive after all.
     Outcome out {QStringLiteral("clipboard-only"), std::nullopt, Result::failed, std::make_shared<LateLanding>()};
-    offer();
+    offerText(s, words);
     watchForLateLanding(out.late, s, LateWatch {field, was, text, std::nullopt, {}}, into, clock);
-    co_return finished(out, into, clock, "the typed text never showed in the field");
+    const bool changed = now && *now != *was;
+    co_return finished(out, into, clock,
+                       changed ? "the field shows only part of the typed text" : "the typed text never showed in the field");
+}
+
+// What follows keys whose text the target never took off the clipboard:
+// a target too busy to handle them takes it later, and must then be given
+// it in no other way as well; where no chord of ours pastes, the text is
+// typed.
+struct Untaken {
+    bool busy = false;
+    bool typed = false;
+    const char* why = "the target never took the text";
+};
+
+QCoro::Task<Untaken> whenUntaken(Services s, std::optional<RunningApp> into, QString text, bool focusKnown,
+                                 std::function<bool()> taken)
+{
+    Untaken out;
+    if (!into || !into->window)
+        co_return out;
+    QCoro::Task<std::optional<bool>> ping = s.windows->answersPing(into->window, kPingMs);
+    out.busy = (co_await std::move(ping)) == false;
+    // A clipboard request sent just before the answer is let in.
+    auto letIn = QCoro::sleepFor(50ms);
+    co_await letIn;
+    if (out.busy) {
+        out.why = "the target is busy";
+        co_return out;
+    }
+    // Typed only into a program that is not on the accessibility bus at
+    // all (xterm and other X toolkits): one that is, and neither takes the
+    // paste nor shows a text field, has something else in front, such as a
+    // dialog whose buttons typed keys would press.
+    Accessibility& access = *s.access;
+    if (focusKnown || taken() || !access.available() || access.hasApplication(into->pid)
+        || pidOf(s.windows->frontmostApp()) != pidOf(into))
+        co_return out;
+    // No key adds a line in a terminal: its Return would run a command.
+    if (inSet(terminalBundleIDs(), into) && hasLineBreak(text)) {
+        out.why = "a line break would run a command";
+        co_return out;
+    }
+    QCoro::Task<Typing> typing = typeText(*s.keys, typedForm(text));
+    const Typing typed = co_await std::move(typing);
+    out.typed = typed == Typing::whole;
+    if (typed == Typing::cutShort)
+        out.why = "only part of the text could be typed";
+    co_return out;
 }
 
 } // namespace
@@ -478,7 +569,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
 
     // Without key events the user pastes by hand.
     if (!s.keys->available()) {
-        putOnClipboard();
+        offerText(s, text);
         co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
                            "no key events");
     }
@@ -512,8 +603,10 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     const bool terminal = inSet(terminalBundleIDs(), into);
     const bool axAllowed = !into || (!remote && !terminal);
 
-    // Keys go only to the application that is still in front.
+    // Keys go only to the application that is still in front, and never
+    // into a control that takes no text (a dialog's button would be pressed).
     const bool stillFront = pidOf(frontmost) == pidOf(into);
+    const bool pressable = stillFront && element && access.isPressable(element);
     std::optional<QString> before;
     if (stillFront && element)
         before = realValue(access, element);
@@ -541,8 +634,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     };
     bool posted = false;
     bool busy = false;
-    const char* why = stillFront ? nullptr : "target no longer in front";
-    if (stillFront) {
+    const char* why = !stillFront ? "target no longer in front" : pressable ? "the focused control takes no text" : nullptr;
+    if (stillFront && !pressable) {
         if (remote) {
             auto pause = QCoro::sleepFor(kRemotePause);
             co_await pause;
@@ -572,31 +665,16 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                     learn = webLearnContext(access, element, text);
                 co_return inserted({QStringLiteral("system-events"), learn, Result::unconfirmed});
             }
-            why = taken() ? "the field did not change" : "the target never took the text";
-
-            // Not taken: a target too busy to handle the keys would take the
-            // text later, and must then be given it in no other way as well.
-            if (!taken() && into && into->window) {
-                QCoro::Task<std::optional<bool>> ping = s.windows->answersPing(into->window, kPingMs);
-                busy = (co_await std::move(ping)) == false;
-                // A clipboard request sent just before the answer is let in.
-                auto letIn = QCoro::sleepFor(50ms);
-                co_await letIn;
-                if (busy)
-                    why = "the target is busy";
-            }
-            // No chord of ours pastes here: type the text, but only into a
-            // program that is not on the accessibility bus at all (xterm
-            // and other X toolkits): one that is, and neither takes the
-            // paste nor shows a text field, has something else in front,
-            // such as a dialog whose buttons typed keys would press.
-            if (!busy && into && into->window && !element && !taken()
-                && access.available() && !access.hasApplication(into->pid)
-                && pidOf(s.windows->frontmostApp()) == pidOf(into)) {
-                QCoro::Task<bool> typing = typeText(*s.keys, text);
-                if (co_await std::move(typing))
+            if (taken()) {
+                why = "the field did not change";
+            } else {
+                QCoro::Task<Untaken> following = whenUntaken(s, into, text, element != nullptr, taken);
+                const Untaken untaken = co_await std::move(following);
+                if (untaken.typed)
                     co_return inserted({QStringLiteral("system-events"), std::nullopt, Result::typed},
                                        "no paste chord works here");
+                busy = untaken.busy;
+                why = untaken.why;
             }
         } else {
             why = "keys could not be posted";
@@ -605,7 +683,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
 
     // Splice the text in at the caret (never into a busy target: the paste
     // it has yet to handle would land as well).
-    if (axAllowed && element && !busy) {
+    if (axAllowed && element && !busy && !pressable) {
         const std::optional<QString> spliceBefore = realValue(access, element);
         // A paste that arrived after the last check must not land twice.
         if (posted && spliceBefore && landed(*spliceBefore, before, text))

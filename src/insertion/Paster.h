@@ -55,6 +55,10 @@ struct Services {
     KeyEvents* keys = nullptr;
     Accessibility* access = nullptr;
     Clipboard* clipboard = nullptr;
+    // Where `clipboard` cannot be set while no window of ours has the focus
+    // (GNOME on Wayland), how a text left for the user gets onto the
+    // clipboard all the same; empty: a write of `clipboard`.
+    std::function<bool(const QString&)> offer;
 };
 Services desktop();
 
@@ -104,8 +108,13 @@ bool postCommandV(KeyEvents& keys, Chord chord = Chord::controlV);
 QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, Chord chord = Chord::controlV);
 
 // Types the text as key presses, in batches as far as the spare keys for
-// characters the layout lacks reach; false when nothing could be typed.
-QCoro::Task<bool> typeText(KeyEvents& keys, QString text);
+// characters the layout lacks reach: none of it, only its start (keys ran
+// out, or the desktop refused some), or the whole text.
+enum class Typing { none, cutShort, whole };
+QCoro::Task<Typing> typeText(KeyEvents& keys, QString text);
+// The text with every line break as "\n", as it is typed.
+QString typedForm(QString text);
+bool hasLineBreak(const QString& text);
 
 // Reading the focused field.
 AccessibleRef focusedElement(const Services& s, const std::optional<RunningApp>& app);
@@ -116,6 +125,10 @@ bool exposesValue(Accessibility& access, const AccessibleRef& element);
 
 // Whether text T shows in value V compared with the value B before.
 bool landed(const QString& after, const std::optional<QString>& before, const QString& insert);
+// The same for typed keys, which land one by one: whether the field shows
+// the whole typed text once more than before (a field that took only part
+// of it has not taken it).
+bool typedInWhole(const QString& after, const std::optional<QString>& before, const QString& typed);
 // Reads the field on the verification schedule. `fetched` tells whether the
 // target has taken the pasted text off the clipboard yet: until then the
 // field is not read, since a target waiting for our clipboard cannot answer,

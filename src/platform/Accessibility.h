@@ -60,6 +60,23 @@ public:
         return true;
     }
 
+    // Whether the element is a terminal, where Return runs what is typed;
+    // false when that cannot be told.
+    virtual bool isTerminal(const AccessibleRef& element)
+    {
+        Q_UNUSED(element);
+        return false;
+    }
+
+    // Whether the element is a control that takes no text and that keys
+    // would work (a button, a check box or radio button, a menu item, a
+    // link, a tab); false when that cannot be told.
+    virtual bool isPressable(const AccessibleRef& element)
+    {
+        Q_UNUSED(element);
+        return false;
+    }
+
     virtual std::optional<QString> value(const AccessibleRef& element) = 0;
     virtual std::optional<QString> placeholder(const AccessibleRef& element) = 0;
 

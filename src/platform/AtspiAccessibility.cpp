@@ -62,15 +62,21 @@ int toBus(const AccessibleRef& element, const QString& text, int position)
     return e && e->utf16Offsets ? qBound(0, position, int(text.size())) : TextOffsets::toCodePoints(text, position);
 }
 
-bool isPassword(AtspiAccessible* acc)
+// The element's role; ATSPI_ROLE_INVALID when it cannot be read.
+AtspiRole roleOf(AtspiAccessible* acc)
 {
     GError* err = nullptr;
     const AtspiRole role = atspi_accessible_get_role(acc, &err);
     if (err) {
         g_error_free(err);
-        return false;
+        return ATSPI_ROLE_INVALID;
     }
-    return role == ATSPI_ROLE_PASSWORD_TEXT;
+    return role;
+}
+
+bool isPassword(AtspiAccessible* acc)
+{
+    return roleOf(acc) == ATSPI_ROLE_PASSWORD_TEXT;
 }
 
 // The Text interface of a readable (non-password) element; owned by the caller.
@@ -393,11 +399,10 @@ qint64 AtspiAccessibility::processId(const AccessibleRef& element)
     return qint64(pid);
 }
 
-bool AtspiAccessibility::takesText(const AccessibleRef& element)
+namespace {
+
+bool takesTextItself(AtspiAccessible* acc)
 {
-    AtspiAccessible* acc = accOf(element);
-    if (!m_ready || !acc)
-        return true;
     if (isPassword(acc))
         return true;
     AtspiStateSet* states = atspi_accessible_get_state_set(acc);
@@ -411,6 +416,44 @@ bool AtspiAccessibility::takesText(const AccessibleRef& element)
         return false;
     g_object_unref(text);
     return true;
+}
+
+} // namespace
+
+bool AtspiAccessibility::takesText(const AccessibleRef& element)
+{
+    AtspiAccessible* acc = accOf(element);
+    if (!m_ready || !acc)
+        return true;
+    return takesTextItself(acc);
+}
+
+bool AtspiAccessibility::isTerminal(const AccessibleRef& element)
+{
+    AtspiAccessible* acc = accOf(element);
+    return m_ready && acc && roleOf(acc) == ATSPI_ROLE_TERMINAL;
+}
+
+bool AtspiAccessibility::isPressable(const AccessibleRef& element)
+{
+    AtspiAccessible* acc = accOf(element);
+    if (!m_ready || !acc)
+        return false;
+    switch (roleOf(acc)) {
+    case ATSPI_ROLE_PUSH_BUTTON:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+    case ATSPI_ROLE_CHECK_BOX:
+    case ATSPI_ROLE_RADIO_BUTTON:
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_CHECK_MENU_ITEM:
+    case ATSPI_ROLE_RADIO_MENU_ITEM:
+    case ATSPI_ROLE_LINK:
+    case ATSPI_ROLE_PAGE_TAB:
+        // Never one that takes text as well (an editable combo's entry).
+        return !takesTextItself(acc);
+    default:
+        return false;
+    }
 }
 
 bool AtspiAccessibility::exposesValue(const AccessibleRef& element)

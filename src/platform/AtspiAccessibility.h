@@ -23,6 +23,8 @@ public:
     qint64 processId(const AccessibleRef& element) override;
     bool exposesValue(const AccessibleRef& element) override;
     bool takesText(const AccessibleRef& element) override;
+    bool isTerminal(const AccessibleRef& element) override;
+    bool isPressable(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;
     std::optional<QString> placeholder(const AccessibleRef& element) override;
     std::optional<TextRange> selectedRange(const AccessibleRef& element) override;

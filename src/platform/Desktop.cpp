@@ -2,6 +2,7 @@
 
 #include "platform/AtspiAccessibility.h"
 #include "platform/DesktopSession.h"
+#include "platform/InProcessAccessibility.h"
 #include "platform/QtClipboard.h"
 #include "platform/X11WindowSystem.h"
 #include "platform/XTestKeyEvents.h"
@@ -72,7 +73,8 @@ KeyEvents& keyEvents()
 
 Accessibility& accessibility()
 {
-    static auto* const instance = new AtspiAccessibility;
+    // Our own windows' fields in process, everyone else's over the bus.
+    static auto* const instance = new InProcessAccessibility(*new AtspiAccessibility);
     return *instance;
 }
 
@@ -95,10 +97,15 @@ void routeClipboard(std::function<bool()> ready, std::function<bool(const QStrin
     xCopy = std::move(copy);
 }
 
-bool clipboardWithoutFocus()
+bool clipboardSettableInBackground()
 {
     const DesktopSession::Info& session = DesktopSession::current();
-    return session.kind != DesktopSession::Kind::Wayland || session.dataControl || throughX();
+    return session.kind != DesktopSession::Kind::Wayland || session.dataControl;
+}
+
+bool clipboardWithoutFocus()
+{
+    return clipboardSettableInBackground() || throughX();
 }
 
 bool copyText(const QString& text)

@@ -32,5 +32,8 @@ void routeClipboard(std::function<bool()> ready, std::function<bool(const QStrin
 // Whether something of ours can set the clipboard while no window of ours
 // has the focus.
 bool clipboardWithoutFocus();
+// Whether clipboard() itself can (not on GNOME on Wayland, where only
+// copyText() may find a way).
+bool clipboardSettableInBackground();
 
 } // namespace Desktop

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 // Synthesized key events into whatever window has the keyboard focus.
 class KeyEvents {
 public:
@@ -23,16 +25,23 @@ public:
 
     // Types the start of `text` as key presses, characters the keyboard
     // layout lacks on spare keys borrowed for them; returns how many UTF-16
-    // units were typed (fewer when the spare keys ran out, 0 when nothing
-    // could be typed). Line breaks go out as Return, tabs as Tab, other
-    // control characters are skipped. The borrowed keys stay as they are
-    // until releaseSpareKeys(): give the target a moment to read them first.
+    // units were typed (fewer when the spare keys ran out or a character has
+    // no key at all, 0 when nothing could be typed). A line break goes out
+    // as Shift+Return, which adds a line where Return alone would send the
+    // text (a chat) or run it (a terminal); tabs as Tab; other control
+    // characters are skipped. The borrowed keys stay as they are until
+    // releaseSpareKeys(): give the target a moment to read them first.
     virtual qsizetype typeText(const QString& text)
     {
         Q_UNUSED(text);
         return 0;
     }
     virtual void releaseSpareKeys() {}
+
+    // Whether every key posted so far has reached the desktop, once it has
+    // answered for them (where posting is asynchronous, this waits for the
+    // keys still on their way); false when it refused any of them.
+    virtual QCoro::Task<bool> delivered() { co_return true; }
 
     // True where a paste cannot work because no program without the focus
     // can offer the clipboard (GNOME on Wayland): the text is typed instead.

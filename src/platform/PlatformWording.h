@@ -180,9 +180,15 @@ inline constexpr const char* remoteDesktopConsentNote
     = "GNOME also asks each time Vocelle starts whether it may use the keyboard (a “Remote desktop” request): "
       "tick “Allow remote interaction” and choose Share, so Vocelle can type your dictations where your cursor is.";
 // A dictation the desktop did not let Vocelle type (the user refused the
-// keyboard): said so, and where the text can be copied.
-inline constexpr const char* keyboardRefusedStatus = "Keyboard not allowed \u2014 copy it in Vocelle";
+// keyboard): said so, and where the text can be copied: the pill's Copy,
+// or where only a focused window of ours can set the clipboard, the home
+// screen's.
+inline constexpr const char* keyboardRefusedStatus = "Keyboard not allowed \u2014 copy it";
 inline constexpr const char* keyboardRefusedAnnouncement
+    = "The desktop did not let Vocelle use the keyboard, so your text was not typed. Press the Copy button to keep "
+      "your text.";
+inline constexpr const char* keyboardRefusedInAppStatus = "Keyboard not allowed \u2014 copy it in Vocelle";
+inline constexpr const char* keyboardRefusedInAppAnnouncement
     = "The desktop did not let Vocelle use the keyboard, so your text was not typed. Open Vocelle and press Copy "
       "beside your latest dictation on the home screen.";
 // A dictation that could not be inserted where only a focused window of

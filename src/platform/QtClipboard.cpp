@@ -16,7 +16,8 @@
 
 // The X11 selection requests Qt is answering: the window that asked, seen
 // before Qt handles the request, and every requestor whose request was
-// answered with data from the content of the last write.
+// answered with data from the content of the last write (0: this process
+// read it itself).
 class QtClipboard::Requests final : public QAbstractNativeEventFilter {
 public:
     Requests() { QCoreApplication::instance()->installNativeEventFilter(this); }
@@ -212,24 +213,25 @@ std::function<void()> QtClipboard::noteRequestor()
     if (!m_requests)
         return {};
     Requests* requests = m_requests.get();
-    return [requests] {
-        if (requests->current)
-            requests->answered.insert(requests->current);
-    };
+    // Outside a request (0): this process reading its own content.
+    return [requests] { requests->answered.insert(requests->current); };
 }
 
 bool QtClipboard::fetchedBy(quint64 token, const RunningApp& app)
 {
     if (!fetchedSince(token))
         return false;
-    if (token != m_token || !m_fetched || !m_requests || !app.window)
+    if (token != m_token || !m_fetched || !m_requests)
         return true; // cannot be told
+    // A window of ours reads our content in the process, without a request.
+    if (app.pid == QCoreApplication::applicationPid())
+        return m_requests->answered.contains(0);
     const quint32 client = clientBits();
-    if (!client)
+    if (!client || !app.window)
         return true;
     const quint32 target = quint32(app.window) & client;
     return std::any_of(m_requests->answered.cbegin(), m_requests->answered.cend(),
-                       [&](quint32 requestor) { return (requestor & client) == target; });
+                       [&](quint32 requestor) { return requestor && (requestor & client) == target; });
 }
 
 bool QtClipboard::fetchedSince(quint64 token)

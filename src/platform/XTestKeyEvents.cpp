@@ -145,9 +145,16 @@ qsizetype XTestKeyEvents::typeText(const QString& text)
         }
         const KeySym sym = keysymOfChar(c);
         if (sym != NoSymbol) {
-            const std::optional<Press> press = find(sym);
+            std::optional<Press> press = find(sym);
             if (!press)
                 break;
+            // A line break adds a line: Return alone would send or run
+            // what is there.
+            if (sym == XK_Return) {
+                if (shiftCode == 0)
+                    break;
+                press->shift = true;
+            }
             if (press->shift)
                 XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
             XTestFakeKeyEvent(dpy, press->code, True, CurrentTime);

@@ -577,22 +577,27 @@ TEST(DictationModel, ClipboardOnlyOffersTheText)
 }
 
 // The user refused the desktop's request for the keyboard: no claim that
-// accessibility is off or that the text was copied; where to copy it.
+// accessibility is off or that the text was copied; where to copy it: the
+// pill's Copy, or where nothing of ours in the background can set the
+// clipboard, Vocelle's window, which is sent to the latest dictation.
 TEST(DictationModel, RefusedKeyboardSaysWhatHappened)
 {
-    Session s(QJsonObject {{"onboarded", true}});
-    s.fakes.insertion->how = "clipboard-only";
-    s.fakes.insertion->trusted = false;
-    s.fakes.insertion->refused = true;
-    int offered = 0;
-    QObject::connect(s.model.get(), &DictationModel::latestOutputOffered, [&] { ++offered; });
-    s.press(1);
-    s.press(1);
-    EXPECT_EQ(s.model->pasteFallbackText(), "hello world");
-    EXPECT_EQ(s.model->status(), QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"));
-    EXPECT_EQ(s.model->history().size(), 1);
-    // The window is sent to the latest dictation, where its Copy button is.
-    EXPECT_EQ(offered, 1);
+    for (const bool needsFocus : {false, true}) {
+        Session s(QJsonObject {{"onboarded", true}});
+        s.fakes.insertion->how = "clipboard-only";
+        s.fakes.insertion->trusted = false;
+        s.fakes.insertion->refused = true;
+        s.fakes.insertion->needsFocus = needsFocus;
+        int offered = 0;
+        QObject::connect(s.model.get(), &DictationModel::latestOutputOffered, [&] { ++offered; });
+        s.press(1);
+        s.press(1);
+        EXPECT_EQ(s.model->pasteFallbackText(), "hello world");
+        EXPECT_EQ(s.model->status(), needsFocus ? QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle")
+                                                : QString::fromUtf8("Keyboard not allowed \u2014 copy it"));
+        EXPECT_EQ(s.model->history().size(), 1);
+        EXPECT_EQ(offered, needsFocus ? 1 : 0);
+    }
 }
 
 // Where nothing of ours in the background can set the clipboard (GNOME on

@@ -9,8 +9,10 @@
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
+#include "platform/X11WindowSystem.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -64,18 +66,27 @@ struct Dictated {
     qint64 textAtMs = 0;
 };
 
-// Holds the shortcut while the speech plays into the microphone, then lets go
-// and waits for text in the target field.
+// Holds the shortcut while the speech plays into the microphone, then lets
+// go; false when Vocelle never started listening.
+bool holdWhileSpeaking(EndToEndRun& run, const QString& speech)
+{
+    const qsizetype from = run.statuses().size();
+    run.pressShortcut();
+    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+        return false;
+    EndToEndRun::playAndWait(speech);
+    run.releaseShortcut();
+    return true;
+}
+
+// One dictation into the target field: spoken with the shortcut held, then
+// waited for in the field.
 Dictated dictate(EndToEndRun& run, const QString& speech, const QString& before = {})
 {
     Dictated d;
-    const qsizetype from = run.statuses().size();
     run.focusTarget();
-    run.pressShortcut();
-    if (!run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from))
+    if (!holdWhileSpeaking(run, speech))
         return d;
-    EndToEndRun::playAndWait(speech);
-    run.releaseShortcut();
     d.releasedAtMs = run.nowMs();
     if (spinUntil([&] { return run.target().text() != before; }, 240000))
         d.textAtMs = run.nowMs();
@@ -281,12 +292,31 @@ QStringList insertionLines(const EndToEndRun& run)
     return lines;
 }
 
+// The text of Vocelle's own field of that name, read over the bus.
+QString ownFieldText(AppUi& ui, const QString& name)
+{
+    QString text;
+    for (const AtspiRole role : {ATSPI_ROLE_ENTRY, ATSPI_ROLE_TEXT}) {
+        ui.with(role, name, [&](AtspiAccessible* acc) {
+            if (AtspiText* t = atspi_accessible_get_text_iface(acc)) {
+                gchar* chars = atspi_text_get_text(t, 0, -1, nullptr);
+                text = QString::fromUtf8(chars);
+                g_free(chars);
+                g_object_unref(t);
+            }
+        });
+    }
+    return text;
+}
+
 // Dictations into the programs where a paste needs more than Ctrl+V, or
 // arrives late: Emacs (Ctrl+Y), xterm (Shift+Insert), a Qt Quick TextArea
 // (read back like other Qt fields) and a GTK window busy for three seconds
 // from the paste's first key (taken late: the copy offer goes away). Each
-// gets the text exactly once, and the log says how it landed.
-TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickAndABusyWindow)
+// gets the text exactly once, and the log says how it landed. Then Vocelle's
+// own field, with words in it already: the text is spaced from them and
+// seen to land, as in any other program's field.
+TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickABusyWindowAndItsOwnField)
 {
     QString missing;
     ASSERT_TRUE(havePrograms({"openbox", "emacs", "xterm", "/usr/bin/python3"}, &missing))
@@ -319,10 +349,7 @@ TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickAndABusyWindow)
         target.focus();
         const qsizetype logFrom = insertionLines(run).size();
         const qsizetype from = run.statuses().size();
-        run.pressShortcut();
-        ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
-        EndToEndRun::playAndWait(speech);
-        run.releaseShortcut();
+        ASSERT_TRUE(holdWhileSpeaking(run, speech)) << transcript(run);
         const qint64 released = run.nowMs();
         ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 120000)) << transcript(run);
         const qint64 landed = run.nowMs();
@@ -360,6 +387,34 @@ TEST_F(EndToEnd, DictatesIntoEmacsXtermQtQuickAndABusyWindow)
                          .arg(landed - released));
     }
     std::cout << table.join('\n').toStdString() << std::endl;
+
+    // The Snippets screen's cue field, focused in Vocelle's window in front.
+    AppUi ui(run.pid());
+    ASSERT_TRUE(ui.show(QStringLiteral("Snippets"))) << transcript(run);
+    X11WindowSystem windows;
+    for (const RunningApp& app : windows.runningApps()) {
+        if (app.pid == run.pid())
+            windows.activate(app);
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        const std::optional<RunningApp> front = windows.frontmostApp();
+        return front && front->pid == run.pid();
+    }, desktopPatienceMs)) << "Vocelle's window did not come to the front";
+    const QString written = QStringLiteral("half-written cue");
+    ASSERT_TRUE(ui.typeInPlace(QStringLiteral("Cue"), written));
+    ASSERT_TRUE(spinUntil([&] { return ownFieldText(ui, QStringLiteral("Cue")) == written; }, desktopPatienceMs))
+        << ownFieldText(ui, QStringLiteral("Cue")).toStdString();
+    const qsizetype logFrom = insertionLines(run).size();
+    const qsizetype from = run.statuses().size();
+    ASSERT_TRUE(holdWhileSpeaking(run, speech)) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 120000, from + 1)) << transcript(run);
+    const QJsonArray history = run.historyWith(++dictations);
+    ASSERT_EQ(history.size(), dictations) << transcript(run);
+    const QString text = history.first().toObject().value("text").toString();
+    EXPECT_EQ(ownFieldText(ui, QStringLiteral("Cue")), written + QLatin1Char(' ') + text) << transcript(run);
+    EXPECT_TRUE(insertionLines(run).value(logFrom).startsWith("insertion: pasted, confirmed (how=system-events,"))
+        << insertionLines(run).value(logFrom).toStdString();
+    EXPECT_FALSE(run.statusTexts(from).contains(QStringLiteral("Couldn't insert \u2014 copy it"))) << transcript(run);
 }
 
 TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)

@@ -190,7 +190,7 @@ TEST_F(KWinPortalDesktop, HoldAndTapIntoAQtWindow)
 }
 
 // A dictation into a window whose focused control is a button, with a
-// clipboard reader running: the paste is reported failed and the text
+// clipboard reader running: no keys go into the button, and the text is
 // offered on the pill; a click on the pill leaves the keyboard with the
 // user's window (KWin would activate a layer surface it takes for a window).
 TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheFocus)
@@ -215,7 +215,8 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     EndToEndRun::playAndWait(speech);
     shortcut(false);
     ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from)) << transcript(run);
-    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: failed (how=clipboard-only"))) << transcript(run);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: fallback (how=clipboard-only"))) << transcript(run);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("the focused control takes no text)"))) << transcript(run);
     EXPECT_EQ(run.target().text(), QString()) << "the button was pressed";
 
     // The user clicks the offer on the pill (bottom centre of the output,

@@ -271,7 +271,8 @@ TEST_F(MutterPortalDesktop, AllowedInTheDialogTheKeyboardIsGivenAndRemembered)
 
 // The user refuses GNOME's request for the keyboard: no warning while the
 // question is open; after the refusal the home screen says Vocelle cannot
-// paste, and a dictation says what happened and offers the text.
+// paste, and a dictation says what happened and offers the text behind the
+// pill's Copy.
 TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
 {
     EndToEndRun run(desktop.setup({}));
@@ -299,21 +300,19 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     tapAndSpeak(run, desktop, run.target().pid(), speech, from);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Keyboard not allowed \u2014 copy it in Vocelle"), 240000, from))
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Keyboard not allowed \u2014 copy it"), 240000, from))
         << desktop.transcript(run);
+    // Offered for a few seconds: Copy is pressed as soon as it shows.
+    ASSERT_TRUE(spinUntil([&] { return pillShows(run.pid(), QStringLiteral("Copy")); }, 3000))
+        << "no Copy on the pill\n" << desktop.transcript(run);
+    // The pill's Copy, pressed as a screen reader presses it, copies it
+    // while the target keeps the keyboard.
+    ASSERT_TRUE(AppUi(pillPid(run.pid())).press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy")));
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Copied \u2713"), desktopPatienceMs, from)) << desktop.transcript(run);
+    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, run.target().pid()) << "the pill took the keyboard\n"
+                                                                             << desktop.transcript(run);
     EXPECT_FALSE(run.statusTexts(from).join(QLatin1Char('|')).contains(QStringLiteral("Accessibility is off")));
     EXPECT_EQ(run.target().text(), QString());
-    // The latest dictation, with its Copy button, is on the home screen.
-    const QJsonArray history = run.historyWith(1);
-    ASSERT_EQ(history.size(), 1);
-    const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
-    ASSERT_FALSE(text.isEmpty());
-    EXPECT_TRUE(spinUntil([&] { return app.shownNames(ATSPI_ROLE_LABEL).contains(text)
-                                    || app.shownNames(ATSPI_ROLE_STATIC).contains(text); }, desktopPatienceMs))
-        << "the latest dictation is not on the home screen: " << text.toStdString() << "\nshown: "
-        << app.shownNames(ATSPI_ROLE_LABEL).join(QLatin1Char('|')).toStdString() << "\n" << desktop.transcript(run);
-    EXPECT_TRUE(spinUntil([&] { return !app.shownNames(ATSPI_ROLE_PUSH_BUTTON).filter(QStringLiteral("Copy")).isEmpty(); },
-                          desktopPatienceMs));
 
     // Vocelle killed outright: its pill's process goes with it.
     const qint64 pill = pillPid(run.pid());
@@ -321,6 +320,52 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     run.kill();
     EXPECT_TRUE(spinUntil([&] { return ended(pill); }, desktopPatienceMs))
         << "the pill's process outlived Vocelle";
+}
+
+// Typed lines neither send nor run anything. A returning user's last
+// dictation, two lines, goes in by the paste-last shortcut's command: into
+// a chat's field that sends on Return as two lines, nothing sent; into a
+// terminal not at all (its Return would run the first line): there it is
+// offered whole, for the terminal's own paste.
+TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
+{
+    const QString lines = QStringLiteral("Milk and eggs.\nBread.");
+    EndToEndRun::Setup setup = desktop.setup([](DesktopTarget& t) { return t.startTextField({QStringLiteral("--chat")}); });
+    // Paste last dictation: Ctrl+Super+V, a custom shortcut running its command.
+    setup.settings = {{"pasteLastHotKeyCode", 9}, {"pasteLastHotKeyModifiers", 4096 | 256}};
+    EndToEndRun run(setup);
+    const QJsonObject entry {{"id", "lines"}, {"at", 1.7e12}, {"raw", lines}, {"text", lines}, {"words", 3},
+                             {"speakMs", 2000}, {"procMs", 100}, {"activeMs", 1500}, {"app", "Chat"}};
+    QFile history(run.home() + QStringLiteral("/.vocelle/history.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(history).path()) && history.open(QIODevice::WriteOnly)
+                && history.write(QJsonDocument(QJsonArray {entry}).toJson()) > 0);
+    history.close();
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << desktop.transcript(run);
+    QString failure;
+    ASSERT_TRUE(desktop.allowKeyboard(run, &failure)) << failure.toStdString();
+
+    DesktopTarget& chat = run.target();
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == chat.pid(); }, desktopPatienceMs))
+        << desktop.transcript(run);
+    qsizetype from = run.statuses().size();
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Pasted your last dictation"), desktopPatienceMs, from))
+        << desktop.transcript(run);
+    EXPECT_TRUE(chat.waitForText(lines)) << chat.text().toStdString();
+    EXPECT_TRUE(chat.sent().isEmpty()) << "Return sent " << chat.sent().join(QStringLiteral(" | ")).toStdString();
+
+    DesktopTarget terminal;
+    ASSERT_TRUE(terminal.startXfceTerminal());
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == terminal.pid(); }, desktopPatienceMs))
+        << desktop.transcript(run);
+    from = run.statuses().size();
+    ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
+    ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), desktopPatienceMs, from))
+        << desktop.transcript(run);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("a line break would run a command)"))) << desktop.transcript(run);
+    spinFor(500);
+    EXPECT_TRUE(terminal.text().isEmpty()) << "keys went into the terminal: " << terminal.text().toStdString();
 }
 
 // The typing tests share one Vocelle, started once with the keyboard
@@ -452,10 +497,11 @@ TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
 }
 
 // Typed text the field never shows (the window swallows the keys) is not
-// taken for inserted: the dictation is offered on the pill, whose Copy puts
-// it on the clipboard while the target keeps the focus; a Wayland window
-// focused next can paste it.
-TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOfferedAndCopiedFromThePill)
+// taken for inserted: the dictation is offered on the pill and is on the
+// clipboard at once (through the pill's X server: nothing of Vocelle's
+// own on Wayland can set it without the focus), so a Wayland window focused
+// next can paste it without a press of Copy.
+TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOfferedOnTheClipboard)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--drop-keys")}));
@@ -467,13 +513,8 @@ TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOfferedAndCopiedFromTheP
         return;
     ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
         << desktop->transcript(*run);
-    // Offered for a few seconds: Copy is pressed as soon as it shows.
-    ASSERT_TRUE(spinUntil([&] { return pillShows(run->pid(), QStringLiteral("Copy")); }, 3000))
+    EXPECT_TRUE(spinUntil([&] { return pillShows(run->pid(), QStringLiteral("Copy")); }, 3000))
         << "no Copy on the pill\n" << desktop->transcript(*run);
-    ASSERT_TRUE(AppUi(pillPid(run->pid())).press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy")));
-    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Copied \u2713"), desktopPatienceMs, from)) << desktop->transcript(*run);
-    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
-                                                                       << desktop->transcript(*run);
     EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only")), failed + 1)
         << desktop->transcript(*run);
     EXPECT_EQ(target.text(), QString());
@@ -486,6 +527,7 @@ TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOfferedAndCopiedFromTheP
     EXPECT_TRUE(spinUntil([&] { return next.clipboard() == text; }, desktopPatienceMs))
         << "a Wayland window sees \"" << next.clipboard().toStdString() << "\", not \"" << text.toStdString() << "\"\n"
         << desktop->transcript(*run);
+    EXPECT_FALSE(run->statusTexts(from).contains(QString::fromUtf8("Copied \u2713"))) << "copied by a press";
 }
 
 // The pill's Cancel and Done, pressed as a screen reader or a switch user

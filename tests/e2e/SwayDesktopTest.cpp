@@ -417,8 +417,9 @@ TEST_F(SwayDesktop, CancelAndAskByTheirOwnKeys)
 }
 
 // A dictation into a window whose focused control is a button, with a
-// clipboard manager reading every new content: its reads are no paste, so
-// the paste is reported failed and the text offered for copying.
+// clipboard manager reading every new content: no keys go into the button,
+// the text is offered for copying, and the manager's reads of it are no
+// paste landing late.
 TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
 {
     EndToEndRun run(setup([](DesktopTarget& t) {
@@ -436,10 +437,13 @@ TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
     shortcut(false);
     ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
         << transcript(run, *sway);
-    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: failed (how=clipboard-only")))
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: fallback (how=clipboard-only")))
         << transcript(run, *sway);
+    EXPECT_TRUE(run.appOutput().contains(QStringLiteral("the focused control takes no text)"))) << transcript(run, *sway);
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("insertion: pasted"))) << transcript(run, *sway);
-    EXPECT_GT(reader->reads(), reads) << "the reader did not read the paste";
+    // No paste is tried: the offer may be out before the reader has read it.
+    EXPECT_TRUE(spinUntil([&] { return reader->reads() > reads; }, desktopPatienceMs))
+        << "the reader did not read the offer";
     // Nothing lands late either: the reader reads again, the offer stays.
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 15000, from + 1)) << transcript(run, *sway);
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run, *sway);

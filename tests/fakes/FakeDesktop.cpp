@@ -103,6 +103,18 @@ bool FakeAccessibility::takesText(const AccessibleRef& element)
     return f && f->editable;
 }
 
+bool FakeAccessibility::isTerminal(const AccessibleRef& element)
+{
+    const FakeField* f = fieldOf(element);
+    return f && f->terminal;
+}
+
+bool FakeAccessibility::isPressable(const AccessibleRef& element)
+{
+    const FakeField* f = fieldOf(element);
+    return f && f->pressable;
+}
+
 bool FakeAccessibility::exposesValue(const AccessibleRef& element)
 {
     FakeField* f = fieldOf(element);

@@ -61,12 +61,18 @@ public:
     {
         if (!isAvailable)
             return 0;
-        typed += text;
-        if (onType)
-            onType(text);
-        return text.size();
+        // Keys for the first `keysFor` units only, when set.
+        const QString part = keysFor < 0 ? text : text.left(qMax<qsizetype>(0, keysFor - typed.size()));
+        typed += part;
+        if (onType && !part.isEmpty())
+            onType(part);
+        return part.size();
     }
     void releaseSpareKeys() override { ++spareReleases; }
+    qsizetype keysFor = -1;
+    // Whether the desktop took every key (false: it refused some).
+    bool takesKeys = true;
+    QCoro::Task<bool> delivered() override { co_return takesKeys; }
     // A desktop where the text is typed instead of pasted, and what the
     // target makes of typed text.
     bool typeInstead = false;
@@ -150,6 +156,9 @@ public:
     bool readable = true;
     // Reports its text as "" whatever it holds.
     bool readsEmpty = false;
+    // A terminal; a button or other control keys would work.
+    bool terminal = false;
+    bool pressable = false;
 };
 
 class FakeAccessibility final : public Accessibility {
@@ -184,6 +193,8 @@ public:
     qint64 processId(const AccessibleRef& element) override;
     bool exposesValue(const AccessibleRef& element) override;
     bool takesText(const AccessibleRef& element) override;
+    bool isTerminal(const AccessibleRef& element) override;
+    bool isPressable(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;
     std::optional<QString> placeholder(const AccessibleRef& element) override;
     std::optional<TextRange> selectedRange(const AccessibleRef& element) override;

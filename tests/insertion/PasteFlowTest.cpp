@@ -656,3 +656,168 @@ TEST_F(PasteFlow, TypedTextThatShowsLateIsReportedLanded)
         QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(50)));
     EXPECT_TRUE(told);
 }
+
+// A typed line break adds a line without sending or running anything: the
+// keys get it as a line break (Shift+Return on the desktop), CR LF as one.
+// In a terminal no key adds a line: a text with one waits whole for the
+// terminal's own paste; a single line is typed.
+TEST_F(PasteFlow, TypedLineBreaksNeverSendNorRun)
+{
+    using R = Paster::Result;
+    struct Case {
+        const char* name;
+        const char* appId;
+        bool terminalRole;
+        const char* text;
+        R result;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"a chat's field", "org.example.chat", false, "first\r\nsecond", R::confirmed, "first\nsecond"},
+        {"a terminal by its id", "org.gnome.Console", false, "ls\nrm -r x", R::fallback, ""},
+        {"a terminal by its role", "org.example.ide", true, "ls\nrm -r x", R::fallback, ""},
+        {"one line into a terminal", "org.gnome.Console", false, "ls -l", R::confirmed, "ls -l"},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        desk.clipboard.items = {kUserCopy};
+        const RunningApp target = app(300, QString::fromLatin1(c.appId));
+        desk.windows.front = target;
+        desk.keys.typeInstead = true;
+        auto field = desk.access.addField(target.pid);
+        field->terminal = c.terminalRole;
+        desk.keys.onType = [&](const QString& text) { desk.access.userEdit(field, field->value + text); };
+        InsertionLog log;
+        const auto out = QCoro::waitFor(Paster::paste(QString::fromUtf8(c.text), target, desk.services()));
+        EXPECT_EQ(out.result, c.result) << c.name;
+        EXPECT_EQ(desk.keys.typed, QString::fromUtf8(c.typed)) << c.name;
+        if (c.result == R::fallback) {
+            EXPECT_EQ(desk.clipboard.text(), QString::fromUtf8(c.text)) << c.name << ": left whole";
+            EXPECT_TRUE(log.lines().value(0).endsWith("a line break would run a command)")) << c.name;
+        }
+    }
+
+    // xterm, where no paste key works and nothing tells what it holds: a
+    // single line is typed, lines are not.
+    for (const char* text : {"ls -l", "ls\nrm -r x"}) {
+        FakeDesktop desk;
+        desk.clipboard.tellsFetches = true;
+        const RunningApp xterm = app(400, "xterm");
+        desk.windows.front = xterm;
+        const auto out = QCoro::waitFor(Paster::paste(QString::fromUtf8(text), xterm, desk.services()));
+        const bool lines = QString::fromUtf8(text).contains('\n');
+        EXPECT_EQ(out.result, lines ? R::failed : R::typed) << text;
+        EXPECT_EQ(desk.keys.typed, lines ? QString() : QString::fromUtf8(text)) << text;
+        EXPECT_EQ(desk.clipboard.text(), QString::fromUtf8(text)) << text;
+    }
+}
+
+// Typed text counts as inserted only once the field shows all of it: keys
+// that ran out, keys the desktop refused and a field that shows only part
+// of the text all leave the dictation offered, whole.
+TEST_F(PasteFlow, TypedTextCutShortIsOffered)
+{
+    using R = Paster::Result;
+    enum class Short { no, keysRanOut, keysRefused, fieldTookHalf };
+    struct Case {
+        Short cut;
+        R result;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Short::no, R::confirmed, "typed)"},
+        {Short::keysRanOut, R::failed, "only part of the text could be typed)"},
+        {Short::keysRefused, R::failed, "only part of the text could be typed)"},
+        {Short::fieldTookHalf, R::failed, "the field shows only part of the typed text)"},
+    };
+    const QString text = QStringLiteral("see you soon");
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        desk.clipboard.items = {kUserCopy};
+        desk.windows.front = editor;
+        desk.keys.typeInstead = true;
+        auto field = desk.access.addField(editor.pid, "Dear Bob, ");
+        if (c.cut == Short::keysRanOut)
+            desk.keys.keysFor = 5;
+        desk.keys.takesKeys = c.cut != Short::keysRefused;
+        desk.keys.onType = [&](const QString& typed) {
+            desk.access.userEdit(field, field->value + (c.cut == Short::fieldTookHalf ? typed.left(7) : typed));
+        };
+        InsertionLog log;
+        const auto out = QCoro::waitFor(Paster::paste(text, editor, desk.services()));
+        EXPECT_EQ(out.result, c.result) << int(c.cut);
+        EXPECT_TRUE(log.lines().value(0).endsWith(QLatin1String(c.why))) << log.lines().value(0).toStdString();
+        if (c.result == R::failed) {
+            EXPECT_EQ(out.how, "clipboard-only");
+            EXPECT_EQ(desk.clipboard.text(), text) << int(c.cut) << ": the dictation, whole";
+        }
+    }
+}
+
+// Where the clipboard cannot be set from the background (GNOME on Wayland),
+// a text left for the user takes the desktop's own way there, as the Copy
+// buttons do: the clipboard itself is left alone.
+TEST_F(PasteFlow, TextLeftForTheUserGoesTheDesktopsWayOntoTheClipboard)
+{
+    for (const bool keysRefused : {false, true}) {
+        FakeDesktop desk;
+        desk.clipboard.items = {kUserCopy};
+        desk.windows.front = editor;
+        desk.keys.typeInstead = true;
+        desk.keys.isAvailable = !keysRefused;
+        desk.keys.keysFor = 3; // typed in part only
+        desk.access.addField(editor.pid, "Dear Bob, ");
+        QStringList offered;
+        Paster::Services services = desk.services();
+        services.offer = [&](const QString& text) {
+            offered.append(text);
+            return true;
+        };
+        const auto out = QCoro::waitFor(Paster::paste(QStringLiteral("see you soon"), editor, services));
+        EXPECT_EQ(out.how, "clipboard-only") << keysRefused;
+        EXPECT_EQ(offered, QStringList {"see you soon"}) << keysRefused;
+        EXPECT_EQ(desk.clipboard.items, QList<Clipboard::Item> {kUserCopy}) << keysRefused;
+    }
+}
+
+// No keys go into a window whose focused control takes no text, such as a
+// dialog's button: the paste keys would press it. The text is offered.
+TEST_F(PasteFlow, NoKeysIntoAControlThatTakesNoText)
+{
+    auto button = d.access.addField(editor.pid);
+    button->hasText = false;
+    button->editable = false;
+    button->pressable = true;
+    InsertionLog log;
+    const auto out = paste("see you", editor);
+    EXPECT_TRUE(d.keys.events.isEmpty()) << d.keys.trace().toStdString();
+    EXPECT_EQ(out.result, Paster::Result::fallback);
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(d.clipboard.text(), "see you");
+    EXPECT_TRUE(log.lines().value(0).endsWith("the focused control takes no text)")) << log.lines().value(0).toStdString();
+}
+
+TEST(TypedText, IsWholeOnlyWhenAllOfItShowsOnceMore)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+        const char* typed;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"Dear Bob, ", "Dear Bob, see you", "see you", true},
+        {"Dear Bob, ", "Dear Bob, see", "see you", false},          // half of it
+        {"see you", "see you see", "see you", false},               // only what was there
+        {"see you", "see you see you", " see you", true},          // the same once more
+        {"", "one\u2028two", "one\ntwo", true},                     // Qt's line separator
+        {"", "one\r\ntwo", "one\ntwo", true},
+        {"", "onetwo", "one\ntwo", false},                          // the line break dropped
+        {"", "cafe\u0301", "caf\u00e9", true},                      // composed or not
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Paster::typedInWhole(QString::fromUtf8(c.after), QString::fromUtf8(c.before), QString::fromUtf8(c.typed)),
+                  c.whole)
+            << c.before << " -> " << c.after;
+    }
+}

@@ -7,6 +7,7 @@
 #include "insertion/Paster.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
+#include "platform/KeyEvents.h"
 #include "platform/DesktopTests.h"
 #include "platform/X11ClipboardReader.h"
 #include "platform/X11SelectionOwner.h"
@@ -161,6 +162,24 @@ void expectLandsOnce(DesktopTarget& target, const Placement& p, Result result, c
     }
 }
 
+// The desktop's keys, typing the text where nothing can paste (as on GNOME
+// on Wayland).
+class TypingKeys final : public KeyEvents {
+public:
+    explicit TypingKeys(KeyEvents& keys) : m_keys(keys) {}
+    bool available() override { return m_keys.available(); }
+    void releaseHeldModifiers() override { m_keys.releaseHeldModifiers(); }
+    bool post(Key key, bool down) override { return m_keys.post(key, down); }
+    void flush() override { m_keys.flush(); }
+    qsizetype typeText(const QString& text) override { return m_keys.typeText(text); }
+    void releaseSpareKeys() override { m_keys.releaseSpareKeys(); }
+    QCoro::Task<bool> delivered() override { return m_keys.delivered(); }
+    bool typesInsteadOfPasting() override { return true; }
+
+private:
+    KeyEvents& m_keys;
+};
+
 class PasteTargets : public ::testing::Test {
 protected:
     void SetUp() override
@@ -269,6 +288,40 @@ TEST_F(PasteTargets, TextIsTypedWhereNoPasteKeyWorks)
     EXPECT_EQ(keymap(), before);
 }
 
+// Typed text with a line break: a chat's field, whose Return sends, gets
+// both lines and sends nothing; a terminal, whose Return would run the
+// first line, gets no keys at all, and the text waits whole on the
+// clipboard for the terminal's own paste.
+TEST_F(PasteTargets, TypedLineBreaksSendAndRunNothing)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    TypingKeys keys(Desktop::keyEvents());
+    Paster::Services typing = Paster::desktop();
+    typing.keys = &keys;
+    const QString text = QStringLiteral("Milk and eggs.\nBread.");
+
+    DesktopTarget chat;
+    ASSERT_TRUE(chat.startTextField({"--chat"}));
+    chat.focus();
+    ASSERT_TRUE(fieldOnTheBus(chat));
+    auto out = QCoro::waitFor(Paster::paste(text, Desktop::windowSystem().frontmostApp(), typing));
+    EXPECT_EQ(out.result, Result::confirmed) << Paster::describe(out.result).toStdString();
+    EXPECT_TRUE(chat.waitForText(text)) << chat.text().toStdString();
+    EXPECT_TRUE(chat.sent().isEmpty()) << "Return sent " << chat.sent().join(QStringLiteral(" | ")).toStdString();
+
+    DesktopTarget term;
+    ASSERT_TRUE(term.startXfceTerminal());
+    term.focus();
+    setClipboardText("what the user copied");
+    out = QCoro::waitFor(Paster::paste(text, Desktop::windowSystem().frontmostApp(), typing));
+    EXPECT_EQ(out.result, Result::fallback) << Paster::describe(out.result).toStdString();
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(Desktop::clipboard().text(), text);
+    spinFor(300);
+    EXPECT_TRUE(term.text().isEmpty()) << "keys went into the terminal: " << term.text().toStdString();
+}
+
 // A window busy for three seconds from the first key: the paste is reported
 // failed at the end of the check, is not written in as well, and is reported
 // as landed late once the window takes it.
@@ -351,23 +404,28 @@ TEST_F(PasteTargets, TerminalGetsItsOwnPasteChord)
     EXPECT_EQ(Desktop::clipboard().text(), "ls -l");
 }
 
-TEST_F(PasteTargets, ButtonThatTakesNoTextGetsTheFallback)
+// A dialog's button has the focus: no keys go in (they would press it),
+// and the text is left to paste by hand.
+TEST_F(PasteTargets, ButtonThatTakesNoTextGetsNoKeys)
 {
     WindowManager wm;
     ASSERT_TRUE(wm.running());
     DesktopTarget dialog;
     ASSERT_TRUE(dialog.startGtk({"--gtk", "3", "--widget", "button"}));
     dialog.focus();
+    ASSERT_TRUE(fieldOnTheBus(dialog));
     setClipboardText("what the user copied");
     const auto out = QCoro::waitFor(Paster::paste("lost words", Desktop::windowSystem().frontmostApp()));
-    EXPECT_EQ(out.result, Result::failed) << Paster::describe(out.result).toStdString();
+    // A fallback, not a failed paste: no paste was tried.
+    EXPECT_EQ(out.result, Result::fallback) << Paster::describe(out.result).toStdString();
     EXPECT_EQ(out.how, "clipboard-only");
     EXPECT_EQ(Desktop::clipboard().text(), "lost words"); // to paste by hand
 }
 
 // A clipboard manager reads every new content the moment it is offered: its
-// reads are no paste. Into a button the paste still fails and is offered;
-// into a field it still lands, confirmed, and the user's copy comes back.
+// reads are no paste. Into a window that draws its own content the paste
+// still fails and is offered; into a field it still lands, confirmed, and
+// the user's copy comes back.
 TEST_F(PasteTargets, ClipboardManagerReadsAreNoPaste)
 {
     WindowManager wm;
@@ -375,9 +433,9 @@ TEST_F(PasteTargets, ClipboardManagerReadsAreNoPaste)
     X11ClipboardReader reader;
     ASSERT_TRUE(reader.running());
     {
-        DesktopTarget dialog;
-        ASSERT_TRUE(dialog.startGtk({"--gtk", "3", "--widget", "button"}));
-        dialog.focus();
+        DesktopTarget canvas;
+        ASSERT_TRUE(canvas.startGtk({"--gtk", "3", "--widget", "canvas"}));
+        canvas.focus();
         setClipboardText("what the user copied");
         ASSERT_TRUE(spinUntil([&] { return reader.reads() >= 1; }, 3000));
         const int reads = reader.reads();
@@ -389,7 +447,6 @@ TEST_F(PasteTargets, ClipboardManagerReadsAreNoPaste)
         spinFor(500);
         EXPECT_FALSE(out.late->landed()) << "a reader's fetch taken for the paste landing late";
         EXPECT_EQ(Desktop::clipboard().text(), "lost words");
-        EXPECT_EQ(dialog.text(), QString()) << "the button was pressed";
     }
     DesktopTarget field;
     ASSERT_TRUE(field.startGtk(gtkArgs("3", "entry", kPlacements[0])));

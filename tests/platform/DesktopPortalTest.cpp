@@ -132,10 +132,20 @@ TEST(PortalHotKeys, WithoutReleasesEachPressIsATap)
     EXPECT_EQ(events.size(), 5);
 }
 
+// Each character by its keysym; a line break (CR LF too) as Shift+Return,
+// which adds a line where Return alone sends or runs what is there.
 TEST(RemoteDesktopKeys, TypesEachCharacterByItsKeysym)
 {
-    const QList<quint32> want {XKB_KEY_H, XKB_KEY_eacute, XKB_KEY_Return, XKB_KEY_Tab, XKB_KEY_EuroSign, XKB_KEY_space};
-    EXPECT_EQ(RemoteDesktopKeyEvents::keysymsFor(QStringLiteral("H\u00e9\n\t\u0001\u20ac ")), want);
+    QList<QPair<quint32, bool>> want;
+    for (const quint32 keysym : {XKB_KEY_H, XKB_KEY_eacute})
+        want << qMakePair(keysym, true) << qMakePair(keysym, false);
+    for (int i = 0; i < 2; ++i) {
+        want << qMakePair(quint32(XKB_KEY_Shift_L), true) << qMakePair(quint32(XKB_KEY_Return), true)
+             << qMakePair(quint32(XKB_KEY_Return), false) << qMakePair(quint32(XKB_KEY_Shift_L), false);
+    }
+    for (const quint32 keysym : {XKB_KEY_Tab, XKB_KEY_EuroSign, XKB_KEY_space})
+        want << qMakePair(keysym, true) << qMakePair(keysym, false);
+    EXPECT_EQ(RemoteDesktopKeyEvents::keyEventsFor(QStringLiteral("H\u00e9\n\r\n\t\u0001\u20ac ")), want);
 }
 
 } // namespace

@@ -163,6 +163,8 @@ void DesktopTarget::readConsole()
             m_reported = true;
         } else if (line.startsWith("clipboard ")) {
             m_clipboard = QJsonDocument::fromJson(line.mid(10)).array().at(0).toString();
+        } else if (line.startsWith("sent ")) {
+            m_sent.append(QJsonDocument::fromJson(line.mid(5)).array().at(0).toString());
         }
     }
 }
@@ -227,6 +229,11 @@ bool DesktopTarget::startXfceTerminal()
     m_textFile = file;
     if (!spinUntil([&] { return QFile::exists(file); }, 15000))
         return false;
+    // A Wayland client has no window on the test X server: 1 stands for it.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        m_window = 1;
+        return true;
+    }
     return waitForWindowOf(m_process.processId(), 10000);
 }
 
@@ -244,6 +251,8 @@ void DesktopTarget::readLines()
             m_reported = true;
         } else if (line.startsWith("clipboard ")) {
             m_clipboard = QJsonDocument::fromJson(line.mid(10)).array().at(0).toString();
+        } else if (line.startsWith("sent ")) {
+            m_sent.append(QJsonDocument::fromJson(line.mid(5)).array().at(0).toString());
         }
     }
 }

@@ -25,8 +25,9 @@ public:
     ~DesktopTarget();
 
     // The text-field program with its options (--text, --placeholder,
-    // --password, --multi, --copy, --quick for a Qt Quick TextArea); false
-    // when it did not come up.
+    // --password, --multi, --copy, --quick for a Qt Quick TextArea, --chat
+    // for a chat's field that sends on Return); false when it did not come
+    // up.
     bool startTextField(const QStringList& args = {});
     // The GTK window of tests/programs/gtk-target with its options (--gtk 3|4,
     // --widget entry|textview|button, --text, --select FROM TO, --caret AT,
@@ -42,7 +43,8 @@ public:
     bool startEmacs();
     // Any program, once it shows a window (its text() stays empty).
     bool startProgram(const QString& program, const QStringList& args);
-    // xfce4-terminal running a shell that prints what it is given.
+    // xfce4-terminal running a shell that prints what it is given (a
+    // Wayland client where WAYLAND_DISPLAY is set).
     bool startXfceTerminal();
 
     // Activates the window; without a window manager also names it in
@@ -68,6 +70,8 @@ public:
     // The clipboard's text as the program last saw it (a text field
     // started with --report-clipboard).
     QString clipboard() const { return m_clipboard; }
+    // What a chat's field (--chat) has sent, in order.
+    QStringList sent() const { return m_sent; }
 
     quint64 window() const { return m_window; }
 
@@ -78,6 +82,7 @@ private:
     quint64 m_window = 0;
     QString m_text;
     QString m_clipboard;
+    QStringList m_sent;
     bool m_reported = false;
     QByteArray m_buffer;
     QByteArray m_errors;

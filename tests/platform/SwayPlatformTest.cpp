@@ -125,11 +125,13 @@ TEST_F(SwayPlatform, HungClipboardOwnerHoldsNothingUp)
 }
 
 // Typed text lands as written, characters of the layout and characters on
-// borrowed keys alike, and the paste chord works in a Qt window.
+// borrowed keys alike, a line break as a line of its own in a chat's field
+// that sends on Return (nothing sent), and the paste chord works in a Qt
+// window.
 TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
 {
     DesktopTarget target;
-    ASSERT_TRUE(target.startTextField());
+    ASSERT_TRUE(target.startTextField({QStringLiteral("--chat")}));
     ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs))
         << sway.focusedPid() << " " << target.pid();
     ASSERT_TRUE(target.waitUntilActive()); // the window hands the keyboard on to its field
@@ -137,7 +139,7 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
     WaylandKeyEvents keys(&connection);
     ASSERT_TRUE(keys.available());
 
-    const QString text = QStringLiteral("Caf\u00e9 \u2192 na\u00efve, 100% sure!");
+    const QString text = QStringLiteral("Caf\u00e9 \u2192 na\u00efve,\n100% sure!");
     qsizetype typed = 0;
     while (typed < text.size()) {
         const qsizetype n = keys.typeText(text.mid(typed));
@@ -149,6 +151,7 @@ TEST_F(SwayPlatform, VirtualKeyboardTypesIntoAQtWindow)
         keys.releaseSpareKeys();
     }
     EXPECT_TRUE(target.waitForText(text, desktopPatienceMs)) << "got: " << target.text().toStdString();
+    EXPECT_TRUE(target.sent().isEmpty()) << "Return sent " << target.sent().join(QStringLiteral(" | ")).toStdString();
 
     // Select all and paste it back over itself with the chord.
     WaylandClipboard clipboard(&connection);

@@ -6,11 +6,17 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
@@ -22,6 +28,8 @@ namespace {
 RemoteDesktopKeyEvents* activeInstance = nullptr;
 constexpr uint keyboardDevice = 1;
 constexpr uint persistUntilRevoked = 2;
+// How long a key's call may take before it counts as lost.
+constexpr int kCallTimeoutMs = 5000;
 
 quint32 keysymOf(KeyEvents::Key key)
 {
@@ -177,10 +185,13 @@ void RemoteDesktopKeyEvents::sendNext()
                                                       QStringLiteral("NotifyKeyboardKeysym"));
     call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap(), int(keysym), uint(down ? 1 : 0)});
     inFlight_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(DesktopPortal::bus().asyncCall(call, 5000), this);
+    auto* watcher = new QDBusPendingCallWatcher(DesktopPortal::bus().asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
         inFlight_ = false;
+        ++answered_;
+        if (watcher->isError())
+            ++refused_;
         sendNext();
     });
 }
@@ -214,18 +225,29 @@ void RemoteDesktopKeyEvents::flush()
     // Every key went out when it was posted.
 }
 
-QList<quint32> RemoteDesktopKeyEvents::keysymsFor(const QString& text)
+QList<QPair<quint32, bool>> RemoteDesktopKeyEvents::keyEventsFor(const QString& text)
 {
-    QList<quint32> out;
-    for (const uint c : text.toUcs4()) {
+    QList<QPair<quint32, bool>> out;
+    const auto tap = [&out](quint32 keysym) {
+        out.append({keysym, true});
+        out.append({keysym, false});
+    };
+    // A CR LF pair is one line break.
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const uint c : normalized.toUcs4()) {
         if (c == '\n' || c == '\r') {
-            out << XKB_KEY_Return;
+            // A line break adds a line: Return alone would send or run what
+            // is there.
+            out.append({XKB_KEY_Shift_L, true});
+            tap(XKB_KEY_Return);
+            out.append({XKB_KEY_Shift_L, false});
         } else if (c == '\t') {
-            out << XKB_KEY_Tab;
+            tap(XKB_KEY_Tab);
         } else if (c < 0x20 || c == 0x7f) {
             continue;
         } else if (const xkb_keysym_t keysym = xkb_utf32_to_keysym(c); keysym != XKB_KEY_NoSymbol) {
-            out << keysym;
+            tap(keysym);
         }
     }
     return out;
@@ -235,12 +257,34 @@ qsizetype RemoteDesktopKeyEvents::typeText(const QString& text)
 {
     if (!available())
         return 0;
-    // A CR LF pair is one line break.
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const quint32 keysym : keysymsFor(normalized)) {
-        sendKeysym(keysym, true);
-        sendKeysym(keysym, false);
-    }
+    for (const auto& [keysym, down] : keyEventsFor(text))
+        sendKeysym(keysym, down);
+    // Every key is on its way; delivered() tells whether the desktop took them.
     return text.size();
+}
+
+QCoro::Task<bool> RemoteDesktopKeyEvents::delivered()
+{
+    // Each call is answered, or given up on after its time-out: the wait
+    // ends when no answer came for longer than that.
+    QPointer<RemoteDesktopKeyEvents> self(this);
+    QElapsedTimer quiet;
+    quiet.start();
+    quint64 answered = answered_;
+    while (self && !idle() && quiet.elapsed() < kCallTimeoutMs + 1000) {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_await pause;
+        if (self && self->answered_ != answered) {
+            answered = self->answered_;
+            quiet.restart();
+        }
+    }
+    if (!self)
+        co_return false;
+    if (refused_ > 0 || !idle())
+        qCWarning(remoteDesktopLog).noquote() << QStringLiteral("keys: %1 of the keys went unanswered or were refused")
+                                                     .arg(refused_ + queue_.size() + (inFlight_ ? 1 : 0));
+    const bool all = idle() && refused_ == 0;
+    refused_ = 0;
+    co_return all;
 }

@@ -35,6 +35,7 @@ public:
     bool post(Key key, bool down) override;
     void flush() override;
     qsizetype typeText(const QString& text) override;
+    QCoro::Task<bool> delivered() override;
     bool typesInsteadOfPasting() override { return typeInstead_; }
     // Set where the desktop has no clipboard a paste could come from.
     void setTypesInsteadOfPasting(bool type) { typeInstead_ = type; }
@@ -44,9 +45,10 @@ public:
     // Whether every posted key has reached the portal.
     bool idle() const { return queue_.isEmpty() && !inFlight_; }
 
-    // The keysyms that type `text`: each character's own, Return for line
-    // breaks, Tab for tabs; other control characters are left out.
-    static QList<quint32> keysymsFor(const QString& text);
+    // The presses (true) and releases that type `text`: each character's
+    // own keysym, Shift+Return for a line break, Tab for a tab; other
+    // control characters are left out.
+    static QList<QPair<quint32, bool>> keyEventsFor(const QString& text);
 
 Q_SIGNALS:
     void stateChanged();
@@ -63,6 +65,8 @@ private:
     QSet<quint32> held_;
     QList<QPair<quint32, bool>> queue_; // keys not sent yet
     bool inFlight_ = false;
+    quint64 answered_ = 0; // calls answered, or given up on
+    int refused_ = 0;      // calls refused since the last delivered()
     bool typeInstead_ = false;
     State state_ = State::Idle;
 };

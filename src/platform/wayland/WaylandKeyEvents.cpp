@@ -193,19 +193,23 @@ bool WaylandKeyEvents::post(Key key, bool down)
     return postKeysym(keysymOf(key), down);
 }
 
-bool WaylandKeyEvents::tapKeysym(quint32 keysym)
+bool WaylandKeyEvents::tapKeysym(quint32 keysym, bool withShift)
 {
-    if (!ensureKeyboard())
+    if (!ensureKeyboard() || (withShift && !shiftKeycode_))
         return false;
     if (const quint32 code = spare_.value(keysym)) {
+        if (withShift)
+            sendKey(shiftKeycode_, true);
         sendKey(code, true);
         sendKey(code, false);
+        if (withShift)
+            sendKey(shiftKeycode_, false);
         return true;
     }
     const auto it = places_.constFind(keysym);
     if (it == places_.constEnd())
         return false;
-    const bool shifted = it->level == 1 && shiftKeycode_;
+    const bool shifted = (it->level == 1 || withShift) && shiftKeycode_;
     if (shifted)
         sendKey(shiftKeycode_, true);
     sendKey(it->keycode, true);
@@ -294,7 +298,9 @@ qsizetype WaylandKeyEvents::typeText(const QString& text)
     }
     qsizetype typed = 0;
     for (const auto& [sym, len] : plan) {
-        if (sym && !tapKeysym(sym))
+        // A line break adds a line: Return alone would send or run what
+        // is there.
+        if (sym && !tapKeysym(sym, sym == XKB_KEY_Return))
             break; // no key for it even so
         typed += len;
     }

@@ -31,8 +31,8 @@ public:
     void releaseSpareKeys() override;
 
     // Presses and releases the key of a keysym (with Shift where its level
-    // needs it); false when the keymap has no key for it.
-    bool tapKeysym(quint32 keysym);
+    // needs it, or where asked); false when the keymap has no key for it.
+    bool tapKeysym(quint32 keysym, bool withShift = false);
     // Presses or releases the key of a keysym without touching Shift.
     bool postKeysym(quint32 keysym, bool down);
 

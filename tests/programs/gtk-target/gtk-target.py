@@ -3,7 +3,7 @@
 # "ready <window id>" (1 on Wayland) once the focused widget is on screen and
 # "text <json string>" after every change of its text.
 #
-#   gtk-target.py --gtk 3|4 [--widget entry|textview|button] [--text TEXT]
+#   gtk-target.py --gtk 3|4 [--widget entry|textview|button|canvas] [--text TEXT]
 #                 [--select FROM TO] [--caret AT] [--busy-on-key MS]
 #                 [--drop-keys]
 #
@@ -11,6 +11,8 @@
 # milliseconds (GTK 3), as a program doing slow work on the main thread.
 # --drop-keys: the window swallows every key (GTK 3): typed text never
 # reaches the field, which still takes text and tells what it holds.
+# --widget canvas: a drawing area with the keyboard focus, as a program that
+# draws its own content has: no text, no button, no paste.
 import argparse
 import json
 import sys
@@ -20,7 +22,7 @@ import gi
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--gtk", choices=["3", "4"], default="3")
-parser.add_argument("--widget", choices=["entry", "textview", "button"], default="entry")
+parser.add_argument("--widget", choices=["entry", "textview", "button", "canvas"], default="entry")
 parser.add_argument("--text", default="")
 parser.add_argument("--select", nargs=2, type=int)
 parser.add_argument("--caret", type=int)
@@ -61,6 +63,9 @@ elif args.widget == "textview":
     buffer = widget.get_buffer()
     buffer.set_text(args.text)
     buffer.connect("changed", lambda b: report(b.get_text(b.get_start_iter(), b.get_end_iter(), False)))
+elif args.widget == "canvas":
+    widget = Gtk.DrawingArea()
+    widget.set_can_focus(True) if args.gtk == "3" else widget.set_focusable(True)
 else:
     # A dialog's button: takes the keyboard focus, takes no text.
     widget = Gtk.Button(label="OK")

@@ -7,10 +7,15 @@
 //                       [--report-clipboard] (prints "clipboard <json string>"
 //                                        whenever the clipboard's text changes)
 //                       [--quick]       (a Qt Quick TextArea, caret at the end)
+//                       [--chat]        (a chat's message field: Return sends
+//                                        what is written, printed as "sent
+//                                        <json string>", and empties it;
+//                                        Shift+Return adds a line)
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -33,6 +38,20 @@ static void report(const QString& text)
 {
     say("text " + QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact));
 }
+
+class ChatField final : public QTextEdit {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+            say("sent " + QJsonDocument(QJsonArray {toPlainText()}).toJson(QJsonDocument::Compact));
+            clear();
+            return;
+        }
+        QTextEdit::keyPressEvent(event);
+    }
+};
 
 // The QML window reports its text through console.log.
 static int runQuick(QApplication& app, const QString& text)
@@ -85,8 +104,9 @@ int main(int argc, char** argv)
     window.setWindowTitle(QStringLiteral("Text target"));
     auto* layout = new QVBoxLayout(&window);
     QWidget* field = nullptr;
-    if (args.contains(QStringLiteral("--multi"))) {
-        auto* edit = new QTextEdit;
+    const bool chat = args.contains(QStringLiteral("--chat"));
+    if (chat || args.contains(QStringLiteral("--multi"))) {
+        auto* edit = chat ? new ChatField : new QTextEdit;
         edit->setPlainText(option(QStringLiteral("--text")));
         edit->setPlaceholderText(option(QStringLiteral("--placeholder")));
         QObject::connect(edit, &QTextEdit::textChanged, [edit] { report(edit->toPlainText()); });
