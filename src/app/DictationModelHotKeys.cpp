@@ -267,7 +267,11 @@ bool DictationModel::releaseStops(double pressedAt) const
     if (!(speech.sampleRate > 0))
         return false;
     const double speechMs = double(speech.speechFrames) / speech.sampleRate * 1000.0;
-    return held >= holdThreshold && recorded >= minHoldRecording && speechMs >= 200;
+    // Too little speech makes a hold a tap: that is for a silent hold. A
+    // take whose capture was cut may have lost what was said during the
+    // cut, and its release ends it all the same.
+    const bool heard = speechMs >= 200 || services_.recorder->captureCut();
+    return held >= holdThreshold && recorded >= minHoldRecording && heard;
 }
 
 void DictationModel::hotKeyReleased()

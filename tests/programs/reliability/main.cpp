@@ -10,10 +10,15 @@
 //                                             the recorder binds again
 //   vocelle_reliability --pulse-restarts 10   the audio server killed and started
 //                                             again while listening
+//   vocelle_reliability --moves 100           dictations one after another, every
+//                                             second one's stream moved to another
+//                                             microphone, to a silent source, or the
+//                                             default microphone switched
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
-// for the others, how each take ended.
+// for the others, how each take ended (and, for moves, how much of each
+// disturbed hold the take kept).
 #include "e2e/EndToEndRun.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMap>
 #include <QRandomGenerator>
@@ -294,6 +300,142 @@ int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool res
     return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
 }
 
+// The recorder's summary of a take in mic.log (written for takes that were
+// moved, bound again or silent): seconds captured, rebinds and moves.
+struct Summary {
+    double seconds = -1; // -1: none written
+    int rebinds = 0;
+    int moved = 0;
+};
+
+Summary summaryIn(const QByteArray& log)
+{
+    Summary s;
+    for (const QByteArray& line : log.split('\n')) {
+        if (line.contains("] REBIND "))
+            ++s.rebinds;
+        if (line.contains("] moved: "))
+            ++s.moved;
+        const qsizetype at = line.indexOf(" dur=");
+        if (line.contains("] stop frames=") && at > 0)
+            s.seconds = line.mid(at + 5, line.indexOf('s', at + 5) - at - 5).toDouble();
+    }
+    return s;
+}
+
+QByteArray micLogFrom(const QString& home, qint64 offset)
+{
+    QFile f(home + QStringLiteral("/.vocelle/mic.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    f.seek(offset);
+    return f.readAll();
+}
+
+// Takes one after another; in every second one, 0.6 s into the speech, the
+// program's stream is moved to another live microphone or to a silent
+// source, or the default microphone is switched (each in turn).
+int moves(EndToEndRun& app, Trials& trials, int count)
+{
+    const QString twin = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                                       QStringLiteral("source_name=probe_twin"),
+                                                       QStringLiteral("master=vocelle_mic_in.monitor")}).trimmed();
+    const QString silent = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                                         QStringLiteral("source_name=probe_silent")}).trimmed();
+    const QStringList kinds {QStringLiteral("moved to another microphone"), QStringLiteral("moved to a silent source"),
+                             QStringLiteral("default switched")};
+    const auto ourStreams = [] {
+        QStringList ids;
+        for (const QString& line : run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                                 QStringLiteral("source-outputs")})
+                                       .split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.section(u'\t', 3, 3).startsWith(QLatin1String("protocol-native")))
+                ids << line.section(u'\t', 0, 0);
+        }
+        return ids;
+    };
+    bool defaultIsTwin = false;
+    QMap<QString, int> endings;
+    QMap<QString, int> disturbedEndings;
+    QList<double> shares;
+    for (int i = 1; i <= count; ++i) {
+        const qint64 logOffset = QFileInfo(app.home() + QStringLiteral("/.vocelle/mic.log")).size();
+        const qsizetype from = app.statuses().size();
+        if (!trials.listen()) {
+            say(QStringLiteral("take %1: the recording did not start").arg(i));
+            ++endings[QStringLiteral("did not start")];
+            app.releaseShortcut();
+            pause(2000);
+            continue;
+        }
+        qint64 listeningAt = app.nowMs();
+        for (qsizetype k = from; k < app.statuses().size(); ++k) {
+            if (app.statuses().at(k).text == QStringLiteral("Listening\u2026"))
+                listeningAt = app.statuses().at(k).atMs;
+        }
+        std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
+        const bool disturbed = i % 2 == 0;
+        const QString kind = disturbed ? kinds.at((i / 2 - 1) % kinds.size()) : QString();
+        if (disturbed) {
+            pause(600);
+            if (kind == kinds.at(2)) {
+                defaultIsTwin = !defaultIsTwin;
+                run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"),
+                                              defaultIsTwin ? QStringLiteral("probe_twin") : QStringLiteral("vocelle_mic")});
+            } else {
+                for (const QString& id : ourStreams())
+                    run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), id,
+                                                  kind == kinds.at(0) ? QStringLiteral("probe_twin")
+                                                                      : QStringLiteral("probe_silent")});
+            }
+        }
+        spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
+        pause(300);
+        const qint64 releasedAt = app.nowMs();
+        const Take take = trials.finish(120000);
+        ++endings[take.ending];
+        const double held = double(releasedAt - listeningAt) / 1000.0;
+        const Summary summary = summaryIn(micLogFrom(app.home(), logOffset));
+        QString kept = QStringLiteral("nothing unusual logged");
+        if (summary.seconds >= 0) {
+            kept = QStringLiteral("kept %1 s of a %2 s hold (%3%), %4 moves followed, %5 rebinds")
+                       .arg(summary.seconds, 0, 'f', 1).arg(held, 0, 'f', 1)
+                       .arg(qRound(100 * summary.seconds / held)).arg(summary.moved).arg(summary.rebinds);
+        }
+        if (disturbed) {
+            ++disturbedEndings[kind + QStringLiteral(": ") + take.ending];
+            if (summary.seconds >= 0)
+                shares.append(summary.seconds / held);
+        }
+        say(QStringLiteral("take %1%2: %3; %4").arg(i).arg(disturbed ? QStringLiteral(" (") + kind + u')' : QString(),
+                                                          kept, take.ending));
+        if (!app.running()) {
+            say(QStringLiteral("the program ended"));
+            return 1;
+        }
+        app.waitUntilIdle(60000);
+    }
+    run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("vocelle_mic")});
+    run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), silent});
+    run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), twin});
+    std::sort(shares.begin(), shares.end());
+    QStringList summary;
+    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
+        summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+    QStringList disturbedSummary;
+    for (auto it = disturbedEndings.cbegin(); it != disturbedEndings.cend(); ++it)
+        disturbedSummary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+    const auto share = [&](double q) {
+        return shares.isEmpty() ? QStringLiteral("-")
+                                : QStringLiteral("%1%").arg(qRound(100 * shares.at(qsizetype(q * double(shares.size() - 1)))));
+    };
+    say(QStringLiteral("takes: %1; ended: %2\ndisturbed: %3\nkept of the hold in disturbed takes: least %4, median %5, "
+                       "most %6 (%7 measured)")
+            .arg(count).arg(summary.join(QStringLiteral(", ")), disturbedSummary.join(QStringLiteral(", ")), share(0),
+                 share(0.5), share(1)).arg(shares.size()));
+    return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,6 +450,8 @@ int main(int argc, char** argv)
                       QStringLiteral("n"), QStringLiteral("2")});
     parser.addOption({QStringLiteral("pulse-restarts"), QStringLiteral("Takes with the audio server restarted."),
                       QStringLiteral("n")});
+    parser.addOption({QStringLiteral("moves"), QStringLiteral("Takes with the stream moved in every second one."),
+                      QStringLiteral("n")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
@@ -317,7 +461,12 @@ int main(int argc, char** argv)
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
     setup.style = QStringLiteral("raw");
     QTemporaryDir folder;
-    const QString speech = EndToEndRun::speak(QStringLiteral("Send the report to the team by Friday."), folder.path());
+    // The moves' holds are longer, as a sentence of a few seconds is.
+    const QString speech = EndToEndRun::speak(
+        parser.isSet(QStringLiteral("moves"))
+            ? QStringLiteral("Send the report to the team by Friday, and remind everyone about the budget meeting.")
+            : QStringLiteral("Send the report to the team by Friday."),
+        folder.path());
     if (speech.isEmpty()) {
         say(QStringLiteral("espeak-ng or sox failed"));
         return 1;
@@ -336,6 +485,8 @@ int main(int argc, char** argv)
                      parser.value(QStringLiteral("rebind-every")).toInt(), false);
     if (parser.isSet(QStringLiteral("pulse-restarts")))
         return takes(app, trials, parser.value(QStringLiteral("pulse-restarts")).toInt(), 0, true);
+    if (parser.isSet(QStringLiteral("moves")))
+        return moves(app, trials, parser.value(QStringLiteral("moves")).toInt());
     say(parser.helpText());
     return 2;
 }
