@@ -268,9 +268,9 @@ bool DictationModel::releaseStops(double pressedAt) const
         return false;
     const double speechMs = double(speech.speechFrames) / speech.sampleRate * 1000.0;
     // Too little speech makes a hold a tap: that is for a silent hold. A
-    // take whose capture was cut may have lost what was said during the
-    // cut, and its release ends it all the same.
-    const bool heard = speechMs >= 200 || services_.recorder->captureCut();
+    // take whose capture was cut or moved may not have heard what was said
+    // meanwhile, and its release ends it all the same.
+    const bool heard = speechMs >= 200 || services_.recorder->captureInterrupted();
     return held >= holdThreshold && recorded >= minHoldRecording && heard;
 }
 

@@ -42,9 +42,9 @@ public:
     // Peak-normalised copy of the samples.
     virtual std::vector<float> normalized(const std::vector<float>& samples) const = 0;
     virtual Speech speech() const = 0;
-    // The current (or last) take's capture was cut and bound again: part of
-    // what was said may be missing.
-    virtual bool captureCut() const { return false; }
+    // The current (or last) take's capture was cut and bound again, or moved
+    // to another device: part of what was said may not be in it.
+    virtual bool captureInterrupted() const { return false; }
     // The current (or last) take's microphone was found muted in the audio
     // system, with no sound since.
     virtual bool inputMuted() const { return false; }

@@ -56,9 +56,9 @@ DictationRecorder::Speech PulseRecorder::speech() const
     return {recorder_->speechFrames, recorder_->sampleRate};
 }
 
-bool PulseRecorder::captureCut() const
+bool PulseRecorder::captureInterrupted() const
 {
-    return recorder_->rebinds() > 0;
+    return recorder_->interrupted();
 }
 
 bool PulseRecorder::inputMuted() const

@@ -83,9 +83,9 @@ public:
     static void sweepOrphanRecordings();
     // 16000 Hz, one channel.
     static AudioEngine::Format streamFormat();
-    // Rebinds of the current (or last) take: its capture was cut and bound
-    // again, so part of what was said may be missing.
-    qint64 rebinds() const { return rebindsThisRecording; }
+    // The current (or last) take's capture was cut and bound again, or
+    // moved to another device: part of what was said may not be in it.
+    bool interrupted() const { return rebindsThisRecording > 0 || followedMove; }
     // The take's input was found muted in the audio system, with no sound
     // since.
     bool inputMuted() const

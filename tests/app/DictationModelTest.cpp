@@ -321,7 +321,7 @@ TEST(DictationModel, HoldOrTap)
         qint64 speechFrames; // at 16 kHz
         double sampleRate;
         bool releaseStops;
-        bool cut = false; // the capture was cut and bound again
+        bool cut = false; // the capture was cut, or moved to another device
     } cases[] = {
         {"tap", 0, 0.2, 16000, 16000, false},
         {"hold with speech", 0, 1.0, 16000, 16000, true},
@@ -329,8 +329,8 @@ TEST(DictationModel, HoldOrTap)
         {"hold while silent", 0, 2.0, 3199, 16000, false},
         {"recording started late", 0.5, 1.0, 16000, 16000, false},
         {"no sample rate", 0, 2.0, 16000, 0, false},
-        // What was said while the capture was cut is not heard: the hold
-        // is no tap for that.
+        // What was said while the capture was cut (or moved) is not heard:
+        // the hold is no tap for that.
         {"hold over a cut capture", 0, 2.0, 0, 16000, true, true},
         {"tap over a cut capture", 0, 0.2, 0, 16000, false, true},
     };

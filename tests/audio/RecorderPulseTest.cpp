@@ -387,7 +387,7 @@ TEST_F(RecorderPulse, TakeGoesOnAcrossAnAudioServerRestart)
 
     EXPECT_NEAR(double(before) / 48000, said, 0.35);
     EXPECT_NEAR(double(speechFrames() - before) / 48000, said, 0.35) << micLogLines().join("\n").toStdString();
-    EXPECT_GT(recorder.rebinds(), 0);
+    EXPECT_TRUE(recorder.interrupted());
     EXPECT_FALSE(lost);
 }
 

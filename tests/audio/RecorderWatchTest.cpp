@@ -376,6 +376,7 @@ TEST_F(RecorderWatch, AMovedStreamIsFollowedNotRebuilt)
         EXPECT_TRUE(lines("REBIND").isEmpty());
         EXPECT_EQ(platform.capture.made, made);
         EXPECT_EQ(lines("moved"), QStringList { c.moved });
+        EXPECT_TRUE(recorder.interrupted());
         recorder.stop();
     }
 

@@ -137,6 +137,8 @@ bool EndToEndRun::start(QString* why)
     };
     if (setup_.onboarded)
         config.insert(QStringLiteral("onboarded"), true);
+    for (auto it = setup_.settings.begin(); it != setup_.settings.end(); ++it)
+        config.insert(it.key(), it.value());
     if (!writeFile(data.filePath(QStringLiteral("config.json")), QJsonDocument(config).toJson()))
         return fail(QStringLiteral("cannot write the settings"));
 

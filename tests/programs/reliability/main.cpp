@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sndfile.h>
+
 namespace {
 
 void say(const QString& line)
@@ -332,9 +334,23 @@ QByteArray micLogFrom(const QString& home, qint64 offset)
     return f.readAll();
 }
 
+// Seconds of sound in a file (0 when unreadable).
+double fileSeconds(const QString& path)
+{
+    SF_INFO info {};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f)
+        return 0;
+    sf_close(f);
+    return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0;
+}
+
 // Takes one after another; in every second one, 0.6 s into the speech, the
-// program's stream is moved to another live microphone or to a silent
-// source, or the default microphone is switched (each in turn).
+// program's stream is moved to the other live microphone or to a silent
+// source, or the default microphone is switched (each in turn). What each
+// take kept comes from the recorder's summary in mic.log where it wrote one,
+// else from the take's recording (kept with the training log), which then
+// holds all of it.
 int moves(EndToEndRun& app, Trials& trials, int count)
 {
     const QString twin = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
@@ -354,10 +370,11 @@ int moves(EndToEndRun& app, Trials& trials, int count)
         }
         return ids;
     };
-    bool defaultIsTwin = false;
+    bool defaultIsTwin = false; // takes start on the default microphone
     QMap<QString, int> endings;
     QMap<QString, int> disturbedEndings;
-    QList<double> shares;
+    QList<double> shares;     // kept of the hold, disturbed takes
+    QList<double> calmShares; // and the others
     for (int i = 1; i <= count; ++i) {
         const qint64 logOffset = QFileInfo(app.home() + QStringLiteral("/.vocelle/mic.log")).size();
         const qsizetype from = app.statuses().size();
@@ -383,10 +400,10 @@ int moves(EndToEndRun& app, Trials& trials, int count)
                 run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"),
                                               defaultIsTwin ? QStringLiteral("probe_twin") : QStringLiteral("vocelle_mic")});
             } else {
+                const QString other = defaultIsTwin ? QStringLiteral("vocelle_mic") : QStringLiteral("probe_twin");
                 for (const QString& id : ourStreams())
                     run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), id,
-                                                  kind == kinds.at(0) ? QStringLiteral("probe_twin")
-                                                                      : QStringLiteral("probe_silent")});
+                                                  kind == kinds.at(0) ? other : QStringLiteral("probe_silent")});
             }
         }
         spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
@@ -396,17 +413,19 @@ int moves(EndToEndRun& app, Trials& trials, int count)
         ++endings[take.ending];
         const double held = double(releasedAt - listeningAt) / 1000.0;
         const Summary summary = summaryIn(micLogFrom(app.home(), logOffset));
-        QString kept = QStringLiteral("nothing unusual logged");
-        if (summary.seconds >= 0) {
+        double seconds = summary.seconds;
+        const QList<QJsonObject> log = app.trainingLog();
+        if (seconds < 0 && take.landed && !log.isEmpty() && log.last().contains(QLatin1String("audio")))
+            seconds = fileSeconds(app.home() + QStringLiteral("/.vocelle/") + log.last().value(QLatin1String("audio")).toString());
+        QString kept = QStringLiteral("not measured");
+        if (seconds > 0) {
             kept = QStringLiteral("kept %1 s of a %2 s hold (%3%), %4 moves followed, %5 rebinds")
-                       .arg(summary.seconds, 0, 'f', 1).arg(held, 0, 'f', 1)
-                       .arg(qRound(100 * summary.seconds / held)).arg(summary.moved).arg(summary.rebinds);
+                       .arg(seconds, 0, 'f', 1).arg(held, 0, 'f', 1)
+                       .arg(qRound(100 * seconds / held)).arg(summary.moved).arg(summary.rebinds);
+            (disturbed ? shares : calmShares).append(seconds / held);
         }
-        if (disturbed) {
+        if (disturbed)
             ++disturbedEndings[kind + QStringLiteral(": ") + take.ending];
-            if (summary.seconds >= 0)
-                shares.append(summary.seconds / held);
-        }
         say(QStringLiteral("take %1%2: %3; %4").arg(i).arg(disturbed ? QStringLiteral(" (") + kind + u')' : QString(),
                                                           kept, take.ending));
         if (!app.running()) {
@@ -419,20 +438,24 @@ int moves(EndToEndRun& app, Trials& trials, int count)
     run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), silent});
     run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), twin});
     std::sort(shares.begin(), shares.end());
+    std::sort(calmShares.begin(), calmShares.end());
     QStringList summary;
     for (auto it = endings.cbegin(); it != endings.cend(); ++it)
         summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
     QStringList disturbedSummary;
     for (auto it = disturbedEndings.cbegin(); it != disturbedEndings.cend(); ++it)
         disturbedSummary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
-    const auto share = [&](double q) {
-        return shares.isEmpty() ? QStringLiteral("-")
-                                : QStringLiteral("%1%").arg(qRound(100 * shares.at(qsizetype(q * double(shares.size() - 1)))));
+    const auto spread = [](const QList<double>& all) {
+        const auto at = [&](double q) {
+            return QStringLiteral("%1%").arg(qRound(100 * all.at(qsizetype(q * double(all.size() - 1)))));
+        };
+        return all.isEmpty() ? QStringLiteral("none measured")
+                             : QStringLiteral("least %1, median %2, most %3 (%4 measured)")
+                                   .arg(at(0), at(0.5), at(1)).arg(all.size());
     };
-    say(QStringLiteral("takes: %1; ended: %2\ndisturbed: %3\nkept of the hold in disturbed takes: least %4, median %5, "
-                       "most %6 (%7 measured)")
-            .arg(count).arg(summary.join(QStringLiteral(", ")), disturbedSummary.join(QStringLiteral(", ")), share(0),
-                 share(0.5), share(1)).arg(shares.size()));
+    say(QStringLiteral("takes: %1; ended: %2\ndisturbed: %3\nkept of the hold: disturbed takes %4; others %5")
+            .arg(count).arg(summary.join(QStringLiteral(", ")), disturbedSummary.join(QStringLiteral(", ")),
+                            spread(shares), spread(calmShares)));
     return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
 }
 
@@ -456,6 +479,9 @@ int main(int argc, char** argv)
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
     EndToEndRun::Setup setup;
+    // The moves' figures read what each take kept from its recording.
+    if (parser.isSet(QStringLiteral("moves")))
+        setup.settings.insert(QStringLiteral("keepTrainingAudio"), true);
     setup.speechModel = QStringLiteral("parakeet-v2");
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
