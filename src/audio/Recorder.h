@@ -128,8 +128,10 @@ private:
     void armFirstBufferWatchdog();
     void scheduleFirstBufferCheck(qint64 snapshot, double timeout, double waited);
     void firstBufferCheck(qint64 snapshot, double timeout, double waited);
+    void onlyZeros(double timeout, bool soundBefore);
     void rebindOrLose(const QString& reason);
     void reportMuted();
+    bool followMove(quint32 bound);
     void rebind(const QString& reason, std::optional<quint32> target);
     void declareCaptureLost(const QString& reason);
     void startDeviceWatch();

@@ -27,6 +27,23 @@ AudioDeviceService& devices()
 
 } // namespace
 
+// A stream the audio system moved keeps running where it went (the user's
+// choice, or a microphone that went away): capture follows it onto any
+// input rather than being rebuilt, which would lose what is said meanwhile.
+bool Recorder::followMove(quint32 bound)
+{
+    const std::vector<MicCandidate> inputs = AudioDevices::candidates();
+    if (bound == 0 || std::none_of(inputs.begin(), inputs.end(), [&](const MicCandidate& c) { return c.id == bound; }))
+        return false;
+    if (bound != recordingTarget) {
+        micLog(QStringLiteral("moved: the audio system moved capture to ") + boundNameForLog()
+               + QStringLiteral(" — following it"));
+        recordingTarget = bound;
+        followedMove = true;
+    }
+    return true;
+}
+
 void Recorder::micLog(const QString& message)
 {
     MicLog::write(message);
@@ -226,8 +243,9 @@ void Recorder::firstBufferCheck(qint64 snapshot, double timeout, double waited)
     }
     if (frames == snapshot) {
         // A capture the audio system reports as running is late, not dead:
-        // on a loaded machine the first buffer can take seconds. Rebuilding
-        // it would only throw away what is on its way.
+        // on a loaded machine, or from a source the server feeds in large
+        // blocks, the first buffer can take seconds. Rebuilding it would
+        // only throw away what is on its way.
         if (waited < lateFirstBufferLimit && engine && engine->isFlowing()) {
             scheduleFirstBufferCheck(snapshot, timeout, waited);
             return;
@@ -235,10 +253,14 @@ void Recorder::firstBufferCheck(qint64 snapshot, double timeout, double waited)
         rebindOrLose(QStringLiteral("no audio within %1ms of start").arg(qint64(std::llround(waited * 1000))));
         return;
     }
-    if (peak > 0)
-        return;
-    // Only zeros since the capture was bound. A microphone muted in the
-    // audio system gives exactly that: the user is told, and the take goes on.
+    if (peak == 0)
+        onlyZeros(timeout, soundBefore);
+}
+
+void Recorder::onlyZeros(double timeout, bool soundBefore)
+{
+    // A microphone muted in the audio system gives exactly that: the user
+    // is told, and the take goes on.
     if (engine && engine->inputMuted().value_or(false)) {
         reportMuted();
         return;
@@ -250,7 +272,7 @@ void Recorder::firstBufferCheck(qint64 snapshot, double timeout, double waited)
     // take: a gated microphone in a pause or a link still coming up gives
     // zeros as well.
     if (rebindsThisRecording == 0 || !soundBefore || zerosRebound || rebindsThisRecording >= maxRebinds
-        || engine->isFlowing())
+        || (engine && engine->isFlowing()))
         return;
     zerosRebound = true;
     ++rebindsThisRecording;
@@ -444,23 +466,8 @@ void Recorder::evaluateDrift(const QString& reason)
     }
     const bool running = engine && engine->isRunning();
     const bool unwantedBluetooth = boundBluetooth && !wantedBluetooth;
-    // A stream the audio system moved keeps running where it went (the
-    // user's choice, or a microphone that went away): capture follows it
-    // onto any input rather than being rebuilt, which would lose what is
-    // said meanwhile.
-    const auto isInput = [](quint32 device) {
-        const std::vector<MicCandidate> inputs = AudioDevices::candidates();
-        return std::any_of(inputs.begin(), inputs.end(), [&](const MicCandidate& c) { return c.id == device; });
-    };
-    if (std::exchange(streamMoved, false) && running && bound != 0 && !unwantedBluetooth && isInput(bound)) {
-        if (bound != recordingTarget) {
-            micLog(QStringLiteral("moved: the audio system moved capture to ") + boundNameForLog()
-                   + QStringLiteral(" — following it"));
-            recordingTarget = bound;
-            followedMove = true;
-        }
+    if (std::exchange(streamMoved, false) && running && !unwantedBluetooth && followMove(bound))
         return;
-    }
     if (running && onWanted && !unwantedBluetooth)
         return;
 
