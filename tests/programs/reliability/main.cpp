@@ -54,17 +54,22 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Cuts every recording stream of a client (the program's): moved to a
-// monitor, the recorder ends it and has to bind again.
-void cutTheCapture()
+// Moves every recording stream of a client (the program's) to `source`.
+void moveTheCapture(const QString& source)
 {
     for (const QString& line : run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
                                                              QStringLiteral("source-outputs")})
                                    .split(u'\n', Qt::SkipEmptyParts)) {
         if (line.section(u'\t', 3, 3).startsWith(QLatin1String("protocol-native")))
-            run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), line.section(u'\t', 0, 0),
-                                          QStringLiteral("vocelle_null.monitor")});
+            run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), line.section(u'\t', 0, 0), source});
     }
+}
+
+// Cuts the program's recording: moved to a monitor, the recorder ends it
+// and has to bind again.
+void cutTheCapture()
+{
+    moveTheCapture(QStringLiteral("vocelle_null.monitor"));
 }
 
 // Waits with the events going (the program's statuses, the field's text).
@@ -123,6 +128,27 @@ public:
         app_.focusTarget();
         app_.pressShortcut();
         return app_.waitForStatus(QStringLiteral("Listening\u2026"), 20000, from_);
+    }
+    // The same for take `i` of a series; one that does not start is noted,
+    // let go and given a moment.
+    bool listen(int i, QMap<QString, int>& endings)
+    {
+        if (listen())
+            return true;
+        say(QStringLiteral("take %1: the recording did not start").arg(i));
+        ++endings[QStringLiteral("did not start")];
+        app_.releaseShortcut();
+        pause(2000);
+        return false;
+    }
+    // When the program said it listens, on the run's clock.
+    qint64 listeningAt() const
+    {
+        for (qsizetype k = app_.statuses().size() - 1; k >= from_; --k) {
+            if (app_.statuses().at(k).text == QStringLiteral("Listening\u2026"))
+                return app_.statuses().at(k).atMs;
+        }
+        return app_.nowMs();
     }
 
     // Releases the shortcut and waits until the take ends (text, or the
@@ -247,13 +273,8 @@ int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool res
     QMap<QString, int> endings;
     int rebound = 0;
     for (int i = 1; i <= count; ++i) {
-        if (!trials.listen()) {
-            say(QStringLiteral("take %1: the recording did not start").arg(i));
-            ++endings[QStringLiteral("did not start")];
-            app.releaseShortcut();
-            pause(2000);
+        if (!trials.listen(i, endings))
             continue;
-        }
         std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
         const bool disturbed = restartServer || (rebindEvery > 0 && i % rebindEvery == 0);
         if (disturbed) {
@@ -360,16 +381,6 @@ int moves(EndToEndRun& app, Trials& trials, int count)
                                                          QStringLiteral("source_name=probe_silent")}).trimmed();
     const QStringList kinds {QStringLiteral("moved to another microphone"), QStringLiteral("moved to a silent source"),
                              QStringLiteral("default switched")};
-    const auto ourStreams = [] {
-        QStringList ids;
-        for (const QString& line : run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                                                 QStringLiteral("source-outputs")})
-                                       .split(u'\n', Qt::SkipEmptyParts)) {
-            if (line.section(u'\t', 3, 3).startsWith(QLatin1String("protocol-native")))
-                ids << line.section(u'\t', 0, 0);
-        }
-        return ids;
-    };
     bool defaultIsTwin = false; // takes start on the default microphone
     QMap<QString, int> endings;
     QMap<QString, int> disturbedEndings;
@@ -377,19 +388,9 @@ int moves(EndToEndRun& app, Trials& trials, int count)
     QList<double> calmShares; // and the others
     for (int i = 1; i <= count; ++i) {
         const qint64 logOffset = QFileInfo(app.home() + QStringLiteral("/.vocelle/mic.log")).size();
-        const qsizetype from = app.statuses().size();
-        if (!trials.listen()) {
-            say(QStringLiteral("take %1: the recording did not start").arg(i));
-            ++endings[QStringLiteral("did not start")];
-            app.releaseShortcut();
-            pause(2000);
+        if (!trials.listen(i, endings))
             continue;
-        }
-        qint64 listeningAt = app.nowMs();
-        for (qsizetype k = from; k < app.statuses().size(); ++k) {
-            if (app.statuses().at(k).text == QStringLiteral("Listening\u2026"))
-                listeningAt = app.statuses().at(k).atMs;
-        }
+        const qint64 listeningAt = trials.listeningAt();
         std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
         const bool disturbed = i % 2 == 0;
         const QString kind = disturbed ? kinds.at((i / 2 - 1) % kinds.size()) : QString();
@@ -401,9 +402,7 @@ int moves(EndToEndRun& app, Trials& trials, int count)
                                               defaultIsTwin ? QStringLiteral("probe_twin") : QStringLiteral("vocelle_mic")});
             } else {
                 const QString other = defaultIsTwin ? QStringLiteral("vocelle_mic") : QStringLiteral("probe_twin");
-                for (const QString& id : ourStreams())
-                    run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), id,
-                                                  kind == kinds.at(0) ? other : QStringLiteral("probe_silent")});
+                moveTheCapture(kind == kinds.at(0) ? other : QStringLiteral("probe_silent"));
             }
         }
         spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
