@@ -394,27 +394,25 @@ TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
     const QJsonObject record = expectOneMoreDictation(run, 1);
     EXPECT_EQ(record.value("stop").toString(), "key-release");
 
-    // The server dies a moment into a held dictation and comes back, and the
-    // user says it again: the release ends the take, which lands what was
-    // heard or names the microphone.
-    const QString again = EndToEndRun::speak(QStringLiteral("Send the report to the team by Friday."), folder.path());
-    ASSERT_FALSE(again.isEmpty());
+    // The server dies a moment into a held dictation and is back at once:
+    // what was said before may be lost with it, and nothing is heard since.
+    // The release ends the take all the same (a hold over a cut capture is
+    // no tap), which lands what was heard or names the microphone.
     from = run.statuses().size();
     const QString landed = run.target().text();
     run.focusTarget();
     run.pressShortcut();
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
-    player = EndToEndRun::play(again);
+    player = EndToEndRun::play(speech);
     spinFor(600);
     ASSERT_TRUE(EndToEndRun::stopAudioServer());
     ASSERT_TRUE(EndToEndRun::restoreAudioServer());
     player->waitForFinished(5000);
-    spinFor(2000);
-    ASSERT_TRUE(EndToEndRun::playAndWait(again));
+    spinFor(1500);
     const qsizetype released = run.statuses().size();
     run.releaseShortcut();
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), desktopPatienceMs, released)) << transcript(run);
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, released)) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), desktopPatienceMs, released)) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, released)) << transcript(run);
     if (run.target().text() != landed) {
         EXPECT_EQ(run.trainingLog().last().value("stop").toString(), "key-release") << transcript(run);
     } else {

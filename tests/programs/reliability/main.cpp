@@ -266,63 +266,6 @@ int kills(EndToEndRun& app, Trials& trials, int count)
     return lost + twice + corrupted == 0 ? 0 : 1;
 }
 
-// Takes one after another; each `rebindEvery`-th has its capture cut while
-// the speech plays, or the audio server killed and started again.
-int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool restartServer)
-{
-    QMap<QString, int> endings;
-    int rebound = 0;
-    for (int i = 1; i <= count; ++i) {
-        if (!trials.listen(i, endings))
-            continue;
-        std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
-        const bool disturbed = restartServer || (rebindEvery > 0 && i % rebindEvery == 0);
-        if (disturbed) {
-            pause(600);
-            if (restartServer) {
-                EndToEndRun::stopAudioServer();
-                pause(500);
-                EndToEndRun::restoreAudioServer();
-            } else {
-                cutTheCapture();
-            }
-            ++rebound;
-        }
-        spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
-        // What was said while the capture was down is not heard: the user
-        // says it again once the microphone is back (held, the key is no
-        // tap then, and the take ends at its release).
-        if (disturbed) {
-            pause(3000);
-            EndToEndRun::playAndWait(trials.speech());
-        }
-        const Take take = trials.finish(120000);
-        ++endings[take.ending];
-        say(QStringLiteral("take %1%2: %3").arg(i).arg(disturbed ? QStringLiteral(" (disturbed)") : QString(), take.ending));
-        if (!app.running()) {
-            say(QStringLiteral("the program ended"));
-            return 1;
-        }
-        app.waitUntilIdle(60000);
-    }
-    if (qEnvironmentVariableIsSet("VOCELLE_E2E_KEEP")) {
-        QFile output(app.home() + QStringLiteral("/vocelle-output.log"));
-        if (output.open(QIODevice::WriteOnly))
-            output.write(app.appOutput().toUtf8());
-    }
-    QFile micLog(app.home() + QStringLiteral("/.vocelle/mic.log"));
-    const QByteArray log = micLog.open(QIODevice::ReadOnly) ? micLog.readAll() : QByteArray();
-    QStringList summary;
-    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
-        summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
-    say(QStringLiteral("takes: %1, disturbed: %2; ended: %3; mic.log: %4 rebinds, %5 for only zeros, %6 recovered "
-                       "takes, %7 SILENT captures, %8 captures lost")
-            .arg(count).arg(rebound).arg(summary.join(QStringLiteral(", ")))
-            .arg(log.count("REBIND ")).arg(log.count("(only zeros within")).arg(log.count("(recovered)"))
-            .arg(log.count("SILENT capture")).arg(log.count("CAPTURE LOST")));
-    return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
-}
-
 // The recorder's summary of a take in mic.log (written for takes that were
 // moved, bound again or silent): seconds captured, rebinds and moves.
 struct Summary {
@@ -353,6 +296,79 @@ QByteArray micLogFrom(const QString& home, qint64 offset)
         return {};
     f.seek(offset);
     return f.readAll();
+}
+
+// Takes one after another; each `rebindEvery`-th has its capture cut while
+// the speech plays, or the audio server killed and started again.
+int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool restartServer)
+{
+    QMap<QString, int> endings;
+    int rebound = 0;
+    for (int i = 1; i <= count; ++i) {
+        const qint64 logOffset = QFileInfo(app.home() + QStringLiteral("/.vocelle/mic.log")).size();
+        if (!trials.listen(i, endings))
+            continue;
+        const qint64 listeningAt = trials.listeningAt();
+        std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
+        const bool disturbed = restartServer || (rebindEvery > 0 && i % rebindEvery == 0);
+        if (disturbed) {
+            // The server gets killed once the program heard part of the
+            // speech (the test server passes sound on in blocks of up to
+            // two seconds).
+            pause(restartServer ? 2500 : 600);
+            if (restartServer) {
+                EndToEndRun::stopAudioServer();
+                pause(500);
+                EndToEndRun::restoreAudioServer();
+            } else {
+                cutTheCapture();
+            }
+            ++rebound;
+        }
+        spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
+        // What was said while the capture was down is not heard: the user
+        // says it again once the microphone is back (held, the key is no
+        // tap then, and the take ends at its release).
+        if (disturbed) {
+            pause(3000);
+            EndToEndRun::playAndWait(trials.speech());
+        }
+        const qint64 releasedAt = app.nowMs();
+        const Take take = trials.finish(120000);
+        ++endings[take.ending];
+        // What the take kept, where the recorder summarised it.
+        const Summary summary = summaryIn(micLogFrom(app.home(), logOffset));
+        const QString kept = summary.seconds < 0
+            ? QString()
+            : QStringLiteral(" kept %1 s of a %2 s hold, %3 rebinds;")
+                  .arg(summary.seconds, 0, 'f', 1)
+                  .arg(double(releasedAt - listeningAt) / 1000.0, 0, 'f', 1)
+                  .arg(summary.rebinds);
+        say(QStringLiteral("take %1%2:%3 %4")
+                .arg(i)
+                .arg(disturbed ? QStringLiteral(" (disturbed)") : QString(), kept, take.ending));
+        if (!app.running()) {
+            say(QStringLiteral("the program ended"));
+            return 1;
+        }
+        app.waitUntilIdle(60000);
+    }
+    if (qEnvironmentVariableIsSet("VOCELLE_E2E_KEEP")) {
+        QFile output(app.home() + QStringLiteral("/vocelle-output.log"));
+        if (output.open(QIODevice::WriteOnly))
+            output.write(app.appOutput().toUtf8());
+    }
+    QFile micLog(app.home() + QStringLiteral("/.vocelle/mic.log"));
+    const QByteArray log = micLog.open(QIODevice::ReadOnly) ? micLog.readAll() : QByteArray();
+    QStringList summary;
+    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
+        summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+    say(QStringLiteral("takes: %1, disturbed: %2; ended: %3; mic.log: %4 rebinds, %5 for only zeros, %6 recovered "
+                       "takes, %7 SILENT captures, %8 captures lost")
+            .arg(count).arg(rebound).arg(summary.join(QStringLiteral(", ")))
+            .arg(log.count("REBIND ")).arg(log.count("(only zeros within")).arg(log.count("(recovered)"))
+            .arg(log.count("SILENT capture")).arg(log.count("CAPTURE LOST")));
+    return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
 }
 
 // Seconds of sound in a file (0 when unreadable).
