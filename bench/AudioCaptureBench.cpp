@@ -47,7 +47,7 @@ public:
     std::optional<QString> start() override { return std::nullopt; }
     void stop() override { }
     bool isRunning() override { return true; }
-    void setConfigurationChangeHandler(std::function<void()>) override { }
+    void setConfigurationChangeHandler(std::function<void(Change)>) override { }
 };
 
 class BenchCapture : public AudioCaptureService {

@@ -23,7 +23,12 @@ Q_LOGGING_CATEGORY(statusLog, "vocelle.status", QtInfoMsg)
 // ---- published state ---------------------------------------------------
 
 void DictationModel::setSession(SessionKind v) { session_ = v; Q_EMIT sessionChanged(); }
-void DictationModel::setIsRecording(bool v) { isRecording_ = v; Q_EMIT isRecordingChanged(); }
+void DictationModel::setIsRecording(bool v)
+{
+    isRecording_ = v;
+    Q_EMIT isRecordingChanged();
+    setInputMuted(false); // each recording finds out anew
+}
 void DictationModel::setBusy(bool v)
 {
     busy_ = v;
@@ -46,6 +51,13 @@ void DictationModel::setLastSpeakMs(double v) { lastSpeakMs_ = v; Q_EMIT lastSpe
 void DictationModel::setLastWords(qint64 v) { lastWords_ = v; Q_EMIT lastWordsChanged(); }
 void DictationModel::setPartial(const QString& v) { partial_ = v; Q_EMIT partialChanged(); }
 void DictationModel::setInputLevel(float v) { inputLevel_ = v; Q_EMIT inputLevelChanged(); }
+void DictationModel::setInputMuted(bool v)
+{
+    if (v == inputMuted_)
+        return;
+    inputMuted_ = v;
+    Q_EMIT inputMutedChanged();
+}
 void DictationModel::setPasteFallbackText(const std::optional<QString>& v) { pasteFallbackText_ = v; Q_EMIT pasteFallbackTextChanged(); }
 void DictationModel::setHistory(const QList<HistoryEntry>& v)
 {

@@ -48,6 +48,7 @@ class DictationModel : public QObject {
     Q_PROPERTY(qint64 lastWords READ lastWords NOTIFY lastWordsChanged)
     Q_PROPERTY(QString partial READ partial NOTIFY partialChanged)
     Q_PROPERTY(float inputLevel READ inputLevel NOTIFY inputLevelChanged)
+    Q_PROPERTY(bool inputMuted READ inputMuted NOTIFY inputMutedChanged)
     Q_PROPERTY(QVariant pasteFallbackText READ pasteFallbackTextValue NOTIFY pasteFallbackTextChanged)
     Q_PROPERTY(QVariantList history READ historyValue NOTIFY historyChanged)
     Q_PROPERTY(bool modelReady READ modelReady NOTIFY modelReadyChanged)
@@ -116,6 +117,10 @@ public:
     qint64 lastWords() const { return lastWords_; }
     QString partial() const { return partial_; }
     float inputLevel() const { return inputLevel_; }
+    // The running recording's microphone is muted in the audio system.
+    bool inputMuted() const { return inputMuted_; }
+    // What the session says while it is.
+    static QString mutedNotice();
     std::optional<QString> pasteFallbackText() const { return pasteFallbackText_; }
     const QList<HistoryEntry>& history() const { return history_; }
     // The speech model: what loads, what serves, what downloads.
@@ -317,6 +322,7 @@ Q_SIGNALS:
     void lastWordsChanged();
     void partialChanged();
     void inputLevelChanged();
+    void inputMutedChanged();
     void pasteFallbackTextChanged();
     void historyChanged();
     void modelReadyChanged();
@@ -361,6 +367,7 @@ private:
     void setLastWords(qint64 v);
     void setPartial(const QString& v);
     void setInputLevel(float v);
+    void setInputMuted(bool v);
     void setPasteFallbackText(const std::optional<QString>& v);
     void setHistory(const QList<HistoryEntry>& v);
     // Publishes `next` and lets the history writer bring the file along;
@@ -415,6 +422,8 @@ private:
     // Start-up helpers.
     void backfillInputDeviceName();
     void autoStopFired(const QString& reason);
+    // The recorder found its microphone muted (or sound came after that).
+    void micMuteReported(bool muted);
     void runReleaseFeedCheck(bool beta);
     void makeSpeechModels();
     // The engine every transcription goes to.
@@ -522,6 +531,8 @@ private:
     qint64 lastWords_ = 0;
     QString partial_;
     float inputLevel_ = 0;
+    bool inputMuted_ = false;
+    QString statusBeforeMute_;
     std::optional<QString> pasteFallbackText_;
     QList<HistoryEntry> history_;
     int historyWrites_ = 0; // changes queued whose answer has not come back

@@ -282,7 +282,11 @@ bool DictationModel::releaseStops(double pressedAt) const
     if (!(speech.sampleRate > 0))
         return false;
     const double speechMs = double(speech.speechFrames) / speech.sampleRate * 1000.0;
-    return held >= holdThreshold && recorded >= minHoldRecording && speechMs >= 200;
+    // Too little speech makes a hold a tap: that is for a silent hold. A
+    // take whose capture was cut or moved may not have heard what was said
+    // meanwhile, and its release ends it all the same.
+    const bool heard = speechMs >= 200 || services_.recorder->captureInterrupted();
+    return held >= holdThreshold && recorded >= minHoldRecording && heard;
 }
 
 void DictationModel::hotKeyReleased()

@@ -69,6 +69,8 @@ struct Processed {
 
 struct Capture {
     QString reason;
+    bool interrupted = false; // the capture was cut, or moved to another device
+    bool muted = false;       // the microphone was muted, and nothing came since
     double speakMs = 0;
     double speechMs = 0;
     std::optional<RunningApp> app;
@@ -394,6 +396,8 @@ void DictationModel::endAndProcess()
     c.speakMs = recStart_ ? (now - *recStart_) * 1000.0 : 0;
     const DictationRecorder::Speech speech = services_.recorder->speech();
     c.speechMs = speech.sampleRate > 0 ? double(speech.speechFrames) / speech.sampleRate * 1000.0 : 0;
+    c.interrupted = services_.recorder->captureInterrupted();
+    c.muted = services_.recorder->inputMuted();
     c.app = services_.desktop->frontmostApp();
     if (c.app)
         c.appName = !c.app->name.isEmpty() ? c.app->name : c.app->appId;
@@ -476,6 +480,10 @@ void DictationModel::endAndProcess()
                 self->finish(QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General"));
             else if (c.speechMs > 0 && !self->modelReady())
                 self->finish(self->noModelMessage()); // heard, but no model to hear it with
+            else if (c.muted)
+                self->finish(QStringLiteral("Mic is muted \u2014 no speech detected"));
+            else if (c.interrupted)
+                self->finish(QStringLiteral("Mic was interrupted \u2014 no speech detected"));
             else
                 self->finish(QStringLiteral("No speech detected"));
             co_return;

@@ -1,6 +1,7 @@
 // The start-up sequence of the session object and the watchers it installs.
 #include "app/DictationModel.h"
 
+#include "app/A11yAnnounce.h"
 #include "speech/SpeechModelChooser.h"
 #include "storage/History.h"
 
@@ -128,6 +129,10 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
         if (self)
             self->setInputLevel(level);
     };
+    services_.recorder->onInputMuted = [self](bool muted) {
+        if (self)
+            self->micMuteReported(muted);
+    };
 
     // 19-21.
     registerHotKey();
@@ -153,6 +158,7 @@ DictationModel::~DictationModel()
         services_.recorder->onSilence = nullptr;
         services_.recorder->onCaptureLost = nullptr;
         services_.recorder->onLevel = nullptr;
+        services_.recorder->onInputMuted = nullptr;
     }
     // History changes still on their way reach the file before the session ends.
     History::flush();
@@ -243,6 +249,26 @@ void DictationModel::autoStopFired(const QString& reason)
     } else if (session_ == SessionKind::ask) {
         endAndProcessAsk();
     }
+}
+
+void DictationModel::micMuteReported(bool muted)
+{
+    if (!isRecording_ || muted == inputMuted_)
+        return;
+    setInputMuted(muted);
+    const QString notice = mutedNotice();
+    if (muted) {
+        statusBeforeMute_ = status_;
+        setStatus(notice);
+        A11yAnnounce::say(notice, false);
+    } else if (status_ == notice) {
+        setStatus(statusBeforeMute_);
+    }
+}
+
+QString DictationModel::mutedNotice()
+{
+    return QStringLiteral("Mic is muted \u2014 unmute it to be heard");
 }
 
 void DictationModel::watchAppSwitches()

@@ -42,6 +42,12 @@ public:
     // Peak-normalised copy of the samples.
     virtual std::vector<float> normalized(const std::vector<float>& samples) const = 0;
     virtual Speech speech() const = 0;
+    // The current (or last) take's capture was cut and bound again, or moved
+    // to another device: part of what was said may not be in it.
+    virtual bool captureInterrupted() const { return false; }
+    // The current (or last) take's microphone was found muted in the audio
+    // system, with no sound since.
+    virtual bool inputMuted() const { return false; }
     virtual Stream stream() const = 0;
     // Deletes recordings an earlier run left in the temporary folder.
     virtual void sweepOrphanRecordings() = 0;
@@ -52,4 +58,6 @@ public:
     std::function<void()> onSilence;
     std::function<void()> onCaptureLost;
     std::function<void(float)> onLevel;
+    // The microphone turned out muted (true), or sound came after that (false).
+    std::function<void(bool)> onInputMuted;
 };

@@ -19,6 +19,10 @@ PulseRecorder::PulseRecorder()
         if (onLevel)
             onLevel(level);
     };
+    recorder_->onInputMuted = [this](bool muted) {
+        if (onInputMuted)
+            onInputMuted(muted);
+    };
 }
 
 PulseRecorder::~PulseRecorder() = default;
@@ -50,6 +54,16 @@ DictationRecorder::Speech PulseRecorder::speech() const
 {
     std::lock_guard<std::mutex> lock(recorder_->stateLock);
     return {recorder_->speechFrames, recorder_->sampleRate};
+}
+
+bool PulseRecorder::captureInterrupted() const
+{
+    return recorder_->interrupted();
+}
+
+bool PulseRecorder::inputMuted() const
+{
+    return recorder_->inputMuted();
 }
 
 DictationRecorder::Stream PulseRecorder::stream() const

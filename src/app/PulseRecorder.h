@@ -19,6 +19,8 @@ public:
     std::vector<float> snapshot(qint64 from, std::optional<qint64> count) const override;
     std::vector<float> normalized(const std::vector<float>& samples) const override;
     Speech speech() const override;
+    bool captureInterrupted() const override;
+    bool inputMuted() const override;
     Stream stream() const override;
     void sweepOrphanRecordings() override;
     std::optional<QString> connectedDeviceName(const QString& uid) const override;

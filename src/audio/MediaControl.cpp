@@ -19,7 +19,7 @@ std::optional<DuckedVolume> duckVolume(float fraction)
     if (!output || *output == 0)
         return std::nullopt;
     const auto current = AudioDevices::outputVolume(*output);
-    if (!current || !(*current > 0.001f))
+    if (!current || !(*current > 0.001f) || *current > loudestDuckedVolume)
         return std::nullopt;
     const float lowered = fraction * *current;
     // Keep the undo before changing anything; without it, change nothing.
@@ -65,11 +65,11 @@ void undoLeftoverQuieting()
     for (const QuietUndo::Leftover& left : QuietUndo::leftovers()) {
         if (left.duck) {
             // Only when the output still sits at the ducked volume (a volume
-            // changed since then is the user's), and never above what the
-            // output takes: the file is no proof of what it once was.
+            // changed since then is the user's), and never above what ducking
+            // ever puts back: the file is no proof of what it once was.
             const auto output = AudioPlatform::devices().outputForUID(left.duck->output);
             const auto now = output ? AudioDevices::outputVolume(*output) : std::nullopt;
-            const bool fits = left.duck->volume <= AudioPlatform::devices().maxOutputVolume();
+            const bool fits = left.duck->volume <= loudestDuckedVolume;
             if (now && fits && std::abs(*now - left.duck->ducked) < 0.01f)
                 AudioDevices::setOutputVolume(*output, left.duck->volume);
         }

@@ -20,6 +20,11 @@ struct QuietState {
     std::optional<AudioTap::Muted> muted;
 };
 
+// The loudest output volume ducking lowers and so puts back: the top of the
+// desktops' volume controls (+11 dB). A louder output is left alone (other
+// applications are muted instead), so no undo ever holds more.
+constexpr float loudestDuckedVolume = 1.5253f;
+
 // Lowers the default output to `fraction` of its volume; nullopt when
 // nothing was changed. Main thread. The caller puts the volume back with
 // AudioDevices::setOutputVolume.

@@ -86,9 +86,15 @@ void Recorder::cancel(std::shared_ptr<AudioClock::Work>& work)
 void Recorder::replaceEngine()
 {
     engine = AudioPlatform::capture().makeEngine();
-    engine->setConfigurationChangeHandler([this] {
-        if (configObserver)
+    engine->setConfigurationChangeHandler([this](AudioEngine::Change change) {
+        if (!configObserver)
+            return;
+        if (change == AudioEngine::Change::moved) {
+            streamMoved = true;
+            handleDrift(QStringLiteral("stream moved"));
+        } else {
             handleDrift(QStringLiteral("engine reconfigured"));
+        }
     });
 }
 
@@ -122,11 +128,15 @@ std::optional<Recorder::StartError> Recorder::start()
         peakAmp = 0;
         peakSinceBind = 0;
         soundBeforeBind = false;
+        mutedReported = false;
         speechFrames = 0;
     }
     rebindsThisRecording = 0;
     rebindBudgetLogged = false;
     captureLostFired = false;
+    zerosRebound = false;
+    streamMoved = false;
+    followedMove = false;
     cancel(pendingDriftCheck);
 
     startDiag = QStringLiteral("start uid=%1 chosen=%2 prevDefault=%3 pinned=%4 engineBound=%5 sysDefaultNow=%6 "
@@ -257,6 +267,7 @@ void Recorder::meter(const AudioEngine::Buffer& buffer)
     if (!buffer.data || buffer.frames <= 0)
         return;
     const Level level = measure(buffer);
+    bool unmuted = false;
     {
         std::lock_guard lock(stateLock);
         capturedFrames += buffer.frames;
@@ -264,9 +275,15 @@ void Recorder::meter(const AudioEngine::Buffer& buffer)
         peakSinceBind = std::max(peakSinceBind, level.peak);
         if (level.rms > speechRMS)
             speechFrames += buffer.frames;
+        if (mutedReported && level.peak > 0) {
+            mutedReported = false;
+            unmuted = true;
+        }
     }
     const float shown = std::min(level.peak, 1.0f);
-    post([this, shown] {
+    post([this, shown, unmuted] {
+        if (unmuted && onInputMuted)
+            onInputMuted(false);
         if (onLevel)
             onLevel(shown);
     });
@@ -340,7 +357,7 @@ std::optional<QString> Recorder::stop()
         peak = peakAmp;
     }
     // No summary before the first take.
-    if (!startDiag.isEmpty() && (frames == 0 || peak < 0.002f || rebindsThisRecording > 0)) {
+    if (!startDiag.isEmpty() && (frames == 0 || peak < 0.002f || rebindsThisRecording > 0 || followedMove)) {
         micLog(startDiag);
         micLog(stopSummary(frames, peak));
     }

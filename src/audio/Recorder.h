@@ -46,6 +46,9 @@ public:
     static constexpr qint64 maxStreamSamples = 19'200'000; // 20 minutes at 16 kHz
     static constexpr float speechRMS = 0.018f;
     static constexpr qint64 maxRebinds = 4;
+    // How long a capture the audio system reports as running may keep its
+    // first buffer waiting before it is rebuilt, in seconds.
+    static constexpr double lateFirstBufferLimit = 5.0;
     static constexpr quint32 tapBufferFrames = 4096;
 
     explicit Recorder(QObject* parent = nullptr);
@@ -57,6 +60,9 @@ public:
     std::function<void()> onSilence;
     std::function<void(float)> onLevel; // each buffer's peak, at most 1
     std::function<void()> onCaptureLost;
+    // The input turned out muted in the audio system (true), or sound came
+    // after that (false).
+    std::function<void(bool)> onInputMuted;
 
     // Set before each start.
     bool autoStop = false;
@@ -77,6 +83,16 @@ public:
     static void sweepOrphanRecordings();
     // 16000 Hz, one channel.
     static AudioEngine::Format streamFormat();
+    // The current (or last) take's capture was cut and bound again, or
+    // moved to another device: part of what was said may not be in it.
+    bool interrupted() const { return rebindsThisRecording > 0 || followedMove; }
+    // The take's input was found muted in the audio system, with no sound
+    // since.
+    bool inputMuted() const
+    {
+        std::lock_guard lock(stateLock);
+        return mutedReported;
+    }
 
     // Read by the session: sampleRate with speechFrames under stateLock,
     // streamSamples and streamTruncated under samplesLock.
@@ -110,7 +126,12 @@ private:
     QString boundNameForLog();
     bool isCapturing(quint32 wanted, quint32 bound);
     void armFirstBufferWatchdog();
-    void firstBufferCheck(qint64 snapshot, double timeout);
+    void scheduleFirstBufferCheck(qint64 snapshot, double timeout, double waited);
+    void firstBufferCheck(qint64 snapshot, double timeout, double waited);
+    void onlyZeros(double timeout, bool soundBefore);
+    void rebindOrLose(const QString& reason);
+    void reportMuted();
+    bool followMove(quint32 bound);
     void rebind(const QString& reason, std::optional<quint32> target);
     void declareCaptureLost(const QString& reason);
     void startDeviceWatch();
@@ -134,6 +155,9 @@ private:
     qint64 rebindsThisRecording = 0;
     bool rebindBudgetLogged = false;
     bool captureLostFired = false;
+    bool zerosRebound = false; // only zeros after a rebind bound once more
+    bool streamMoved = false;  // the audio system moved the stream since the last drift check
+    bool followedMove = false; // this take followed its stream to another device
     std::optional<quint32> recordingTarget;
     std::shared_ptr<AudioClock::Work> pendingDriftCheck;
     QString pendingDriftReason;
@@ -141,6 +165,7 @@ private:
     float peakAmp = 0;         // stateLock
     float peakSinceBind = 0;   // stateLock: since the last rebind
     bool soundBeforeBind = false; // stateLock: the take had sound before the last rebind
+    bool mutedReported = false;   // stateLock: the input was reported muted, no sound since
     QString startDiag;
     bool armed = false;        // stateLock
     SilenceDetector silence;   // stateLock

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,23 @@ AudioDeviceService& devices()
 }
 
 } // namespace
+
+// A stream the audio system moved keeps running where it went (the user's
+// choice, or a microphone that went away): capture follows it onto any
+// input rather than being rebuilt, which would lose what is said meanwhile.
+bool Recorder::followMove(quint32 bound)
+{
+    const std::vector<MicCandidate> inputs = AudioDevices::candidates();
+    if (bound == 0 || std::none_of(inputs.begin(), inputs.end(), [&](const MicCandidate& c) { return c.id == bound; }))
+        return false;
+    if (bound != recordingTarget) {
+        micLog(QStringLiteral("moved: the audio system moved capture to ") + boundNameForLog()
+               + QStringLiteral(" — following it"));
+        recordingTarget = bound;
+        followedMove = true;
+    }
+    return true;
+}
 
 void Recorder::micLog(const QString& message)
 {
@@ -187,7 +205,6 @@ bool Recorder::isCapturing(quint32 wanted, quint32 bound)
 
 void Recorder::armFirstBufferWatchdog()
 {
-    cancel(firstBufferWatchdog);
     qint64 snapshot = 0;
     {
         std::lock_guard lock(stateLock);
@@ -198,32 +215,74 @@ void Recorder::armFirstBufferWatchdog()
         timeout = 3.0;
     else if (recordingTarget && AudioDevices::isBluetooth(*recordingTarget))
         timeout = 3.0;
+    scheduleFirstBufferCheck(snapshot, timeout, 0);
+}
+
+void Recorder::scheduleFirstBufferCheck(qint64 snapshot, double timeout, double waited)
+{
+    cancel(firstBufferWatchdog);
     QPointer<Recorder> self(this);
-    firstBufferWatchdog = clock->after(timeout, [self, snapshot, timeout] {
+    firstBufferWatchdog = clock->after(timeout, [self, snapshot, timeout, waited] {
         if (self)
-            self->firstBufferCheck(snapshot, timeout);
+            self->firstBufferCheck(snapshot, timeout, waited + timeout);
     });
 }
 
-void Recorder::firstBufferCheck(qint64 snapshot, double timeout)
+void Recorder::firstBufferCheck(qint64 snapshot, double timeout, double waited)
 {
     if (!capturing)
         return;
-    // Audio came; but after a rebind, a take that had sound getting only
-    // zeros now is as dead as one getting nothing (a capture the audio
-    // server feeds with silence).
-    bool onlyZeros = false;
+    qint64 frames = 0;
+    float peak = 0;
+    bool soundBefore = false;
     {
         std::lock_guard lock(stateLock);
-        if (capturedFrames != snapshot) {
-            if (rebindsThisRecording == 0 || !soundBeforeBind || peakSinceBind > 0)
-                return;
-            onlyZeros = true;
-        }
+        frames = capturedFrames;
+        peak = peakSinceBind;
+        soundBefore = soundBeforeBind;
     }
-    const qint64 ms = qint64(std::llround(timeout * 1000));
-    const QString reason = onlyZeros ? QStringLiteral("only zeros within %1ms of the rebind").arg(ms)
-                                     : QStringLiteral("no audio within %1ms of start").arg(ms);
+    if (frames == snapshot) {
+        // A capture the audio system reports as running is late, not dead:
+        // on a loaded machine, or from a source the server feeds in large
+        // blocks, the first buffer can take seconds. Rebuilding it would
+        // only throw away what is on its way.
+        if (waited < lateFirstBufferLimit && engine && engine->isFlowing()) {
+            scheduleFirstBufferCheck(snapshot, timeout, waited);
+            return;
+        }
+        rebindOrLose(QStringLiteral("no audio within %1ms of start").arg(qint64(std::llround(waited * 1000))));
+        return;
+    }
+    if (peak == 0)
+        onlyZeros(timeout, soundBefore);
+}
+
+void Recorder::onlyZeros(double timeout, bool soundBefore)
+{
+    // A microphone muted in the audio system gives exactly that: the user
+    // is told, and the take goes on.
+    if (engine && engine->inputMuted().value_or(false)) {
+        reportMuted();
+        return;
+    }
+    // After a rebind, a take that had sound and now gets only zeros may be
+    // on a capture the audio server feeds with silence: bound once more,
+    // unless the audio system reports the capture as running (the zeros are
+    // then what the microphone gives). Only once, and never the end of the
+    // take: a gated microphone in a pause or a link still coming up gives
+    // zeros as well.
+    if (rebindsThisRecording == 0 || !soundBefore || zerosRebound || rebindsThisRecording >= maxRebinds
+        || (engine && engine->isFlowing()))
+        return;
+    zerosRebound = true;
+    ++rebindsThisRecording;
+    lastRebindAt = clock->now();
+    rebind(QStringLiteral("only zeros within %1ms of the rebind").arg(qint64(std::llround(timeout * 1000))),
+           wantedInputID());
+}
+
+void Recorder::rebindOrLose(const QString& reason)
+{
     if (rebindsThisRecording < maxRebinds) {
         ++rebindsThisRecording;
         lastRebindAt = clock->now();
@@ -231,6 +290,22 @@ void Recorder::firstBufferCheck(qint64 snapshot, double timeout)
     } else {
         declareCaptureLost(reason);
     }
+}
+
+void Recorder::reportMuted()
+{
+    {
+        std::lock_guard lock(stateLock);
+        if (mutedReported)
+            return;
+        mutedReported = true;
+    }
+    micLog(QStringLiteral("muted: ") + boundNameForLog()
+           + QStringLiteral(" is muted in the audio system — the take goes on"));
+    post([this] {
+        if (onInputMuted)
+            onInputMuted(true);
+    });
 }
 
 void Recorder::rebind(const QString& reason, std::optional<quint32> target)
@@ -247,6 +322,7 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target)
         soundBeforeBind = peakAmp > 0;
         peakSinceBind = 0;
     }
+    streamMoved = false;
     replaceEngine();
 
     if (target) {
@@ -389,7 +465,10 @@ void Recorder::evaluateDrift(const QString& reason)
             onWanted = isCapturing(def->id, bound);
     }
     const bool running = engine && engine->isRunning();
-    if (running && onWanted && !(boundBluetooth && !wantedBluetooth))
+    const bool unwantedBluetooth = boundBluetooth && !wantedBluetooth;
+    if (std::exchange(streamMoved, false) && running && !unwantedBluetooth && followMove(bound))
+        return;
+    if (running && onWanted && !unwantedBluetooth)
         return;
 
     if (rebindsThisRecording < maxRebinds) {

@@ -56,7 +56,19 @@ public:
     // May throw.
     virtual void stop() = 0;
     virtual bool isRunning() = 0;
+    // Whether the audio system reports the capture as running on an awake
+    // device, so that buffers not come yet are late rather than missing.
+    // False where the engine cannot tell.
+    virtual bool isFlowing() { return false; }
+    // Whether the device the capture is on is muted in the audio system;
+    // none where that is not known.
+    virtual std::optional<bool> inputMuted() { return std::nullopt; }
+
+    enum class Change {
+        reconfigured, // the capture may have stopped or changed devices
+        moved,        // the audio system moved the running capture to another device
+    };
     // Called on the main thread when the engine's configuration changed
-    // under it (the input moved to another device, or capture stopped).
-    virtual void setConfigurationChangeHandler(std::function<void()> handler) = 0;
+    // under it.
+    virtual void setConfigurationChangeHandler(std::function<void(Change)> handler) = 0;
 };

@@ -16,6 +16,7 @@ struct SourceLookup {
     QByteArray name;
     pa_sample_spec sampleFormat {};
     bool monitor = false; // what a sink plays, not a microphone
+    bool muted = false;
 };
 
 void onSourceInfo(pa_context*, const pa_source_info* i, int eol, void* user)
@@ -30,6 +31,7 @@ void onSourceInfo(pa_context*, const pa_source_info* i, int eol, void* user)
     q->name = i->name;
     q->sampleFormat = i->sample_spec;
     q->monitor = i->monitor_of_sink != PA_INVALID_INDEX;
+    q->muted = i->mute != 0;
 }
 
 void onServerInfo(pa_context*, const pa_server_info* i, void* user)
@@ -55,7 +57,7 @@ PulseAudioEngine::~PulseAudioEngine()
     closeStream();
 }
 
-std::optional<PulseAudioEngine::Source> PulseAudioEngine::source(bool mayThrow)
+std::optional<PulseAudioEngine::Source> PulseAudioEngine::source(bool mayThrow, quint32 device)
 {
     PulseConnection::Lock lock(m_control);
     QString error;
@@ -66,8 +68,10 @@ std::optional<PulseAudioEngine::Source> PulseAudioEngine::source(bool mayThrow)
         return std::nullopt;
     }
     SourceLookup q { &m_control };
-    if (m_bound) {
-        m_control.wait(pa_context_get_source_info_by_index(c, m_bound - 1, onSourceInfo, &q));
+    if (!device)
+        device = m_bound;
+    if (device) {
+        m_control.wait(pa_context_get_source_info_by_index(c, device - 1, onSourceInfo, &q));
     } else {
         m_control.wait(pa_context_get_server_info(c, onServerInfo, &q));
         if (q.name.isEmpty())
@@ -78,7 +82,7 @@ std::optional<PulseAudioEngine::Source> PulseAudioEngine::source(bool mayThrow)
     // default sink: recording it would take down whatever the speakers play.
     if (!q.found || q.monitor)
         return std::nullopt;
-    return Source { q.index + 1, q.name, Format { double(q.sampleFormat.rate), q.sampleFormat.channels } };
+    return Source { q.index + 1, q.name, Format { double(q.sampleFormat.rate), q.sampleFormat.channels }, q.muted };
 }
 
 bool PulseAudioEngine::hasInputNode()
@@ -151,7 +155,22 @@ std::optional<QString> PulseAudioEngine::start()
     if (!s)
         return QStringLiteral("no input source");
     closeStream();
+    if (auto failure = connect(*s))
+        return failure;
+    // Left to the server, the stream may have gone elsewhere than the
+    // default (a device it remembers for us): never to a monitor.
+    if (!m_bound) {
+        const quint32 on = currentDevice();
+        if (!on || !source(false, on)) {
+            closeStream();
+            return QStringLiteral("no input source");
+        }
+    }
+    return std::nullopt;
+}
 
+std::optional<QString> PulseAudioEngine::connect(const Source& s)
+{
     PulseConnection::Lock lock(m_capture);
     QString error;
     pa_context* c = m_capture.context(&error);
@@ -176,7 +195,9 @@ std::optional<QString> PulseAudioEngine::start()
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
     attr.fragsize = m_tapFrames ? uint32_t(pa_frame_size(&sampleFormat) * m_tapFrames) : uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_record(m_stream, s->name.constData(), &attr, flags) < 0) {
+    // Unbound, the stream is left to the server: it goes to the default
+    // source and moves along when the default changes, without a gap.
+    if (pa_stream_connect_record(m_stream, m_bound ? s.name.constData() : nullptr, &attr, flags) < 0) {
         const QString failure = QString::fromUtf8(pa_strerror(pa_context_errno(c)));
         closeStream();
         return failure;
@@ -194,6 +215,20 @@ std::optional<QString> PulseAudioEngine::start()
     return std::nullopt;
 }
 
+bool PulseAudioEngine::isFlowing()
+{
+    PulseConnection::Lock lock(m_capture);
+    return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY && pa_stream_is_suspended(m_stream) == 0
+        && pa_stream_is_corked(m_stream) == 0;
+}
+
+std::optional<bool> PulseAudioEngine::inputMuted()
+{
+    const quint32 device = currentDevice();
+    const auto s = device ? source(false, device) : std::nullopt;
+    return s ? std::optional<bool>(s->muted) : std::nullopt;
+}
+
 void PulseAudioEngine::stop()
 {
     closeStream();
@@ -205,7 +240,7 @@ bool PulseAudioEngine::isRunning()
     return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
-void PulseAudioEngine::setConfigurationChangeHandler(std::function<void()> handler)
+void PulseAudioEngine::setConfigurationChangeHandler(std::function<void(Change)> handler)
 {
     m_onConfiguration = std::move(handler);
 }
@@ -225,13 +260,13 @@ void PulseAudioEngine::closeStream()
     m_wasReady = false;
 }
 
-void PulseAudioEngine::configurationChanged()
+void PulseAudioEngine::configurationChanged(Change change)
 {
     QMetaObject::invokeMethod(
         &m_mainThread,
-        [this] {
+        [this, change] {
             if (m_onConfiguration)
-                m_onConfiguration();
+                m_onConfiguration(change);
         },
         Qt::QueuedConnection);
 }
@@ -267,7 +302,7 @@ void PulseAudioEngine::onState(pa_stream* s, void* self)
     me->m_capture.signal();
     if (!PA_STREAM_IS_GOOD(state) && me->m_wasReady) {
         me->m_wasReady = false;
-        me->configurationChanged();
+        me->configurationChanged(Change::reconfigured);
     }
 }
 
@@ -281,7 +316,7 @@ void PulseAudioEngine::onMoved(pa_stream* s, void* self)
         pa_operation_unref(op);
     else
         pa_stream_unref(s);
-    static_cast<PulseAudioEngine*>(self)->configurationChanged();
+    static_cast<PulseAudioEngine*>(self)->configurationChanged(Change::moved);
 }
 
 void PulseAudioEngine::onMovedTo(pa_context*, const pa_source_info* i, int eol, void* stream)

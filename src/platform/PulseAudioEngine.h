@@ -11,7 +11,9 @@ class PulseConnection;
 
 // A capture engine on PulseAudio: one record stream, in 32-bit float at the
 // source's own rate and channel count, from the bound source or, when none
-// was bound, from the default source as it is when the engine starts.
+// was bound, from the default source, which the server keeps it on. The
+// server may move the stream to another source (a user's choice, a source
+// that went away): it keeps running there.
 class PulseAudioEngine : public AudioEngine {
 public:
     PulseAudioEngine(PulseConnection& control, PulseConnection& capture);
@@ -27,19 +29,24 @@ public:
     std::optional<QString> start() override;
     void stop() override;
     bool isRunning() override;
-    void setConfigurationChangeHandler(std::function<void()> handler) override;
+    bool isFlowing() override;
+    std::optional<bool> inputMuted() override;
+    void setConfigurationChangeHandler(std::function<void(Change)> handler) override;
 
 private:
     struct Source {
         quint32 id = 0;
         QByteArray name;
         Format format;
+        bool muted = false;
     };
-    // The source to capture from; nullopt when none; throws when the server
-    // cannot be reached.
-    std::optional<Source> source(bool mayThrow);
+    // The source to capture from (or `device`, when given); nullopt when
+    // none; throws when the server cannot be reached.
+    std::optional<Source> source(bool mayThrow, quint32 device = 0);
+    // Opens the record stream; the error when that failed.
+    std::optional<QString> connect(const Source& s);
     void closeStream();
-    void configurationChanged();
+    void configurationChanged(Change change);
     static void onRead(pa_stream* s, size_t bytes, void* self);
     static void onState(pa_stream* s, void* self);
     static void onMoved(pa_stream* s, void* self);
@@ -53,7 +60,7 @@ private:
     std::optional<Format> m_tapFormat;
     quint32 m_tapFrames = 0;
     Tap m_tap;
-    std::function<void()> m_onConfiguration;
+    std::function<void(Change)> m_onConfiguration;
     // Capture loop lock.
     pa_stream* m_stream = nullptr;
     bool m_wasReady = false;

@@ -26,7 +26,7 @@ XwaylandPill* activeInstance = nullptr;
 
 // The session's properties the pill shows, sent again whenever one changes.
 constexpr const char* shownProperties[] = {
-    "session", "isRecording", "busy", "status", "partial", "inputLevel",
+    "session", "isRecording", "busy", "status", "partial", "inputLevel", "inputMuted",
     "pasteFallbackText", "learnPrompt", "thinkingEstimateSec", "config",
 };
 
@@ -245,6 +245,7 @@ QVariantMap XwaylandPill::state() const
     s.insert(QStringLiteral("status"), model->status());
     s.insert(QStringLiteral("partial"), model->partial());
     s.insert(QStringLiteral("inputLevel"), double(model->inputLevel()));
+    s.insert(QStringLiteral("inputMuted"), model->inputMuted());
     s.insert(QStringLiteral("thinkingEstimateSec"), model->thinkingEstimateSec());
     s.insert(QStringLiteral("hudLivePreview"), model->config().hudLivePreview);
     // Absent when there is none (the bus carries no null).

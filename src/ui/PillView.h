@@ -29,6 +29,7 @@ public:
             {QStringLiteral("status"), QString()},
             {QStringLiteral("partial"), QString()},
             {QStringLiteral("inputLevel"), 0.0},
+            {QStringLiteral("inputMuted"), false},
             {QStringLiteral("thinkingEstimateSec"), 3.0},
             {QStringLiteral("config"), QVariantMap {{QStringLiteral("hudLivePreview"), false}}},
             {QStringLiteral("pasteFallbackText"), QVariant()},
@@ -39,7 +40,7 @@ public:
 
     void apply(const QVariantMap& state)
     {
-        for (const char* key : {"session", "isRecording", "busy", "status", "partial", "inputLevel",
+        for (const char* key : {"session", "isRecording", "busy", "status", "partial", "inputLevel", "inputMuted",
                                 "thinkingEstimateSec"}) {
             const QString name = QLatin1String(key);
             if (state.contains(name) && value(name) != state.value(name))

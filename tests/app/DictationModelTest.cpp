@@ -353,6 +353,7 @@ TEST(DictationModel, HoldOrTap)
         qint64 speechFrames; // at 16 kHz
         double sampleRate;
         bool releaseStops;
+        bool cut = false; // the capture was cut, or moved to another device
     } cases[] = {
         {"tap", 0, 0.2, 16000, 16000, false},
         {"hold with speech", 0, 1.0, 16000, 16000, true},
@@ -360,11 +361,16 @@ TEST(DictationModel, HoldOrTap)
         {"hold while silent", 0, 2.0, 3199, 16000, false},
         {"recording started late", 0.5, 1.0, 16000, 16000, false},
         {"no sample rate", 0, 2.0, 16000, 0, false},
+        // What was said while the capture was cut (or moved) is not heard:
+        // the hold is no tap for that.
+        {"hold over a cut capture", 0, 2.0, 0, 16000, true, true},
+        {"tap over a cut capture", 0, 0.2, 0, 16000, false, true},
     };
     for (const auto& c : cases) {
         Session s;
         s.fakes.recorder->startTakes = c.startTakes;
         s.fakes.recorder->speechHeard = {c.speechFrames, c.sampleRate};
+        s.fakes.recorder->cut = c.cut;
         s.press(1);
         ASSERT_TRUE(s.model->isRecording()) << c.name;
         s.wait(c.holdFor - c.startTakes);
@@ -561,6 +567,47 @@ TEST(DictationModel, NoSpeechAndLostMicrophone)
     drainEvents();
     EXPECT_EQ(s.model->status(), QString::fromUtf8("Mic stopped responding \u2014 try another in Settings \u2192 General"));
     EXPECT_TRUE(s.model->history().isEmpty());
+
+    // Nothing heard from a take whose microphone was cut, or is muted:
+    // the microphone is named.
+    const struct {
+        bool cut;
+        bool muted;
+        const char* status;
+    } named[] = {
+        {true, false, "Mic was interrupted \u2014 no speech detected"},
+        {false, true, "Mic is muted \u2014 no speech detected"},
+    };
+    for (const auto& c : named) {
+        s.fakes.recorder->speechHeard = {0, 16000};
+        s.fakes.recorder->cut = c.cut;
+        s.fakes.recorder->muted = c.muted;
+        s.press(1);
+        s.press(1);
+        EXPECT_EQ(s.model->status(), QString::fromUtf8(c.status));
+    }
+}
+
+// A microphone found muted while recording is said (the status line and the
+// pill follow `inputMuted`); sound after that takes the notice back.
+TEST(DictationModel, MutedMicrophoneIsSaidWhileRecording)
+{
+    Session s;
+    s.fakes.recorder->onInputMuted(true); // not recording: nothing
+    EXPECT_FALSE(s.model->inputMuted());
+
+    s.press(1);
+    const QString listening = s.model->status();
+    s.fakes.recorder->onInputMuted(true);
+    EXPECT_TRUE(s.model->inputMuted());
+    EXPECT_EQ(s.model->status(), DictationModel::mutedNotice());
+    s.fakes.recorder->onInputMuted(false);
+    EXPECT_FALSE(s.model->inputMuted());
+    EXPECT_EQ(s.model->status(), listening);
+
+    s.fakes.recorder->onInputMuted(true);
+    s.press(1); // the recording ends: the next one finds out anew
+    EXPECT_FALSE(s.model->inputMuted());
 }
 
 TEST(DictationModel, ClipboardOnlyOffersTheText)

@@ -124,6 +124,10 @@ struct FakeRecorder : DictationRecorder {
     }
     std::vector<float> normalized(const std::vector<float>& s) const override { return s; }
     Speech speech() const override { return speechHeard; }
+    bool cut = false;   // the take's capture was cut or moved
+    bool muted = false; // the take's microphone is muted
+    bool captureInterrupted() const override { return cut; }
+    bool inputMuted() const override { return muted; }
     bool truncated = false;
     Stream stream() const override { return {samples, truncated}; }
     void sweepOrphanRecordings() override { ++sweeps; }

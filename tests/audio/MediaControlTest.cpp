@@ -90,7 +90,7 @@ TEST_F(MediaControlTest, DucksTheDefaultOutputAndKeepsTheUndoUntilItIsRestored)
 // later start must not find it and raise the output again.
 TEST_F(MediaControlTest, BoostedOutputPutBackEndsTheUndo)
 {
-    devices.maxVolume = 1.5f;
+    devices.maxVolume = 32768.0f; // as the audio server reports its top
     devices.outputs[7].volume = 1.5f;
     const auto ducked = MediaControl::duckVolume(0.2f);
     ASSERT_TRUE(ducked);
@@ -101,17 +101,20 @@ TEST_F(MediaControlTest, BoostedOutputPutBackEndsTheUndo)
 }
 
 // What the file says is not written back unless it makes sense: a volume
-// that is no number, not above 0, above what the output takes, or not above
-// the ducked one leaves the output as it is (and the entry goes).
+// that is no number, not above 0, above what ducking ever puts back (though
+// the audio server would take it), or not above the ducked one leaves the
+// output as it is (and the entry goes).
 TEST_F(MediaControlTest, LeftoverVolumesAreCheckedBeforeTheyAreWritten)
 {
+    devices.maxVolume = 32768.0f; // as the audio server reports its top
     struct Case {
         const char* what;
         QJsonValue volume;
         QJsonValue ducked;
     };
     const Case cases[] = {
-        {"above the top", 3.0, 0.1},
+        {"above what ducking puts back", 3.0, 0.1},
+        {"far above it", 30000.0, 0.1},
         {"not a number", "loud", 0.1},
         {"missing", QJsonValue(), 0.1},
         {"negative", -0.5, 0.1},
@@ -142,6 +145,10 @@ TEST_F(MediaControlTest, LeavesQuietOrUnwritableOutputsAlone)
         { "volume not settable", [&] { devices.outputs[7].settable = false; } },
         { "write fails", [&] { devices.outputs[7].writeFails = true; } },
         { "undo cannot be kept", [&] { blockDataFolder(); } },
+        { "louder than ducking puts back", [&] {
+             devices.maxVolume = 32768.0f;
+             devices.outputs[7].volume = 2.0f;
+         } },
     };
     for (const Case& c : cases) {
         SetUp();

@@ -4,6 +4,7 @@
 // scripts/with-desktop (PULSE_SERVER set): pactl, paplay, espeak-ng, sox.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +50,14 @@ inline void unloadModule(const QString& index)
     pactl({ QStringLiteral("unload-module"), index });
 }
 
+// Whether the audio server answers.
+inline bool serverAnswers()
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), { QStringLiteral("info") });
+    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // Runs the event loop until `done` holds or `ms` passed.
 inline bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
@@ -66,6 +75,34 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 30000)
 inline void pump(int ms)
 {
     waitFor([] { return false; }, ms);
+}
+
+// The server of scripts/with-desktop killed without warning, as when it
+// crashes, then let up again by its supervisor; false when it did not go or
+// did not come back.
+inline bool restartServer()
+{
+    const QString dir = qEnvironmentVariable("VOCELLE_TEST_PULSE_DIR");
+    QFile down(dir + QStringLiteral("/down"));
+    QFile pid(dir + QStringLiteral("/../pulse-supervised.pid"));
+    if (dir.isEmpty() || !down.open(QIODevice::WriteOnly) || !pid.open(QIODevice::ReadOnly))
+        return false;
+    down.close();
+    run(QStringLiteral("kill"), { QStringLiteral("-KILL"), QString::fromLatin1(pid.readAll().trimmed()) });
+    const bool gone = waitFor([] { return !serverAnswers(); }, 10000);
+    QFile::remove(down.fileName());
+    return waitFor(serverAnswers, 20000) && gone;
+}
+
+// Our own record streams (the server's modules have theirs).
+inline QStringList clientSourceOutputs()
+{
+    QStringList ids;
+    for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 3, 3).startsWith("protocol-native"))
+            ids << line.section('\t', 0, 0);
+    }
+    return ids;
 }
 
 struct SinkInput {

@@ -42,6 +42,12 @@ protected:
         return recorder.streamSamples.size();
     }
 
+    qint64 speechFrames()
+    {
+        std::lock_guard lock(recorder.stateLock);
+        return recorder.speechFrames;
+    }
+
     // Waits until the recorder has taken `seconds` more from the microphone:
     // measured on the audio server's clock, which a busy machine does not
     // slow, where a pause of ours may pass before any sound arrives.
@@ -139,11 +145,10 @@ TEST_F(RecorderPulse, RecordsSpeechFromTheMicrophoneAs16kMono)
            });
     EXPECT_TRUE(logged.isEmpty() || lateFirstBufferOnly) << logged.join("\n").toStdString();
 
-    qint64 speechFrames = 0;
+    const qint64 heard = speechFrames();
     double rate = 0;
     {
         std::lock_guard lock(recorder.stateLock);
-        speechFrames = recorder.speechFrames;
         rate = recorder.sampleRate;
     }
     EXPECT_EQ(rate, 48000); // the virtual microphone's own rate
@@ -171,7 +176,7 @@ TEST_F(RecorderPulse, RecordsSpeechFromTheMicrophoneAs16kMono)
     EXPECT_NEAR(double(last - first) / 16000, double(refLast - refFirst) / 16000, 0.1);
 
     // Speech frames match the speech in the spoken file.
-    EXPECT_NEAR(double(speechFrames) / rate, speechSeconds(spoken), 0.35);
+    EXPECT_NEAR(double(heard) / rate, speechSeconds(spoken), 0.35);
 }
 
 TEST_F(RecorderPulse, StopsByItselfAfterTheConfiguredSilence)
@@ -215,10 +220,7 @@ TEST_F(RecorderPulse, RecordsFromTheChosenMicrophone)
     }
     ASSERT_TRUE(captureMore(0.5));
     recorder.stop();
-    {
-        std::lock_guard lock(recorder.stateLock);
-        EXPECT_GT(recorder.speechFrames, 0);
-    }
+    EXPECT_GT(speechFrames(), 0);
     EXPECT_FALSE(micLogLines().join("\n").contains("could NOT bind"));
     EXPECT_EQ(AudioDevices::defaultInputName(), QString("Vocelle-Virtual-Microphone"));
     unloadModule(module);
@@ -232,10 +234,6 @@ TEST_F(RecorderPulse, KeepsRecordingWhenItsMicrophoneGoesAway)
     ASSERT_FALSE(module.isEmpty());
     Player player(tone(files.path(), 20.0), "vocelle_mic_in");
     ASSERT_TRUE(player.waitForStream());
-    const auto speechFrames = [this] {
-        std::lock_guard lock(recorder.stateLock);
-        return recorder.speechFrames;
-    };
     recorder.inputDeviceUID = "test_gone";
     ASSERT_FALSE(recorder.start());
     ASSERT_TRUE(waitFor([&] { return speechFrames() > 0; }));
@@ -263,10 +261,6 @@ TEST_F(RecorderPulse, FollowsTheSystemDefaultMidTake)
     // Heard only on the second microphone.
     Player player(tone(files.path(), 30.0), "vocelle_null");
     ASSERT_TRUE(player.waitForStream());
-    const auto speechFrames = [this] {
-        std::lock_guard lock(recorder.stateLock);
-        return recorder.speechFrames;
-    };
     ASSERT_FALSE(recorder.start());
     ASSERT_TRUE(waitFor([&] { return stream().size() > 8000; })); // half a second heard
     EXPECT_EQ(speechFrames(), 0);
@@ -303,84 +297,122 @@ TEST_F(RecorderPulse, EndsTheTakeWhenMovedToAMonitor)
     bool lost = false;
     recorder.onCaptureLost = [&] { lost = true; };
     ASSERT_FALSE(recorder.start());
-    ASSERT_TRUE(waitFor([&] {
-        std::lock_guard lock(recorder.stateLock);
-        return recorder.speechFrames > 0;
-    }));
+    ASSERT_TRUE(waitFor([&] { return speechFrames() > 0; }));
 
     pactl({ "set-default-source", "vocelle_null.monitor" });
-    // Only client streams (the recorder's): the virtual microphone's own
-    // feed is a source output of the server's module and stays where it is.
-    for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts)) {
-        if (line.section('\t', 3, 3).startsWith("protocol-native"))
-            pactl({ "move-source-output", line.section('\t', 0, 0), "vocelle_null.monitor" });
-    }
+    for (const QString& id : clientSourceOutputs())
+        pactl({ "move-source-output", id, "vocelle_null.monitor" });
     const bool ended = waitFor([&] { return lost; }, 20000);
     pactl({ "set-default-source", "vocelle_mic" });
     EXPECT_TRUE(ended) << micLogLines().join('\n').toStdString();
     recorder.stop();
 }
 
-// A capture that is cut while its microphone gives the server nothing but
-// silence (here muted on the server's side): the rebind's new stream gets
-// only zeros, which for a take that had sound is a dead capture. It is
-// bound again; once the microphone gives sound the take goes on, and while
-// it does not the take ends as lost, with the reason in the log.
-TEST_F(RecorderPulse, RebindThatGetsOnlyZerosBindsAgain)
+// The user moves the take's stream to another live microphone, and the
+// default microphone changes under it: the stream goes on where the server
+// moved it, and the take keeps every part of what was said.
+TEST_F(RecorderPulse, MovedStreamKeepsTheWholeTake)
+{
+    REQUIRE_PULSE_SERVER();
+    // A second microphone that hears the same as the first.
+    const QString module = loadModule({ "module-remap-source", "source_name=test_twin", "master=vocelle_mic_in.monitor",
+                                        "source_properties=device.description=Twin-Microphone" });
+    ASSERT_FALSE(module.isEmpty());
+    struct Restore {
+        QString module;
+        ~Restore()
+        {
+            pactl({ "set-default-source", "vocelle_mic" });
+            unloadModule(module);
+        }
+    } restore { module };
+    const QString speech = sentence();
+    const QString reference16 = files.path() + "/reference16.wav";
+    run("sox", { speech, "-r", "16000", reference16 });
+    const Wave reference = readWave(reference16);
+
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(captureMore(0.3));
+    Player player(speech, "vocelle_mic_in");
+    ASSERT_TRUE(player.waitForStream());
+    ASSERT_TRUE(captureMore(1.0));
+    pactl({ "set-default-source", "test_twin" });
+    ASSERT_TRUE(captureMore(1.0));
+    const QStringList ours = clientSourceOutputs();
+    ASSERT_EQ(ours.size(), 1);
+    pactl({ "move-source-output", ours.first(), "vocelle_mic" });
+    ASSERT_TRUE(player.process->waitForFinished(30000));
+    ASSERT_TRUE(captureMore(0.7));
+    recorder.stop();
+
+    const QStringList logged = micLogLines();
+    EXPECT_EQ(logged.filter(QRegularExpression("^moved: .* to (Twin|Vocelle-Virtual)-Microphone")).size(), 2)
+        << logged.join("\n").toStdString();
+    // The whole sentence in one piece: a gap would shorten it and put the
+    // part after it out of line with the rest.
+    const std::vector<float> samples = stream();
+    const auto [first, last] = activeSpan(samples, 0.02f);
+    const auto [refFirst, refLast] = activeSpan(reference.samples, 0.02f);
+    ASSERT_GE(first, 0);
+    EXPECT_GE(double(last - first), 0.95 * double(refLast - refFirst));
+    const auto [shift, correlation] = bestAlignment(samples, reference.samples, first - refFirst, 1600);
+    EXPECT_GT(correlation, 0.95);
+    EXPECT_NEAR(double(last - first - (refLast - refFirst)) / 16000, 0, 0.05);
+}
+
+// The audio server dies and comes back mid-take, the user speaking before
+// and after: the take goes on with what was said on both sides, and it
+// tells that its capture was cut.
+TEST_F(RecorderPulse, TakeGoesOnAcrossAnAudioServerRestart)
+{
+    REQUIRE_PULSE_SERVER();
+    const QString speech = sentence();
+    const double said = speechSeconds(readWave(speech));
+    bool lost = false;
+    recorder.onCaptureLost = [&] { lost = true; };
+    const auto say = [&] {
+        Player player(speech, "vocelle_mic_in");
+        return player.process->waitForFinished(30000) && captureMore(0.3);
+    };
+
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(captureMore(0.3));
+    ASSERT_TRUE(say());
+    const qint64 before = speechFrames();
+    ASSERT_TRUE(restartServer());
+    // Bound again once the server answers; a moment of silence follows.
+    ASSERT_TRUE(captureMore(2.5)) << micLogLines().join("\n").toStdString();
+    ASSERT_TRUE(say());
+    recorder.stop();
+
+    EXPECT_NEAR(double(before) / 48000, said, 0.35);
+    EXPECT_NEAR(double(speechFrames() - before) / 48000, said, 0.35) << micLogLines().join("\n").toStdString();
+    EXPECT_TRUE(recorder.interrupted());
+    EXPECT_FALSE(lost);
+}
+
+// A microphone muted in the audio server gives the take only zeros: the
+// recorder says so and goes on; once unmuted, what is said is heard.
+TEST_F(RecorderPulse, MutedMicrophoneIsSaidAndTheTakeGoesOn)
 {
     REQUIRE_PULSE_SERVER();
     struct Unmute {
         ~Unmute() { pactl({ "set-source-mute", "vocelle_mic", "0" }); }
     } unmute;
-    Player player(tone(files.path(), 120.0), "vocelle_mic_in");
+    Player player(tone(files.path(), 30.0), "vocelle_mic_in");
     ASSERT_TRUE(player.waitForStream());
-    const auto speechFrames = [this] {
-        std::lock_guard lock(recorder.stateLock);
-        return recorder.speechFrames;
-    };
-    // The server moves the stream to a monitor, where the recorder ends it.
-    const auto cutTheCapture = [] {
-        for (const QString& line : pactl({ "list", "short", "source-outputs" }).split('\n', Qt::SkipEmptyParts)) {
-            if (line.section('\t', 3, 3).startsWith("protocol-native"))
-                pactl({ "move-source-output", line.section('\t', 0, 0), "vocelle_null.monitor" });
-        }
-    };
-    const auto logged = [](const char* text) { return micLogLines().join('\n').contains(QLatin1String(text)); };
-    bool lost = false;
-    recorder.onCaptureLost = [&] { lost = true; };
+    std::vector<bool> said;
+    recorder.onInputMuted = [&](bool muted) { said.push_back(muted); };
+    pactl({ "set-source-mute", "vocelle_mic", "1" });
 
-    for (const bool soundComesBack : { true, false }) {
-        SCOPED_TRACE(soundComesBack ? "sound comes back" : "silence stays");
-        clearMicLog();
-        lost = false;
-        ASSERT_FALSE(recorder.start());
-        ASSERT_TRUE(waitFor([&] { return speechFrames() > 0; }));
-        pactl({ "set-source-mute", "vocelle_mic", "1" });
-        cutTheCapture();
-        ASSERT_TRUE(waitFor([&] { return logged("(only zeros within 1500ms of the rebind)"); }, 20000))
-            << micLogLines().join('\n').toStdString();
-        if (soundComesBack) {
-            pactl({ "set-source-mute", "vocelle_mic", "0" });
-            // Rebinds a busy machine makes before the cut (a first buffer
-            // that comes late) draw on the same budget: the take can only
-            // go on where the zeros' rebind left one to spare.
-            static const QRegularExpression zerosRebind(QStringLiteral(R"(REBIND (\d+)/(\d+) \(only zeros)"));
-            const QRegularExpressionMatch spent = zerosRebind.match(micLogLines().join('\n'));
-            if (spent.hasMatch() && spent.captured(1).toInt() < spent.captured(2).toInt()) {
-                const qint64 before = speechFrames();
-                EXPECT_TRUE(waitFor([&] { return speechFrames() > before + 24000; }, 20000))
-                    << micLogLines().join('\n').toStdString();
-                EXPECT_FALSE(lost) << micLogLines().join('\n').toStdString();
-            }
-        } else {
-            EXPECT_TRUE(waitFor([&] { return lost; }, 30000)) << micLogLines().join('\n').toStdString();
-            // The last rebind's stream may also deliver nothing at all in
-            // time on a busy machine: as dead a capture as one of zeros.
-            static const QRegularExpression lostLine(QStringLiteral(
-                R"(CAPTURE LOST \((only zeros within \d+ms of the rebind|no audio within \d+ms of start)\) after 4 rebinds)"));
-            EXPECT_TRUE(micLogLines().join('\n').contains(lostLine)) << micLogLines().join('\n').toStdString();
-        }
-        recorder.stop();
-        pactl({ "set-source-mute", "vocelle_mic", "0" });
-    }
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(waitFor([&] { return !said.empty(); }, 20000)) << micLogLines().join("\n").toStdString();
+    EXPECT_EQ(said, std::vector<bool> { true });
+    EXPECT_EQ(speechFrames(), 0);
+    pactl({ "set-source-mute", "vocelle_mic", "0" });
+    EXPECT_TRUE(waitFor([&] { return speechFrames() > 24000; }, 20000));
+    recorder.stop();
+    EXPECT_EQ(said, (std::vector<bool> { true, false }));
+    for (const QString& line : micLogLines())
+        EXPECT_FALSE(line.startsWith("REBIND")) << line.toStdString();
 }

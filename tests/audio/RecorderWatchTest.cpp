@@ -320,3 +320,178 @@ TEST_F(RecorderWatch, ATakeOnTheSystemDefaultFollowsIt)
     EXPECT_EQ(lines("REBIND"), QStringList { "REBIND 1/4 (system default changed): bound=Built-in → system default" });
     EXPECT_TRUE(engine().running);
 }
+
+// On a loaded machine the first buffer of a capture the audio system reports
+// as running can take seconds: it is waited for, not rebuilt (which would
+// throw away what is on its way). One that never comes is rebuilt once the
+// wait is over; a capture not running is rebuilt at once (above).
+TEST_F(RecorderWatch, ALateFirstBufferOfARunningCaptureIsWaitedFor)
+{
+    platform.capture.configure = [this](FakeAudioEngine& e) {
+        e.defaultDevice = [this] { return devices.defaultIn.value_or(0); };
+        e.flowing = true;
+    };
+    ASSERT_FALSE(recorder.start());
+    clock.advance(3.0);
+    engine().deliver(audio.buffer());
+    clock.advance(10);
+    EXPECT_TRUE(lines("REBIND").isEmpty());
+    EXPECT_EQ(platform.capture.made, 1);
+    recorder.stop();
+
+    ASSERT_FALSE(recorder.start());
+    clock.advance(5.5);
+    EXPECT_TRUE(lines("REBIND").isEmpty());
+    clock.advance(0.1);
+    EXPECT_EQ(lines("REBIND"),
+              QStringList { "REBIND 1/4 (no audio within 5600ms of start): bound=Built-in → system default" });
+}
+
+// A stream the audio system moves keeps running where it went (the user
+// moved it, the default changed, its microphone went away): capture follows
+// it without a gap, and later checks leave it there. Moved onto a Bluetooth
+// headset nobody asked for, or moved and then stopped, it is bound again.
+TEST_F(RecorderWatch, AMovedStreamIsFollowedNotRebuilt)
+{
+    const struct {
+        const char* uid;
+        quint32 to;
+        const char* moved;
+    } follows[] = {
+        { "", 2, "moved: the audio system moved capture to USB Mic — following it" },
+        { "usb", 1, "moved: the audio system moved capture to Built-in — following it" },
+    };
+    for (const auto& c : follows) {
+        SCOPED_TRACE(c.uid);
+        clearMicLog();
+        choose(c.uid);
+        ASSERT_FALSE(recorder.start());
+        const int made = platform.capture.made;
+        engine().deliver(audio.buffer());
+        engine().moveTo(c.to);
+        clock.advance(0.5);
+        devices.fireDefaultChanged();
+        engine().reconfigure();
+        clock.advance(0.5);
+        EXPECT_TRUE(lines("REBIND").isEmpty());
+        EXPECT_EQ(platform.capture.made, made);
+        EXPECT_EQ(lines("moved"), QStringList { c.moved });
+        EXPECT_TRUE(recorder.interrupted());
+        recorder.stop();
+    }
+
+    clearMicLog();
+    choose("");
+    ASSERT_FALSE(recorder.start());
+    engine().deliver(audio.buffer());
+    engine().moveTo(3);
+    clock.advance(0.5);
+    EXPECT_EQ(lines("REBIND"), QStringList { "REBIND 1/4 (stream moved): bound=Headset → system default" });
+    engine().deliver(audio.buffer());
+    engine().moveTo(2);
+    engine().running = false;
+    engine().reconfigure();
+    clock.advance(0.5);
+    EXPECT_EQ(lines("REBIND").last(),
+              "REBIND 2/4 (engine reconfigured, engine stopped): bound=USB Mic → system default");
+    EXPECT_TRUE(lines("moved").isEmpty());
+}
+
+// After a rebind, a take that had sound and now gets only zeros is bound
+// once more. Zeros after that are kept as they come (a gated microphone in
+// a pause, a Bluetooth link still coming up): no further rebind, and the
+// take is never ended for them. Zeros from a capture the audio system
+// reports as running are what the microphone gives: no rebind at all.
+TEST_F(RecorderWatch, OnlyZerosAfterARebindBindOnceMoreAndNeverEndTheTake)
+{
+    const TestAudio zeros = TestAudio::tone(4800, 0.0f);
+    const auto cutThenZeros = [&](int seconds) {
+        engine().deliver(audio.buffer());
+        engine().running = false;
+        engine().reconfigure();
+        clock.advance(0.5);
+        for (int i = 0; i < seconds * 2; ++i) {
+            engine().deliver(zeros.buffer());
+            clock.advance(0.5);
+        }
+    };
+    platform.capture.configure = [this](FakeAudioEngine& e) {
+        e.defaultDevice = [this] { return devices.defaultIn.value_or(0); };
+        e.flowing = true;
+    };
+    ASSERT_FALSE(recorder.start());
+    cutThenZeros(10);
+    EXPECT_EQ(lines("REBIND").size(), 1);
+    recorder.stop();
+    clearMicLog();
+
+    platform.capture.configure = [this](FakeAudioEngine& e) {
+        e.defaultDevice = [this] { return devices.defaultIn.value_or(0); };
+    };
+    ASSERT_FALSE(recorder.start());
+    cutThenZeros(20);
+    processEvents();
+    EXPECT_EQ(lines("REBIND").size(), 2);
+    EXPECT_EQ(lines("REBIND").last(),
+              "REBIND 2/4 (only zeros within 1500ms of the rebind): bound=Built-in → system default");
+    EXPECT_TRUE(lines("CAPTURE LOST").isEmpty());
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(clock.pending().empty());
+
+    // Zeros before any rebind are a quiet microphone, nothing more.
+    recorder.stop();
+    clearMicLog();
+    ASSERT_FALSE(recorder.start());
+    for (int i = 0; i < 10; ++i) {
+        engine().deliver(zeros.buffer());
+        clock.advance(0.5);
+    }
+    EXPECT_TRUE(micLogLines().isEmpty());
+}
+
+// A microphone muted in the audio system gives only zeros: that is said,
+// once, and the take goes on where it is, whether found at the start or
+// after a rebind. Sound after that says it is back.
+TEST_F(RecorderWatch, AMutedMicrophoneIsSaidAndTheTakeGoesOn)
+{
+    const TestAudio zeros = TestAudio::tone(4800, 0.0f);
+    std::vector<bool> said;
+    recorder.onInputMuted = [&](bool muted) { said.push_back(muted); };
+    for (const bool afterRebind : { false, true }) {
+        SCOPED_TRACE(afterRebind ? "after a rebind" : "at the start");
+        clearMicLog();
+        said.clear();
+        platform.capture.configure = [this, afterRebind](FakeAudioEngine& e) {
+            e.defaultDevice = [this] { return devices.defaultIn.value_or(0); };
+            e.muted = !afterRebind;
+        };
+        ASSERT_FALSE(recorder.start());
+        if (afterRebind) {
+            engine().deliver(audio.buffer());
+            platform.capture.configure = [this](FakeAudioEngine& e) {
+                e.defaultDevice = [this] { return devices.defaultIn.value_or(0); };
+                e.muted = true;
+            };
+            engine().running = false;
+            engine().reconfigure();
+            clock.advance(0.5);
+        }
+        const int made = platform.capture.made;
+        for (int i = 0; i < 20; ++i) {
+            engine().deliver(zeros.buffer());
+            clock.advance(0.5);
+        }
+        processEvents();
+        EXPECT_EQ(lines("muted"), QStringList { "muted: Built-in is muted in the audio system — the take goes on" });
+        EXPECT_EQ(said, std::vector<bool> { true });
+        EXPECT_TRUE(recorder.inputMuted());
+        EXPECT_EQ(platform.capture.made, made);
+        EXPECT_EQ(lost, 0);
+
+        engine().deliver(audio.buffer());
+        processEvents();
+        EXPECT_EQ(said, (std::vector<bool> { true, false }));
+        EXPECT_FALSE(recorder.inputMuted());
+        recorder.stop();
+    }
+}

@@ -31,6 +31,8 @@ public:
         bool waitUntilIdle = true;
         // False: a newcomer, who has not been through the first-run setup.
         bool onboarded = true;
+        // Settings written on top of the run's own.
+        QJsonObject settings;
         // Variables set for Vocelle on top of the desktop's (a Wayland
         // display, the Qt platform).
         QList<QPair<QString, QString>> environment;

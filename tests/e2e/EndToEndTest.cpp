@@ -457,6 +457,33 @@ TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
     const QJsonObject record = expectOneMoreDictation(run, 1);
     EXPECT_EQ(record.value("stop").toString(), "key-release");
+
+    // The server dies a moment into a held dictation and is back at once:
+    // what was said before may be lost with it, and nothing is heard since.
+    // The release ends the take all the same (a hold over a cut capture is
+    // no tap), which lands what was heard or names the microphone.
+    from = run.statuses().size();
+    const QString landed = run.target().text();
+    run.focusTarget();
+    run.pressShortcut();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << transcript(run);
+    player = EndToEndRun::play(speech);
+    spinFor(600);
+    ASSERT_TRUE(EndToEndRun::stopAudioServer());
+    ASSERT_TRUE(EndToEndRun::restoreAudioServer());
+    player->waitForFinished(5000);
+    spinFor(1500);
+    const qsizetype released = run.statuses().size();
+    run.releaseShortcut();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), desktopPatienceMs, released)) << transcript(run);
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, released)) << transcript(run);
+    if (run.target().text() != landed) {
+        EXPECT_EQ(run.trainingLog().last().value("stop").toString(), "key-release") << transcript(run);
+    } else {
+        const QStringList said = run.statusTexts(released);
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const QString& s) { return s.startsWith("Mic "); }))
+            << transcript(run);
+    }
 }
 
 } // namespace

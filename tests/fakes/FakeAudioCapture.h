@@ -28,10 +28,13 @@ public:
 
     quint32 bound = 0;
     bool running = false;
+    // What the audio system says of the capture.
+    bool flowing = false;
+    std::optional<bool> muted;
     Tap tapBlock;
     std::optional<Format> tapFormat;
     quint32 tapFrames = 0;
-    std::function<void()> onConfiguration;
+    std::function<void(Change)> onConfiguration;
 
     explicit FakeAudioEngine(FakeAudioCapture* owner)
         : m_owner(owner)
@@ -47,7 +50,14 @@ public:
     void reconfigure()
     {
         if (onConfiguration)
-            onConfiguration();
+            onConfiguration(Change::reconfigured);
+    }
+    // The audio system moves the running capture to `device`.
+    void moveTo(quint32 device)
+    {
+        bound = device;
+        if (onConfiguration)
+            onConfiguration(Change::moved);
     }
 
     bool hasInputNode() override
@@ -101,7 +111,12 @@ public:
         running = false;
     }
     bool isRunning() override { return running; }
-    void setConfigurationChangeHandler(std::function<void()> handler) override { onConfiguration = std::move(handler); }
+    bool isFlowing() override { return running && flowing; }
+    std::optional<bool> inputMuted() override { return muted; }
+    void setConfigurationChangeHandler(std::function<void(Change)> handler) override
+    {
+        onConfiguration = std::move(handler);
+    }
 
 private:
     FakeAudioCapture* m_owner;

@@ -67,6 +67,10 @@ TestCase {
         hud.model = state({ isRecording: true, partial: " words arrive " })
         compare(named(hud, "previewLine").text, "words arrive")
         compare(named(hud, "previewLine").color, ThemeManager.palette.ink2)
+        // A muted microphone is said in place of what was heard.
+        hud.model = state({ isRecording: true, partial: "words arrive", inputMuted: true })
+        compare(named(hud, "previewLine").text, "Mic is muted — unmute it to be heard")
+        compare(named(hud, "previewLine").color, ThemeManager.palette.live)
         hud.model = state({ isRecording: true, config: { hudLivePreview: false } })
         verify(!named(hud, "previewLine").visible, "no second line without the live preview")
         compare(hud.height, 60 * ThemeManager.comfort.textScale)

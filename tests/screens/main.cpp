@@ -1000,6 +1000,10 @@ QList<std::pair<QString, QVariantMap>> hudStates()
     recording[QStringLiteral("isRecording")] = true;
     recording[QStringLiteral("inputLevel")] = 0.18;
     recording[QStringLiteral("partial")] = QStringLiteral("so the plan for next week is to send the draft to Anna by Friday");
+    // The microphone found muted while recording.
+    QVariantMap muted = recording;
+    muted[QStringLiteral("inputLevel")] = 0.0;
+    muted[QStringLiteral("inputMuted")] = true;
     QVariantMap thinking = idle;
     thinking[QStringLiteral("busy")] = true;
     QVariantMap fallback = idle;
@@ -1027,7 +1031,7 @@ QList<std::pair<QString, QVariantMap>> hudStates()
     }());
     return {{QStringLiteral("status"), idle}, {QStringLiteral("status-no-model"), noModel},
             {QStringLiteral("status-downloading"), downloading}, {QStringLiteral("recording"), recording},
-            {QStringLiteral("thinking"), thinking}, {QStringLiteral("paste-fallback"), fallback},
+            {QStringLiteral("recording-muted"), muted}, {QStringLiteral("thinking"), thinking}, {QStringLiteral("paste-fallback"), fallback},
             {QStringLiteral("learn"), learn}, {QStringLiteral("learned"), learned}};
 }
 

@@ -8,6 +8,11 @@ QString HUDViewModel::previewLine(const QString& partial) const
     return HUDController::previewLine(partial);
 }
 
+QString HUDViewModel::mutedLine() const
+{
+    return DictationModel::mutedNotice();
+}
+
 void HUDViewModel::undoLearn(QObject* session) const
 {
     if (auto* model = qobject_cast<DictationModel*>(session)) {

@@ -15,6 +15,8 @@ public:
 
     // The live-preview text trimmed, "Listening…" while nothing is heard.
     Q_INVOKABLE QString previewLine(const QString& partial) const;
+    // The line shown instead while the microphone is muted.
+    Q_INVOKABLE QString mutedLine() const;
     // Forgets the variant a confirmed learn prompt added, announces it and
     // dismisses the prompt; nothing when the session's prompt is gone or
     // not confirmed.

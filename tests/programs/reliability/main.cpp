@@ -10,10 +10,15 @@
 //                                             the recorder binds again
 //   vocelle_reliability --pulse-restarts 10   the audio server killed and started
 //                                             again while listening
+//   vocelle_reliability --moves 100           dictations one after another, every
+//                                             second one's stream moved to another
+//                                             microphone, to a silent source, or the
+//                                             default microphone switched
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
-// for the others, how each take ended.
+// for the others, how each take ended (and, for moves, how much of each
+// disturbed hold the take kept).
 #include "e2e/EndToEndRun.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMap>
 #include <QRandomGenerator>
@@ -29,6 +35,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sndfile.h>
 
 namespace {
 
@@ -46,17 +54,22 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Cuts every recording stream of a client (the program's): moved to a
-// monitor, the recorder ends it and has to bind again.
-void cutTheCapture()
+// Moves every recording stream of a client (the program's) to `source`.
+void moveTheCapture(const QString& source)
 {
     for (const QString& line : run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
                                                              QStringLiteral("source-outputs")})
                                    .split(u'\n', Qt::SkipEmptyParts)) {
         if (line.section(u'\t', 3, 3).startsWith(QLatin1String("protocol-native")))
-            run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), line.section(u'\t', 0, 0),
-                                          QStringLiteral("vocelle_null.monitor")});
+            run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), line.section(u'\t', 0, 0), source});
     }
+}
+
+// Cuts the program's recording: moved to a monitor, the recorder ends it
+// and has to bind again.
+void cutTheCapture()
+{
+    moveTheCapture(QStringLiteral("vocelle_null.monitor"));
 }
 
 // Waits with the events going (the program's statuses, the field's text).
@@ -115,6 +128,27 @@ public:
         app_.focusTarget();
         app_.pressShortcut();
         return app_.waitForStatus(QStringLiteral("Listening\u2026"), 20000, from_);
+    }
+    // The same for take `i` of a series; one that does not start is noted,
+    // let go and given a moment.
+    bool listen(int i, QMap<QString, int>& endings)
+    {
+        if (listen())
+            return true;
+        say(QStringLiteral("take %1: the recording did not start").arg(i));
+        ++endings[QStringLiteral("did not start")];
+        app_.releaseShortcut();
+        pause(2000);
+        return false;
+    }
+    // When the program said it listens, on the run's clock.
+    qint64 listeningAt() const
+    {
+        for (qsizetype k = app_.statuses().size() - 1; k >= from_; --k) {
+            if (app_.statuses().at(k).text == QStringLiteral("Listening\u2026"))
+                return app_.statuses().at(k).atMs;
+        }
+        return app_.nowMs();
     }
 
     // Releases the shortcut and waits until the take ends (text, or the
@@ -232,6 +266,38 @@ int kills(EndToEndRun& app, Trials& trials, int count)
     return lost + twice + corrupted == 0 ? 0 : 1;
 }
 
+// The recorder's summary of a take in mic.log (written for takes that were
+// moved, bound again or silent): seconds captured, rebinds and moves.
+struct Summary {
+    double seconds = -1; // -1: none written
+    int rebinds = 0;
+    int moved = 0;
+};
+
+Summary summaryIn(const QByteArray& log)
+{
+    Summary s;
+    for (const QByteArray& line : log.split('\n')) {
+        if (line.contains("] REBIND "))
+            ++s.rebinds;
+        if (line.contains("] moved: "))
+            ++s.moved;
+        const qsizetype at = line.indexOf(" dur=");
+        if (line.contains("] stop frames=") && at > 0)
+            s.seconds = line.mid(at + 5, line.indexOf('s', at + 5) - at - 5).toDouble();
+    }
+    return s;
+}
+
+QByteArray micLogFrom(const QString& home, qint64 offset)
+{
+    QFile f(home + QStringLiteral("/.vocelle/mic.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    f.seek(offset);
+    return f.readAll();
+}
+
 // Takes one after another; each `rebindEvery`-th has its capture cut while
 // the speech plays, or the audio server killed and started again.
 int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool restartServer)
@@ -239,17 +305,17 @@ int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool res
     QMap<QString, int> endings;
     int rebound = 0;
     for (int i = 1; i <= count; ++i) {
-        if (!trials.listen()) {
-            say(QStringLiteral("take %1: the recording did not start").arg(i));
-            ++endings[QStringLiteral("did not start")];
-            app.releaseShortcut();
-            pause(2000);
+        const qint64 logOffset = QFileInfo(app.home() + QStringLiteral("/.vocelle/mic.log")).size();
+        if (!trials.listen(i, endings))
             continue;
-        }
+        const qint64 listeningAt = trials.listeningAt();
         std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
         const bool disturbed = restartServer || (rebindEvery > 0 && i % rebindEvery == 0);
         if (disturbed) {
-            pause(600);
+            // The server gets killed once the program heard part of the
+            // speech (the test server passes sound on in blocks of up to
+            // two seconds).
+            pause(restartServer ? 2500 : 600);
             if (restartServer) {
                 EndToEndRun::stopAudioServer();
                 pause(500);
@@ -267,9 +333,20 @@ int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool res
             pause(3000);
             EndToEndRun::playAndWait(trials.speech());
         }
+        const qint64 releasedAt = app.nowMs();
         const Take take = trials.finish(120000);
         ++endings[take.ending];
-        say(QStringLiteral("take %1%2: %3").arg(i).arg(disturbed ? QStringLiteral(" (disturbed)") : QString(), take.ending));
+        // What the take kept, where the recorder summarised it.
+        const Summary summary = summaryIn(micLogFrom(app.home(), logOffset));
+        const QString kept = summary.seconds < 0
+            ? QString()
+            : QStringLiteral(" kept %1 s of a %2 s hold, %3 rebinds;")
+                  .arg(summary.seconds, 0, 'f', 1)
+                  .arg(double(releasedAt - listeningAt) / 1000.0, 0, 'f', 1)
+                  .arg(summary.rebinds);
+        say(QStringLiteral("take %1%2:%3 %4")
+                .arg(i)
+                .arg(disturbed ? QStringLiteral(" (disturbed)") : QString(), kept, take.ending));
         if (!app.running()) {
             say(QStringLiteral("the program ended"));
             return 1;
@@ -294,6 +371,109 @@ int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool res
     return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
 }
 
+// Seconds of sound in a file (0 when unreadable).
+double fileSeconds(const QString& path)
+{
+    SF_INFO info {};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f)
+        return 0;
+    sf_close(f);
+    return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0;
+}
+
+// Takes one after another; in every second one, 0.6 s into the speech, the
+// program's stream is moved to the other live microphone or to a silent
+// source, or the default microphone is switched (each in turn). What each
+// take kept comes from the recorder's summary in mic.log where it wrote one,
+// else from the take's recording (kept with the training log), which then
+// holds all of it.
+int moves(EndToEndRun& app, Trials& trials, int count)
+{
+    const QString twin = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                                       QStringLiteral("source_name=probe_twin"),
+                                                       QStringLiteral("master=vocelle_mic_in.monitor")}).trimmed();
+    const QString silent = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                                         QStringLiteral("source_name=probe_silent")}).trimmed();
+    const QStringList kinds {QStringLiteral("moved to another microphone"), QStringLiteral("moved to a silent source"),
+                             QStringLiteral("default switched")};
+    bool defaultIsTwin = false; // takes start on the default microphone
+    QMap<QString, int> endings;
+    QMap<QString, int> disturbedEndings;
+    QList<double> shares;     // kept of the hold, disturbed takes
+    QList<double> calmShares; // and the others
+    for (int i = 1; i <= count; ++i) {
+        const qint64 logOffset = QFileInfo(app.home() + QStringLiteral("/.vocelle/mic.log")).size();
+        if (!trials.listen(i, endings))
+            continue;
+        const qint64 listeningAt = trials.listeningAt();
+        std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
+        const bool disturbed = i % 2 == 0;
+        const QString kind = disturbed ? kinds.at((i / 2 - 1) % kinds.size()) : QString();
+        if (disturbed) {
+            pause(600);
+            if (kind == kinds.at(2)) {
+                defaultIsTwin = !defaultIsTwin;
+                run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"),
+                                              defaultIsTwin ? QStringLiteral("probe_twin") : QStringLiteral("vocelle_mic")});
+            } else {
+                const QString other = defaultIsTwin ? QStringLiteral("vocelle_mic") : QStringLiteral("probe_twin");
+                moveTheCapture(kind == kinds.at(0) ? other : QStringLiteral("probe_silent"));
+            }
+        }
+        spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
+        pause(300);
+        const qint64 releasedAt = app.nowMs();
+        const Take take = trials.finish(120000);
+        ++endings[take.ending];
+        const double held = double(releasedAt - listeningAt) / 1000.0;
+        const Summary summary = summaryIn(micLogFrom(app.home(), logOffset));
+        double seconds = summary.seconds;
+        const QList<QJsonObject> log = app.trainingLog();
+        if (seconds < 0 && take.landed && !log.isEmpty() && log.last().contains(QLatin1String("audio")))
+            seconds = fileSeconds(app.home() + QStringLiteral("/.vocelle/") + log.last().value(QLatin1String("audio")).toString());
+        QString kept = QStringLiteral("not measured");
+        if (seconds > 0) {
+            kept = QStringLiteral("kept %1 s of a %2 s hold (%3%), %4 moves followed, %5 rebinds")
+                       .arg(seconds, 0, 'f', 1).arg(held, 0, 'f', 1)
+                       .arg(qRound(100 * seconds / held)).arg(summary.moved).arg(summary.rebinds);
+            (disturbed ? shares : calmShares).append(seconds / held);
+        }
+        if (disturbed)
+            ++disturbedEndings[kind + QStringLiteral(": ") + take.ending];
+        say(QStringLiteral("take %1%2: %3; %4").arg(i).arg(disturbed ? QStringLiteral(" (") + kind + u')' : QString(),
+                                                          kept, take.ending));
+        if (!app.running()) {
+            say(QStringLiteral("the program ended"));
+            return 1;
+        }
+        app.waitUntilIdle(60000);
+    }
+    run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("vocelle_mic")});
+    run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), silent});
+    run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), twin});
+    std::sort(shares.begin(), shares.end());
+    std::sort(calmShares.begin(), calmShares.end());
+    QStringList summary;
+    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
+        summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+    QStringList disturbedSummary;
+    for (auto it = disturbedEndings.cbegin(); it != disturbedEndings.cend(); ++it)
+        disturbedSummary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+    const auto spread = [](const QList<double>& all) {
+        const auto at = [&](double q) {
+            return QStringLiteral("%1%").arg(qRound(100 * all.at(qsizetype(q * double(all.size() - 1)))));
+        };
+        return all.isEmpty() ? QStringLiteral("none measured")
+                             : QStringLiteral("least %1, median %2, most %3 (%4 measured)")
+                                   .arg(at(0), at(0.5), at(1)).arg(all.size());
+    };
+    say(QStringLiteral("takes: %1; ended: %2\ndisturbed: %3\nkept of the hold: disturbed takes %4; others %5")
+            .arg(count).arg(summary.join(QStringLiteral(", ")), disturbedSummary.join(QStringLiteral(", ")),
+                            spread(shares), spread(calmShares)));
+    return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,16 +488,26 @@ int main(int argc, char** argv)
                       QStringLiteral("n"), QStringLiteral("2")});
     parser.addOption({QStringLiteral("pulse-restarts"), QStringLiteral("Takes with the audio server restarted."),
                       QStringLiteral("n")});
+    parser.addOption({QStringLiteral("moves"), QStringLiteral("Takes with the stream moved in every second one."),
+                      QStringLiteral("n")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
     EndToEndRun::Setup setup;
+    // The moves' figures read what each take kept from its recording.
+    if (parser.isSet(QStringLiteral("moves")))
+        setup.settings.insert(QStringLiteral("keepTrainingAudio"), true);
     setup.speechModel = QStringLiteral("parakeet-v2");
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
     setup.style = QStringLiteral("raw");
     QTemporaryDir folder;
-    const QString speech = EndToEndRun::speak(QStringLiteral("Send the report to the team by Friday."), folder.path());
+    // The moves' holds are longer, as a sentence of a few seconds is.
+    const QString speech = EndToEndRun::speak(
+        parser.isSet(QStringLiteral("moves"))
+            ? QStringLiteral("Send the report to the team by Friday, and remind everyone about the budget meeting.")
+            : QStringLiteral("Send the report to the team by Friday."),
+        folder.path());
     if (speech.isEmpty()) {
         say(QStringLiteral("espeak-ng or sox failed"));
         return 1;
@@ -336,6 +526,8 @@ int main(int argc, char** argv)
                      parser.value(QStringLiteral("rebind-every")).toInt(), false);
     if (parser.isSet(QStringLiteral("pulse-restarts")))
         return takes(app, trials, parser.value(QStringLiteral("pulse-restarts")).toInt(), 0, true);
+    if (parser.isSet(QStringLiteral("moves")))
+        return moves(app, trials, parser.value(QStringLiteral("moves")).toInt());
     say(parser.helpText());
     return 2;
 }

@@ -137,9 +137,11 @@ Item {
                     visible: root.livePreview
                     width: 232 * root.s
                     readonly property string partial: root.model ? root.model.partial : ""
-                    text: viewModel.previewLine(partial)
+                    readonly property bool muted: root.model ? root.model.inputMuted === true : false
+                    text: muted ? viewModel.mutedLine() : viewModel.previewLine(partial)
                     font: ThemeManager.typography.display(11.5, Font.Normal)
-                    color: partial.trim().length > 0 ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
+                    color: muted ? ThemeManager.palette.live
+                                 : partial.trim().length > 0 ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
                     maximumLineCount: 1
                     elide: Text.ElideLeft
                     horizontalAlignment: Text.AlignLeft
