@@ -62,6 +62,19 @@ QString whyUnwritable(const QString& path)
     return why;
 }
 
+// Why what is at the lock file's place cannot be a lock file; empty when it
+// is a plain file or nothing. Asked before the lock is taken: opening a pipe
+// or a device in its place would wait for ever.
+QString notAFile(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder is in its place");
+    return QStringLiteral("something that is not a file is in its place");
+}
+
 // Why a lock file that is there is no running copy's: empty when a process
 // holds it (every copy keeps its lock file locked while it runs).
 QString notACopysLock(const QString& path)
@@ -70,10 +83,8 @@ QString notACopysLock(const QString& path)
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0)
         return {}; // gone meanwhile: the next start tries again
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("a folder is in its place");
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("something that is not a file is in its place");
+    if (const QString why = notAFile(path); !why.isEmpty())
+        return why;
     const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -102,6 +113,10 @@ SingleInstance::Outcome SingleInstance::acquire()
     problem_ = DataFolder::problem();
     if (!problem_.isEmpty())
         return Outcome::failed;
+    if (const QString why = notAFile(lockPath()); !why.isEmpty()) {
+        problem_ = lockPath() + QStringLiteral(" cannot be made: ") + why;
+        return Outcome::failed;
+    }
     lock_ = std::make_unique<QLockFile>(lockPath());
     lock_->setStaleLockTime(0); // a lock is stale only when its process is gone
     if (lock_->tryLock(0)) {

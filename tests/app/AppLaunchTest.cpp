@@ -224,10 +224,11 @@ public Q_SLOTS:
 
 // Where the data folder, or the lock file in it, cannot be made, the
 // program says what stopped it (a read-only file system, a full disk,
-// something in the lock file's place), not that another copy is running;
-// on the terminal, and, for a start from the application menu, in the
-// desktop's notifications. (A mount namespace of its own holds the mounts;
-// without the right to make one the test is skipped.)
+// something in the lock file's place, also a pipe that would hang the
+// start), not that another copy is running; on the terminal, and, for a
+// start from the application menu, in the desktop's notifications. (A mount
+// namespace of its own holds the mounts; without the right to make one the
+// test is skipped.)
 TEST(AppStartProblems, SaysWhatStoppedIt)
 {
     QTemporaryDir home;
@@ -256,6 +257,8 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
          folder + QStringLiteral("/vocelle.lock cannot be written: No space left on device")},
         {"a folder in the lock file's place", R"(mkdir -p -m 700 "$HOME/.vocelle/vocelle.lock")",
          folder + QStringLiteral("/vocelle.lock cannot be made: a folder is in its place")},
+        {"a pipe in the lock file's place", R"(mkdir -p -m 700 "$HOME/.vocelle" && mkfifo "$HOME/.vocelle/vocelle.lock")",
+         folder + QStringLiteral("/vocelle.lock cannot be made: something that is not a file is in its place")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
