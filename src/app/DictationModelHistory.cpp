@@ -78,9 +78,7 @@ void DictationModel::keepDictation(const QString& id, const std::optional<Histor
         } else {
             unsaved_.append({id, std::nullopt, record, journaled});
             saveError_ = JsonFile::lastWriteError();
-            refreshSaveProblem();
-            // Once the dictation has said how its text landed.
-            post([this] { sayNotSaved(); });
+            sayNotSaved();
             retryUnsaved();
         }
     }
@@ -124,12 +122,15 @@ void DictationModel::historyTook(const QList<HistoryEntry>& entries, const Histo
 void DictationModel::sayNotSaved()
 {
     refreshSaveProblem();
-    // In the status line at once, where nothing else is being said; the
-    // home screen and the tray menu keep saying it.
-    if (leaving_ || saveProblem_.isEmpty() || (status_ != restingStatus() && status_ != savedFlash_))
-        return;
-    savedFlash_ = saveProblemShort();
-    flashStatus(savedFlash_);
+    // In the status line too, once the dictation has said how its text
+    // landed, where nothing else is being said; the home screen and the tray
+    // menu keep saying it.
+    post([this] {
+        if (leaving_ || saveProblem_.isEmpty() || (status_ != restingStatus() && status_ != savedFlash_))
+            return;
+        savedFlash_ = saveProblemShort();
+        flashStatus(savedFlash_);
+    });
 }
 
 bool DictationModel::writeWaitingRecords()
@@ -261,6 +262,7 @@ void DictationModel::foldJournal()
 {
     const QList<DictationJournal::Pending> pending = DictationJournal::pending();
     const QList<HistoryEntry> stored = pending.isEmpty() ? QList<HistoryEntry>() : History::load();
+    QStringList waiting;
     for (const DictationJournal::Pending& p : pending) {
         Unsaved u {p.id, std::nullopt, std::nullopt, true};
         if (p.entry && std::none_of(stored.cbegin(), stored.cend(), [&](const HistoryEntry& e) { return e.id == p.id; }))
@@ -270,10 +272,11 @@ void DictationModel::foldJournal()
         if (p.record && !p.logged && !services_.vocabulary->trainingLogHolds(*p.record))
             u.record = p.record;
         if (u.entry || u.record) {
-            DictationJournal::adopt(p.id);
+            waiting.append(p.id);
             unsaved_.append(u);
         }
     }
+    DictationJournal::adopt(waiting);
     if (unsaved_.isEmpty()) {
         DictationJournal::clear();
         return;

@@ -101,9 +101,9 @@ void noteLogged(const QString& id)
     appendLine({{QStringLiteral("logged"), id}}, false);
 }
 
-void adopt(const QString& id)
+void adopt(const QStringList& ids)
 {
-    onTheirWay().insert(id);
+    onTheirWay() = QSet<QString>(ids.cbegin(), ids.cend());
 }
 
 void settle(const QString& id)

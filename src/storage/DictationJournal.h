@@ -39,9 +39,10 @@ bool record(const QString& id, const std::optional<HistoryEntry>& entry, const s
 // The training-log record of `id` is written.
 void noteLogged(const QString& id);
 
-// A dictation the journal held at the start is on its way again in this
-// run (the history did not take it yet).
-void adopt(const QString& id);
+// At the start: the dictations the journal holds that are on their way
+// again in this run (the data folder did not take them yet); the only ones
+// on their way so far.
+void adopt(const QStringList& ids);
 
 // Everything about `id` has reached its files. The journal is removed once
 // no dictation recorded or adopted in this run is still on its way.

@@ -1046,7 +1046,6 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
     SmallDisk disk(DataFolder::path());
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small file system here";
-    Config::set(QStringLiteral("logTraining"), true);
     double wallMs = 1.7e12; // one clock for every run
     struct Run {
         FakeSession fakes;
@@ -1090,6 +1089,7 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
     auto run = std::make_unique<Run>(wallMs);
     run->dictate(QStringLiteral("before the disk filled"));
     ASSERT_EQ(texts(), QStringList {"before the disk filled"});
+    run->model->update(QStringLiteral("logTraining"), QJsonValue(true));
     disk.fill();
     run->dictate(QStringLiteral("one"));
     EXPECT_EQ(run->model->status(), QString::fromUtf8("Disk full \u2014 1 dictation waits to be saved"));
@@ -1101,7 +1101,7 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
               "on device). Vocelle keeps them safe and saves them as soon as there is room again, so free up some "
               "space on that disk.");
     EXPECT_EQ(texts().size(), 1);
-    EXPECT_EQ(TrainingLog::sampleCount(), 1);
+    EXPECT_EQ(TrainingLog::sampleCount(), 0);
     EXPECT_FALSE(QFile::exists(DictationJournal::path()));
     EXPECT_EQ(DictationJournal::pending().size(), 2);
     EXPECT_EQ(modeOf(cacheJournal), 0600u);
@@ -1126,7 +1126,7 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
     run->wait(2.0);
     EXPECT_EQ(texts(), QStringList({"three", "two", "one", "before the disk filled"}));
     EXPECT_EQ(run->model->history(), History::load());
-    EXPECT_EQ(TrainingLog::sampleCount(), 4);
+    EXPECT_EQ(TrainingLog::sampleCount(), 3);
     EXPECT_TRUE(run->model->saveProblem().isEmpty());
     EXPECT_TRUE(DictationJournal::pending().isEmpty());
     EXPECT_FALSE(QFile::exists(cacheJournal));
