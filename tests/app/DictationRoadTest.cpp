@@ -1078,7 +1078,7 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
             drainEvents();
         }
     };
-    const QString cacheJournal = DictationJournal::places().at(1);
+    const QString cacheJournal = DataFolder::cachePath() + QStringLiteral("/pending_dictations.jsonl");
     const auto texts = [] {
         QStringList out;
         for (const HistoryEntry& e : History::load())

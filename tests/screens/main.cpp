@@ -1438,6 +1438,7 @@ int main(int argc, char** argv)
             QDir().mkdir(History::path());
             // A dictation the training log has not taken yet.
             homeSession.vocabulary->onDisk = true;
+            QFile::rename(TrainingLog::logPath(), TrainingLog::logPath() + QStringLiteral(".kept"));
             QDir().mkdir(TrainingLog::logPath());
             writeDataFile(QStringLiteral("pending_dictations.jsonl"),
                           R"({"id":"waiting","record":{"id":"waiting","final":"Call the printer people."}})" "\n");
@@ -1476,6 +1477,7 @@ int main(int argc, char** argv)
                 && ok;
             QDir().rmdir(History::path());
             QDir().rmdir(TrainingLog::logPath());
+            QFile::rename(TrainingLog::logPath() + QStringLiteral(".kept"), TrainingLog::logPath());
             devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(1, "Built-in Microphone", "builtin")};
             devices.defaultIn = 1;
         }
