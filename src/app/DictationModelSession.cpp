@@ -143,6 +143,19 @@ Kept kept(const Config& config, const Capture& c, const Processed& p, double at)
 
 // A take being processed that the journal does not hold yet.
 struct DictationModel::TakeInFlight {
+    TakeInFlight(const Capture& c, DictationRecorder& recorder, std::shared_ptr<SpeechEngine> engine,
+                 std::shared_ptr<bool> cancelled)
+        : capture(c)
+        , engine(std::move(engine))
+        , cancelled(std::move(cancelled))
+    {
+        take.file = c.file;
+        take.frozenText = c.frozenText;
+        take.truncated = c.truncated;
+        if (!c.truncated && c.speechMs > 0)
+            take.tail = recorder.normalized(recorder.snapshot(c.frozenSamples, std::nullopt));
+        take.bias = c.bias;
+    }
     Capture capture;
     TakeTranscription::Take take;
     std::shared_ptr<SpeechEngine> engine;
@@ -483,16 +496,7 @@ void DictationModel::endAndProcess()
     auto cancelled = std::make_shared<bool>(false);
     processingCancelled_ = cancelled;
     // Kept in view until the journal has it, for a process that ends first.
-    auto flight = std::make_shared<TakeInFlight>();
-    flight->capture = c;
-    flight->take.file = c.file;
-    flight->take.frozenText = c.frozenText;
-    flight->take.truncated = c.truncated;
-    if (!c.truncated && c.speechMs > 0)
-        flight->take.tail = services_.recorder->normalized(services_.recorder->snapshot(c.frozenSamples, std::nullopt));
-    flight->take.bias = c.bias;
-    flight->engine = engine();
-    flight->cancelled = cancelled;
+    auto flight = std::make_shared<TakeInFlight>(c, *services_.recorder, engine(), cancelled);
     inFlight_[c.id] = flight;
     // Dictations land in the order they were spoken: this one after the one
     // before it, which may still be processed behind this recording.
