@@ -3,6 +3,7 @@
 #include "storage/Config.h"
 #include "storage/History.h"
 #include "app/ShellServices.h"
+#include "platform/WorkerThreads.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -76,8 +77,7 @@ void AppDelegate::quit()
         if (hasSheets()) {
             // A modal sheet would block the normal way out.
             History::flush();
-            std::fflush(nullptr);
-            ::_exit(0);
+            WorkerThreads::leaveNow(0);
         }
         QCoreApplication::quit();
     });

@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -77,6 +79,9 @@ class DictationModel : public QObject {
     // Which of Vocelle's files could not be read and are left alone; empty
     // when every file read.
     Q_PROPERTY(QString readProblem READ readProblem NOTIFY readProblemChanged)
+    // Dictations the data folder did not take (its disk is full): how many,
+    // why, and that they are kept until it does; empty when none waits.
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
     Q_PROPERTY(QVariant pendingTab READ pendingTabValue WRITE setPendingTabValue NOTIFY pendingTabChanged)
 
     // Written by screens (the pill and home buttons, the first-run flow).
@@ -159,6 +164,28 @@ public:
     // empty for none.
     static QString readProblemText(const QList<JsonFile::ReadFailure>& failures,
                                    const QList<JsonFile::SetAside>& setAside = {});
+    QString saveProblem() const { return saveProblem_; }
+    // The same in a few words, for the status line and the tray menu.
+    QString saveProblemShort() const;
+    // The sentence for `count` dictations waiting for the history (or only
+    // for the training log) because of `error`; empty without an error.
+    static QString saveProblemText(qsizetype count, bool forHistory, const QString& error);
+
+    // The process is ending: the event loop runs no more and the compute
+    // threads are stopped. Keeps what this run still holds of the user's
+    // dictations: a take still being processed is transcribed here (by a
+    // deadline) and kept with its words as heard; what the data folder did
+    // not take is written once more, and else left in the journal for the
+    // next start. Recordings left in the recordings folder go. Main thread.
+    struct Leaving {
+        qsizetype keptForLater = 0; // in the journal, for the next start
+        qsizetype lost = 0;         // nowhere to keep them
+        QString error;              // why they are not saved
+        QString journal;            // where they wait
+    };
+    Leaving keepBeforeLeaving();
+    // What to say about it; empty when everything is saved.
+    static QString leavingText(const Leaving& left);
     std::optional<Tab> pendingTab() const { return pendingTab_; }
     void setPendingTab(std::optional<Tab> tab);
 
@@ -347,6 +374,7 @@ Q_SIGNALS:
     void learnPromptChanged();
     void recleaningChanged();
     void readProblemChanged();
+    void saveProblemChanged();
     void pendingTabChanged();
     // The text was not typed and is offered on the home screen only: the
     // window brings the latest dictation into view.
@@ -378,16 +406,38 @@ private:
     QFuture<History::Written> changeHistory(const QList<HistoryEntry>& next, QFuture<History::Written> write,
                                             bool showNow = true);
     // Dictations an earlier run pasted but did not get to keep (it ended
-    // first) go into the history and the training log.
+    // first, or the data folder did not take them) go into the history and
+    // the training log.
     void foldJournal();
-    // A finished dictation, kept in the history; the future finishes once
-    // the file has it.
-    QFuture<History::Written> addToHistory(const HistoryEntry& entry, bool showNow = true);
-    // Sees the dictation into the history: one the file did not take (a
-    // full disk) is tried again every little while until it does. The
+    // Finished dictations, kept in the history; the future finishes once
+    // the file has them.
+    QFuture<History::Written> addToHistory(const QList<HistoryEntry>& entries, bool showNow = true);
+    // Sees a finished dictation into the history and the training log, as
+    // far as each is kept: what the data folder does not take (a full disk)
+    // waits, is said, and is written as soon as there is room again. The
     // journal, when it holds the dictation, lets go of it then.
-    void keepForHistory(const HistoryEntry& entry, QFuture<History::Written> written, bool journaled);
-    void retryHistory();
+    void keepDictation(const QString& id, const std::optional<HistoryEntry>& entry,
+                       const std::optional<QJsonObject>& record, bool journaled);
+    // What one write of waiting entries to the history did.
+    void historyTook(const QList<HistoryEntry>& entries, const History::Written& written, bool journaled);
+    // Writes the waiting training-log records; false at the first that
+    // does not go in.
+    bool writeWaitingRecords();
+    QList<HistoryEntry> waitingEntries() const;
+    // Lets go of what is written, and says what still waits.
+    void dropSaved();
+    void refreshSaveProblem();
+    // A dictation was not saved: the status line says so now.
+    void sayNotSaved();
+    // Writes everything that waits, at once, as soon as the disk that holds
+    // the data folder has room again (or every little while, for other
+    // failures).
+    void retryUnsaved();
+    // The takes being processed, kept with their words as heard (transcribed
+    // now where that was not done yet).
+    void keepTakesInFlight(std::chrono::steady_clock::time_point deadline, Leaving& left);
+    // The take's processing has written it down, or ended without words.
+    void takeLanded(const QString& id);
     // The published list with the first entry of that id given a new text.
     QList<HistoryEntry> historyUpdated(const QString& id, const QString& text, qint64 words) const;
     void setHotKeyConflict(bool v);
@@ -536,12 +586,21 @@ private:
     std::optional<QString> pasteFallbackText_;
     QList<HistoryEntry> history_;
     int historyWrites_ = 0; // changes queued whose answer has not come back
+    // A finished dictation a store of the data folder did not take yet.
     struct Unsaved {
-        HistoryEntry entry;
-        bool journaled = false;
+        QString id;
+        std::optional<HistoryEntry> entry;
+        std::optional<QJsonObject> record;
+        bool journaled = false; // the journal holds it meanwhile
     };
-    QList<Unsaved> unsavedHistory_; // dictations the history file did not take yet
-    bool retryingHistory_ = false;
+    QList<Unsaved> unsaved_;
+    QString saveError_; // why the last write of a waiting dictation failed
+    QString saveProblem_;
+    QString savedFlash_; // the status line's last word about it
+    bool retryingSaves_ = false;
+    bool leaving_ = false; // keepBeforeLeaving() has run
+    struct TakeInFlight;
+    std::map<QString, std::shared_ptr<TakeInFlight>> inFlight_; // by dictation id
     bool hotKeyConflict_ = false;
     Config config_;
     bool showOnboarding_ = false;

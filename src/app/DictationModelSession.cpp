@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <cmath>
@@ -141,6 +142,71 @@ Kept kept(const Config& config, const Capture& c, const Processed& p, double at)
 }
 
 } // namespace
+
+// A take being processed that the journal does not hold yet.
+struct DictationModel::TakeInFlight {
+    TakeInFlight(const Capture& c, DictationRecorder& recorder, std::shared_ptr<SpeechEngine> engine,
+                 std::shared_ptr<bool> cancelled)
+        : capture(c)
+        , engine(std::move(engine))
+        , cancelled(std::move(cancelled))
+    {
+        take.file = c.file;
+        take.frozenText = c.frozenText;
+        take.truncated = c.truncated;
+        if (!c.truncated && c.speechMs > 0)
+            take.tail = recorder.normalized(recorder.snapshot(c.frozenSamples, std::nullopt));
+        take.bias = c.bias;
+    }
+    Capture capture;
+    TakeTranscription::Take take;
+    std::shared_ptr<SpeechEngine> engine;
+    std::shared_ptr<bool> cancelled;
+    std::optional<QString> raw; // once transcribed
+    double transcribeSeconds = 0;
+    std::optional<Kept> kept;   // its final words, which the journal did not take
+};
+
+void DictationModel::takeLanded(const QString& id)
+{
+    inFlight_.erase(id);
+}
+
+void DictationModel::keepTakesInFlight(std::chrono::steady_clock::time_point deadline, Leaving& left)
+{
+    const auto takes = std::exchange(inFlight_, {});
+    for (const auto& [id, t] : takes) {
+        if (*t->cancelled)
+            continue;
+        Kept keep;
+        if (t->kept) {
+            keep = *t->kept;
+        } else {
+            // No cleanup now: the words as heard, which History can clean
+            // up again later.
+            std::optional<QString> raw = t->raw;
+            if (!raw && t->capture.speechMs > 0)
+                raw = TakeTranscription::transcribeNow(*t->engine, t->take, deadline);
+            if (!raw) {
+                if (t->capture.speechMs > 0)
+                    ++left.lost; // not transcribed in time
+                continue;
+            }
+            if (raw->isEmpty())
+                continue;
+            Processed p;
+            p.raw = p.repaired = p.finalText = *raw;
+            const std::optional<RunningApp>& app = t->capture.app;
+            p.style = cleanupStyleFor(app && !app->appId.isEmpty() ? std::optional<QString>(app->appId) : std::nullopt);
+            p.transcribeSeconds = t->transcribeSeconds;
+            p.cleanup.verdict = QStringLiteral("skipped: Vocelle ended first");
+            keep = kept(config_, t->capture, p, services_.epochMs());
+        }
+        if (!keep.entry && !keep.record)
+            continue;
+        unsaved_.append({id, keep.entry, keep.record, DictationJournal::record(id, keep.entry, keep.record)});
+    }
+}
 
 // ---- starting and running a recording -------------------------------------
 
@@ -433,6 +499,9 @@ void DictationModel::endAndProcess()
 
     auto cancelled = std::make_shared<bool>(false);
     processingCancelled_ = cancelled;
+    // Kept in view until the journal has it, for a process that ends first.
+    auto flight = std::make_shared<TakeInFlight>(c, *services_.recorder, engine(), cancelled);
+    inFlight_[c.id] = flight;
     // Dictations land in the order they were spoken: this one after the one
     // before it, which may still be processed behind this recording.
     auto landed = std::make_shared<QPromise<void>>();
@@ -443,22 +512,18 @@ void DictationModel::endAndProcess()
     // over it, it is no longer the session's: it says nothing and ends
     // nothing, but still lands its text.
     [](QPointer<DictationModel> self, Capture c, std::shared_ptr<bool> cancelled,
-        std::shared_ptr<SpeechEngine> engine, std::shared_ptr<QPromise<void>> landed,
+        std::shared_ptr<TakeInFlight> flight, std::shared_ptr<QPromise<void>> landed,
         QFuture<void> before) -> QCoro::Task<> {
         const LandingDone landing {std::move(landed)};
+        const auto stillInFlight = qScopeGuard([self, id = c.id] {
+            if (self)
+                self->takeLanded(id);
+        });
         const auto current = [&] { return self && self->processingCancelled_ == cancelled; };
         const double t0 = self->services_.monotonicSeconds();
         QString raw;
         if (c.speechMs > 0) {
-            TakeTranscription::Take take;
-            take.file = c.file;
-            take.frozenText = c.frozenText;
-            take.truncated = c.truncated;
-            if (!c.truncated)
-                take.tail = self->services_.recorder->normalized(
-                    self->services_.recorder->snapshot(c.frozenSamples, std::nullopt));
-            take.bias = c.bias;
-            QCoro::Task<QString> heard = TakeTranscription::transcribe(engine, std::move(take));
+            QCoro::Task<QString> heard = TakeTranscription::transcribe(flight->engine, flight->take);
             raw = co_await std::move(heard);
         }
         if (!self) {
@@ -466,6 +531,9 @@ void DictationModel::endAndProcess()
             co_return;
         }
         const double transcribeSeconds = self->services_.monotonicSeconds() - t0;
+        flight->raw = raw;
+        flight->transcribeSeconds = transcribeSeconds;
+        flight->take = {}; // heard: its audio is of no more use
         const bool keep = self->config_.logTraining && self->config_.keepTrainingAudio && !raw.isEmpty() && !*cancelled;
         const std::optional<QString> audio = self->services_.vocabulary->retainAudio(c.file, c.id, keep);
         if (*cancelled)
@@ -572,6 +640,10 @@ void DictationModel::endAndProcess()
         const Kept beforePaste = kept(m.config_, c, done, m.services_.epochMs());
         const bool journaled = (beforePaste.entry || beforePaste.record)
             && DictationJournal::record(c.id, beforePaste.entry, beforePaste.record);
+        if (journaled)
+            m.takeLanded(c.id);
+        else
+            flight->kept = beforePaste; // nowhere else yet
 
         // From here the dictation always completes: Escape is refused while
         // the text is being inserted.
@@ -591,21 +663,11 @@ void DictationModel::endAndProcess()
         // lands after it and watches anew).
         m.startEditWatch(pasted.learn);
         const Kept afterPaste = kept(m.config_, c, done, m.services_.epochMs());
-        std::optional<QFuture<History::Written>> written;
-        if (afterPaste.entry)
-            written = m.addToHistory(*afterPaste.entry);
-        if (afterPaste.record) {
-            m.services_.vocabulary->writeTrainingLog(*afterPaste.record);
-            if (journaled)
-                DictationJournal::noteLogged(c.id);
-        }
-        // The journal keeps a dictation the history file did not take (one
-        // it could not read is not written): this run tries again, and so
-        // does the next start.
-        if (written)
-            m.keepForHistory(*afterPaste.entry, *written, journaled);
-        else if (journaled)
-            DictationJournal::settle(c.id);
+        // The journal keeps a dictation the data folder did not take (a full
+        // disk; a history it could not read is not written): this run tries
+        // again, and so does the next start.
+        m.keepDictation(c.id, afterPaste.entry, afterPaste.record, journaled);
+        m.takeLanded(c.id);
         if (pasted.how == QLatin1String("clipboard-only")) {
             if (ours)
                 m.presentPasteFallback(finalText, pasted.late);
@@ -625,7 +687,7 @@ void DictationModel::endAndProcess()
             if (self)
                 self->services_.desktop->pressReturn();
         }
-    }(QPointer<DictationModel>(this), c, cancelled, engine(), std::move(landed), std::move(before));
+    }(QPointer<DictationModel>(this), c, cancelled, flight, std::move(landed), std::move(before));
 }
 
 void DictationModel::cancel()

@@ -42,24 +42,33 @@ private:
     std::function<void(const QString&)> activate_;
 };
 
-// Why a file cannot be written (QLockFile keeps no errno): opening it, or
-// writing to it (a full disk).
+// Why no file can be written beside `path` (QLockFile keeps no errno):
+// making one there, or writing to it (a full disk); empty when it can.
 QString whyUnwritable(const QString& path)
 {
-    const QByteArray p = QFile::encodeName(path);
-    int fd = ::open(p.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    const bool existed = fd >= 0 || errno != ENOENT;
-    if (!existed)
-        fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QByteArray probe = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
-    QString why = QStringLiteral("unknown error");
-    if (!existed && (::write(fd, "\n", 1) != 1 || ::fsync(fd) != 0))
+    QString why;
+    if (::write(fd, "\n", 1) != 1 || ::fsync(fd) != 0)
         why = QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
-    if (!existed)
-        ::unlink(p.constData());
+    ::unlink(probe.constData());
     return why;
+}
+
+// Why what is at the lock file's place cannot be a lock file; empty when it
+// is a plain file or nothing. Asked before the lock is taken: opening a pipe
+// or a device in its place would wait for ever.
+QString notAFile(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder is in its place");
+    return QStringLiteral("something that is not a file is in its place");
 }
 
 // Why a lock file that is there is no running copy's: empty when a process
@@ -70,10 +79,8 @@ QString notACopysLock(const QString& path)
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0)
         return {}; // gone meanwhile: the next start tries again
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("a folder is in its place");
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("something that is not a file is in its place");
+    if (const QString why = notAFile(path); !why.isEmpty())
+        return why;
     const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -102,6 +109,10 @@ SingleInstance::Outcome SingleInstance::acquire()
     problem_ = DataFolder::problem();
     if (!problem_.isEmpty())
         return Outcome::failed;
+    if (const QString why = notAFile(lockPath()); !why.isEmpty()) {
+        problem_ = lockPath() + QStringLiteral(" cannot be made: ") + why;
+        return Outcome::failed;
+    }
     lock_ = std::make_unique<QLockFile>(lockPath());
     lock_->setStaleLockTime(0); // a lock is stale only when its process is gone
     if (lock_->tryLock(0)) {
@@ -111,14 +122,20 @@ SingleInstance::Outcome SingleInstance::acquire()
     }
     const QLockFile::LockError error = lock_->error();
     lock_.reset();
+    QString why;
     if (error == QLockFile::LockFailedError) {
-        const QString why = notACopysLock(lockPath());
+        why = notACopysLock(lockPath());
         if (why.isEmpty())
             return Outcome::taken;
-        problem_ = lockPath() + QStringLiteral(" cannot be made: ") + why;
-        return Outcome::failed;
     }
-    problem_ = lockPath() + QStringLiteral(" cannot be written: ") + whyUnwritable(lockPath());
+    // A lock a killed copy left behind is replaced with a new one, which
+    // takes a write: a full disk is the reason then.
+    if (const QString unwritable = whyUnwritable(lockPath()); !unwritable.isEmpty())
+        problem_ = lockPath() + QStringLiteral(" cannot be written: ") + unwritable;
+    else if (!why.isEmpty())
+        problem_ = lockPath() + QStringLiteral(" cannot be made: ") + why;
+    else
+        problem_ = lockPath() + QStringLiteral(" cannot be written: unknown error");
     return Outcome::failed;
 }
 

@@ -5,7 +5,9 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The final transcription of a finished take: the whole file when the
@@ -22,5 +24,11 @@ struct Take {
 };
 
 QCoro::Task<QString> transcribe(std::shared_ptr<SpeechEngine> engine, Take take);
+
+// The same, worked out on the calling thread once the process is ending
+// (SpeechEngine::transcribeNow()); nothing when it could not be done by
+// `deadline`.
+std::optional<QString> transcribeNow(SpeechEngine& engine, const Take& take,
+                                     std::chrono::steady_clock::time_point deadline);
 
 } // namespace TakeTranscription

@@ -196,6 +196,8 @@ std::optional<Recorder::StartError> Recorder::start()
             std::lock_guard lock(stateLock);
             file.reset();
         }
+        if (created)
+            QFile::remove(*url);
         micLog(QStringLiteral("start: failed — ") + failure->localizedDescription);
         return failure;
     }

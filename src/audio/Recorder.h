@@ -70,9 +70,12 @@ public:
     QString inputDeviceUID; // empty: the system default
     QString inputDeviceName;
 
-    // Begins a take; the error when it could not.
+    // Begins a take; the error when it could not (and then no recording
+    // file is left behind).
     std::optional<StartError> start();
-    // Ends the take; the path of the take's recording file.
+    // Ends the take; the path of the take's recording file, the one file
+    // the take leaves (a rebind removes the file it replaces). The caller
+    // removes or keeps it.
     std::optional<QString> stop();
     // A copy of the stream from `from`, `count` samples or to the end.
     std::vector<float> snapshot(qint64 from, std::optional<qint64> count = std::nullopt) const;

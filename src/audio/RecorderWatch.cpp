@@ -11,6 +11,7 @@
 #include "platform/AudioDeviceService.h"
 #include "platform/AudioPlatform.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QStringList>
 
@@ -362,7 +363,14 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target)
             std::lock_guard lock(stateLock);
             file = created;
         }
-        url = location;
+        // The take goes on in the new file; the one before is of no more use
+        // (the stream holds all of the take). Without a new file the take
+        // keeps the one it has.
+        if (created) {
+            if (url)
+                QFile::remove(*url);
+            url = location;
+        }
 
         std::optional<QString> failure;
         if (const auto raised = AudioSafety::trap(QStringLiteral("installTap (rebind)"), [&] {

@@ -30,18 +30,16 @@ std::function<void()>& flushHook()
     return *hook;
 }
 
-void unplannedExit()
+std::atomic<bool> ending {false};
+
+[[noreturn]] void end(int status)
 {
-    static std::atomic<bool> ran {false};
-    if (planned.load() || !armed.load())
-        return;
-    if (ran.exchange(true)) {
+    if (ending.exchange(true)) {
         // Another thread is already on its way out: this one must not go on
         // to the static destructors.
         for (;;)
             ::pause();
     }
-    std::fputs("[Vocelle] The display connection ended: leaving.\n", stderr);
     stopAll();
     std::function<void()> flush;
     {
@@ -51,7 +49,16 @@ void unplannedExit()
     if (flush)
         flush();
     std::fflush(nullptr);
-    ::_exit(1);
+    ::_exit(status);
+}
+
+void unplannedExit()
+{
+    if (planned.load() || !armed.load())
+        return;
+    if (!ending.load())
+        std::fputs("[Vocelle] The display connection ended: leaving.\n", stderr);
+    end(1);
 }
 
 } // namespace
@@ -107,6 +114,12 @@ void exitUnplanned()
 void leaving()
 {
     planned = true;
+}
+
+void leaveNow(int status)
+{
+    planned = true;
+    end(status);
 }
 
 } // namespace WorkerThreads

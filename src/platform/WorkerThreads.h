@@ -29,6 +29,10 @@ void armExitGuard(std::function<void()> flush);
 // Arms it again, once armed (never in a program that did not arm it).
 void rearmExitGuard();
 void leaving();
+// Ends the process at once with `status` the way the guard does (stops the
+// threads, runs `flush`, no static destructors), for a way out the event
+// loop cannot take.
+[[noreturn]] void leaveNow(int status);
 // What the guard does, for a display connection's own end (Xlib's): once
 // armed and not leaving, never returns. A second thread that gets here
 // meanwhile waits for the first to end the process.

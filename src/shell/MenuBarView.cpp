@@ -161,6 +161,13 @@ void MenuBarView::build(QMenu& menu)
                 open();
         });
     }
+    if (const QString unsaved = model->saveProblemShort(); !unsaved.isEmpty())
+        connect(menu.addAction(warning + literal(unsaved)), &QAction::triggered, this, [weak, open = actions_.openMain] {
+            if (weak)
+                weak->setPendingTab(Tab::home);
+            if (open)
+                open();
+        });
     for (const PermissionProblem problem : model->permissionProblems()) {
         connect(menu.addAction(warning + problemText(problem) + QStringLiteral(" \u2014 fix\u2026")),
                 &QAction::triggered, this, [fix = actions_.fixPermission, problem] {

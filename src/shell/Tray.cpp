@@ -34,7 +34,8 @@ Tray::Tray(DictationModel* model, MenuBarView::Actions actions, QObject* parent)
                  &DictationModel::configChanged, &DictationModel::lastFinalChanged, &DictationModel::historyChanged,
                  &DictationModel::statusChanged, &DictationModel::permissionProblemsChanged,
                  &DictationModel::secureInputHolderChanged, &DictationModel::updateVersionChanged,
-                 &DictationModel::hotKeyConflictChanged, &DictationModel::hotKeysRegistered})
+                 &DictationModel::hotKeyConflictChanged, &DictationModel::hotKeysRegistered,
+                 &DictationModel::saveProblemChanged})
             connect(model, signal, this, &Tray::scheduleRebuild);
     }
 

@@ -132,6 +132,29 @@ QCoro::Task<std::optional<QString>> GgmlEngine::preview(std::vector<float> sampl
     co_return text;
 }
 
+std::optional<QString> GgmlEngine::transcribeNow(const std::vector<float>& samples, const QString& bias,
+                                                 std::chrono::steady_clock::time_point deadline)
+{
+    // Only once the worker has been stopped for good: the model context is
+    // then the calling thread's alone.
+    if (!m_loaded || !m_closing.load() || !m_worker)
+        return std::nullopt;
+    m_worker->stop();
+    if (samples.empty())
+        return QString();
+    const auto late = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+    std::optional<ComputeBudget::Lease> lease
+        = ComputeBudget::shared().acquire(ComputeBudget::Priority::Foreground, late);
+    if (!lease)
+        return std::nullopt;
+    m_decodeThreads = m_threads > 0 ? m_threads.load() : lease->threads();
+    const std::function<bool()> aborted = late;
+    const std::optional<QString> text = decode(samples, bias, aborted);
+    if (!text)
+        return std::nullopt;
+    return Transcriber::stripNonSpeech(*text, false);
+}
+
 QCoro::Task<std::optional<QString>> GgmlEngine::run(std::function<std::optional<std::vector<float>>()> audio,
                                                     bool preview, bool aggressive, QString bias)
 {

@@ -29,6 +29,8 @@ public:
     QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) final;
     ModelProblem loadProblem() const final { return m_problem; }
     QCoro::Task<std::optional<QString>> preview(std::vector<float> samples, QString bias) final;
+    std::optional<QString> transcribeNow(const std::vector<float>& samples, const QString& bias,
+                                         std::chrono::steady_clock::time_point deadline) final;
 
     // Compute threads per call; 0 takes what the process's compute budget
     // has free at the time.

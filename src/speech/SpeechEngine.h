@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -46,5 +47,18 @@ public:
         QString text;
         text = co_await std::move(heard);
         co_return std::optional<QString>(text);
+    }
+
+    // The process is ending and no event loop runs any more; the engine's
+    // thread is stopped (WorkerThreads::stopAll()). The final text of 16 kHz
+    // mono samples, worked out on the calling thread; nothing when no model
+    // is loaded, or when it is not done by `deadline`.
+    virtual std::optional<QString> transcribeNow(const std::vector<float>& samples, const QString& bias,
+                                                 std::chrono::steady_clock::time_point deadline)
+    {
+        Q_UNUSED(samples);
+        Q_UNUSED(bias);
+        Q_UNUSED(deadline);
+        return std::nullopt;
     }
 };

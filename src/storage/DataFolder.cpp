@@ -1,11 +1,14 @@
 #include "storage/DataFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace DataFolder {
@@ -18,6 +21,27 @@ QString path()
 QString file(const QString& name)
 {
     return path() + QLatin1Char('/') + name;
+}
+
+QString cachePath()
+{
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    return cache + QStringLiteral("/vocelle");
+}
+
+std::optional<qint64> freeBytes(const QString& folder)
+{
+    QString dir = folder;
+    struct statvfs fs {};
+    while (::statvfs(QFile::encodeName(dir).constData(), &fs) != 0) {
+        const QString up = QFileInfo(dir).path();
+        if (up == dir)
+            return std::nullopt;
+        dir = up;
+    }
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
 }
 
 QString ensurePrivate(const QString& folder)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The one folder that holds every user file: ~/.vocelle/.
 namespace DataFolder {
 
@@ -10,6 +12,14 @@ QString path();
 
 // Absolute path of a file inside the folder.
 QString file(const QString& name);
+
+// Vocelle's folder in the user's cache folder ($XDG_CACHE_HOME/vocelle, else
+// ~/.cache/vocelle), whether or not it exists.
+QString cachePath();
+
+// Bytes the user may still write on the disk that holds the folder (or
+// the nearest folder above it that exists); nothing when unknown.
+std::optional<qint64> freeBytes(const QString& folder = path());
 
 // Creates the folder with mode 0700 when missing; true when it is usable
 // afterwards: a real folder (not a symlink), owned by the user, mode 0700.

@@ -4,13 +4,20 @@
 #include "storage/History.h"
 #include "storage/JsonFile.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
+
+#include <algorithm>
 
 namespace DictationJournal {
 
 namespace {
+
+const QString fileName = QStringLiteral("pending_dictations.jsonl");
 
 QSet<QString>& onTheirWay()
 {
@@ -18,24 +25,61 @@ QSet<QString>& onTheirWay()
     return ids;
 }
 
-// The journal holds dictations of an earlier run that are not folded in yet.
-bool& heldOver()
-{
-    static bool held = false;
-    return held;
-}
-
+// The first place that takes the line.
 bool appendLine(const QJsonObject& object, bool sync)
 {
-    return DataFolder::ensure()
-        && JsonFile::appendLine(path(), QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n', sync);
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    for (const QString& place : places()) {
+        if (DataFolder::ensurePrivate(QFileInfo(place).absolutePath()).isEmpty()
+            && JsonFile::appendLine(place, line, sync))
+            return true;
+    }
+    return false;
+}
+
+void readInto(const QString& place, QList<Pending>& out, QSet<QString>& logged)
+{
+    QFile file(place);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
+        if (const QString id = line.value(QLatin1String("logged")).toString(); !id.isEmpty()) {
+            logged.insert(id);
+            continue;
+        }
+        Pending p;
+        p.id = line.value(QLatin1String("id")).toString();
+        if (p.id.isEmpty() || std::any_of(out.cbegin(), out.cend(), [&](const Pending& o) { return o.id == p.id; }))
+            continue;
+        if (line.value(QLatin1String("entry")).isObject())
+            p.entry = History::decode(line.value(QLatin1String("entry")).toObject());
+        if (line.value(QLatin1String("record")).isObject())
+            p.record = line.value(QLatin1String("record")).toObject();
+        out.append(p);
+    }
 }
 
 } // namespace
 
 QString path()
 {
-    return DataFolder::file(QStringLiteral("pending_dictations.jsonl"));
+    return DataFolder::file(fileName);
+}
+
+QStringList places()
+{
+    QStringList list {path(), DataFolder::cachePath() + u'/' + fileName};
+    // The runtime folder is the user's, not the home folder's: the name says
+    // whose data folder the dictations belong to.
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        !runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        const QByteArray owner = QCryptographicHash::hash(QFile::encodeName(DataFolder::path()),
+                                                          QCryptographicHash::Sha256).toHex().left(12);
+        list.append(runtime + QStringLiteral("/vocelle/pending_dictations-") + QString::fromLatin1(owner)
+                    + QStringLiteral(".jsonl"));
+    }
+    return list;
 }
 
 bool record(const QString& id, const std::optional<HistoryEntry>& entry, const std::optional<QJsonObject>& record)
@@ -57,53 +101,35 @@ void noteLogged(const QString& id)
     appendLine({{QStringLiteral("logged"), id}}, false);
 }
 
+void adopt(const QStringList& ids)
+{
+    onTheirWay() = QSet<QString>(ids.cbegin(), ids.cend());
+}
+
 void settle(const QString& id)
 {
     QSet<QString>& ids = onTheirWay();
-    if (!ids.remove(id) || !ids.isEmpty() || heldOver())
+    if (!ids.remove(id) || !ids.isEmpty())
         return;
     clear();
 }
 
 QList<Pending> pending()
 {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     QList<Pending> out;
-    while (!file.atEnd()) {
-        const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
-        const QString logged = line.value(QLatin1String("logged")).toString();
-        if (!logged.isEmpty()) {
-            for (Pending& p : out) {
-                if (p.id == logged)
-                    p.logged = true;
-            }
-            continue;
-        }
-        Pending p;
-        p.id = line.value(QLatin1String("id")).toString();
-        if (p.id.isEmpty())
-            continue;
-        if (line.value(QLatin1String("entry")).isObject())
-            p.entry = History::decode(line.value(QLatin1String("entry")).toObject());
-        if (line.value(QLatin1String("record")).isObject())
-            p.record = line.value(QLatin1String("record")).toObject();
-        out.append(p);
-    }
+    QSet<QString> logged;
+    for (const QString& place : places())
+        readInto(place, out, logged);
+    for (Pending& p : out)
+        p.logged = logged.contains(p.id);
     return out;
-}
-
-void holdOver()
-{
-    heldOver() = true;
 }
 
 void clear()
 {
-    heldOver() = false;
     onTheirWay().clear();
-    QFile::remove(path());
+    for (const QString& place : places())
+        QFile::remove(place);
 }
 
 } // namespace DictationJournal

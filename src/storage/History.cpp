@@ -74,16 +74,15 @@ bool saveReplacing(const QString& file, const Loaded& loaded, const QList<Histor
 Written outcome(bool saved, QList<HistoryEntry> entries, const Loaded& before)
 {
     if (!saved)
-        return {false, false, before.entries};
+        return {false, false, before.entries, JsonFile::lastWriteError()};
     sortNewestFirst(entries);
     return {true, false, std::move(entries)};
 }
 
-Written appendTo(const QString& file, const HistoryEntry& entry)
+Written appendTo(const QString& file, const QList<HistoryEntry>& added)
 {
     const Loaded loaded = loadChecked(file);
-    QList<HistoryEntry> entries = loaded.entries;
-    entries.prepend(entry);
+    QList<HistoryEntry> entries = added + loaded.entries;
     if (entries.size() > maxEntries)
         entries.resize(maxEntries);
     return outcome(saveReplacing(file, loaded, entries), entries, loaded);
@@ -114,7 +113,8 @@ Written saveTo(const QString& file, const QList<HistoryEntry>& entries)
 {
     if (writeEntries(file, entries))
         return outcome(true, entries, {});
-    return {false, false, loadChecked(file).entries};
+    const QString why = JsonFile::lastWriteError();
+    return {false, false, loadChecked(file).entries, why};
 }
 
 // The one writer of the history file.
@@ -225,7 +225,12 @@ QList<HistoryEntry> load()
 
 bool append(const HistoryEntry& entry)
 {
-    return waitedFor([file = path(), &entry] { return appendTo(file, entry); }).saved;
+    return append(QList<HistoryEntry> {entry}).saved;
+}
+
+Written append(const QList<HistoryEntry>& entries)
+{
+    return waitedFor([file = path(), &entries] { return appendTo(file, entries); });
 }
 
 bool update(const QString& id, const QString& text, qint64 words)
@@ -245,7 +250,12 @@ void save(const QList<HistoryEntry>& entries)
 
 QFuture<Written> queueAppend(const HistoryEntry& entry, const QList<HistoryEntry>& expected)
 {
-    return queued([file = path(), entry] { return appendTo(file, entry); }, expected);
+    return queueAppend(QList<HistoryEntry> {entry}, expected);
+}
+
+QFuture<Written> queueAppend(const QList<HistoryEntry>& entries, const QList<HistoryEntry>& expected)
+{
+    return queued([file = path(), entries] { return appendTo(file, entries); }, expected);
 }
 
 QFuture<Written> queueUpdate(const QString& id, const QString& text, qint64 words,

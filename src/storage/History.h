@@ -30,6 +30,8 @@ struct Written {
     // The file's entries afterwards, as load() gives them; left empty when
     // the change was saved as expected (the caller has that list already).
     QList<HistoryEntry> stored;
+    // Why it was not saved (JsonFile::lastWriteError()).
+    QString error;
 };
 
 // The stored entries, sorted newest first (stable for equal times). A
@@ -40,6 +42,8 @@ QList<HistoryEntry> load();
 // Puts the entry first and keeps at most 1000 entries; false when the file
 // was not written.
 bool append(const HistoryEntry& entry);
+// The same with several entries at once, in the order given.
+Written append(const QList<HistoryEntry>& entries);
 
 // Replaces text and word count of the first entry with that id; writes
 // nothing when there is none. False when there is none or it was not saved.
@@ -55,6 +59,7 @@ void save(const QList<HistoryEntry>& entries);
 // written. `expected` is the list the caller reckons the file will hold
 // afterwards (its own copy with the same change made).
 QFuture<Written> queueAppend(const HistoryEntry& entry, const QList<HistoryEntry>& expected);
+QFuture<Written> queueAppend(const QList<HistoryEntry>& entries, const QList<HistoryEntry>& expected);
 QFuture<Written> queueUpdate(const QString& id, const QString& text, qint64 words, const QList<HistoryEntry>& expected);
 QFuture<Written> queueRemove(const QString& id, const QList<HistoryEntry>& expected);
 QFuture<Written> queueSave(const QList<HistoryEntry>& entries, const QList<HistoryEntry>& expected);

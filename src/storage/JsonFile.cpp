@@ -161,10 +161,18 @@ std::optional<QJsonDocument> load(const QString& path, bool& unusable, QString& 
     return doc;
 }
 
+thread_local QString writeError;
+
+bool failedFor(const QString& path, const QString& why)
+{
+    writeError = why;
+    qWarning("[Vocelle] Could not save %s: %s", qPrintable(path), qPrintable(why));
+    return false;
+}
+
 bool failed(const QString& path, int error)
 {
-    qWarning("[Vocelle] Could not save %s: %s", qPrintable(path), std::strerror(error));
-    return false;
+    return failedFor(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 const QString copyMark = QStringLiteral(".bad-");
@@ -387,6 +395,7 @@ void onProblemsChanged(std::function<void()> handler)
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
+    writeError.clear();
     // What could not be read is unknown, not empty: replacing it would
     // lose it.
     if (const auto error = failedBefore(path)) {
@@ -396,10 +405,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     const QString dir = QFileInfo(path).absolutePath();
     const QString why = dir == QDir(DataFolder::path()).absolutePath() ? DataFolder::problem()
                                                                        : DataFolder::ensurePrivate(dir);
-    if (!why.isEmpty()) {
-        qWarning("[Vocelle] Could not save %s: %s", qPrintable(path), qPrintable(why));
-        return false;
-    }
+    if (!why.isEmpty())
+        return failedFor(path, why);
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -442,19 +449,39 @@ bool write(const QString& path, const QJsonDocument& doc, bool compact)
 
 bool appendLine(const QString& path, const QByteArray& line, bool sync)
 {
+    writeError.clear();
     const QByteArray file = QFile::encodeName(path);
     const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        writeError = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
     // A line a crash cut short is ended first: the new one stays whole.
     struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
     char last = '\n';
-    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
+    if (sized && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
         last = '\n';
     const QByteArray bytes = last == '\n' ? line : '\n' + line;
-    const bool ok = writeAll(fd, bytes) == 0 && (!sync || ::fdatasync(fd) == 0);
+    int error = writeAll(fd, bytes);
+    if (error == 0 && sync && ::fdatasync(fd) != 0)
+        error = errno;
+    // A full disk takes part of a line: what it took goes again, so the
+    // file never holds half a record (nor is left empty by this append).
+    if (error != 0 && sized) {
+        // Where that fails too, the next append ends the cut line first.
+        [[maybe_unused]] const bool undone
+            = st.st_size == 0 ? ::unlink(file.constData()) == 0 : ::ftruncate(fd, st.st_size) == 0;
+    }
     ::close(fd);
-    return ok;
+    if (error != 0)
+        writeError = QString::fromLocal8Bit(std::strerror(error));
+    return error == 0;
+}
+
+QString lastWriteError()
+{
+    return writeError;
 }
 
 } // namespace JsonFile

@@ -94,8 +94,14 @@ bool keepBeforeDropping(const QString& path, qsizetype (*usable)(const QJsonArra
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
 // Appends the bytes to the file (created 0600, never through a symlink), and
-// with `sync` waits until they are on disk; false when that failed.
+// with `sync` waits until they are on disk; false when that failed, and then
+// the file is as it was.
 bool appendLine(const QString& path, const QByteArray& line, bool sync);
+
+// Why the last write or append on this thread failed ("No space left on
+// device", or why the folder cannot be used); empty after one that worked,
+// and for a write refused because the file could not be read.
+QString lastWriteError();
 
 // Writes the document atomically; pretty-printed unless `compact`. False when
 // it did not reach the disk.

@@ -89,6 +89,20 @@ int cannotStart(const QString& why)
     return 1;
 }
 
+// The process ends, the compute threads are stopped: what the session still
+// holds of the user's dictations is kept, and what could not be is said.
+void keepWhatIsLeft(DictationModel& model)
+{
+    const DictationModel::Leaving left = model.keepBeforeLeaving();
+    History::flush();
+    const QString said = DictationModel::leavingText(left);
+    if (said.isEmpty())
+        return;
+    std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(said));
+    if (left.lost > 0)
+        DesktopNotice::show(QStringLiteral("Vocelle lost dictations"), said);
+}
+
 } // namespace
 
 int run(int argc, char** argv)
@@ -231,9 +245,12 @@ int run(int argc, char** argv)
 
     AppDelegate::applicationDidFinishLaunching(*shell);
     // Losing the display ends the toolkit with exit(): stop the workers and
-    // write what is pending first.
+    // keep what is pending first.
     History::flush();
-    WorkerThreads::armExitGuard([] { History::flush(); });
+    WorkerThreads::armExitGuard([&model] {
+        History::flush();
+        keepWhatIsLeft(model);
+    });
     const int status = app.exec();
     WorkerThreads::leaving();
     History::flush();
@@ -243,6 +260,7 @@ int run(int argc, char** argv)
     // Compute threads whose owners a suspended coroutine keeps alive end
     // here, not under the static destructors of exit().
     WorkerThreads::stopAll();
+    keepWhatIsLeft(model);
     return status;
 }
 

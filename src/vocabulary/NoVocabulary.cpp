@@ -44,9 +44,9 @@ QList<VocabularyServices::VocabTerm> NoVocabulary::mergedWithPacks(const QList<V
     return user;
 }
 
-void NoVocabulary::writeTrainingLog(const QJsonObject& record)
+bool NoVocabulary::writeTrainingLog(const QJsonObject& record)
 {
-    TrainingLog::write(record);
+    return TrainingLog::write(record);
 }
 
 std::optional<QString> NoVocabulary::retainAudio(const QString& file, const QString& id, bool keep)

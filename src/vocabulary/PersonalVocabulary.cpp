@@ -55,7 +55,7 @@ QList<VocabularyServices::VocabTerm> PersonalVocabulary::mergedWithPacks(const Q
     return WordPacks::merged(user, packIDs);
 }
 
-void PersonalVocabulary::writeTrainingLog(const QJsonObject& record)
+bool PersonalVocabulary::writeTrainingLog(const QJsonObject& record)
 {
     // Corrections are logged with the training log off as well, for the
     // learning statistics; then without the text that was inserted.
@@ -64,10 +64,9 @@ void PersonalVocabulary::writeTrainingLog(const QJsonObject& record)
         && !record.value(raw).toString().isEmpty() && !Config::decode(Config::raw()).logTraining) {
         QJsonObject kept = record;
         kept.insert(raw, QString());
-        TrainingLog::write(kept);
-        return;
+        return TrainingLog::write(kept);
     }
-    TrainingLog::write(record);
+    return TrainingLog::write(record);
 }
 
 std::optional<QString> PersonalVocabulary::retainAudio(const QString& file, const QString& id, bool keep)

@@ -15,7 +15,7 @@ public:
     QList<VocabTerm> add(const QString& term, const QStringList& variants, const QString& source) override;
     std::optional<Correction> learnIfTranscriptionFix(const QString& original, const QString& corrected) override;
     QList<VocabTerm> mergedWithPacks(const QList<VocabTerm>& user, const QStringList& packIDs) override;
-    void writeTrainingLog(const QJsonObject& record) override;
+    bool writeTrainingLog(const QJsonObject& record) override;
     bool trainingLogHolds(const QJsonObject& record) override;
     std::optional<QString> retainAudio(const QString& file, const QString& id, bool keep) override;
 };

@@ -93,15 +93,14 @@ QString decimalText(double value)
     return text;
 }
 
-void write(const QJsonObject& record)
+bool write(const QJsonObject& record)
 {
     // Sorted keys come with QJsonObject; slashes only ever occur in strings.
     QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact);
     line.replace("/", "\\/");
     line += '\n';
-    // Appended, never rewritten: a failed write loses this record only.
-    if (DataFolder::ensure())
-        JsonFile::appendLine(logPath(), line, false);
+    // Appended, never rewritten: a failed write leaves the log as it was.
+    return DataFolder::ensure() && JsonFile::appendLine(logPath(), line, false);
 }
 
 bool holds(const QJsonObject& record)

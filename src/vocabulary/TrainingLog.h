@@ -37,7 +37,8 @@ struct CorrectionCount {
 QString logPath();
 QString audioFolder();
 
-void write(const QJsonObject& record);
+// Appends the record; false when it did not reach the file (a full disk).
+bool write(const QJsonObject& record);
 // Whether the log holds this very record already.
 bool holds(const QJsonObject& record);
 

@@ -46,7 +46,8 @@ public:
     virtual QList<VocabTerm> mergedWithPacks(const QList<VocabTerm>& user, const QStringList& packIDs) = 0;
 
     // Training log: one JSON line per record; recordings kept beside it.
-    virtual void writeTrainingLog(const QJsonObject& record) = 0;
+    // False when the record did not reach the log.
+    virtual bool writeTrainingLog(const QJsonObject& record) = 0;
     virtual bool trainingLogHolds(const QJsonObject& record) = 0;
     virtual std::optional<QString> retainAudio(const QString& file, const QString& id, bool keep) = 0;
 };

@@ -223,9 +223,10 @@ public Q_SLOTS:
 } // namespace
 
 // Where the data folder, or the lock file in it, cannot be made, the
-// program says what stopped it (a read-only file system, a full disk,
-// something in the lock file's place), not that another copy is running;
-// on the terminal, and, for a start from the application menu, in the
+// program says what stopped it (a read-only file system, a full disk, also
+// under a lock a killed copy left, something in the lock file's place, also
+// a pipe that would hang the start), not that another copy is running; on
+// the terminal, and, for a start from the application menu, in the
 // desktop's notifications. (A mount namespace of its own holds the mounts;
 // without the right to make one the test is skipped.)
 TEST(AppStartProblems, SaysWhatStoppedIt)
@@ -254,8 +255,15 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
          R"(mkdir -m 700 "$HOME/.vocelle" && mount -t tmpfs -o size=4k,mode=700 none "$HOME/.vocelle" && )"
          R"({ head -c 8192 /dev/zero > "$HOME/.vocelle/filler"; true; })",
          folder + QStringLiteral("/vocelle.lock cannot be written: No space left on device")},
+        {"a lock a killed copy left on a full disk",
+         R"(mkdir -m 700 "$HOME/.vocelle" && mount -t tmpfs -o size=8k,mode=700 none "$HOME/.vocelle" && )"
+         R"x(printf '2147483646\nvocelle\n%s\n' "$(hostname)" > "$HOME/.vocelle/vocelle.lock" && )x"
+         R"({ head -c 16384 /dev/zero > "$HOME/.vocelle/filler" 2>/dev/null; true; })",
+         folder + QStringLiteral("/vocelle.lock cannot be written: No space left on device")},
         {"a folder in the lock file's place", R"(mkdir -p -m 700 "$HOME/.vocelle/vocelle.lock")",
          folder + QStringLiteral("/vocelle.lock cannot be made: a folder is in its place")},
+        {"a pipe in the lock file's place", R"(mkdir -p -m 700 "$HOME/.vocelle" && mkfifo "$HOME/.vocelle/vocelle.lock")",
+         folder + QStringLiteral("/vocelle.lock cannot be made: something that is not a file is in its place")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

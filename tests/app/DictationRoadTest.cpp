@@ -3,8 +3,10 @@
 #include "storage/DataFolder.h"
 #include "app/DictationModel.h"
 #include "assistant/WindowedAssistant.h"
+#include "storage/DictationJournal.h"
 #include "storage/History.h"
 #include "text/RestartRepair.h"
+#include "vocabulary/TrainingLog.h"
 
 #include "SessionFakes.h"
 #include "fakes/FakeLanguageModel.h"
@@ -15,11 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString ellipsis = QString::fromUtf8("\u2026");
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
 
 struct Road {
     FakeSession fakes;
@@ -1137,50 +1146,167 @@ TEST(DictationModel, UnreadableSettingsAreSaidAndLeftAlone)
         "settings apply meanwhile); check the permissions in ~/.vocelle.");
 }
 
-// A dictation that lands while the data folder's disk is full reaches the
-// history once there is room again, in this same run; a full disk that keeps
-// a recording from starting is named as the cause.
-TEST(DictationModel, FullDiskDictationReachesTheHistoryOnceThereIsRoom)
+// Dictations that land while the data folder's disk is full (the cache
+// folder's is not) are said at once, in the status line, on the home screen
+// and in the tray menu; they wait in the journal, which goes to the cache
+// folder, through a kill and a quit while the disk is still full, and all
+// go into History and the training log in one go as soon as there is room.
+// A full disk that keeps a recording from starting is named as the cause.
+TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
 {
     clearDataFolder();
     SmallDisk disk(DataFolder::path());
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small file system here";
-    Road r;
-    const auto settled = [] {
-        History::flush();
-        drainEvents();
+    double wallMs = 1.7e12; // one clock for every run
+    struct Run {
+        FakeSession fakes;
+        std::unique_ptr<DictationModel> model;
+        double& wallMs;
+        explicit Run(double& wall)
+            : wallMs(wall)
+        {
+            fakes.vocabulary->onDisk = true;
+            model = std::make_unique<DictationModel>(fakes.services());
+            drainEvents();
+        }
+        void dictate(const QString& text)
+        {
+            fakes.wallMs = wallMs += 1000;
+            fakes.engine->text = text;
+            model->beginRecording();
+            drainEvents();
+            model->setStopReason(QStringLiteral("toggle"));
+            model->endAndProcess();
+            drainEvents();
+            History::flush();
+            drainEvents();
+        }
+        void wait(double seconds)
+        {
+            fakes.clock += seconds;
+            drainEvents();
+            History::flush();
+            drainEvents();
+        }
     };
-    r.start();
-    r.stop();
-    settled();
-    ASSERT_EQ(History::load().size(), 1);
+    const QString cacheJournal = DataFolder::cachePath() + QStringLiteral("/pending_dictations.jsonl");
+    const auto texts = [] {
+        QStringList out;
+        for (const HistoryEntry& e : History::load())
+            out.append(e.text);
+        return out;
+    };
 
+    auto run = std::make_unique<Run>(wallMs);
+    run->dictate(QStringLiteral("before the disk filled"));
+    ASSERT_EQ(texts(), QStringList {"before the disk filled"});
+    run->model->update(QStringLiteral("logTraining"), QJsonValue(true));
     disk.fill();
-    r.wait(2.0);
-    r.fakes.engine->text = QStringLiteral("said on a full disk");
-    r.start();
-    r.stop();
-    settled();
-    EXPECT_EQ(r.fakes.insertion->pasted.last(), "said on a full disk");
-    EXPECT_EQ(History::load().size(), 1);
-    r.wait(15.0);
-    settled();
-    EXPECT_EQ(History::load().size(), 1);
-    EXPECT_EQ(r.model->history().size(), 1); // not shown until it is kept
+    run->dictate(QStringLiteral("one"));
+    EXPECT_EQ(run->model->status(), QString::fromUtf8("Disk full \u2014 1 dictation waits to be saved"));
+    run->dictate(QStringLiteral("two"));
+    EXPECT_EQ(run->fakes.insertion->pasted, QStringList({"before the disk filled", "one", "two"}));
+    EXPECT_EQ(run->model->status(), QString::fromUtf8("Disk full \u2014 2 dictations wait to be saved"));
+    EXPECT_EQ(run->model->saveProblem(),
+              "2 dictations could not be saved to History: the disk that holds ~/.vocelle is full (No space left "
+              "on device). Vocelle keeps them safe and saves them as soon as there is room again, so free up some "
+              "space on that disk.");
+    EXPECT_EQ(texts().size(), 1);
+    EXPECT_EQ(TrainingLog::sampleCount(), 0);
+    EXPECT_FALSE(QFile::exists(DictationJournal::path()));
+    EXPECT_EQ(DictationJournal::pending().size(), 2);
+    EXPECT_EQ(modeOf(cacheJournal), 0600u);
+    EXPECT_EQ(modeOf(QFileInfo(cacheJournal).absolutePath()), 0700u);
+    run.reset(); // killed: nothing more is written
 
+    run = std::make_unique<Run>(wallMs);
+    EXPECT_EQ(run->model->history().size(), 1);
+    EXPECT_EQ(run->model->saveProblemShort(), QString::fromUtf8("Disk full \u2014 2 dictations wait to be saved"));
+    run->dictate(QStringLiteral("three"));
+    const DictationModel::Leaving left = run->model->keepBeforeLeaving(); // a quit
+    EXPECT_EQ(left.keptForLater, 3);
+    EXPECT_EQ(left.lost, 0);
+    EXPECT_EQ(DictationModel::leavingText(left),
+              "3 dictations could not be saved yet (No space left on device): kept in " + cacheJournal
+                  + ", they go into History at the next start.");
+    run.reset();
+
+    run = std::make_unique<Run>(wallMs);
+    EXPECT_EQ(run->model->saveProblemShort(), QString::fromUtf8("Disk full \u2014 3 dictations wait to be saved"));
     disk.free();
-    r.wait(30.0);
-    settled();
-    const QList<HistoryEntry> kept = History::load();
-    ASSERT_EQ(kept.size(), 2);
-    EXPECT_EQ(kept.first().text, "said on a full disk");
-    EXPECT_EQ(r.model->history(), kept);
+    run->wait(2.0);
+    EXPECT_EQ(texts(), QStringList({"three", "two", "one", "before the disk filled"}));
+    EXPECT_EQ(run->model->history(), History::load());
+    EXPECT_EQ(TrainingLog::sampleCount(), 3);
+    EXPECT_TRUE(run->model->saveProblem().isEmpty());
+    EXPECT_TRUE(DictationJournal::pending().isEmpty());
+    EXPECT_FALSE(QFile::exists(cacheJournal));
 
-    r.fakes.recorder->startSucceeds = false;
-    r.fakes.recorder->noSpace = true;
-    r.start();
-    EXPECT_EQ(r.model->status(), QString::fromUtf8("Disk full \u2014 free up space to dictate"));
+    run->fakes.recorder->startSucceeds = false;
+    run->fakes.recorder->noSpace = true;
+    run->model->beginRecording();
+    EXPECT_EQ(run->model->status(), QString::fromUtf8("Disk full \u2014 free up space to dictate"));
+}
+
+// The process ending (a quit, the display gone) while a dictation is still
+// processed keeps it, transcribed then where that was not done yet, with its
+// words as heard, in History and the training log; the recordings go. A
+// cancelled take is not kept; one that cannot be transcribed then is said
+// to be lost.
+TEST(DictationModel, EndingWhileProcessingKeepsTheTake)
+{
+    struct Case {
+        const char* stage;
+        std::function<void(Road&)> hold;
+        bool cancel;
+        QStringList kept;
+        int transcribedAtTheEnd;
+        qsizetype lost;
+    };
+    const Case cases[] = {
+        {"transcribing", [](Road& r) { r.fakes.engine->gate.closed = true; }, false, {"heard before the end"}, 1, 0},
+        {"polishing",
+         [](Road& r) {
+             r.fakes.llm->needs = true;
+             r.fakes.llm->gate.closed = true;
+         },
+         false, {"hello world"}, 0, 0},
+        {"cancelled", [](Road& r) { r.fakes.engine->gate.closed = true; }, true, {}, 0, 0},
+        {"not transcribed in time",
+         [](Road& r) {
+             r.fakes.engine->gate.closed = true;
+             r.fakes.engine->textAtTheEnd.reset();
+         },
+         false, {}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        Road r(QJsonObject {{"logTraining", true}});
+        c.hold(r);
+        r.start();
+        r.stop();
+        if (c.cancel)
+            r.escape();
+        ASSERT_TRUE(r.fakes.insertion->pasted.isEmpty());
+        const int sweeps = r.fakes.recorder->sweeps;
+        const DictationModel::Leaving left = r.model->keepBeforeLeaving();
+        History::flush();
+        QStringList kept;
+        for (const HistoryEntry& e : History::load())
+            kept.append(e.text);
+        EXPECT_EQ(kept, c.kept);
+        ASSERT_EQ(r.fakes.vocabulary->log.size(), c.kept.size());
+        if (!c.kept.isEmpty())
+            EXPECT_EQ(r.fakes.vocabulary->log.first().value("final").toString(), c.kept.first());
+        EXPECT_EQ(r.fakes.engine->endCalls, c.transcribedAtTheEnd);
+        EXPECT_EQ(left.keptForLater, 0);
+        EXPECT_EQ(left.lost, c.lost);
+        EXPECT_EQ(DictationModel::leavingText(left).isEmpty(), c.lost == 0);
+        EXPECT_TRUE(DictationJournal::pending().isEmpty());
+        EXPECT_EQ(r.fakes.recorder->sweeps, sweeps + 1);
+    }
+    EXPECT_EQ(DictationModel::leavingText({0, 1, {}, {}}), "1 dictation could not be kept and is lost.");
 }
 
 // A history that does not parse is kept aside, and the home screen says so

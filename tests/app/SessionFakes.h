@@ -173,6 +173,15 @@ struct FakeEngine : SpeechEngine {
         const QString heard = text;
         co_return heard;
     }
+    // What a take still being transcribed when the process ends gives.
+    std::optional<QString> textAtTheEnd = QStringLiteral("heard before the end");
+    int endCalls = 0;
+    std::optional<QString> transcribeNow(const std::vector<float>&, const QString&,
+                                         std::chrono::steady_clock::time_point) override
+    {
+        ++endCalls;
+        return textAtTheEnd;
+    }
 };
 
 struct CountingLanguageModel : UnavailableLanguageModel {
@@ -394,7 +403,14 @@ struct FakeVocabulary : NoVocabulary {
         return {};
     }
     void recordUsage(const QStringList& names) override { used += names; }
-    void writeTrainingLog(const QJsonObject& record) override { log.append(record); }
+    bool onDisk = false; // records go to the real log file too, which may not take them
+    bool writeTrainingLog(const QJsonObject& record) override
+    {
+        if (onDisk && !NoVocabulary::writeTrainingLog(record))
+            return false;
+        log.append(record);
+        return true;
+    }
     std::optional<Correction> learned; // what an edit teaches
     std::optional<Correction> learnIfTranscriptionFix(const QString&, const QString&) override { return learned; }
 };

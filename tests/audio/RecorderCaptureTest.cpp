@@ -286,6 +286,8 @@ TEST_F(RecorderCapture, StartFailures)
         EXPECT_FALSE(platform.capture.latest()->running) << c.what;
         EXPECT_FALSE(platform.capture.latest()->tapBlock) << c.what;
         EXPECT_TRUE(platform.devices.listeners.empty()) << c.what;
+        // A file made before the failure does not stay behind.
+        EXPECT_TRUE(QDir(RecordingFolder::path()).isEmpty()) << c.what;
     }
 }
 

@@ -1,8 +1,10 @@
 #include "fakes/FakeAudioClock.h"
 #include "fakes/FakeAudioPlatform.h"
 #include "audio/RecorderTestSupport.h"
+#include "audio/RecordingFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -177,8 +179,14 @@ TEST_F(RecorderWatch, RecoveredTakeIsSummarisedAtStop)
     EXPECT_TRUE(log[log.size() - 3].startsWith("REBIND 1/4"));
     EXPECT_TRUE(log[log.size() - 2].startsWith("start uid=(system default)"));
     EXPECT_EQ(log.last(), "stop frames=4800 dur=0.1s peak=0.3000 rebinds=1 (recovered)");
-    // The stream went on across the rebind.
+    // The stream went on across the rebind; the file the rebind replaced is
+    // gone, and each take leaves its one file.
     EXPECT_FALSE(recorder.snapshot(0).empty());
+    QStringList left = QDir(RecordingFolder::path()).entryList(QDir::Files);
+    QStringList expected { QFileInfo(firstFile).fileName(), QFileInfo(*path).fileName() };
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(RecorderWatch, BluetoothGetsThreeSecondsForItsFirstBuffer)

@@ -1,13 +1,16 @@
 // The X server going away under Vocelle (a logout, a crashed server) while
 // it is idle, listening or transcribing: it leaves without crashing (no
-// signal, no crash report for the next start) and its files stay whole.
+// signal, no crash report for the next start) and its files stay whole. A
+// take being transcribed is finished first and kept in the history.
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 #include "platform/SwaySession.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -151,7 +154,9 @@ protected:
         QJsonParseError error {};
         const QJsonDocument doc = QJsonDocument::fromJson(history.readAll(), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError);
-        EXPECT_GE(run.history().size(), 1);
+        const QJsonArray kept = run.history();
+        ASSERT_EQ(kept.size(), phase == Phase::transcribing ? 2 : 1) << run.appOutput().toStdString();
+        EXPECT_FALSE(kept.first().toObject().value("text").toString().isEmpty());
     }
 };
 

@@ -1441,6 +1441,12 @@ int main(int argc, char** argv)
             devices.defaultIn = 9;
             QFile::remove(History::path());
             QDir().mkdir(History::path());
+            // A dictation the training log has not taken yet.
+            homeSession.vocabulary->onDisk = true;
+            QFile::rename(TrainingLog::logPath(), TrainingLog::logPath() + QStringLiteral(".kept"));
+            QDir().mkdir(TrainingLog::logPath());
+            writeDataFile(QStringLiteral("pending_dictations.jsonl"),
+                          R"({"id":"waiting","record":{"id":"waiting","final":"Call the printer people."}})" "\n");
         }
         homeSession.engine->text = QStringLiteral("Remind me to call the printer people about the toner order on Monday.");
         DictationServices services = homeSession.services();
@@ -1475,6 +1481,8 @@ int main(int argc, char** argv)
             ok = render(QmlModule::mainWindow(), QStringLiteral("settings-general-warnings"), out, int(Tab::general), 1500)
                 && ok;
             QDir().rmdir(History::path());
+            QDir().rmdir(TrainingLog::logPath());
+            QFile::rename(TrainingLog::logPath() + QStringLiteral(".kept"), TrainingLog::logPath());
             devices.list = std::vector<AudioDeviceService::Device> {FakeAudioDevices::input(1, "Built-in Microphone", "builtin")};
             devices.defaultIn = 1;
         }

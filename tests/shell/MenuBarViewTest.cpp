@@ -7,8 +7,10 @@
 #include "shell/Tray.h"
 #include "storage/Config.h"
 #include "storage/History.h"
+#include "vocabulary/TrainingLog.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QWindow>
 
@@ -318,6 +320,27 @@ TEST(MenuBarView, WarningsAndUpdateRow)
     ASSERT_TRUE(update);
     update->trigger();
     EXPECT_EQ(f.opened.value(1), QStringLiteral("update"));
+}
+
+// A dictation the data folder did not take is said in the menu until it is
+// saved; the row opens the home screen, which says more.
+TEST(MenuBarView, DictationsWaitingToBeSavedAreSaid)
+{
+    MenuFixture f(QJsonObject {{"onboarded", true}, {"logTraining", true}});
+    ASSERT_TRUE(QDir().mkpath(TrainingLog::logPath())); // a training log that takes no record
+    f.fakes.vocabulary->onDisk = true;
+    f.model->beginRecording();
+    drainEvents();
+    f.model->setStopReason(QStringLiteral("toggle"));
+    f.model->endAndProcess();
+    drainEvents();
+    f.build();
+    QAction* waiting = f.row(QStringLiteral("\u26A0\uFE0E 1 dictation waits to be saved"));
+    ASSERT_TRUE(waiting);
+    waiting->trigger();
+    EXPECT_EQ(f.opened, QStringList {"main"});
+    EXPECT_EQ(f.model->pendingTab(), Tab::home);
+    QDir(TrainingLog::logPath()).removeRecursively();
 }
 
 TEST(MenuBarView, AmpersandsInNamesAreShownAsTyped)

@@ -1,5 +1,6 @@
 #include "speech/Transcriber.h"
 
+#include "platform/WorkerThreads.h"
 #include "storage/DataFolder.h"
 
 #include "DamagedModels.h"
@@ -285,6 +286,23 @@ TEST_F(TranscriberTest, TranscribesSamplesAndRecordingFiles)
     // A vocabulary prompt reaches the decoder (and is never the transcript).
     const QString biased = QCoro::waitFor(e->transcribe(audio, false, QStringLiteral("Vocelle Kubernetes")));
     EXPECT_FALSE(biased.contains(QStringLiteral("Vocelle Kubernetes")));
+}
+
+// When the process ends, a take is transcribed on the calling thread, once
+// the engine's own thread is stopped and only then, and never past its
+// deadline.
+TEST_F(TranscriberTest, AtTheEndATakeIsTranscribedOnTheCallingThread)
+{
+    installBuiltIn(model);
+    auto e = engine();
+    const std::vector<float> audio = speechLike(2.0);
+    const QString heard = QCoro::waitFor(e->transcribe(audio, false, QString()));
+    ASSERT_FALSE(heard.isEmpty());
+    const auto later = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    EXPECT_FALSE(e->transcribeNow(audio, QString(), later)) << "its thread still runs";
+    WorkerThreads::stopAll();
+    EXPECT_EQ(e->transcribeNow(audio, QString(), later), heard);
+    EXPECT_FALSE(e->transcribeNow(audio, QString(), std::chrono::steady_clock::now()));
 }
 
 TEST_F(TranscriberTest, FinalTranscriptionCutsShortAPendingPreview)

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -88,22 +89,31 @@ private:
 } // namespace
 
 // A write that cannot reach the disk leaves the old file as it was, leaves no
-// temporary file behind and says it failed.
+// temporary file behind and says it failed, and why; an append the disk
+// takes only part of leaves no part of it.
 TEST(DataFiles, FailedWriteKeepsTheOldFile)
 {
     clearDataFolder();
     History::append(entry("old", "what was said before"));
+    ASSERT_TRUE(TrainingLog::write(QJsonObject {{"id", "old"}}));
     const QByteArray before = readDataFile("history.json");
+    const QByteArray logBefore = readDataFile("training_log.jsonl");
     ASSERT_FALSE(before.isEmpty());
     {
         FileSizeLimit limit(rlim_t(before.size()) + 16);
-        History::append(entry("new", QString(4096, u'x')));
+        const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+        const History::Written written = History::append(QList<HistoryEntry> {entry("new", QString(4096, u'x'))});
+        EXPECT_FALSE(written.saved);
+        EXPECT_EQ(written.error, tooLarge);
         EXPECT_FALSE(JsonFile::write(History::path(), QJsonArray {QString(4096, u'y')}));
+        EXPECT_EQ(JsonFile::lastWriteError(), tooLarge);
+        EXPECT_FALSE(TrainingLog::write(QJsonObject {{"id", "new"}, {"final", QString(4096, u'z')}}));
     }
+    EXPECT_EQ(readDataFile("training_log.jsonl"), logBefore);
     EXPECT_EQ(readDataFile("history.json"), before);
     ASSERT_EQ(History::load().size(), 1);
     EXPECT_EQ(History::load().first().id, "old");
-    EXPECT_EQ(dataFolderEntries(), QStringList {"history.json"});
+    EXPECT_EQ(dataFolderEntries(), QStringList({"history.json", "training_log.jsonl"}));
 }
 
 // A file that keeps coming back broken is kept once per content, and never

@@ -308,6 +308,16 @@ Rectangle {
                 message: DictationModel.readProblem
             }
 
+            // Dictations the data folder did not take yet (a full disk).
+            Banner {
+                objectName: "saveProblemBanner"
+                width: page.width
+                visible: DictationModel.saveProblem.length > 0
+                symbol: "externaldrive.badge.exclamationmark"
+                title: qsTr("Dictations are not saved yet")
+                message: DictationModel.saveProblem
+            }
+
             // The desktop's own binding still has to be set up (Wayland).
             Banner {
                 objectName: "shortcutSetupBanner"
