@@ -70,6 +70,18 @@ void AppDelegate::afterSheetsClose(int attemptsLeft, std::function<void()> done)
     done();
 }
 
+namespace {
+
+bool restartAsked = false;
+
+std::function<void()>& relaunchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
 void AppDelegate::quit()
 {
     afterSheetsClose(8, [] {
@@ -77,8 +89,26 @@ void AppDelegate::quit()
             // A modal sheet would block the normal way out.
             History::flush();
             std::fflush(nullptr);
+            if (restartAsked && relaunchHook())
+                relaunchHook()(); // returns only when the program could not start
             ::_exit(0);
         }
         QCoreApplication::quit();
     });
+}
+
+void AppDelegate::restart()
+{
+    restartAsked = bool(relaunchHook());
+    quit();
+}
+
+bool AppDelegate::restarting()
+{
+    return restartAsked;
+}
+
+void AppDelegate::setRelaunch(std::function<void()> relaunch)
+{
+    relaunchHook() = std::move(relaunch);
 }

@@ -20,11 +20,14 @@
 #include "llm/CleanupStyles.h"
 #include "shell/CrashCheck.h"
 #include "shell/DesktopShell.h"
+#include "shell/InstalledUpdate.h"
+#include "shell/NotificationOffers.h"
 #include "shell/Tray.h"
 #include "shell/UpdateCheck.h"
 #include "shell/Updater.h"
 #include "ui/theme/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
+#include "ui/OpenFailuresSingleton.h"
 #include "ui/QmlModule.h"
 #include "ui/theme/ThemeManager.h"
 
@@ -32,6 +35,7 @@
 #include <QIcon>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QWindow>
 #include <QQmlApplicationEngine>
@@ -39,9 +43,11 @@
 #include <QQuickWindow>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
-#include <memory>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,7 +67,7 @@ void onTerminationSignal(int)
 // quits the same orderly way as from the menu.
 void routeTerminationSignals(QApplication& app)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
@@ -86,6 +92,33 @@ int cannotStart(const QString& why)
     return 1;
 }
 
+// Starts the program again in this process, from its file as it is now
+// (after an upgrade, the new one), with no arguments: a start as from the
+// application menu. The caller has given up the lock and the bus name.
+// Returns only when it could not; says why.
+void relaunch(const QByteArray& program)
+{
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
+    ::unsetenv("DESKTOP_STARTUP_ID");
+    char* const args[] = {const_cast<char*>(program.constData()), nullptr};
+    ::execv(program.constData(), args);
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    std::fprintf(stderr, "[Vocelle] %s could not be started again: %s\n", program.constData(), qPrintable(why));
+    // The notification needs an application object; the one that ran may be gone.
+    int argc = 1;
+    char name[] = "vocelle";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> core;
+    if (!QCoreApplication::instance())
+        core = std::make_unique<QCoreApplication>(argc, argv);
+    DesktopNotice::show(QStringLiteral("Vocelle could not restart"),
+                        QStringLiteral("%1 could not be started: %2. Start Vocelle again from the application menu.")
+                            .arg(QFile::decodeName(program), why));
+}
+
+// The application itself; `restartWith` learns what a restart starts.
+int runApplication(int argc, char** argv, QByteArray* restartWith);
+
 } // namespace
 
 int run(int argc, char** argv)
@@ -104,7 +137,21 @@ int run(int argc, char** argv)
             std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(why));
         return status;
     }
+    QByteArray restartWith;
+    const int status = runApplication(argc, argv, &restartWith);
+    // Everything has ended and let go of the lock and the bus name: the new
+    // program takes them.
+    if (AppDelegate::restarting() && !restartWith.isEmpty()) {
+        relaunch(restartWith);
+        return 1;
+    }
+    return status;
+}
 
+namespace {
+
+int runApplication(int argc, char** argv, QByteArray* restartWith)
+{
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
@@ -138,14 +185,35 @@ int run(int argc, char** argv)
     case SingleInstance::Outcome::failed:
         return cannotStart(QStringLiteral("Vocelle cannot start: %1.").arg(instance.problem()));
     }
+    // A newer program installed while this one runs (a package upgrade)
+    // is offered as a restart, which starts the program the user started
+    // (the launcher), from its file as it is then.
+    InstalledUpdate* installed = InstalledUpdate::forThisProcess(ProgramFile::path(), &app);
+    InstalledUpdate::setRunning(installed);
+    *restartWith = QFile::encodeName(installed->restartFile());
+    AppDelegate::setRelaunch([&instance, program = *restartWith] {
+        instance.release();
+        relaunch(program);
+    });
+    NotificationOffers restartOffer(nullptr);
+    restartOffer.start();
+    const auto offerRestart = [&restartOffer, installed] {
+        if (installed->ready())
+            restartOffer.offerRestart([] { AppDelegate::restart(); });
+    };
+    QObject::connect(installed, &InstalledUpdate::readyChanged, &restartOffer, offerRestart);
+    installed->check();
+
     // Offered at once, so a copy started meanwhile finds this one; the
-    // window, made below, is the one brought forward.
+    // window, made below, is the one brought forward, and a copy started
+    // after an upgrade finds the restart offered again.
     auto shownWindow = std::make_shared<QPointer<QWindow>>();
-    instance.offerActivation([shownWindow](const QString& token) {
+    instance.offerActivation([shownWindow, offerRestart](const QString& token) {
         // The token lets a Wayland compositor give the window the focus.
         if (!token.isEmpty())
             qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
         Tray::bringForward(*shownWindow);
+        offerRestart();
     });
     DataFolder::removeStaleTemporaries();
     CrashCheck::installHandler();
@@ -192,6 +260,11 @@ int run(int argc, char** argv)
     QmlModule::provideAssistantWindows(engine, &assistantWindows);
     QPointer<QWindow> mainWindow = qobject_cast<QWindow*>(engine.rootObjects().first());
     *shownWindow = mainWindow;
+    // What nothing could open is said over the main window, brought forward.
+    UrlOpener::setOnFailure([mainWindow](const QUrl& url) {
+        Tray::bringForward(mainWindow);
+        OpenFailuresSingleton::instance()->report(url);
+    });
 
     // The tray item and its menu.
     QElapsedTimer clock;
@@ -213,6 +286,8 @@ int run(int argc, char** argv)
         if (page.isValid() && !page.isEmpty())
             QDesktopServices::openUrl(page);
     };
+    actions.updateInstalled = [installed] { return installed->ready(); };
+    actions.restart = [] { AppDelegate::restart(); };
     actions.quit = [] { AppDelegate::quit(); };
     Tray tray(&model, std::move(actions));
     tray.keepReachable(mainWindow);
@@ -231,7 +306,12 @@ int run(int argc, char** argv)
     // Compute threads whose owners a suspended coroutine keeps alive end
     // here, not under the static destructors of exit().
     WorkerThreads::stopAll();
+    UrlOpener::setOnFailure({});
+    AppDelegate::setRelaunch({});
+    InstalledUpdate::setRunning(nullptr);
     return status;
 }
+
+} // namespace
 
 } // namespace VocelleApp

@@ -1,7 +1,9 @@
 // Showing a file in the file manager: asked over the session bus without
 // waiting for the answer, and the folder opened where no file manager answers.
+#include "fakes/FakeOpenUri.h"
 #include "platform/DesktopTarget.h"
 #include "platform/FileManager.h"
+#include "platform/UrlOpener.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -72,14 +74,32 @@ TEST(FileManager, ShowsTheFileWithoutWaitingElseOpensItsFolder)
         QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
     }
 
+    // No file manager: the folder opens through the portal, which here has
+    // no program for it, so the way without one opens it.
+    FakePortal portal;
+    if (!portal.served())
+        GTEST_SKIP() << "a desktop portal runs on this bus";
+    portal.openUri().refuse = true;
     std::optional<bool> shown;
     FileManager::reveal(file, [&](bool s) { shown = s; });
     ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }, 10000));
     EXPECT_FALSE(*shown);
+    EXPECT_TRUE(spinUntil([&] { return !opened.urls.isEmpty(); }, 10000));
     EXPECT_EQ(opened.urls, QList<QUrl> {QUrl::fromLocalFile(dir.path())});
     FileManager::reveal(dir.path());
     EXPECT_TRUE(spinUntil([&] { return opened.urls.size() == 2; }, 10000));
     EXPECT_EQ(opened.urls.value(1), QUrl::fromLocalFile(dir.path())) << "a folder is opened itself";
+
+    // Nothing opens the folder either (no portal, no xdg-open): the user is
+    // told where the file itself is, not its folder.
+    QList<QUrl> told;
+    UrlOpener::setOnFailure([&](const QUrl& url) { told << url; });
+    UrlOpener::setFallback([](const QUrl&) { return false; });
+    FileManager::reveal(file);
+    EXPECT_TRUE(spinUntil([&] { return !told.isEmpty(); }, 10000));
+    EXPECT_EQ(told, QList<QUrl> {QUrl::fromLocalFile(file)});
+    UrlOpener::setOnFailure({});
+    UrlOpener::setFallback({});
 }
 
 #include "FileManagerTest.moc"
