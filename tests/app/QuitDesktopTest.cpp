@@ -30,17 +30,9 @@ protected:
         if (atspi_init() > 1)
             GTEST_SKIP() << "no accessibility bus";
         ASSERT_TRUE(home.isValid());
-        // Onboarded, so the first-run sheet stays away.
-        QDir().mkpath(home.filePath(".vocelle"));
-        QFile config(home.filePath(".vocelle/config.json"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(R"({"onboarded": true, "checkForUpdates": false})");
-        config.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        app.setProcessEnvironment(env);
+        bool written = false;
+        app.setProcessEnvironment(AppUi::returningUser(home.path(), &written));
+        ASSERT_TRUE(written);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QStringLiteral(VOCELLE_APP_PATH), {});
         ASSERT_TRUE(app.waitForStarted(10000));

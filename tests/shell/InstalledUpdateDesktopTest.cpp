@@ -5,6 +5,7 @@
 // notification's Restart ends it and starts the new file in its place,
 // holding the lock again.
 #include "e2e/AppUi.h"
+#include "fakes/FakeNotifications.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 
@@ -30,29 +31,8 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString path = QStringLiteral("/org/freedesktop/Notifications");
-
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Shown {
-        QString summary;
-        QStringList actions;
-    };
-    QList<Shown> shown;
-
-public Q_SLOTS:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString&,
-                const QStringList& actions, const QVariantMap&, int)
-    {
-        shown.append({summary, actions});
-        return uint(shown.size());
-    }
-    void CloseNotification(uint) {}
-};
+const QString service = FakeNotifications::service();
+const QString path = FakeNotifications::path();
 
 // The file behind a running process, " (deleted)" when it is gone.
 QString exeOf(qint64 pid)
@@ -93,15 +73,9 @@ TEST(InstalledUpdateDesktop, ReplacedProgramIsOfferedAndRestartedInto)
         }
     }
     QTemporaryDir home;
-    QDir().mkpath(home.filePath(".vocelle"));
-    QFile config(home.filePath(".vocelle/config.json"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"onboarded": true, "checkForUpdates": false})");
-    config.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    bool written = false;
+    QProcessEnvironment env = AppUi::returningUser(home.path(), &written);
+    ASSERT_TRUE(written);
     env.remove(QStringLiteral("VOCELLE_PROGRAM"));
     QProcess app;
     app.setProcessEnvironment(env);
@@ -141,9 +115,7 @@ TEST(InstalledUpdateDesktop, ReplacedProgramIsOfferedAndRestartedInto)
         EXPECT_TRUE(spinUntil([&] { return server.shown.size() == 2; }, desktopPatienceMs));
 
         // Restart, from the notification: the same process, now the new file.
-        QDBusMessage click = QDBusMessage::createSignal(path, service, QStringLiteral("ActionInvoked"));
-        click << uint(server.shown.size()) << QStringLiteral("restart");
-        bus.send(click);
+        FakeNotifications::click(bus, uint(server.shown.size()), QStringLiteral("restart"));
         EXPECT_TRUE(spinUntil([&] { return exeOf(pid) == program && inodeOf(exeOf(pid)) == newFile; }, desktopPatienceMs))
             << exeOf(pid).toStdString();
     }
@@ -163,4 +135,3 @@ TEST(InstalledUpdateDesktop, ReplacedProgramIsOfferedAndRestartedInto)
     QDBusConnection::disconnectFromBus(QStringLiteral("notifications"));
 }
 
-#include "InstalledUpdateDesktopTest.moc"

@@ -187,9 +187,9 @@ Rectangle {
                 Column {
                     id: commands
                     x: 8
-                    y: card.y + card.height + 6
+                    y: card.y + card.height + 4
                     width: parent.width - 16
-                    bottomPadding: 8
+                    bottomPadding: 6
                     spacing: 2
                     SidebarButton {
                         objectName: "restartButton"

@@ -47,12 +47,19 @@ Rectangle {
         wrapMode: Text.Wrap
         Accessible.ignored: true
     }
+    TextMetrics {
+        id: oneLine
+        font: label.font
+        text: button.text
+    }
     ZText {
         id: keys
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
+        // Only where the name still fits on one line beside it.
         visible: button.hint.length > 0
+                 && label.x + oneLine.advanceWidth + 6 + implicitWidth + anchors.rightMargin <= button.width
         width: visible ? implicitWidth : 0
         text: button.hint
         font: ThemeManager.typography.mono(10.5, Font.Medium)
