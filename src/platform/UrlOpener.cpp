@@ -46,6 +46,7 @@ std::function<void(const QUrl&)>& onFailure()
 }
 
 bool installed = false;
+bool portal = true;
 
 // Qt's own way: this handler steps aside while Qt opens the address.
 bool qtOpen(const QUrl& url)
@@ -73,18 +74,20 @@ void open(const QUrl& url, std::function<void()> failed)
 {
     if (!url.isValid() || url.isEmpty())
         return;
+    const auto answered = [url, failed = std::move(failed)](uint response, const QVariantMap&) {
+        if (response != DesktopPortal::failed || qtOpen(url))
+            return;
+        if (failed)
+            failed();
+        else
+            reportFailure(url);
+    };
+    if (!portal)
+        return answered(DesktopPortal::failed, {});
     // A portal that is missing, or has no program for the address, fails;
     // a chooser the user dismissed does not.
     DesktopPortal::request(handler(), QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenURI"),
-                           {QString(), url.toString(QUrl::FullyEncoded), QVariantMap()},
-                           [url, failed = std::move(failed)](uint response, const QVariantMap&) {
-                               if (response != DesktopPortal::failed || qtOpen(url))
-                                   return;
-                               if (failed)
-                                   failed();
-                               else
-                                   reportFailure(url);
-                           });
+                           {QString(), url.toString(QUrl::FullyEncoded), QVariantMap()}, answered);
 }
 
 void setOnFailure(std::function<void(const QUrl&)> f)
@@ -101,6 +104,11 @@ void reportFailure(const QUrl& url)
 void setFallback(std::function<bool(const QUrl&)> f)
 {
     fallback() = std::move(f);
+}
+
+void setPortalForTesting(bool use)
+{
+    portal = use;
 }
 
 } // namespace UrlOpener

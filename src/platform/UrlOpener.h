@@ -26,5 +26,8 @@ void reportFailure(const QUrl& url);
 // Replaces the way taken without a portal (tests): true when it opened the
 // address. None restores Qt's.
 void setFallback(std::function<bool(const QUrl&)> fallback);
+// Off: the portal is not asked, as on a desktop without one (tests, where
+// the session bus may start a real one).
+void setPortalForTesting(bool use);
 
 } // namespace UrlOpener

@@ -33,7 +33,6 @@ TEST(UrlOpener, ThroughThePortalElseAsQtDoes)
         for (const char* scheme : {"http", "https", "mailto", "file"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         UrlOpener::setFallback({});
-        UrlOpener::setOnFailure({});
     });
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus";
@@ -61,18 +60,32 @@ TEST(UrlOpener, ThroughThePortalElseAsQtDoes)
     EXPECT_TRUE(QDesktopServices::openUrl(folder));
     EXPECT_TRUE(waitFor([&] { return !fellBack.isEmpty(); }));
     EXPECT_EQ(fellBack, QList<QUrl> {folder});
+}
 
-    // Where Qt's way opens nothing either (a bare window manager without
-    // xdg-utils), the user is told: through the caller's own way when it
-    // has one, else the one every failure goes to.
+// Where neither a portal nor Qt's way opens an address (a bare window
+// manager without xdg-utils), the user is told: through the caller's own
+// way when it has one, else the one every failure goes to.
+TEST(UrlOpener, TellsWhatNothingCouldOpen)
+{
     QList<QUrl> told;
+    bool opens = false;
+    UrlOpener::setPortalForTesting(false);
     UrlOpener::setOnFailure([&](const QUrl& url) { told << url; });
-    UrlOpener::setFallback([](const QUrl&) { return false; });
+    UrlOpener::setFallback([&](const QUrl&) { return opens; });
+    const auto cleanup = qScopeGuard([] {
+        UrlOpener::setPortalForTesting(true);
+        UrlOpener::setOnFailure({});
+        UrlOpener::setFallback({});
+    });
+
+    const QUrl page(QStringLiteral("https://example.org/download"));
     UrlOpener::open(page);
-    EXPECT_TRUE(waitFor([&] { return !told.isEmpty(); }));
     EXPECT_EQ(told, QList<QUrl> {page});
     bool own = false;
-    UrlOpener::open(mail, [&] { own = true; });
-    EXPECT_TRUE(waitFor([&] { return own; }));
+    UrlOpener::open(QUrl(QStringLiteral("mailto:help@example.org")), [&] { own = true; });
+    EXPECT_TRUE(own);
     EXPECT_EQ(told.size(), 1) << "a caller's own way goes instead";
+    opens = true;
+    UrlOpener::open(page);
+    EXPECT_EQ(told.size(), 1) << "an address that opened is no failure";
 }
