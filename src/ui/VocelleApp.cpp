@@ -119,6 +119,51 @@ void relaunch(const QByteArray& program)
 // The application itself; `restartWith` learns what a restart starts.
 int runApplication(int argc, char** argv, QByteArray* restartWith);
 
+// A newer program installed while this one runs (a package upgrade) is
+// offered as a restart (`offers` says so), which ends this copy, lets go of
+// its lock and bus name and starts the program the user started (the
+// launcher) from its file as it is then.
+InstalledUpdate* watchForUpgrade(QApplication& app, SingleInstance& instance, NotificationOffers& offers)
+{
+    InstalledUpdate* installed = InstalledUpdate::forThisProcess(ProgramFile::path(), &app);
+    InstalledUpdate::setRunning(installed);
+    AppDelegate::setRelaunch([&instance, program = QFile::encodeName(installed->restartFile())] {
+        instance.release();
+        relaunch(program);
+    });
+    offers.start();
+    return installed;
+}
+
+// Where the tray menu's rows go beyond the session object.
+MenuBarView::Actions trayActions(DictationModel& model, const std::shared_ptr<AssistantWindows>& assistant,
+                                 const QPointer<QWindow>& mainWindow, InstalledUpdate* installed)
+{
+    QElapsedTimer clock;
+    clock.start();
+    MenuBarView::Actions actions;
+    actions.inputs = [] { return AudioDevices::inputs(); };
+    actions.styles = [] { return CleanupStyles::pickable(); };
+    actions.monotonicSeconds = [clock] { return double(clock.nsecsElapsed()) / 1e9; };
+    actions.openAskAI = [assistant] { assistant->openEmptyChat(); };
+    actions.openBrainstorm = [assistant] { assistant->openBrainstorm(); };
+    actions.openMain = [mainWindow] { Tray::bringForward(mainWindow); };
+    actions.fixPermission = [](PermissionProblem problem) { PermissionCheck::openSettings(problem); };
+    actions.openUpdate = [&model] {
+        if (Updater::shared()->hasController()) {
+            Updater::shared()->checkNow();
+            return;
+        }
+        const QUrl page = UpdateCheck::downloadPage(model.config().betaUpdates);
+        if (page.isValid() && !page.isEmpty())
+            QDesktopServices::openUrl(page);
+    };
+    actions.updateInstalled = [installed] { return installed->ready(); };
+    actions.restart = [] { AppDelegate::restart(); };
+    actions.quit = [] { AppDelegate::quit(); };
+    return actions;
+}
+
 } // namespace
 
 int run(int argc, char** argv)
@@ -185,18 +230,9 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     case SingleInstance::Outcome::failed:
         return cannotStart(QStringLiteral("Vocelle cannot start: %1.").arg(instance.problem()));
     }
-    // A newer program installed while this one runs (a package upgrade)
-    // is offered as a restart, which starts the program the user started
-    // (the launcher), from its file as it is then.
-    InstalledUpdate* installed = InstalledUpdate::forThisProcess(ProgramFile::path(), &app);
-    InstalledUpdate::setRunning(installed);
-    *restartWith = QFile::encodeName(installed->restartFile());
-    AppDelegate::setRelaunch([&instance, program = *restartWith] {
-        instance.release();
-        relaunch(program);
-    });
     NotificationOffers restartOffer(nullptr);
-    restartOffer.start();
+    InstalledUpdate* installed = watchForUpgrade(app, instance, restartOffer);
+    *restartWith = QFile::encodeName(installed->restartFile());
     const auto offerRestart = [&restartOffer, installed] {
         if (installed->ready())
             restartOffer.offerRestart([] { AppDelegate::restart(); });
@@ -267,29 +303,7 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     });
 
     // The tray item and its menu.
-    QElapsedTimer clock;
-    clock.start();
-    MenuBarView::Actions actions;
-    actions.inputs = [] { return AudioDevices::inputs(); };
-    actions.styles = [] { return CleanupStyles::pickable(); };
-    actions.monotonicSeconds = [clock] { return double(clock.nsecsElapsed()) / 1e9; };
-    actions.openAskAI = [assistant] { assistant->openEmptyChat(); };
-    actions.openBrainstorm = [assistant] { assistant->openBrainstorm(); };
-    actions.openMain = [mainWindow] { Tray::bringForward(mainWindow); };
-    actions.fixPermission = [](PermissionProblem problem) { PermissionCheck::openSettings(problem); };
-    actions.openUpdate = [&model] {
-        if (Updater::shared()->hasController()) {
-            Updater::shared()->checkNow();
-            return;
-        }
-        const QUrl page = UpdateCheck::downloadPage(model.config().betaUpdates);
-        if (page.isValid() && !page.isEmpty())
-            QDesktopServices::openUrl(page);
-    };
-    actions.updateInstalled = [installed] { return installed->ready(); };
-    actions.restart = [] { AppDelegate::restart(); };
-    actions.quit = [] { AppDelegate::quit(); };
-    Tray tray(&model, std::move(actions));
+    Tray tray(&model, trayActions(model, assistant, mainWindow, installed));
     tray.keepReachable(mainWindow);
 
     AppDelegate::applicationDidFinishLaunching(*shell);
