@@ -178,6 +178,14 @@ TestCase {
         verify(quit.mapToItem(card, 0, 0).y >= 0, "Quit is not under the shortcut card")
     }
 
+    // Ctrl+W closes the window, as its title bar does.
+    function test_ctrlWCloses() {
+        window.requestActivate()
+        tryVerify(() => window.active, 5000, "the window never took the keyboard")
+        keySequence(StandardKey.Close)
+        tryVerify(() => !window.visible, 5000, "Ctrl+W left the window open")
+    }
+
     // An address nothing could open is said over the window, with the
     // address itself to copy; Done closes it.
     function test_saysWhatCouldNotOpen() {
