@@ -71,14 +71,47 @@ void AppDelegate::afterSheetsClose(int attemptsLeft, std::function<void()> done)
     done();
 }
 
+namespace {
+
+bool restartAsked = false;
+
+std::function<void()>& relaunchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
 void AppDelegate::quit()
 {
     afterSheetsClose(8, [] {
         if (hasSheets()) {
             // A modal sheet would block the normal way out.
             History::flush();
-            WorkerThreads::leaveNow(0);
+            // A restart asked for starts the program again once what is
+            // pending is kept; it returns only when it could not.
+            WorkerThreads::leaveNow(0, [] {
+                if (restartAsked && relaunchHook())
+                    relaunchHook()();
+            });
         }
         QCoreApplication::quit();
     });
+}
+
+void AppDelegate::restart()
+{
+    restartAsked = bool(relaunchHook());
+    quit();
+}
+
+bool AppDelegate::restarting()
+{
+    return restartAsked;
+}
+
+void AppDelegate::setRelaunch(std::function<void()> relaunch)
+{
+    relaunchHook() = std::move(relaunch);
 }

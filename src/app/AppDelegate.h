@@ -21,11 +21,18 @@ public:
     // Closes sheets (up to 8 tries, 0.25 s apart), then ends the
     // application; exits at once with status 0 when a sheet refuses.
     static void quit();
+    // The same way out, after which the program starts again from its file
+    // (a newer one, once the package was upgraded). The application hands
+    // over how it starts itself; until then restart() only quits.
+    static void restart();
+    static bool restarting();
+    static void setRelaunch(std::function<void()> relaunch);
     static void endSheets();
     static bool hasSheets();
     static void afterSheetsClose(int attemptsLeft, std::function<void()> done);
 
     Q_INVOKABLE void requestQuit() { quit(); }
+    Q_INVOKABLE void requestRestart() { restart(); }
 
 Q_SIGNALS:
     // "VocelleCloseSheets": every open sheet dismisses itself.

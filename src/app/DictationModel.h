@@ -8,6 +8,7 @@
 #include "storage/HistoryEntry.h"
 #include "storage/JsonFile.h"
 #include "app/LearnPrompt.h"
+#include "app/ReleaseFeedAnswer.h"
 #include "app/SpeechModelWords.h"
 #include "platform/RunningApp.h"
 #include "text/OutputFormat.h"
@@ -154,6 +155,9 @@ public:
     bool showOnboarding() const { return showOnboarding_; }
     std::optional<QString> updateVersion() const { return updateVersion_; }
     bool updateChecking() const { return updateChecking_; }
+    // How the last check asked for ended (checkForUpdatesNow): none before
+    // the first one ends; `none` when the feed was read, else why it was not.
+    std::optional<ReleaseFeedAnswer::Problem> updateCheckOutcome() const { return updateCheckOutcome_; }
     const QList<PermissionProblem>& permissionProblems() const { return permissionProblems_; }
     std::optional<QString> secureInputHolder() const { return secureInputHolder_; }
     QUrl crashReport() const { return crashReport_; }
@@ -475,6 +479,8 @@ private:
     // The recorder found its microphone muted (or sound came after that).
     void micMuteReported(bool muted);
     void runReleaseFeedCheck(bool beta);
+    // Publishes the version a read of the feed found, when it is newer.
+    void takeFeedAnswer(const ReleaseFeedAnswer& answer);
     void makeSpeechModels();
     // The engine every transcription goes to.
     std::shared_ptr<SpeechEngine> engine() const;
@@ -606,6 +612,7 @@ private:
     bool showOnboarding_ = false;
     std::optional<QString> updateVersion_;
     bool updateChecking_ = false;
+    std::optional<ReleaseFeedAnswer::Problem> updateCheckOutcome_;
     QList<PermissionProblem> permissionProblems_;
     std::optional<QString> secureInputHolder_;
     QUrl crashReport_;

@@ -249,17 +249,16 @@ void DictationModel::checkForUpdatesNow()
         return; // the framework's own check; none exists on this desktop
     if (updateChecking_)
         return;
+    updateCheckOutcome_.reset();
     setUpdateChecking(true);
     [](QPointer<DictationModel> self, bool beta) -> QCoro::Task<> {
         std::shared_ptr<ShellServices> shell = self->services_.shell;
-        QCoro::Task<std::optional<QString>> checking = shell->latestVersion(beta);
-        const std::optional<QString> version = co_await std::move(checking);
+        QCoro::Task<ReleaseFeedAnswer> checking = shell->readReleaseFeed(beta);
+        const ReleaseFeedAnswer answer = co_await std::move(checking);
         if (!self)
             co_return;
-        if (version && shell->isNewer(*version, shell->currentVersion()))
-            self->setUpdateVersion(version);
-        else
-            self->setUpdateVersion(std::nullopt);
+        self->takeFeedAnswer(answer);
+        self->updateCheckOutcome_ = answer.problem;
         self->setUpdateChecking(false);
     }(QPointer<DictationModel>(this), config_.betaUpdates);
 }

@@ -166,13 +166,17 @@ DictationModel::~DictationModel()
 
 void DictationModel::runReleaseFeedCheck(bool beta)
 {
-    auto shell = services_.shell;
-    QCoro::connect(shell->latestVersion(beta), this, [this, shell](const std::optional<QString>& version) {
-        if (version && shell->isNewer(*version, shell->currentVersion()))
-            setUpdateVersion(version);
-        else
-            setUpdateVersion(std::nullopt);
-    });
+    QCoro::connect(services_.shell->readReleaseFeed(beta), this,
+                   [this](const ReleaseFeedAnswer& answer) { takeFeedAnswer(answer); });
+}
+
+void DictationModel::takeFeedAnswer(const ReleaseFeedAnswer& answer)
+{
+    const std::shared_ptr<ShellServices>& shell = services_.shell;
+    if (answer.version && shell->isNewer(*answer.version, shell->currentVersion()))
+        setUpdateVersion(answer.version);
+    else
+        setUpdateVersion(std::nullopt);
 }
 
 void DictationModel::refreshSecureInput()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ReleaseFeedAnswer.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -29,7 +31,7 @@ public:
     virtual void subscribeAvailable(QObject* context, std::function<void(const std::optional<QString>&)> onVersion) = 0;
 
     // The release feed.
-    virtual QCoro::Task<std::optional<QString>> latestVersion(bool beta) = 0;
+    virtual QCoro::Task<ReleaseFeedAnswer> readReleaseFeed(bool beta) = 0;
     virtual bool isNewer(const QString& version, const QString& than) = 0;
     virtual QString currentVersion() = 0;
 

@@ -21,9 +21,9 @@ void ShellStandIn::subscribeAvailable(QObject* context, std::function<void(const
         onVersion(std::nullopt);
 }
 
-QCoro::Task<std::optional<QString>> ShellStandIn::latestVersion(bool)
+QCoro::Task<ReleaseFeedAnswer> ShellStandIn::readReleaseFeed(bool)
 {
-    co_return std::nullopt;
+    co_return ReleaseFeedAnswer {std::nullopt, ReleaseFeedAnswer::Problem::noAddress};
 }
 
 bool ShellStandIn::isNewer(const QString& version, const QString& than)

@@ -14,7 +14,7 @@ public:
     void startUpdater(bool automatic) override;
     bool updaterConfigured() const override;
     void subscribeAvailable(QObject* context, std::function<void(const std::optional<QString>&)> onVersion) override;
-    QCoro::Task<std::optional<QString>> latestVersion(bool beta) override;
+    QCoro::Task<ReleaseFeedAnswer> readReleaseFeed(bool beta) override;
     bool isNewer(const QString& version, const QString& than) override;
     QString currentVersion() override;
     std::optional<QString> recentCrashReport(double sinceEpochMs) override;

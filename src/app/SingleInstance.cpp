@@ -97,10 +97,20 @@ SingleInstance::SingleInstance() = default;
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     if (activation_) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(objectPath());
         bus.unregisterService(busName());
+        activation_.reset();
+    }
+    if (lock_) {
+        lock_->unlock();
+        lock_.reset();
     }
 }
 

@@ -34,6 +34,10 @@ public:
     // the bus or the name cannot be had.
     bool offerActivation(std::function<void(const QString& token)> activate);
 
+    // Gives up the lock and the name on the bus, so a copy started next (a
+    // restart) takes them.
+    void release();
+
     // Asks the running copy to bring its window forward; false with `why`
     // set when no copy answered.
     static bool activateRunning(QString* why);

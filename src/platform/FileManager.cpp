@@ -1,10 +1,11 @@
 #include "platform/FileManager.h"
 
+#include "platform/UrlOpener.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -26,7 +27,8 @@ void reveal(const QString& path, std::function<void(bool shown)> done)
             const bool shown = !watcher->isError();
             if (!shown) {
                 const QFileInfo info(path);
-                QDesktopServices::openUrl(QUrl::fromLocalFile(info.isDir() ? path : info.absolutePath()));
+                UrlOpener::open(QUrl::fromLocalFile(info.isDir() ? path : info.absolutePath()),
+                                [path] { UrlOpener::reportFailure(QUrl::fromLocalFile(path)); });
             }
             if (done)
                 done(shown);

@@ -33,24 +33,32 @@ Handler* handler()
     return one;
 }
 
-std::function<void(const QUrl&)>& fallback()
+std::function<bool(const QUrl&)>& fallback()
+{
+    static std::function<bool(const QUrl&)> f;
+    return f;
+}
+
+std::function<void(const QUrl&)>& onFailure()
 {
     static std::function<void(const QUrl&)> f;
     return f;
 }
 
 bool installed = false;
+bool portal = true;
 
 // Qt's own way: this handler steps aside while Qt opens the address.
-void qtOpen(const QUrl& url)
+bool qtOpen(const QUrl& url)
 {
     if (fallback())
         return fallback()(url);
     if (installed)
         QDesktopServices::unsetUrlHandler(url.scheme());
-    QDesktopServices::openUrl(url);
+    const bool opened = QDesktopServices::openUrl(url);
     if (installed)
         QDesktopServices::setUrlHandler(url.scheme(), handler(), "openUrl");
+    return opened;
 }
 
 } // namespace
@@ -62,23 +70,45 @@ void install()
     installed = true;
 }
 
-void open(const QUrl& url)
+void open(const QUrl& url, std::function<void()> failed)
 {
     if (!url.isValid() || url.isEmpty())
         return;
+    const auto answered = [url, failed = std::move(failed)](uint response, const QVariantMap&) {
+        if (response != DesktopPortal::failed || qtOpen(url))
+            return;
+        if (failed)
+            failed();
+        else
+            reportFailure(url);
+    };
+    if (!portal)
+        return answered(DesktopPortal::failed, {});
     // A portal that is missing, or has no program for the address, fails;
     // a chooser the user dismissed does not.
     DesktopPortal::request(handler(), QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenURI"),
-                           {QString(), url.toString(QUrl::FullyEncoded), QVariantMap()},
-                           [url](uint response, const QVariantMap&) {
-                               if (response == DesktopPortal::failed)
-                                   qtOpen(url);
-                           });
+                           {QString(), url.toString(QUrl::FullyEncoded), QVariantMap()}, answered);
 }
 
-void setFallback(std::function<void(const QUrl&)> f)
+void setOnFailure(std::function<void(const QUrl&)> f)
+{
+    onFailure() = std::move(f);
+}
+
+void reportFailure(const QUrl& url)
+{
+    if (onFailure())
+        onFailure()(url);
+}
+
+void setFallback(std::function<bool(const QUrl&)> f)
 {
     fallback() = std::move(f);
+}
+
+void setPortalForTesting(bool use)
+{
+    portal = use;
 }
 
 } // namespace UrlOpener

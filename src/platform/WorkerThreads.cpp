@@ -32,7 +32,7 @@ std::function<void()>& flushHook()
 
 std::atomic<bool> ending {false};
 
-[[noreturn]] void end(int status)
+[[noreturn]] void end(int status, const std::function<void()>& last = {})
 {
     if (ending.exchange(true)) {
         // Another thread is already on its way out: this one must not go on
@@ -49,6 +49,8 @@ std::atomic<bool> ending {false};
     if (flush)
         flush();
     std::fflush(nullptr);
+    if (last)
+        last();
     ::_exit(status);
 }
 
@@ -116,10 +118,10 @@ void leaving()
     planned = true;
 }
 
-void leaveNow(int status)
+void leaveNow(int status, const std::function<void()>& last)
 {
     planned = true;
-    end(status);
+    end(status, last);
 }
 
 } // namespace WorkerThreads

@@ -31,8 +31,9 @@ void rearmExitGuard();
 void leaving();
 // Ends the process at once with `status` the way the guard does (stops the
 // threads, runs `flush`, no static destructors), for a way out the event
-// loop cannot take.
-[[noreturn]] void leaveNow(int status);
+// loop cannot take. `last`, when given, runs just before the end (a restart
+// that replaces the process returns only when it failed).
+[[noreturn]] void leaveNow(int status, const std::function<void()>& last = {});
 // What the guard does, for a display connection's own end (Xlib's): once
 // armed and not leaving, never returns. A second thread that gets here
 // meanwhile waits for the first to end the process.

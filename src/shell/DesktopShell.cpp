@@ -48,9 +48,9 @@ void DesktopShell::subscribeAvailable(QObject* context, std::function<void(const
     QObject::connect(updater, &Updater::availableChanged, context, [updater, onVersion] { onVersion(updater->available()); });
 }
 
-QCoro::Task<std::optional<QString>> DesktopShell::latestVersion(bool beta)
+QCoro::Task<ReleaseFeedAnswer> DesktopShell::readReleaseFeed(bool beta)
 {
-    return UpdateCheck::latestVersion(beta);
+    return UpdateCheck::read(beta);
 }
 
 bool DesktopShell::isNewer(const QString& version, const QString& than)

@@ -181,7 +181,10 @@ void MenuBarView::build(QMenu& menu)
                 &QAction::triggered, this, call(actions_.openMain));
     }
     connect(menu.addAction(QStringLiteral("Open Vocelle\u2026")), &QAction::triggered, this, call(actions_.openMain));
-    if (const auto version = model->updateVersion()) {
+    if (actions_.updateInstalled && actions_.updateInstalled()) {
+        connect(menu.addAction(QStringLiteral("Restart to finish updating")), &QAction::triggered, this,
+                call(actions_.restart));
+    } else if (const auto version = model->updateVersion()) {
         connect(menu.addAction(QStringLiteral("Update available: v") + *version + QStringLiteral("\u2026")),
                 &QAction::triggered, this, call(actions_.openUpdate));
     }

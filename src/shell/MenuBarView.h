@@ -36,6 +36,9 @@ public:
         // The update row: the framework's own check when it runs, else the
         // download page.
         std::function<void()> openUpdate;
+        // A newer program installed while this one runs: the restart row.
+        std::function<bool()> updateInstalled;
+        std::function<void()> restart;
         std::function<void()> quit;
     };
 

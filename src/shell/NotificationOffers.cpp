@@ -98,12 +98,18 @@ void NotificationOffers::offerLearn(const QString& term, const QString& variant,
           });
 }
 
+void NotificationOffers::offerRestart(std::function<void()> restart)
+{
+    offer(QStringLiteral("Vocelle was updated"), QStringLiteral("Restart to finish updating."),
+          QStringLiteral("restart"), QStringLiteral("Restart"), std::move(restart), false);
+}
+
 void NotificationOffers::offer(const QString& summary, const QString& body, const QString& key, const QString& label,
-                               std::function<void()> act)
+                               std::function<void()> act, bool transient)
 {
     QDBusMessage call = notificationsCall(QStringLiteral("Notify"));
     const QVariantMap hints {{QStringLiteral("desktop-entry"), QStringLiteral(VOCELLE_APP_ID)},
-                             {QStringLiteral("transient"), true}};
+                             {QStringLiteral("transient"), transient}};
     // App name, the offer on show replaced, icon, summary, body, the one
     // action, hints, the server's own time on screen.
     call << QStringLiteral("Vocelle") << shown_ << QStringLiteral(VOCELLE_APP_ID) << summary << body

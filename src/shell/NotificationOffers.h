@@ -15,7 +15,8 @@ class DictationModel;
 // word, Undo one learned on its own, Copy a dictation that could not be
 // inserted, where the clipboard can be set without the focus (otherwise the
 // main window offers it). Each action acts on what its notification named, however late
-// it is clicked; a newer offer replaces the older one.
+// it is clicked; a newer offer replaces the older one. The restart after an
+// upgrade is offered the same way, wherever the desktop shows notifications.
 class NotificationOffers : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,9 @@ public:
     // one learned on its own (`confirmed`) to forget again.
     void offerCopy(const QString& text);
     void offerLearn(const QString& term, const QString& variant, bool confirmed);
+    // A newer Vocelle was installed while this one runs: Restart runs
+    // `restart`. Kept in the notification list until it is acted on.
+    void offerRestart(std::function<void()> restart);
 
     // The notification on show (0: none) and its action's key.
     uint shown() const { return shown_; }
@@ -42,7 +46,7 @@ private:
     void offerPasteFallback();
     void offerLearnPrompt();
     void offer(const QString& summary, const QString& body, const QString& key, const QString& label,
-               std::function<void()> act);
+               std::function<void()> act, bool transient = true);
     void withdraw();
 
     QPointer<DictationModel> model_;

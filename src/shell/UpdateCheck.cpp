@@ -84,13 +84,45 @@ QString trimmedTag(const QString& tag)
     return tag.mid(begin, end - begin);
 }
 
+// Errors of the way to the host (no network, no name, no answer in time,
+// a proxy that would not connect), as against an answer that was no use.
+bool unreached(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer time-out
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> latestVersion(bool beta)
 {
+    auto reading = read(beta);
+    const ReleaseFeedAnswer answer = co_await std::move(reading);
+    co_return answer.version;
+}
+
+QCoro::Task<ReleaseFeedAnswer> read(bool beta)
+{
+    using Problem = ReleaseFeedAnswer::Problem;
     const QUrl address = feedAddress();
     if (!address.isValid() || address.isEmpty())
-        co_return std::nullopt;
+        co_return ReleaseFeedAnswer {std::nullopt, Problem::noAddress};
     QNetworkRequest request(address);
     request.setTransferTimeout(testTimeout() > 0 ? testTimeout() : defaultTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -103,18 +135,20 @@ QCoro::Task<std::optional<QString>> latestVersion(bool beta)
     auto finished = watched.waitForFinished();
     co_await finished;
     if (!reply)
-        co_return std::nullopt;
+        co_return ReleaseFeedAnswer {std::nullopt, Problem::offline};
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
-        co_return std::nullopt;
+    if (reply->error() != QNetworkReply::NoError && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        co_return ReleaseFeedAnswer {std::nullopt, unreached(reply->error()) ? Problem::offline : Problem::unreadable};
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        co_return std::nullopt;
+        co_return ReleaseFeedAnswer {std::nullopt, Problem::unreadable};
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
     if (error.error != QJsonParseError::NoError)
-        co_return std::nullopt;
+        co_return ReleaseFeedAnswer {std::nullopt, Problem::unreadable};
     const QJsonValue feed = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    co_return newestTag(releases(feed), beta);
+    if (!isArrayOfObjects(feed) && !isArrayOfObjects(feed.toObject().value(QLatin1StringView("releases"))))
+        co_return ReleaseFeedAnswer {std::nullopt, Problem::unreadable};
+    co_return ReleaseFeedAnswer {newestTag(releases(feed), beta), Problem::none};
 }
 
 QList<QJsonObject> releases(const QJsonValue& feed)

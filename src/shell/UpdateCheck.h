@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ReleaseFeedAnswer.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -17,6 +19,9 @@ namespace UpdateCheck {
 // Newest acceptable tag of the feed, trimmed; none on any failure or when no
 // release qualifies. Main thread; the request itself runs asynchronously.
 QCoro::Task<std::optional<QString>> latestVersion(bool beta);
+// The same read, saying also why it found none: the host not reached, or
+// an answer that holds no readable version list.
+QCoro::Task<ReleaseFeedAnswer> read(bool beta);
 
 // The release objects of a parsed feed, else none.
 QList<QJsonObject> releases(const QJsonValue& feed);

@@ -22,11 +22,14 @@
 #include "llm/CleanupStyles.h"
 #include "shell/CrashCheck.h"
 #include "shell/DesktopShell.h"
+#include "shell/InstalledUpdate.h"
+#include "shell/NotificationOffers.h"
 #include "shell/Tray.h"
 #include "shell/UpdateCheck.h"
 #include "shell/Updater.h"
 #include "ui/theme/BundledFonts.h"
 #include "ui/DictationModelSingleton.h"
+#include "ui/OpenFailuresSingleton.h"
 #include "ui/QmlModule.h"
 #include "ui/theme/ThemeManager.h"
 
@@ -35,6 +38,7 @@
 #include <QIcon>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QWindow>
 #include <QQmlApplicationEngine>
@@ -42,9 +46,11 @@
 #include <QQuickWindow>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
-#include <memory>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,7 +70,7 @@ void onTerminationSignal(int)
 // quits the same orderly way as from the menu.
 void routeTerminationSignals(QApplication& app)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
@@ -103,6 +109,78 @@ void keepWhatIsLeft(DictationModel& model)
         DesktopNotice::show(QStringLiteral("Vocelle lost dictations"), said);
 }
 
+// Starts the program again in this process, from its file as it is now
+// (after an upgrade, the new one), with no arguments: a start as from the
+// application menu. The caller has given up the lock and the bus name.
+// Returns only when it could not; says why.
+void relaunch(const QByteArray& program)
+{
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
+    ::unsetenv("DESKTOP_STARTUP_ID");
+    char* const args[] = {const_cast<char*>(program.constData()), nullptr};
+    ::execv(program.constData(), args);
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    std::fprintf(stderr, "[Vocelle] %s could not be started again: %s\n", program.constData(), qPrintable(why));
+    // The notification needs an application object; the one that ran may be gone.
+    int argc = 1;
+    char name[] = "vocelle";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> core;
+    if (!QCoreApplication::instance())
+        core = std::make_unique<QCoreApplication>(argc, argv);
+    DesktopNotice::show(QStringLiteral("Vocelle could not restart"),
+                        QStringLiteral("%1 could not be started: %2. Start Vocelle again from the application menu.")
+                            .arg(QFile::decodeName(program), why));
+}
+
+// The application itself; `restartWith` learns what a restart starts.
+int runApplication(int argc, char** argv, QByteArray* restartWith);
+
+// A newer program installed while this one runs (a package upgrade) is
+// offered as a restart (`offers` says so), which ends this copy, lets go of
+// its lock and bus name and starts the program the user started (the
+// launcher) from its file as it is then.
+InstalledUpdate* watchForUpgrade(QApplication& app, SingleInstance& instance, NotificationOffers& offers)
+{
+    InstalledUpdate* installed = InstalledUpdate::forThisProcess(ProgramFile::path(), &app);
+    InstalledUpdate::setRunning(installed);
+    AppDelegate::setRelaunch([&instance, program = QFile::encodeName(installed->restartFile())] {
+        instance.release();
+        relaunch(program);
+    });
+    offers.start();
+    return installed;
+}
+
+// Where the tray menu's rows go beyond the session object.
+MenuBarView::Actions trayActions(DictationModel& model, const std::shared_ptr<AssistantWindows>& assistant,
+                                 const QPointer<QWindow>& mainWindow, InstalledUpdate* installed)
+{
+    QElapsedTimer clock;
+    clock.start();
+    MenuBarView::Actions actions;
+    actions.inputs = [] { return AudioDevices::inputs(); };
+    actions.styles = [] { return CleanupStyles::pickable(); };
+    actions.monotonicSeconds = [clock] { return double(clock.nsecsElapsed()) / 1e9; };
+    actions.openAskAI = [assistant] { assistant->openEmptyChat(); };
+    actions.openBrainstorm = [assistant] { assistant->openBrainstorm(); };
+    actions.openMain = [mainWindow] { Tray::bringForward(mainWindow); };
+    actions.fixPermission = [](PermissionProblem problem) { PermissionCheck::openSettings(problem); };
+    actions.openUpdate = [&model] {
+        if (Updater::shared()->hasController()) {
+            Updater::shared()->checkNow();
+            return;
+        }
+        const QUrl page = UpdateCheck::downloadPage(model.config().betaUpdates);
+        if (page.isValid() && !page.isEmpty())
+            QDesktopServices::openUrl(page);
+    };
+    actions.updateInstalled = [installed] { return installed->ready(); };
+    actions.restart = [] { AppDelegate::restart(); };
+    actions.quit = [] { AppDelegate::quit(); };
+    return actions;
+}
+
 } // namespace
 
 int run(int argc, char** argv)
@@ -121,7 +199,21 @@ int run(int argc, char** argv)
             std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(why));
         return status;
     }
+    QByteArray restartWith;
+    const int status = runApplication(argc, argv, &restartWith);
+    // Everything has ended and let go of the lock and the bus name: the new
+    // program takes them.
+    if (AppDelegate::restarting() && !restartWith.isEmpty()) {
+        relaunch(restartWith);
+        return 1;
+    }
+    return status;
+}
 
+namespace {
+
+int runApplication(int argc, char** argv, QByteArray* restartWith)
+{
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
@@ -158,14 +250,26 @@ int run(int argc, char** argv)
     // Said once here; the home screen and the support report say it too.
     if (!QDBusConnection::sessionBus().isConnected())
         std::fprintf(stderr, "[Vocelle] %s\n", PlatformWording::noSessionBus);
+    NotificationOffers restartOffer(nullptr);
+    InstalledUpdate* installed = watchForUpgrade(app, instance, restartOffer);
+    *restartWith = QFile::encodeName(installed->restartFile());
+    const auto offerRestart = [&restartOffer, installed] {
+        if (installed->ready())
+            restartOffer.offerRestart([] { AppDelegate::restart(); });
+    };
+    QObject::connect(installed, &InstalledUpdate::readyChanged, &restartOffer, offerRestart);
+    installed->check();
+
     // Offered at once, so a copy started meanwhile finds this one; the
-    // window, made below, is the one brought forward.
+    // window, made below, is the one brought forward, and a copy started
+    // after an upgrade finds the restart offered again.
     auto shownWindow = std::make_shared<QPointer<QWindow>>();
-    instance.offerActivation([shownWindow](const QString& token) {
+    instance.offerActivation([shownWindow, offerRestart](const QString& token) {
         // The token lets a Wayland compositor give the window the focus.
         if (!token.isEmpty())
             qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
         Tray::bringForward(*shownWindow);
+        offerRestart();
     });
     DataFolder::removeStaleTemporaries();
     CrashCheck::installHandler();
@@ -218,29 +322,14 @@ int run(int argc, char** argv)
     QmlModule::provideAssistantWindows(engine, &assistantWindows);
     QPointer<QWindow> mainWindow = qobject_cast<QWindow*>(engine.rootObjects().first());
     *shownWindow = mainWindow;
+    // What nothing could open is said over the main window, brought forward.
+    UrlOpener::setOnFailure([mainWindow](const QUrl& url) {
+        Tray::bringForward(mainWindow);
+        OpenFailuresSingleton::instance()->report(url);
+    });
 
     // The tray item and its menu.
-    QElapsedTimer clock;
-    clock.start();
-    MenuBarView::Actions actions;
-    actions.inputs = [] { return AudioDevices::inputs(); };
-    actions.styles = [] { return CleanupStyles::pickable(); };
-    actions.monotonicSeconds = [clock] { return double(clock.nsecsElapsed()) / 1e9; };
-    actions.openAskAI = [assistant] { assistant->openEmptyChat(); };
-    actions.openBrainstorm = [assistant] { assistant->openBrainstorm(); };
-    actions.openMain = [mainWindow] { Tray::bringForward(mainWindow); };
-    actions.fixPermission = [](PermissionProblem problem) { PermissionCheck::openSettings(problem); };
-    actions.openUpdate = [&model] {
-        if (Updater::shared()->hasController()) {
-            Updater::shared()->checkNow();
-            return;
-        }
-        const QUrl page = UpdateCheck::downloadPage(model.config().betaUpdates);
-        if (page.isValid() && !page.isEmpty())
-            QDesktopServices::openUrl(page);
-    };
-    actions.quit = [] { AppDelegate::quit(); };
-    Tray tray(&model, std::move(actions));
+    Tray tray(&model, trayActions(model, assistant, mainWindow, installed));
     tray.keepReachable(mainWindow);
 
     AppDelegate::applicationDidFinishLaunching(*shell);
@@ -261,7 +350,12 @@ int run(int argc, char** argv)
     // here, not under the static destructors of exit().
     WorkerThreads::stopAll();
     keepWhatIsLeft(model);
+    UrlOpener::setOnFailure({});
+    AppDelegate::setRelaunch({});
+    InstalledUpdate::setRunning(nullptr);
     return status;
 }
+
+} // namespace
 
 } // namespace VocelleApp

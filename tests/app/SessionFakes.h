@@ -329,14 +329,15 @@ struct FakeShell : ShellStandIn {
         crashLookupSince = since;
         return crash;
     }
+    ReleaseFeedAnswer::Problem feedProblem = ReleaseFeedAnswer::Problem::none;
     SessionGate gate; // holds release-feed answers
-    QCoro::Task<std::optional<QString>> latestVersion(bool) override
+    QCoro::Task<ReleaseFeedAnswer> readReleaseFeed(bool) override
     {
         ++feedChecks;
         auto passing = passGate(&gate);
         co_await passing;
-        const std::optional<QString> found = latest;
-        co_return found;
+        co_return ReleaseFeedAnswer {feedProblem == ReleaseFeedAnswer::Problem::none ? latest : std::nullopt,
+                                     feedProblem};
     }
 };
 

@@ -4,6 +4,8 @@
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 
+#include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -33,6 +35,18 @@ AppUi::~AppUi()
 {
     if (root_)
         g_object_unref(root_);
+}
+
+QProcessEnvironment AppUi::returningUser(const QString& home, bool* written)
+{
+    QDir().mkpath(home + QStringLiteral("/.vocelle"));
+    QFile config(home + QStringLiteral("/.vocelle/config.json"));
+    *written = config.open(QIODevice::WriteOnly) && config.write(R"({"onboarded": true, "checkForUpdates": false})") > 0;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
 }
 
 bool AppUi::ready()

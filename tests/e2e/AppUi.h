@@ -3,6 +3,7 @@
 // A running application's accessible tree, read afresh each time and driven
 // the way a screen-reader user drives it: elements by role and name, their
 // default action, typing into a named field.
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,12 @@ public:
     AppUi& operator=(const AppUi&) = delete;
 
     bool ready();
+
+    // The environment that starts the application as a returning user of
+    // `home` (the first-run setup done, no update check at start), with its
+    // windows on the accessibility bus; false in `written` when the
+    // settings could not be written.
+    static QProcessEnvironment returningUser(const QString& home, bool* written);
 
     // Names of the elements of one role, in tree order.
     QStringList names(AtspiRole role);

@@ -2,11 +2,12 @@
 // waiting for the answer, and the folder opened where no file manager answers.
 #include "platform/DesktopTarget.h"
 #include "platform/FileManager.h"
+#include "platform/UrlOpener.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDesktopServices>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -27,19 +28,6 @@ public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
 };
 
-// Takes what the application would open with the desktop's default program.
-class Opened : public QObject {
-    Q_OBJECT
-
-public:
-    Opened() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~Opened() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
-
 } // namespace
 
 TEST(FileManager, ShowsTheFileWithoutWaitingElseOpensItsFolder)
@@ -51,7 +39,22 @@ TEST(FileManager, ShowsTheFileWithoutWaitingElseOpensItsFolder)
         GTEST_SKIP() << "a file manager runs on this bus";
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report.crash"));
-    Opened opened;
+    // What would open with the desktop's default program, the way taken
+    // without a portal; no portal is asked.
+    QList<QUrl> opened;
+    bool opens = true;
+    UrlOpener::setPortalForTesting(false);
+    UrlOpener::setFallback([&](const QUrl& url) {
+        opened << url;
+        return opens;
+    });
+    QList<QUrl> told;
+    UrlOpener::setOnFailure([&](const QUrl& url) { told << url; });
+    const auto cleanup = qScopeGuard([] {
+        UrlOpener::setPortalForTesting(true);
+        UrlOpener::setFallback({});
+        UrlOpener::setOnFailure({});
+    });
 
     // Served on a connection of its own, from this thread: a call that
     // waited for the answer could never get it.
@@ -67,19 +70,27 @@ TEST(FileManager, ShowsTheFileWithoutWaitingElseOpensItsFolder)
         ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }, 10000));
         EXPECT_TRUE(*shown);
         EXPECT_EQ(manager.shown, QStringList {QUrl::fromLocalFile(file).toString()});
-        EXPECT_TRUE(opened.urls.isEmpty());
+        EXPECT_TRUE(opened.isEmpty());
         bus.unregisterService(service);
         QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
     }
 
+    // No file manager: the folder opens.
     std::optional<bool> shown;
     FileManager::reveal(file, [&](bool s) { shown = s; });
     ASSERT_TRUE(spinUntil([&] { return shown.has_value(); }, 10000));
     EXPECT_FALSE(*shown);
-    EXPECT_EQ(opened.urls, QList<QUrl> {QUrl::fromLocalFile(dir.path())});
+    EXPECT_EQ(opened, QList<QUrl> {QUrl::fromLocalFile(dir.path())});
     FileManager::reveal(dir.path());
-    EXPECT_TRUE(spinUntil([&] { return opened.urls.size() == 2; }, 10000));
-    EXPECT_EQ(opened.urls.value(1), QUrl::fromLocalFile(dir.path())) << "a folder is opened itself";
+    EXPECT_TRUE(spinUntil([&] { return opened.size() == 2; }, 10000));
+    EXPECT_EQ(opened.value(1), QUrl::fromLocalFile(dir.path())) << "a folder is opened itself";
+
+    // Nothing opens the folder either (no portal, no xdg-open): the user is
+    // told where the file itself is, not its folder.
+    opens = false;
+    FileManager::reveal(file);
+    EXPECT_TRUE(spinUntil([&] { return !told.isEmpty(); }, 10000));
+    EXPECT_EQ(told, QList<QUrl> {QUrl::fromLocalFile(file)});
 }
 
 #include "FileManagerTest.moc"

@@ -1,62 +1,24 @@
 // Addresses open through the desktop portal where one answers, and the way
 // Qt opens them where the portal fails; QDesktopServices (and so QML) goes
 // the same way once it is installed.
+#include "fakes/FakeOpenUri.h"
 #include "platform/UrlOpener.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QScopeGuard>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 namespace {
 
-// The portal's OpenURI, answering on a thread of its own (the app's first
-// request asks the portal a blocking question).
-class FakeOpenUri : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.OpenURI")
-public:
-    std::atomic<bool> refuse {false};
-    QStringList opened() const
-    {
-        QMutexLocker lock(&mutex_);
-        return opened_;
-    }
-
-public Q_SLOTS:
-    QDBusObjectPath OpenURI(const QString&, const QString& uri, const QVariantMap&, const QDBusMessage& message)
-    {
-        if (refuse) {
-            message.setDelayedReply(true);
-            QDBusConnection(QStringLiteral("fake-portal"))
-                .send(message.createErrorReply(QDBusError::Failed, QStringLiteral("no program for it")));
-            return {};
-        }
-        QMutexLocker lock(&mutex_);
-        opened_ << uri;
-        return QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/x/y"));
-    }
-
-private:
-    mutable QMutex mutex_;
-    QStringList opened_;
-};
-
-bool waitFor(const std::function<bool()>& done)
+bool waitFor(const std::function<bool()>& done, int ms = 10'000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 10'000)
+    while (!done() && clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
@@ -65,30 +27,23 @@ bool waitFor(const std::function<bool()>& done)
 
 TEST(UrlOpener, ThroughThePortalElseAsQtDoes)
 {
-    QThread thread;
-    thread.start();
-    auto* portal = new FakeOpenUri;
-    portal->moveToThread(&thread);
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+    FakePortal served;
+    FakeOpenUri* portal = &served.openUri();
     const auto cleanup = qScopeGuard([&] {
-        bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
         for (const char* scheme : {"http", "https", "mailto", "file"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         UrlOpener::setFallback({});
-        thread.quit();
-        thread.wait();
-        delete portal;
     });
-    if (!bus.isConnected())
+    if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus";
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
-                                   QDBusConnection::ExportAllSlots));
-    if (!bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
+    if (!served.served())
         GTEST_SKIP() << "a desktop portal already runs on this bus";
 
     QList<QUrl> fellBack;
-    UrlOpener::setFallback([&](const QUrl& url) { fellBack << url; });
+    UrlOpener::setFallback([&](const QUrl& url) {
+        fellBack << url;
+        return true;
+    });
     UrlOpener::install();
 
     const QUrl page(QStringLiteral("https://example.org/download?beta=1"));
@@ -107,4 +62,30 @@ TEST(UrlOpener, ThroughThePortalElseAsQtDoes)
     EXPECT_EQ(fellBack, QList<QUrl> {folder});
 }
 
-#include "UrlOpenerTest.moc"
+// Where neither a portal nor Qt's way opens an address (a bare window
+// manager without xdg-utils), the user is told: through the caller's own
+// way when it has one, else the one every failure goes to.
+TEST(UrlOpener, TellsWhatNothingCouldOpen)
+{
+    QList<QUrl> told;
+    bool opens = false;
+    UrlOpener::setPortalForTesting(false);
+    UrlOpener::setOnFailure([&](const QUrl& url) { told << url; });
+    UrlOpener::setFallback([&](const QUrl&) { return opens; });
+    const auto cleanup = qScopeGuard([] {
+        UrlOpener::setPortalForTesting(true);
+        UrlOpener::setOnFailure({});
+        UrlOpener::setFallback({});
+    });
+
+    const QUrl page(QStringLiteral("https://example.org/download"));
+    UrlOpener::open(page);
+    EXPECT_EQ(told, QList<QUrl> {page});
+    bool own = false;
+    UrlOpener::open(QUrl(QStringLiteral("mailto:help@example.org")), [&] { own = true; });
+    EXPECT_TRUE(own);
+    EXPECT_EQ(told.size(), 1) << "a caller's own way goes instead";
+    opens = true;
+    UrlOpener::open(page);
+    EXPECT_EQ(told.size(), 1) << "an address that opened is no failure";
+}

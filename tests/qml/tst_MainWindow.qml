@@ -162,6 +162,46 @@ TestCase {
         }
     }
 
+    // The way out without a tray: Quit at the sidebar's foot, a button with
+    // its keys; Restart only once a newer Vocelle is installed.
+    function test_sidebarFootQuits() {
+        const quit = findAll(window.contentItem, i => i.objectName === "quitButton", [])[0]
+        verify(quit && quit.visible, "no Quit in the sidebar")
+        compare(quit.Accessible.role, Accessible.Button)
+        compare(quit.Accessible.name, "Quit Vocelle")
+        compare(quit.hint, "Ctrl+Q")
+        const restart = findAll(window.contentItem, i => i.objectName === "restartButton", [])[0]
+        verify(restart && !restart.visible, "a restart is offered with nothing installed")
+        const card = findAll(window.contentItem, i => i.objectName === "shortcutCard", [])[0]
+        const list = findAll(window.contentItem, i => i.objectName === "screenList", [])[0]
+        verify(quit.mapToItem(list, 0, 0).y + quit.height <= list.height + 0.5, "Quit is cut off at the bottom")
+        verify(quit.mapToItem(card, 0, 0).y >= 0, "Quit is not under the shortcut card")
+    }
+
+    // Ctrl+W closes the window, as its title bar does.
+    function test_ctrlWCloses() {
+        window.requestActivate()
+        tryVerify(() => window.active, 5000, "the window never took the keyboard")
+        keySequence(StandardKey.Close)
+        tryVerify(() => !window.visible, 5000, "Ctrl+W left the window open")
+    }
+
+    // An address nothing could open is said over the window, with the
+    // address itself to copy; Done closes it.
+    function test_saysWhatCouldNotOpen() {
+        OpenFailures.report("https://example.org/download")
+        const loader = findAll(window.contentItem, i => i.objectName === "openFailedLoader", [])[0]
+            || findObject(window, "openFailedLoader")
+        verify(loader)
+        tryVerify(() => loader.item !== null && loader.item.visible)
+        const sheet = loader.item
+        compare(sheet.title, "The page didn't open")
+        compare(sheet.copyText, "https://example.org/download")
+        verify(sheet.detail.indexOf("xdg-utils") >= 0, sheet.detail)
+        sheet.close()
+        tryVerify(() => loader.item === null)
+    }
+
     Component {
         id: styleEditor
         CleanupStylesSheetModel { }

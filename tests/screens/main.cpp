@@ -25,7 +25,9 @@
 #include "vocabulary/TrainingLog.h"
 #include "vocabulary/Vocabulary.h"
 #include "ui/theme/BundledFonts.h"
+#include "shell/InstalledUpdate.h"
 #include "ui/DictationModelSingleton.h"
+#include "ui/OpenFailuresSingleton.h"
 #include "ui/settings/Legal.h"
 #include "ui/QmlModule.h"
 #include "ui/theme/ThemeManager.h"
@@ -35,6 +37,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFuture>
 #include <QIcon>
 #include <QImage>
@@ -121,6 +125,15 @@ void writeLongFixture(double now)
 
 bool grab(QQuickWindow* window, const QString& name, const QDir& out);
 bool tabToControl(QQuickWindow* window, const QString& scope, int skip = 0);
+
+// The sheet said when no program opened the support mail draft.
+QVariantMap openFailedSheet()
+{
+    const OpenFailuresSingleton::Told told
+        = OpenFailuresSingleton::told(QUrl(QStringLiteral("mailto:help@vocelle.app?subject=Vocelle%20help")));
+    return {{QStringLiteral("heading"), told.heading}, {QStringLiteral("detail"), told.detail},
+            {QStringLiteral("copyText"), told.copyText}};
+}
 
 // Makes one window of the module with its properties, or says why it could not.
 std::unique_ptr<QObject> makeWindow(QQmlEngine& engine, const QUrl& url, const QVariantMap& properties)
@@ -1269,6 +1282,7 @@ int main(int argc, char** argv)
                 {"LegalSheet", {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}}},
                 {"CleanupStylesSheet", {}},
                 {"TypingTestSheet", {}},
+                {"OpenFailedSheet", openFailedSheet()},
             };
             for (const auto& [sheet, properties] : sheetList)
                 ok = renderFocused(QUrl(sheets + QLatin1String(sheet) + QStringLiteral(".qml")),
@@ -1352,6 +1366,48 @@ int main(int argc, char** argv)
             const QString name = QStringLiteral("settings-%1-%2").arg(int(page), 2, 10, QLatin1Char('0')).arg(AppThemes::rawValue(t));
             ok = render(QmlModule::mainWindow(), name, out, int(page), 1500) && ok;
         }
+    }
+    // What is said when nothing could open an address, and About once a
+    // newer Vocelle is installed and after "Check now" could not check, in
+    // every theme.
+    {
+        QTemporaryDir installed;
+        const QString program = installed.filePath(QStringLiteral("vocelle"));
+        const auto writeProgram = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n") > 0
+                && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        };
+        writeProgram(program);
+        InstalledUpdate watch(program, InstalledUpdate::identityOf(program).value_or(InstalledUpdate::Identity {}),
+                              program);
+        // Replaced as the package manager does it: a new file renamed over.
+        writeProgram(program + QStringLiteral(".new"));
+        QFile::remove(program);
+        QFile::rename(program + QStringLiteral(".new"), program);
+        watch.check();
+        for (AppTheme t : AppThemes::allCases()) {
+            theme->setTheme(t);
+            ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/OpenFailedSheet.qml")),
+                        QStringLiteral("sheet-open-failed-%1").arg(AppThemes::rawValue(t)), out, -1, 0, openFailedSheet())
+                && ok;
+            InstalledUpdate::setRunning(&watch);
+            ok = render(QmlModule::mainWindow(), QStringLiteral("settings-about-restart-%1").arg(AppThemes::rawValue(t)),
+                        out, int(Tab::about), 900)
+                && ok;
+            InstalledUpdate::setRunning(nullptr);
+        }
+        theme->setTheme(AppTheme::ebonDark);
+        session.shell->feedProblem = ReleaseFeedAnswer::Problem::offline;
+        model.checkForUpdatesNow();
+        QCoreApplication::processEvents();
+        ok = render(QmlModule::mainWindow(), QStringLiteral("settings-about-check-offline"), out, int(Tab::about), 900)
+            && ok;
+        session.shell->feedProblem = ReleaseFeedAnswer::Problem::none;
+        model.checkForUpdatesNow();
+        QCoreApplication::processEvents();
+        ok = render(QmlModule::mainWindow(), QStringLiteral("settings-about-check-current"), out, int(Tab::about), 900)
+            && ok;
     }
     // Every screen and settings page in a window 640 wide, as a tiling
     // window manager gives it half of a small screen: at the standard text

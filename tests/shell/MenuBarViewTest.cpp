@@ -31,6 +31,7 @@ struct MenuFixture {
     QStringList opened;
     std::unique_ptr<MenuBarView> view;
     QMenu menu;
+    bool installed = false; // a newer program waits for a restart
 
     explicit MenuFixture(const QJsonObject& settings = {}, const QList<HistoryEntry>& history = {})
     {
@@ -56,6 +57,8 @@ struct MenuFixture {
         actions.openMain = [this] { opened << QStringLiteral("main"); };
         actions.fixPermission = [this](PermissionProblem p) { opened << PermissionProblems::rawValue(p); };
         actions.openUpdate = [this] { opened << QStringLiteral("update"); };
+        actions.updateInstalled = [this] { return installed; };
+        actions.restart = [this] { opened << QStringLiteral("restart"); };
         actions.quit = [this] { opened << QStringLiteral("quit"); };
         view = std::make_unique<MenuBarView>(model.get(), actions);
         build();
@@ -320,6 +323,17 @@ TEST(MenuBarView, WarningsAndUpdateRow)
     ASSERT_TRUE(update);
     update->trigger();
     EXPECT_EQ(f.opened.value(1), QStringLiteral("update"));
+
+    // Once a newer Vocelle is installed, the row restarts into it instead.
+    f.installed = true;
+    f.build();
+    EXPECT_FALSE(f.row(QStringLiteral("Update available")));
+    const QStringList rows = MenuFixture::texts(f.menu);
+    const qsizetype restartAt = rows.indexOf(QStringLiteral("Restart to finish updating"));
+    ASSERT_GE(restartAt, 0);
+    EXPECT_EQ(rows.value(restartAt - 1), QStringLiteral("Open Vocelle…"));
+    f.row(QStringLiteral("Restart to finish updating"))->trigger();
+    EXPECT_EQ(f.opened.value(2), QStringLiteral("restart"));
 }
 
 // A dictation the data folder did not take is said in the menu until it is

@@ -2,6 +2,7 @@
 // each action does what its notification named, however late it is
 // clicked; a newer offer takes the older one's place.
 #include "app/SessionFakes.h"
+#include "fakes/FakeNotifications.h"
 #include "platform/DesktopTarget.h"
 #include "shell/NotificationOffers.h"
 #include "vocabulary/Vocabulary.h"
@@ -14,38 +15,8 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString path = QStringLiteral("/org/freedesktop/Notifications");
-
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Shown {
-        uint replaces;
-        QString summary;
-        QStringList actions;
-    };
-    QList<Shown> shown;
-
-    // The user clicks the action of notification `id`.
-    static void click(QDBusConnection& bus, uint id, const QString& key)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(path, service, QStringLiteral("ActionInvoked"));
-        signal << id << key;
-        bus.send(signal);
-    }
-
-public Q_SLOTS:
-    uint Notify(const QString&, uint replaces, const QString&, const QString& summary, const QString&,
-                const QStringList& actions, const QVariantMap&, int)
-    {
-        shown.append({replaces, summary, actions});
-        return uint(shown.size());
-    }
-    void CloseNotification(uint) {}
-};
+const QString service = FakeNotifications::service();
+const QString path = FakeNotifications::path();
 
 QStringList variantsOf(const QString& term)
 {
@@ -104,4 +75,3 @@ TEST(NotificationOffers, EachActionDoesWhatItsNotificationNamed)
     QDBusConnection::disconnectFromBus(QStringLiteral("notifications"));
 }
 
-#include "NotificationOffersTest.moc"

@@ -101,23 +101,29 @@ TEST(UpdateCheck, IsNewer)
     EXPECT_EQ(UpdateCheck::parts(QStringLiteral("2.0b3")), (QList<qint64> {2, 0}));
 }
 
+// Every failure gives no version; why says whether the host was reached.
 TEST(UpdateCheck, ReadsTheFeedFromTheServer)
 {
+    using Problem = ReleaseFeedAnswer::Problem;
     const QByteArray feed = R"({"releases":[{"tag_name":"v0.2.0"},{"tag_name":"v0.3.0","prerelease":true}]})";
     const struct {
         const char* name;
         QByteArray response;
         bool beta;
         std::optional<QString> expected;
+        Problem problem;
     } cases[] = {
-        {"newer", http(200, feed), false, QStringLiteral("0.2.0")},
-        {"newer, test releases", http(200, feed), true, QStringLiteral("0.3.0")},
+        {"newer", http(200, feed), false, QStringLiteral("0.2.0"), Problem::none},
+        {"newer, test releases", http(200, feed), true, QStringLiteral("0.3.0"), Problem::none},
         {"same", http(200, R"([{"tag_name":"v)" + QByteArray(VOCELLE_VERSION) + R"("}])"), false,
-         UpdateCheck::currentVersion()},
-        {"malformed", http(200, "{\"releases\": [oops"), false, std::nullopt},
-        {"not found", http(404, feed), false, std::nullopt},
-        {"not modified", "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n", false, std::nullopt},
-        {"time-out", QByteArray(), false, std::nullopt},
+         UpdateCheck::currentVersion(), Problem::none},
+        {"no release qualifies", http(200, R"([{"tag_name":"v9","draft":true}])"), false, std::nullopt, Problem::none},
+        {"malformed", http(200, "{\"releases\": [oops"), false, std::nullopt, Problem::unreadable},
+        {"another shape", http(200, R"({"latest":"v9"})"), false, std::nullopt, Problem::unreadable},
+        {"not found", http(404, feed), false, std::nullopt, Problem::unreadable},
+        {"not modified", "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n", false, std::nullopt,
+         Problem::unreadable},
+        {"time-out", QByteArray(), false, std::nullopt, Problem::offline},
     };
     UpdateCheck::setTimeoutForTesting(400);
     for (const auto& c : cases) {
@@ -126,7 +132,18 @@ TEST(UpdateCheck, ReadsTheFeedFromTheServer)
         const std::optional<QString> found = QCoro::waitFor(UpdateCheck::latestVersion(c.beta));
         EXPECT_EQ(found, c.expected) << c.name;
         EXPECT_TRUE(server.request().startsWith("GET /releases.json ")) << c.name;
+        const ReleaseFeedAnswer answer = QCoro::waitFor(UpdateCheck::read(c.beta));
+        EXPECT_EQ(answer.version, c.expected) << c.name;
+        EXPECT_EQ(answer.problem, c.problem) << c.name;
     }
+    // Nobody listening at the address: not reached.
+    quint16 closedPort = 0;
+    {
+        FeedServer gone(QByteArray {});
+        closedPort = quint16(gone.url().port());
+    }
+    UpdateCheck::setFeedAddressForTesting(QUrl(QStringLiteral("http://127.0.0.1:%1/releases.json").arg(closedPort)));
+    EXPECT_EQ(QCoro::waitFor(UpdateCheck::read(false)).problem, Problem::offline);
     // Same version: found, but not newer.
     EXPECT_FALSE(UpdateCheck::isNewer(UpdateCheck::currentVersion(), UpdateCheck::currentVersion()));
     UpdateCheck::setFeedAddressForTesting(QUrl());

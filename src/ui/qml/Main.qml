@@ -38,6 +38,20 @@ ApplicationWindow {
     }
     readonly property int shownTab: tab < 0 ? Tab.home : tab
 
+    // Ctrl+Q quits from every window of the application (sheets, Ask AI,
+    // Brainstorm too) the way the tray's Quit does: sheets close first.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequences: [StandardKey.Quit]
+        context: Qt.ApplicationShortcut
+        onActivated: AppDelegate.requestQuit()
+    }
+    // Ctrl+W does what closing the window does.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: window.close()
+    }
+
     Sidebar {
         id: sidebar
         // 200 wide, up to the column's limit of 224 when the text is larger.
@@ -114,6 +128,30 @@ ApplicationWindow {
             window.showOnboard = DictationModel.showOnboarding
             if (window.latestWaiting)
                 window.offerLatest()
+        }
+    }
+
+    // Nothing on this desktop could open a page, a mail draft or a folder:
+    // said over this window (brought forward first), with the address or
+    // path to copy.
+    property var openFailure: null
+    Connections {
+        target: OpenFailures
+        function onFailed(heading, detail, copyText) {
+            window.openFailure = { heading: heading, detail: detail, copyText: copyText }
+        }
+    }
+    Loader {
+        objectName: "openFailedLoader"
+        active: window.openFailure !== null && window.onScreen
+        sourceComponent: OpenFailedSheet {
+            transientParent: window
+            heading: window.openFailure ? window.openFailure.heading : ""
+            detail: window.openFailure ? window.openFailure.detail : ""
+            copyText: window.openFailure ? window.openFailure.copyText : ""
+            visible: true
+            onClosing: window.openFailure = null
+            Component.onCompleted: requestActivate()
         }
     }
 

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Vocelle
 
 // The main window's sidebar: the brand, the twelve screens in three groups,
-// and the card with the dictation shortcut.
+// the card with the dictation shortcut, and the way out: Quit (the tray's
+// Quit, for desktops that show no tray) and, once a newer Vocelle is
+// installed, the restart that finishes the update.
 Rectangle {
     id: root
     // The chosen screen; -1 when no row is chosen (the detail shows Home).
@@ -30,7 +32,8 @@ Rectangle {
 
     color: ThemeManager.palette.side
 
-    // The brand on top, the screens, the shortcut card at the bottom. When
+    // The brand on top, the screens, the shortcut card and the commands at
+    // the bottom. When
     // they do not all fit (large text, a short window) the whole column
     // scrolls as one, so no row hides under the brand or the card.
     Flickable {
@@ -59,8 +62,8 @@ Rectangle {
             id: column
             width: list.width
             height: list.contentHeight
-            // The card sits at the bottom while there is room, else right
-            // under the screens.
+            // The card and the commands sit at the bottom while there is
+            // room, else right under the screens.
             implicitHeight: groupsColumn.y + groupsColumn.height + shortcut.height
             readonly property real rowWidth: width - 16 - (list.overflows ? 8 : 0)
 
@@ -144,7 +147,7 @@ Rectangle {
                 objectName: "shortcutCard"
                 y: Math.max(groupsColumn.y + groupsColumn.height, column.height - height)
                 width: column.width - (list.overflows ? 8 : 0)
-                height: card.height + 24
+                height: commands.y + commands.height
                 Rectangle {
                     id: card
                     x: 12
@@ -179,6 +182,31 @@ Rectangle {
                             color: ThemeManager.palette.ink2
                             wrapMode: Text.Wrap
                         }
+                    }
+                }
+                Column {
+                    id: commands
+                    x: 8
+                    y: card.y + card.height + 4
+                    width: parent.width - 16
+                    bottomPadding: 6
+                    spacing: 2
+                    SidebarButton {
+                        objectName: "restartButton"
+                        width: parent.width
+                        visible: InstalledUpdate.ready
+                        accent: true
+                        symbol: "arrow.triangle.2.circlepath"
+                        text: qsTr("Restart to finish updating")
+                        onClicked: InstalledUpdate.restart()
+                    }
+                    SidebarButton {
+                        objectName: "quitButton"
+                        width: parent.width
+                        symbol: "power"
+                        text: qsTr("Quit Vocelle")
+                        hint: qsTr("Ctrl+Q")
+                        onClicked: AppDelegate.requestQuit()
                     }
                 }
             }

@@ -21,7 +21,12 @@ void AboutSettingsModel::setSession(DictationModel* session)
             Q_EMIT updateChanged(); // the download link follows the beta switch
         });
         connect(session_, &DictationModel::updateVersionChanged, this, &AboutSettingsModel::updateChanged);
-        connect(session_, &DictationModel::updateCheckingChanged, this, &AboutSettingsModel::updateChanged);
+        connect(session_, &DictationModel::updateCheckingChanged, this, [this] {
+            Q_EMIT updateChanged();
+            // A check that ends says how, also to a screen-reader user.
+            if (!session_->updateChecking() && session_->updateCheckOutcome())
+                A11yAnnounce::say(updateAvailable() ? updateText() : checkResult(), false);
+        });
     }
     Q_EMIT sessionChanged();
     Q_EMIT settingsChanged();
@@ -70,6 +75,32 @@ QUrl AboutSettingsModel::downloadUrl() const
 bool AboutSettingsModel::updateChecking() const
 {
     return session_ && session_->updateChecking();
+}
+
+QString AboutSettingsModel::checkResult() const
+{
+    if (!session_ || session_->updateChecking() || updateAvailable())
+        return {};
+    const std::optional<ReleaseFeedAnswer::Problem> outcome = session_->updateCheckOutcome();
+    if (!outcome)
+        return {};
+    const QString host = UpdateCheck::webHost();
+    switch (*outcome) {
+    case ReleaseFeedAnswer::Problem::none:
+        return tr("You're up to date.");
+    case ReleaseFeedAnswer::Problem::offline:
+        return tr("Couldn't check: no connection to %1.").arg(host);
+    case ReleaseFeedAnswer::Problem::unreadable:
+        return tr("Couldn't check: %1 sent no version list Vocelle can read.").arg(host);
+    case ReleaseFeedAnswer::Problem::noAddress:
+        return tr("Couldn't check: this build of Vocelle names no place to check.");
+    }
+    return {};
+}
+
+QString AboutSettingsModel::runningVersionText() const
+{
+    return tr("A newer Vocelle is installed; this window still runs version %1.").arg(UpdateCheck::currentVersion());
 }
 
 void AboutSettingsModel::checkNow()

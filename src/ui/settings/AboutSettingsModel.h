@@ -23,6 +23,8 @@ class AboutSettingsModel : public QObject {
     Q_PROPERTY(QString updateText READ updateText NOTIFY updateChanged)
     Q_PROPERTY(QUrl downloadUrl READ downloadUrl NOTIFY updateChanged)
     Q_PROPERTY(bool updateChecking READ updateChecking NOTIFY updateChanged)
+    Q_PROPERTY(QString checkResult READ checkResult NOTIFY updateChanged)
+    Q_PROPERTY(QString runningVersionText READ runningVersionText CONSTANT)
     Q_PROPERTY(QString checkCaption READ checkCaption CONSTANT)
     Q_PROPERTY(QString checkExplanation READ checkExplanation CONSTANT)
     Q_PROPERTY(QString privacyText READ privacyText CONSTANT)
@@ -45,6 +47,12 @@ public:
     // The download page, its beta page while beta versions are on.
     QUrl downloadUrl() const;
     bool updateChecking() const;
+    // What the last "Check now" found, when it found no newer version: that
+    // this one is the newest, or why the check could not tell. Empty before
+    // a check ends and while an update is offered.
+    QString checkResult() const;
+    // Under "Restart to finish updating": which version still runs.
+    QString runningVersionText() const;
     Q_INVOKABLE void checkNow();
     Q_INVOKABLE void runSetupAgain();
     // Tells screen-reader users that the report is on the clipboard.

@@ -1,5 +1,6 @@
 // The settings pages' view models over a session of fakes: what each page
 // shows from the stored settings, and what each control stores.
+#include "app/A11yAnnounce.h"
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
 #include "fakes/FakeAudioDevices.h"
@@ -941,6 +942,46 @@ TEST_F(SettingsPages, AboutShowsTheVersionAndAnUpdateLink)
     writeDataFile("config.json", R"({"onboarded": true})");
     page.runSetupAgain();
     EXPECT_TRUE(model.showOnboarding());
+}
+
+// "Check now" says what it found when there is nothing to install (and
+// says it to a screen reader too): this version is the newest, or why the
+// check could not tell. A found update shows as the link instead.
+TEST_F(SettingsPages, AboutSaysWhatACheckFound)
+{
+    using Problem = ReleaseFeedAnswer::Problem;
+    const QString host = UpdateCheck::webHost();
+    const struct {
+        std::optional<QString> latest;
+        Problem problem;
+        QString said;
+    } cases[] = {
+        {QStringLiteral("0.0.1"), Problem::none, "You're up to date."},
+        {std::nullopt, Problem::none, "You're up to date."},
+        {std::nullopt, Problem::offline, "Couldn't check: no connection to " + host + "."},
+        {std::nullopt, Problem::unreadable, "Couldn't check: " + host + " sent no version list Vocelle can read."},
+        {QStringLiteral("999.0"), Problem::none, ""},
+    };
+    writeDataFile("config.json", R"({"checkForUpdates": false})");
+    DictationModel model(fakes.services());
+    AboutSettingsModel page;
+    page.setSession(&model);
+    EXPECT_EQ(page.checkResult(), ""); // nothing before a check
+    for (const auto& c : cases) {
+        fakes.shell->latest = c.latest;
+        fakes.shell->feedProblem = c.problem;
+        fakes.shell->gate.closed = true;
+        page.checkNow();
+        EXPECT_EQ(page.checkResult(), "") << "while checking";
+        fakes.shell->gate.open();
+        drainEvents();
+        EXPECT_EQ(page.checkResult(), c.said);
+        QObject* notice = A11yAnnounce::lastNotice();
+        ASSERT_NE(notice, nullptr);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(notice);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->text(QAccessible::Name), c.said.isEmpty() ? page.updateText() : c.said);
+    }
 }
 
 // The page, the legal documents, the update check and the mail draft name

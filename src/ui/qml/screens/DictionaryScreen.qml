@@ -117,7 +117,7 @@ Rectangle {
                 }
             }
 
-            // 2. What the last import did.
+            // 2. What the last import or export did (also said to a screen reader).
             Row {
                 objectName: "importNote"
                 visible: dict.importNote.length > 0

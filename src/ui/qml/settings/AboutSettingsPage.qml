@@ -50,66 +50,100 @@ SettingsPage {
         objectName: "updates"
         title: qsTr("Updates")
 
-        RowLayout {
+        Column {
             width: parent.width
-            spacing: 12
-            ZText {
-                objectName: "versionLine"
-                Layout.fillWidth: true
-                visible: !vm.updateAvailable
-                text: vm.versionText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+            spacing: 4
+            RowLayout {
+                width: parent.width
+                spacing: 12
+                // A newer Vocelle installed while this one runs: a restart
+                // finishes the update.
+                ZText {
+                    objectName: "restartLine"
+                    Layout.fillWidth: true
+                    visible: InstalledUpdate.ready
+                    text: qsTr("Restart to finish updating")
+                    font: ThemeManager.typography.display(13, Font.DemiBold)
+                    color: ThemeManager.palette.accent
+                    wrapMode: Text.Wrap
+                }
+                ZText {
+                    objectName: "versionLine"
+                    Layout.fillWidth: true
+                    visible: !vm.updateAvailable && !InstalledUpdate.ready
+                    text: vm.versionText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                ZText {
+                    id: updateLink
+                    objectName: "updateLink"
+                    Layout.fillWidth: true
+                    visible: vm.updateAvailable && !InstalledUpdate.ready
+                    text: vm.updateText
+                    font: ThemeManager.typography.display(13, Font.DemiBold)
+                    color: ThemeManager.palette.accent
+                    // A link the keyboard reaches too: Return or Space opens it.
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    Accessible.focusable: true
+                    Accessible.onPressAction: Qt.openUrlExternally(vm.downloadUrl)
+                    Keys.onReturnPressed: Qt.openUrlExternally(vm.downloadUrl)
+                    Keys.onEnterPressed: Qt.openUrlExternally(vm.downloadUrl)
+                    Keys.onSpacePressed: Qt.openUrlExternally(vm.downloadUrl)
+                    Rectangle {
+                        x: -3
+                        y: -2
+                        width: Math.min(updateLink.contentWidth, updateLink.width) + 6
+                        height: updateLink.height + 4
+                        radius: 4
+                        color: "transparent"
+                        visible: updateLink.activeFocus
+                        border.width: 2
+                        border.color: ThemeManager.palette.accent
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: Qt.openUrlExternally(vm.downloadUrl)
+                    }
+                }
+                Row {
+                    spacing: 8
+                    BusyIndicator {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: vm.updateChecking
+                        running: visible
+                        width: 18
+                        height: 18
+                    }
+                    SettingsButton {
+                        objectName: "checkNow"
+                        visible: !InstalledUpdate.ready
+                        text: vm.updateChecking ? qsTr("Checking…") : qsTr("Check now")
+                        enabled: !vm.updateChecking
+                        onClicked: vm.checkNow()
+                    }
+                    SettingsButton {
+                        objectName: "restart"
+                        visible: InstalledUpdate.ready
+                        highlighted: true
+                        text: qsTr("Restart")
+                        onClicked: InstalledUpdate.restart()
+                    }
+                }
             }
+            // What "Check now" found when there is nothing to install, and
+            // which version still runs once a newer one is installed.
             ZText {
-                id: updateLink
-                objectName: "updateLink"
-                Layout.fillWidth: true
-                visible: vm.updateAvailable
-                text: vm.updateText
-                font: ThemeManager.typography.display(13, Font.DemiBold)
-                color: ThemeManager.palette.accent
-                // A link the keyboard reaches too: Return or Space opens it.
-                activeFocusOnTab: true
-                Accessible.role: Accessible.Link
-                Accessible.name: text
-                Accessible.focusable: true
-                Accessible.onPressAction: Qt.openUrlExternally(vm.downloadUrl)
-                Keys.onReturnPressed: Qt.openUrlExternally(vm.downloadUrl)
-                Keys.onEnterPressed: Qt.openUrlExternally(vm.downloadUrl)
-                Keys.onSpacePressed: Qt.openUrlExternally(vm.downloadUrl)
-                Rectangle {
-                    x: -3
-                    y: -2
-                    width: Math.min(updateLink.contentWidth, updateLink.width) + 6
-                    height: updateLink.height + 4
-                    radius: 4
-                    color: "transparent"
-                    visible: updateLink.activeFocus
-                    border.width: 2
-                    border.color: ThemeManager.palette.accent
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: Qt.openUrlExternally(vm.downloadUrl)
-                }
-            }
-            Row {
-                spacing: 8
-                BusyIndicator {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: vm.updateChecking
-                    running: visible
-                    width: 18
-                    height: 18
-                }
-                SettingsButton {
-                    objectName: "checkNow"
-                    text: vm.updateChecking ? qsTr("Checking…") : qsTr("Check now")
-                    enabled: !vm.updateChecking
-                    onClicked: vm.checkNow()
-                }
+                objectName: "checkResult"
+                width: parent.width
+                visible: text.length > 0
+                text: InstalledUpdate.ready ? vm.runningVersionText : vm.checkResult
+                font: ThemeManager.typography.display(11.5, Font.Normal)
+                color: ThemeManager.palette.ink3
+                wrapMode: Text.Wrap
             }
         }
         SettingsSwitchRow {

@@ -38,6 +38,11 @@ Window {
         sequence: "Escape"
         onActivated: sheet.rejected()
     }
+    // Ctrl+W does what closing the sheet's window does.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: sheet.close()
+    }
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: sheet.returnAccepts

@@ -23,6 +23,11 @@ ApplicationWindow {
     palette.text: ThemeManager.palette.ink
 
     onVisibleChanged: if (visible) boardView.focusEditor()
+    // Ctrl+W hides it, as closing does.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: window.close()
+    }
 
     BrainstormView {
         id: boardView

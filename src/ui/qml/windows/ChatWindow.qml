@@ -24,6 +24,11 @@ ApplicationWindow {
     palette.placeholderText: ThemeManager.palette.ink3
 
     onVisibleChanged: if (visible) chatView.focusMessage()
+    // Ctrl+W hides it, as closing does.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: window.close()
+    }
 
     ChatView {
         id: chatView

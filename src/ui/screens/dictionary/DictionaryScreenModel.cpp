@@ -1,7 +1,7 @@
 #include "ui/screens/dictionary/DictionaryScreenModel.h"
 
+#include "app/A11yAnnounce.h"
 #include "app/DictationModel.h"
-#include "storage/JsonFile.h"
 #include "text/TextUtil.h"
 #include "ui/screens/dictionary/TermEditor.h"
 #include "vocabulary/WordPacks.h"
@@ -12,7 +12,7 @@
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QPointer>
-#include <QTimer>
+#include <QSaveFile>
 
 namespace {
 
@@ -28,6 +28,15 @@ bool isAuto(const VocabTerm& t)
 
 const QString check = QStringLiteral("\u2713");
 
+// A path as a note shows it: the home folder as "~".
+QString shownPath(const QString& path)
+{
+    const QString home = QDir::homePath();
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
 } // namespace
 
 DictionaryScreenModel::DictionaryScreenModel(QObject* parent)
@@ -39,6 +48,8 @@ DictionaryScreenModel::DictionaryScreenModel(QObject* parent)
     , recent_(this)
     , packs_(this)
 {
+    noteShown_.setSingleShot(true);
+    connect(&noteShown_, &QTimer::timeout, this, [this] { setImportNote({}, false); });
 }
 
 void DictionaryScreenModel::setSession(DictationModel* session)
@@ -288,11 +299,15 @@ void DictionaryScreenModel::setOpenPack(const QString& v)
     Q_EMIT openPackChanged();
 }
 
-void DictionaryScreenModel::setImportNote(const QString& note, bool failed)
+void DictionaryScreenModel::setImportNote(const QString& note, bool failed, int shownMs)
 {
     importNote_ = note;
     importFailed_ = failed;
     Q_EMIT importNoteChanged();
+    if (note.isEmpty())
+        return;
+    A11yAnnounce::say(note, false);
+    noteShown_.start(shownMs);
 }
 
 QString DictionaryScreenModel::skippedNote(const Vocabulary::ImportSkipped& skipped)
@@ -377,7 +392,6 @@ void DictionaryScreenModel::importFile(const QString& path)
         // A file of which nothing could be used warns.
         setImportNote(note, n < 1 && !skipped.isEmpty());
     }
-    QTimer::singleShot(3000, this, [this] { setImportNote({}, false); });
 }
 
 void DictionaryScreenModel::exportDictionary()
@@ -390,8 +404,26 @@ void DictionaryScreenModel::exportDictionary()
 
 bool DictionaryScreenModel::exportTo(const QString& path)
 {
-    const std::optional<QByteArray> data = Vocabulary::encode(Vocabulary::load());
-    return data && JsonFile::writeBytes(path, *data);
+    const QList<VocabTerm> terms = Vocabulary::load();
+    const std::optional<QByteArray> data = Vocabulary::encode(terms);
+    // Written where the user chose, as it is: the folder keeps its own
+    // permissions; the file, personal, is the user's alone.
+    QSaveFile file(path);
+    QString why;
+    if (!data)
+        why = tr("the dictionary could not be read");
+    else if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+             || file.write(*data) != data->size() || !file.commit())
+        why = file.errorString();
+    // A path takes longer to read than a count.
+    if (!why.isEmpty()) {
+        setImportNote(tr("Couldn't export to %1: %2.").arg(shownPath(path), why), true, 8000);
+        return false;
+    }
+    setImportNote((terms.size() == 1 ? tr("Exported 1 word to %1.") : tr("Exported %1 words to %2.").arg(terms.size()))
+                      .arg(shownPath(path)),
+                  false, 8000);
+    return true;
 }
 
 QList<int> DictionaryScreenModel::correctionsPerDay(int days) const

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -99,7 +100,8 @@ public:
     Q_INVOKABLE void importDictionary();
     Q_INVOKABLE void exportDictionary();
     void importFile(const QString& path);
-    // Writes the stored dictionary to `path`, atomically; false on failure.
+    // Writes the stored dictionary to `path`, atomically, and says where it
+    // went (or why it did not) in the import note; false on failure.
     bool exportTo(const QString& path);
 
     // What an import left out and why; empty when it left out nothing.
@@ -132,7 +134,9 @@ private:
     void setHeardNote(const QString& v);
     void recheckLength();
     void setListeningBack(bool v);
-    void setImportNote(const QString& note, bool failed);
+    // Shows the note of an import or export for `shownMs`, and says it to a
+    // screen-reader user.
+    void setImportNote(const QString& note, bool failed, int shownMs = 3000);
     void stopListening();
     void openPanel(bool saving, const QString& title, const QString& start, std::function<void(const QString&)> chosen);
 
@@ -155,6 +159,7 @@ private:
     bool listeningBack_ = false;
     QString importNote_;
     bool importFailed_ = false;
+    QTimer noteShown_;
     QString openPack_;
     QPointer<QFileDialog> panel_; // the open or save panel while it is open
 };

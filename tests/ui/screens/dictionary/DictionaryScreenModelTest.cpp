@@ -1,6 +1,7 @@
 // The Dictionary screen: adding typed and taught words, search over terms and
 // variants, the corrections per day, import and export, and the term editor,
 // which says so when the store does not take a change.
+#include "app/A11yAnnounce.h"
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
 #include "storage/Config.h"
@@ -11,6 +12,9 @@
 #include "vocabulary/WordPacks.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QDir>
+#include <QFileInfo>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -299,6 +303,38 @@ TEST_F(DictionaryScreen, ExportThenImportRoundTrips)
     Vocabulary::remove("Anika");
     screen.importFile(file);
     EXPECT_EQ(screen.importNote(), "Imported 1 word.");
+}
+
+// Export says where the file went (the home folder as "~"), or why it
+// could not; the note of an import or export is said to a screen reader
+// too. The folder the user chose keeps its own permissions.
+TEST_F(DictionaryScreen, ExportAndImportSayWhatTheyDid)
+{
+    const auto spoken = [] {
+        QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(A11yAnnounce::lastNotice());
+        return notice ? notice->text(QAccessible::Name) : QString();
+    };
+    const QString shared = QDir::home().filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
+    const QFileDevice::Permissions before = QFileInfo(shared).permissions();
+
+    ASSERT_TRUE(screen.exportTo(shared + QStringLiteral("/words.json")));
+    EXPECT_EQ(screen.importNote(), "Exported 3 words to ~/shared/words.json.");
+    EXPECT_FALSE(screen.importFailed());
+    EXPECT_EQ(spoken(), screen.importNote());
+    EXPECT_EQ(QFileInfo(shared).permissions(), before) << "the chosen folder was made private";
+
+    EXPECT_FALSE(screen.exportTo(QDir::home().filePath(QStringLiteral("missing/words.json"))));
+    EXPECT_TRUE(screen.importFailed());
+    EXPECT_TRUE(screen.importNote().startsWith("Couldn't export to ~/missing/words.json: ")) << screen.importNote().toStdString();
+    EXPECT_EQ(spoken(), screen.importNote());
+
+    screen.importFile(shared + QStringLiteral("/words.json"));
+    EXPECT_EQ(screen.importNote(), "Nothing new to import.");
+    EXPECT_EQ(spoken(), "Nothing new to import.");
 }
 
 // Import and Export show their panel and return, as a screen reader's press
