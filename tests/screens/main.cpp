@@ -1012,11 +1012,14 @@ QList<std::pair<QString, QVariantMap>> hudStates()
     learned[QStringLiteral("learnPrompt")] = QVariantMap {{QStringLiteral("term"), QStringLiteral("gnocchi")},
                                                           {QStringLiteral("variant"), QStringLiteral("nokey")},
                                                           {QStringLiteral("confirmed"), true}};
-    // A dictation refused while no model serves, or while one downloads.
+    // A dictation refused while no model serves (none could be downloaded),
+    // or while one downloads.
     QVariantMap noModel = idle;
     noModel[QStringLiteral("status")] = SpeechModelWords::refusal([] {
         SpeechModelWords::Facts f;
         f.failed = true;
+        f.problem = ModelProblem::connection;
+        f.configured = f.problemModel = QStringLiteral("parakeet-v2");
         return f;
     }());
     QVariantMap downloading = idle;

@@ -115,6 +115,12 @@ TEST(OnboardingDesktop, SheetStaysInFrontOfTheMainWindow)
     ASSERT_TRUE(first.start(&why)) << why.toStdString();
     const WindowStack::Client main = *first.main();
     EXPECT_EQ(first.sheet()->transientFor, main.id) << "the sheet is not transient for the main window";
+    // The flow ends only by its own buttons, at one size: its title bar
+    // offers no close or maximize button that would do nothing.
+    const QStringList actions = WindowStack::allowedActions(first.sheet()->id);
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_MOVE")) << actions.join(' ').toStdString();
+    for (const char* none : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_FALSE(actions.contains(QLatin1String(none))) << actions.join(' ').toStdString();
     ASSERT_TRUE(spinUntil([&] { return first.sheetInFront(); }, desktopPatienceMs));
 
     ASSERT_TRUE(WindowStack::clickTitleBar(main.id));

@@ -22,8 +22,10 @@ SheetWindow {
     maximumHeight: 600
     // No button of the flow has a keyboard shortcut.
     returnAccepts: false
-    // The flow has no dismiss: no close button in the title bar.
+    // The flow has no dismiss: no close button in the title bar, and no
+    // maximize button for a sheet of one size.
     flags: Qt.Dialog | Qt.CustomizeWindowHint | Qt.WindowTitleHint
+    Component.onCompleted: WindowButtons.moveOnly(sheet)
 
     readonly property alias model: flow
     readonly property bool onDone: flow.step === flow.stepCount - 1
@@ -147,7 +149,10 @@ SheetWindow {
             Item { Layout.fillWidth: true }
             AbstractButton {
                 id: calibrateButton
+                objectName: "calibrateButton"
                 visible: sheet.onDone
+                // Held back until a speech model can hear the voice; the step says why.
+                enabled: !stepContent.item || stepContent.item.canCalibrate !== false
                 text: qsTr("Calibrate my voice")
                 leftPadding: 14
                 rightPadding: 14
@@ -157,11 +162,12 @@ SheetWindow {
                 hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                Accessible.description: enabled ? "" : stepContent.item.calibrateHeldBack
                 Accessible.onPressAction: clicked()
                 contentItem: ZText {
                     text: calibrateButton.text
                     font: ThemeManager.typography.display(13, Font.Medium)
-                    color: ThemeManager.palette.ink2
+                    color: calibrateButton.enabled ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
                 }
                 background: Rectangle {
                     radius: 8
