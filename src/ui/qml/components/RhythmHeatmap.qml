@@ -70,6 +70,7 @@ Flickable {
     // One pointer area for every cell: which cell is under the pointer.
     MouseArea {
         id: pointer
+        objectName: "cellPointer"
         width: grid.width
         height: grid.height
         hoverEnabled: true
@@ -78,8 +79,16 @@ Flickable {
         readonly property int row: Math.floor(mouseY / 17)
         readonly property bool onCell: containsMouse && mouseX >= 15 && hour >= 0 && hour < 24 && row >= 0 && row < 7
                                        && (mouseX - 15) - hour * 17 < 14 && mouseY - row * 17 < 14
+        // The last cell pointed at keeps its text while the tip goes away:
+        // emptied first, the tip would stay behind as an empty box.
+        property string cellText
+        onOnCellChanged: if (onCell) cellText = root.tooltip(row, hour)
+        onHourChanged: if (onCell) cellText = root.tooltip(row, hour)
+        onRowChanged: if (onCell) cellText = root.tooltip(row, hour)
         ToolTip.visible: onCell
         ToolTip.delay: 400
-        ToolTip.text: onCell ? root.tooltip(row, hour) : ""
+        ToolTip.text: cellText
+        // The tip it shows (the application's one shared tip).
+        readonly property var tip: ToolTip.toolTip
     }
 }
