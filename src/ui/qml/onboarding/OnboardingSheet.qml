@@ -22,10 +22,12 @@ SheetWindow {
     maximumHeight: 600
     // No button of the flow has a keyboard shortcut.
     returnAccepts: false
-    // The flow has no dismiss: no close button in the title bar, and no
-    // maximize button for a sheet of one size.
-    flags: Qt.Dialog | Qt.CustomizeWindowHint | Qt.WindowTitleHint
-    Component.onCompleted: WindowButtons.moveOnly(sheet)
+    // A sheet of one size: no maximize button. Where Qt would draw the title
+    // bar itself, with buttons whatever the flags say, it has none, as the
+    // desktop's own attached dialogs have none there. A close button the
+    // window manager keeps puts the flow away for now (the main window).
+    flags: WindowFrames.drawnByQt ? Qt.Dialog | Qt.FramelessWindowHint
+                                  : Qt.Dialog | Qt.CustomizeWindowHint | Qt.WindowTitleHint
 
     readonly property alias model: flow
     readonly property bool onDone: flow.step === flow.stepCount - 1
