@@ -79,16 +79,32 @@ Flickable {
         readonly property int row: Math.floor(mouseY / 17)
         readonly property bool onCell: containsMouse && mouseX >= 15 && hour >= 0 && hour < 24 && row >= 0 && row < 7
                                        && (mouseX - 15) - hour * 17 < 14 && mouseY - row * 17 < 14
-        // The last cell pointed at keeps its text while the tip goes away:
-        // emptied first, the tip would stay behind as an empty box.
-        property string cellText
-        onOnCellChanged: if (onCell) cellText = root.tooltip(row, hour)
-        onHourChanged: if (onCell) cellText = root.tooltip(row, hour)
-        onRowChanged: if (onCell) cellText = root.tooltip(row, hour)
-        ToolTip.visible: onCell
-        ToolTip.delay: 400
-        ToolTip.text: cellText
-        // The tip it shows (the application's one shared tip).
-        readonly property var tip: ToolTip.toolTip
+        // A tip of its own over the cell pointed at. (The shared tip takes
+        // a new text only once it shows: pointed at during its delay, it
+        // came up empty, and stayed so.)
+        readonly property alias tip: cellTip
+        ToolTip {
+            id: cellTip
+            visible: pointer.onCell
+            delay: 400
+            // The last cell keeps its text while the tip goes.
+            property int row: 0
+            property int hour: 0
+            x: 15 + hour * 17 + 7 - width / 2
+            y: row * 17 - height - 3
+            text: root.tooltip(row, hour)
+            Connections {
+                target: pointer
+                function onOnCellChanged() { cellTip.follow() }
+                function onHourChanged() { cellTip.follow() }
+                function onRowChanged() { cellTip.follow() }
+            }
+            function follow() {
+                if (pointer.onCell) {
+                    row = pointer.row
+                    hour = pointer.hour
+                }
+            }
+        }
     }
 }
