@@ -133,8 +133,10 @@ public:
     // The model the problem is about.
     QString problemModel() const;
     bool modelMissing() const;
-    // While the model is missing, the one sentence every screen says of it.
+    // While the model is missing, the one sentence every screen says of it,
+    // and that sentence with what to do about it (empty otherwise).
     QString modelHeadline() const;
+    QString modelMissingText() const;
     QString modelWord() const;
     QString modelLine() const;
     QString modelProblem() const;

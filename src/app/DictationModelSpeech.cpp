@@ -99,6 +99,7 @@ SpeechModelWords::Facts DictationModel::modelFacts() const
 }
 
 QString DictationModel::modelHeadline() const { return SpeechModelWords::headline(modelFacts()); }
+QString DictationModel::modelMissingText() const { return SpeechModelWords::missing(modelFacts()); }
 QString DictationModel::modelWord() const { return SpeechModelWords::chipWord(modelFacts()); }
 QString DictationModel::modelLine() const { return SpeechModelWords::line(modelFacts()); }
 QString DictationModel::modelProblem() const { return SpeechModelWords::problem(modelFacts()); }

@@ -151,6 +151,14 @@ QString problem(const Facts& f)
     return said + QLatin1Char(' ') + tr("Using %1 meanwhile.").arg(displayName(f.serving));
 }
 
+QString missing(const Facts& f)
+{
+    if (state(f) != State::none)
+        return {};
+    const QString advice = problem(f);
+    return advice.isEmpty() ? headline(f) : headline(f) + QStringLiteral(". ") + advice;
+}
+
 QString pendingNote(const Facts& f)
 {
     if (f.pending.isEmpty() || !f.ready)

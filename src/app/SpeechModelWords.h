@@ -52,6 +52,10 @@ QString line(const Facts& f);
 // installed). Empty while no failure stands.
 QString problem(const Facts& f);
 
+// The headline and what to do about it, in one text; empty while a model
+// serves or one is on its way.
+QString missing(const Facts& f);
+
 // While a model loads behind the one that serves; empty otherwise.
 QString pendingNote(const Facts& f);
 

@@ -331,6 +331,12 @@ bool renderAssistant(const QDir& out)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         ok = grab(chat.window(), QStringLiteral("ask-ai-long"), out) && ok;
+        // The model goes away under the conversation.
+        model->setUnavailable(QStringLiteral("gone"));
+        QCoreApplication::processEvents();
+        ok = grab(chat.window(), QStringLiteral("ask-ai-model-gone"), out) && ok;
+        model->setAvailable();
+        QCoreApplication::processEvents();
 
         brainstorm.open();
         ok = grab(brainstorm.window(), QStringLiteral("brainstorm-empty"), out) && ok;

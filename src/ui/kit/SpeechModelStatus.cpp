@@ -42,10 +42,7 @@ SpeechModelStatus::State SpeechModelStatus::state() const
 
 QString SpeechModelStatus::missingText() const
 {
-    if (!session_ || !session_->modelMissing())
-        return {};
-    const QString advice = session_->modelProblem();
-    return session_->modelHeadline() + (advice.isEmpty() ? QString() : QStringLiteral(". ") + advice);
+    return session_ ? session_->modelMissingText() : QString();
 }
 
 QString SpeechModelStatus::problem() const

@@ -485,11 +485,7 @@ QString GeneralSettingsModel::modelProblem() const
     if (!session_)
         return {};
     // Nothing serves: the missing model in the words every screen says, then what to do.
-    if (session_->modelMissing()) {
-        const QString advice = session_->modelProblem();
-        return session_->modelHeadline() + (advice.isEmpty() ? QString() : QStringLiteral(". ") + advice);
-    }
-    return session_->modelProblem();
+    return session_->modelMissing() ? session_->modelMissingText() : session_->modelProblem();
 }
 
 QString GeneralSettingsModel::pendingNote() const
