@@ -333,7 +333,8 @@ bool renderAssistant(const QDir& out)
         ok = grab(chat.window(), QStringLiteral("ask-ai-long"), out) && ok;
         // The model goes away under the conversation.
         model->setUnavailable(QStringLiteral("gone"));
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ok = grab(chat.window(), QStringLiteral("ask-ai-model-gone"), out) && ok;
         model->setAvailable();
         QCoreApplication::processEvents();

@@ -159,6 +159,11 @@ Rectangle {
             Accessible.name: qsTr("Conversation")
 
             readonly property real rowWidth: width - leftMargin - rightMargin
+            // A note showing under the list takes height from it: the newest
+            // bubble stays in view if it was.
+            property bool atEnd: true
+            onContentYChanged: atEnd = atYEnd
+            onHeightChanged: if (atEnd) Qt.callLater(positionViewAtEnd)
 
             header: Item {
                 width: transcript.rowWidth
