@@ -945,6 +945,7 @@ bool renderSettingsKeyboardFocus(const QDir& out)
     page(Tab::cleanup, QStringLiteral("settings-cleanup"), 1500, {QStringLiteral("stylePicker")});
     page(Tab::cleanup, QStringLiteral("settings-cleanup-menu"), -1, {QStringLiteral("stylePicker")}, true);
     page(Tab::dictating, QStringLiteral("settings-dictating"), 1500, {QStringLiteral("quietSwitch"), QStringLiteral("control")});
+    page(Tab::cleanup, QStringLiteral("settings-cleanup-slider"), 1500, {QStringLiteral("cutoffSlider")});
     page(Tab::appearance, QStringLiteral("settings-appearance"), 1500, {QStringLiteral("resetComfort")});
     page(Tab::privacy, QStringLiteral("settings-privacy"), 1500, {QStringLiteral("historySwitch"), QStringLiteral("control")});
     page(Tab::about, QStringLiteral("settings-about"), 1500, {QStringLiteral("runSetupAgain")});

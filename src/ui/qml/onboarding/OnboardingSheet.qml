@@ -155,6 +155,7 @@ SheetWindow {
                 visible: sheet.onDone
                 // Held back until a speech model can hear the voice; the step says why.
                 enabled: !stepContent.item || stepContent.item.canCalibrate !== false
+                opacity: enabled ? 1 : 0.5
                 text: qsTr("Calibrate my voice")
                 leftPadding: 14
                 rightPadding: 14
@@ -169,7 +170,7 @@ SheetWindow {
                 contentItem: ZText {
                     text: calibrateButton.text
                     font: ThemeManager.typography.display(13, Font.Medium)
-                    color: calibrateButton.enabled ? ThemeManager.palette.ink2 : ThemeManager.palette.ink3
+                    color: ThemeManager.palette.ink2
                 }
                 background: Rectangle {
                     radius: 8

@@ -161,8 +161,10 @@ Rectangle {
             readonly property real rowWidth: width - leftMargin - rightMargin
             // A note showing under the list takes height from it: the newest
             // bubble stays in view if it was.
+            // (Where positionViewAtEnd() leaves it, short of atYEnd by the
+            // bottom margin.)
             property bool atEnd: true
-            onContentYChanged: atEnd = atYEnd
+            onContentYChanged: atEnd = contentY >= originY + contentHeight - height - 1
             onHeightChanged: if (atEnd) Qt.callLater(positionViewAtEnd)
 
             header: Item {
