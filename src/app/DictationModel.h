@@ -62,6 +62,8 @@ class DictationModel : public QObject {
     Q_PROPERTY(QString pendingModel READ pendingModel NOTIFY pendingModelChanged)
     Q_PROPERTY(QString activeModel READ activeModel NOTIFY activeModelChanged)
     // What every screen says about the model (SpeechModelWords).
+    // No model serves and none is on its way: nothing can be transcribed.
+    Q_PROPERTY(bool modelMissing READ modelMissing NOTIFY modelWordsChanged)
     Q_PROPERTY(QString modelWord READ modelWord NOTIFY modelWordsChanged)
     Q_PROPERTY(QString modelLine READ modelLine NOTIFY modelWordsChanged)
     Q_PROPERTY(QString modelProblem READ modelProblem NOTIFY modelWordsChanged)
@@ -141,6 +143,11 @@ public:
     ModelProblem modelLoadProblem() const;
     // The model the problem is about.
     QString problemModel() const;
+    bool modelMissing() const;
+    // While the model is missing, the one sentence every screen says of it,
+    // and that sentence with what to do about it (empty otherwise).
+    QString modelHeadline() const;
+    QString modelMissingText() const;
     QString modelWord() const;
     QString modelLine() const;
     QString modelProblem() const;

@@ -2,6 +2,8 @@
 // state, the model choice, and what a recording without a model is told.
 #include "app/DictationModel.h"
 
+#include "speech/ModelCatalog.h"
+#include "speech/STT.h"
 #include "speech/SpeechModelChooser.h"
 #include "storage/ModelFolderWatch.h"
 
@@ -17,6 +19,7 @@ void DictationModel::makeSpeechModels()
             reloadConfig();
         },
         services_.sleep,
+        [this] { return modelHeadline(); },
     };
     models_ = new SpeechModelChooser(services_.makeEngine, std::move(hooks), this);
     connect(models_, &SpeechModelChooser::modelReadyChanged, this, &DictationModel::modelReadyChanged);
@@ -59,18 +62,31 @@ void DictationModel::setWhisperModel(const QString& name)
 
 QString DictationModel::restingStatus() const
 {
-    if (modelReady())
+    const SpeechModelWords::Facts f = modelFacts();
+    switch (SpeechModelWords::state(f)) {
+    case SpeechModelWords::State::ready:
         return SpeechModelChooser::readyText;
-    if (modelLoadFailed())
-        return SpeechModelChooser::failedText;
+    case SpeechModelWords::State::none:
+        return SpeechModelWords::headline(f);
+    case SpeechModelWords::State::loading:
+    case SpeechModelWords::State::downloading:
+        break;
+    }
     return SpeechModelChooser::loadingText;
+}
+
+bool DictationModel::modelMissing() const
+{
+    return !modelReady() && modelLoadFailed() && pendingModel().isEmpty();
 }
 
 SpeechModelWords::Facts DictationModel::modelFacts() const
 {
     SpeechModelWords::Facts f;
     f.ready = modelReady();
-    f.failed = !f.ready && modelLoadFailed();
+    // A stand-by that failed while the chosen model still loads behind it
+    // leaves the model loading, not missing.
+    f.failed = modelMissing();
     f.downloading = modelDownloadProgress().has_value();
     f.serving = activeModel();
     f.configured = config_.whisperModel;
@@ -78,9 +94,12 @@ SpeechModelWords::Facts DictationModel::modelFacts() const
     f.chosenFailed = chosenModelFailed();
     f.problem = models_->loadProblem();
     f.problemModel = models_->problemModel();
+    f.builtInMissing = f.failed && !STT::installed(QLatin1String(ModelCatalog::builtInName));
     return f;
 }
 
+QString DictationModel::modelHeadline() const { return SpeechModelWords::headline(modelFacts()); }
+QString DictationModel::modelMissingText() const { return SpeechModelWords::missing(modelFacts()); }
 QString DictationModel::modelWord() const { return SpeechModelWords::chipWord(modelFacts()); }
 QString DictationModel::modelLine() const { return SpeechModelWords::line(modelFacts()); }
 QString DictationModel::modelProblem() const { return SpeechModelWords::problem(modelFacts()); }
@@ -88,10 +107,7 @@ QString DictationModel::modelPendingNote() const { return SpeechModelWords::pend
 
 QString DictationModel::noModelMessage() const
 {
-    SpeechModelWords::Facts f = modelFacts();
-    // Parakeet still on its way behind a stand-by that failed is a download.
-    f.downloading = f.downloading || parakeetLoading();
-    return SpeechModelWords::refusal(f);
+    return SpeechModelWords::refusal(modelFacts());
 }
 
 bool DictationModel::refuseWithoutModel()

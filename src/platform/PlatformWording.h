@@ -41,6 +41,12 @@ inline constexpr const char* chatRunsOnDevice
     = "This runs entirely on this computer through the on-device model \u2014 nothing leaves it. It's a small, fast "
       "model, so think of it as a writing helper, not a search engine.";
 inline constexpr const char* chatModelMissingTitle = "The on-device model isn't available";
+// Under a conversation, when the model went away while it was on screen.
+inline constexpr const char* chatModelGone
+    = "The on-device model isn't available any more, so this chat can't go on until it's back. Dictation and "
+      "cleanup still work without it.";
+// The message field's placeholder meanwhile.
+inline constexpr const char* chatFieldWithoutModel = "Waiting for the on-device model";
 inline constexpr const char* chatModelMissingBody
     = "The chat needs the on-device model, which is downloaded the first time it's needed. Dictation and cleanup "
       "still work without it.";
@@ -116,6 +122,13 @@ inline constexpr const char* generalModelsBundled
 inline constexpr const char* generalModelsDownloaded
     = "The built-in base.en isn't installed (package %1), so every model is downloaded once from Hugging Face "
       "into ~/.vocelle/models.";
+// Without it, with the user's own copy of base.en in the models folder (%1:
+// that package's name):
+inline constexpr const char* generalModelsOwnCopy
+    = "The built-in base.en isn't installed (package %1); your own copy in ~/.vocelle/models is used instead. "
+      "The other models are downloaded once from Hugging Face into the same folder.";
+// The state of base.en in the model list when that copy is the user's own.
+inline constexpr const char* generalOwnCopy = "your copy in ~/.vocelle/models";
 // The switch that hides the app's icon: the desktop's taskbar and tray.
 inline constexpr const char* generalHideTaskbarIcon = "Hide taskbar icon (tray only)";
 // Why that switch is off: the desktop's taskbar and tray. On X11:

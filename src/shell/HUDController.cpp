@@ -71,6 +71,19 @@ void HUDController::setTextScale(std::function<double()> scale)
     scale_ = std::move(scale);
 }
 
+void HUDController::setLook(std::function<QVariantMap()> look)
+{
+    look_ = std::move(look);
+    if (xwaylandPill_)
+        xwaylandPill_->setLook(look_);
+}
+
+void HUDController::lookChanged()
+{
+    if (xwaylandPill_)
+        xwaylandPill_->lookChanged();
+}
+
 void HUDController::attach(DictationModel* model)
 {
     model_ = model;
@@ -127,6 +140,7 @@ void HUDController::ensurePanel()
     if (!window && wayland) {
         if (model_ && XwaylandPill::possible()) {
             xwaylandPill_ = new XwaylandPill(model_, this);
+            xwaylandPill_->setLook(look_);
             connect(xwaylandPill_, &XwaylandPill::gaveUp, this, &HUDController::offerByNotifications);
             if (xwaylandPill_->start())
                 return;

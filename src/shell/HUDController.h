@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -41,6 +42,10 @@ public:
     void setOffscreenPanelFactory(OffscreenPanelFactory factory);
     // The reading-comfort text scale; 1 when none is given.
     void setTextScale(std::function<double()> scale);
+    // The look the pill draws with, for a pill drawn by a process of its
+    // own; lookChanged() sends it again.
+    void setLook(std::function<QVariantMap()> look);
+    void lookChanged();
 
     // Keeps the session weakly and builds the window shortly after.
     void attach(DictationModel* model);
@@ -93,6 +98,7 @@ private:
     XwaylandPill* xwaylandPill_ = nullptr;
     NotificationOffers* notifications_ = nullptr;
     std::function<double()> scale_;
+    std::function<QVariantMap()> look_;
     bool clickable_ = false;
     bool translucent_ = true;
 };

@@ -3,15 +3,82 @@
 #include "app/DictationModel.h"
 #include "platform/SymbolIcons.h"
 
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWindow>
 
+namespace {
+
+// The application as the accessibility layer shows it: its windows, and
+// every popup menu open on its own (a submenu stands under its menu's row).
+class ApplicationWithMenus : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(openMenus().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const QList<QMenu*> menus = openMenus();
+        index -= windows;
+        return index < menus.size() ? QAccessible::queryAccessibleInterface(menus.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int window = QAccessibleApplication::indexOfChild(child);
+        if (window >= 0 || !child)
+            return window;
+        const int menu = int(openMenus().indexOf(qobject_cast<QMenu*>(child->object())));
+        return menu < 0 ? -1 : QAccessibleApplication::childCount() + menu;
+    }
+
+private:
+    // Open menus that stand under the application and are not yet among its children.
+    QList<QMenu*> openMenus() const
+    {
+        QList<QMenu*> menus;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            if (!menu || !menu->isVisible())
+                continue;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+            QAccessibleInterface* parent = face ? face->parent() : nullptr;
+            if (parent && parent->object() == qApp && QAccessibleApplication::indexOfChild(face) < 0)
+                menus << menu;
+        }
+        return menus;
+    }
+};
+
+QAccessibleInterface* applicationFactory(const QString&, QObject* object)
+{
+    return object && object == qApp && qobject_cast<QApplication*>(object) ? new ApplicationWithMenus : nullptr;
+}
+
+} // namespace
+
+void Tray::exposeMenus()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(applicationFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    // One made before the factory was there is made again.
+    QAccessibleInterface* app = qApp ? QAccessible::queryAccessibleInterface(qApp) : nullptr;
+    if (app && !dynamic_cast<ApplicationWithMenus*>(app))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
+}
+
 Tray::Tray(DictationModel* model, MenuBarView::Actions actions, QObject* parent)
     : QObject(parent)
     , view_(model, std::move(actions))
 {
+    exposeMenus();
     icon_.setIcon(SymbolIcons::icon(QStringLiteral("waveform"), QGuiApplication::palette().color(QPalette::WindowText)));
     icon_.setToolTip(QStringLiteral("Vocelle"));
     menu_.setTitle(QStringLiteral("Vocelle"));
@@ -35,7 +102,7 @@ Tray::Tray(DictationModel* model, MenuBarView::Actions actions, QObject* parent)
                  &DictationModel::statusChanged, &DictationModel::permissionProblemsChanged,
                  &DictationModel::secureInputHolderChanged, &DictationModel::updateVersionChanged,
                  &DictationModel::hotKeyConflictChanged, &DictationModel::hotKeysRegistered,
-                 &DictationModel::saveProblemChanged})
+                 &DictationModel::saveProblemChanged, &DictationModel::modelWordsChanged})
             connect(model, signal, this, &Tray::scheduleRebuild);
     }
 

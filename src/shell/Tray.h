@@ -25,6 +25,14 @@ public:
     MenuBarView& view() { return view_; }
     bool hosted() const { return icon_.isVisible(); }
     void keepReachable(QWindow* mainWindow);
+    // The tray's menu, drawn by this application where the tray host leaves
+    // it to us (an XEmbed tray), is a popup window, which Qt keeps out of the
+    // application's accessible children: a screen reader walking the tree
+    // would not find it while it is open. From now on every open popup menu
+    // is among them. (A menu that a status-notifier host draws is the host's
+    // own, exported to it over D-Bus: the host's toolkit shows it to the
+    // screen reader.) Safe to call more than once.
+    static void exposeMenus();
     // Shows the main window in front, as it was before it was minimized,
     // with any sheet over it, and gives the keyboard to the sheet if there
     // is one, else to the window.

@@ -236,6 +236,8 @@ QVariantMap XwaylandPill::state() const
         {QStringLiteral("visible"), shown_},
         {QStringLiteral("clickable"), clickable_},
     };
+    if (look_)
+        s.insert(QStringLiteral("look"), look_());
     const DictationModel* model = model_;
     if (!model)
         return s;

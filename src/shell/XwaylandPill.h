@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
+
 class DictationModel;
 
 // The status pill where the Wayland compositor offers no layer surfaces
@@ -51,8 +53,14 @@ public:
     // once its process holds it.
     bool copy(const QString& text);
 
-    // What the process is sent: the session's state and the pill's.
+    // What the process is sent: the session's state, the pill's, and the
+    // look the application draws with (theme, typeface, reading comfort),
+    // which the process takes over at once.
     QVariantMap state() const;
+    void setLook(std::function<QVariantMap()> look) { look_ = std::move(look); }
+
+    // Lets the process of that pid attach as if started here.
+    void acceptPillForTesting(qint64 pid) { pid_ = pid; }
 
     static QString objectPath();
     static QString viewPath();
@@ -63,6 +71,8 @@ public Q_SLOTS:
     Q_SCRIPTABLE QVariantMap Attach();
     // A button of the pill: done, cancel, copy, learn or undo.
     Q_SCRIPTABLE void Press(const QString& button);
+    // The look changed: sent on, as the session's state is.
+    void lookChanged() { scheduleUpdate(); }
 
 Q_SIGNALS:
     // The process keeps ending: no pill.
@@ -78,6 +88,7 @@ private:
     void act(const QString& button);
 
     QPointer<DictationModel> model_;
+    std::function<QVariantMap()> look_;
     QProcess process_;
     QTimer updateTimer_;
     QString peer_;

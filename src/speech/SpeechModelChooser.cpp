@@ -71,6 +71,7 @@ quint64 SpeechModelChooser::startOver()
     m_behind.reset();
     m_behindName.clear();
     m_behindLoaded = false;
+    m_behindEnded = false;
     setPending({});
     setParakeetLoading(false);
     return ++m_generation;
@@ -142,8 +143,23 @@ void SpeechModelChooser::publishLoad(bool ok, const Engine& engine)
     setModelReady(ok);
     setModelLoadFailed(!ok);
     setProblem(ok ? ModelProblem::none : engine->loadProblem(), m_engineName);
-    if (m_session.status() == loadingText)
-        m_session.setStatus(ok ? readyText : failedText);
+    if (ok && m_session.status() == loadingText)
+        m_session.setStatus(readyText);
+    // A stand-by that failed while the chosen model still loads behind it
+    // is no failure yet: the status stays "Loading model…".
+    else if (!ok && !behindLoading())
+        showNoModel();
+}
+
+void SpeechModelChooser::showNoModel()
+{
+    if (m_modelReady)
+        return;
+    const QString status = m_session.status();
+    const bool ours = status == loadingText || status == failedText || showsNoModel(status);
+    m_noModelShown = m_session.noModelText ? m_session.noModelText() : failedText;
+    if (ours && status != m_noModelShown)
+        m_session.setStatus(m_noModelShown);
 }
 
 void SpeechModelChooser::recovered()
@@ -153,7 +169,7 @@ void SpeechModelChooser::recovered()
     if (!m_chosenFailed)
         setProblem(ModelProblem::none);
     const QString status = m_session.status();
-    if (status == loadingText || status == failedText)
+    if (status == loadingText || status == failedText || showsNoModel(status))
         m_session.setStatus(readyText);
 }
 
@@ -232,6 +248,7 @@ QCoro::Task<> SpeechModelChooser::behindTask(Engine engine, quint64 generation)
 
 void SpeechModelChooser::behindEnded(bool ok)
 {
+    m_behindEnded = true;
     setParakeetLoading(false);
     setPending({});
     setChosenFailed(!ok);
@@ -239,6 +256,8 @@ void SpeechModelChooser::behindEnded(bool ok)
         setProblem(m_behind->loadProblem(), m_behindName);
     else if (m_modelReady)
         setProblem(ModelProblem::none);
+    if (!ok && !m_modelReady)
+        showNoModel(); // nothing in front either
 }
 
 QCoro::Task<bool> SpeechModelChooser::swapInWhenIdle(Engine engine, quint64 generation)
@@ -363,6 +382,9 @@ void SpeechModelChooser::setProblem(ModelProblem problem, const QString& model)
     m_problem = problem;
     m_problemModel = problem == ModelProblem::none ? QString() : model;
     Q_EMIT loadProblemChanged();
+    // A retry that failed otherwise: the missing model's words follow it.
+    if (problem != ModelProblem::none && !m_modelReady && m_modelLoadFailed && !behindLoading())
+        showNoModel();
 }
 
 QVariant SpeechModelChooser::modelDownloadProgressValue() const

@@ -41,11 +41,16 @@ public:
         std::function<void(const QString&)> setStatus;
         std::function<void(const QString&)> storeModel;         // write "whisperlineModel", republish config
         std::function<QCoro::Task<>(int ms)> sleep;             // resumes on the main thread
+        // The status line while no model serves and none is on its way
+        // (read after the state is published); failedText when not given.
+        std::function<QString()> noModelText;
     };
 
     static inline const QString loadingText = QStringLiteral("Loading model…");
     static inline const QString readyText = QStringLiteral("Ready");
     static inline const QString failedText = QStringLiteral("Model failed to load");
+    // The status line this chooser put up for a missing model, while it shows.
+    bool showsNoModel(const QString& status) const { return !m_noModelShown.isEmpty() && status == m_noModelShown; }
 
     SpeechModelChooser(Factory make, Session session, QObject* parent = nullptr);
     // The application's engines on the standard model source: Parakeet for
@@ -116,6 +121,11 @@ private:
     // One quiet attempt at what is still missing; true when nothing is.
     QCoro::Task<bool> retryOnce(quint64 generation);
     void publishLoad(bool ok, const Engine& engine);
+    // Says so on the status line when nothing serves and nothing more is
+    // on its way, replacing the loading text or an earlier such word.
+    void showNoModel();
+    // The chosen engine is still loading behind the one in front.
+    bool behindLoading() const { return m_behind && !m_behindEnded; }
     // A retry loaded the current engine: no status "Loading model…" before it.
     void recovered();
     // A new choice behind the engine that serves.
@@ -148,6 +158,8 @@ private:
     QString m_behindName;
     bool m_chosenLoaded = false;
     bool m_behindLoaded = false;
+    bool m_behindEnded = false;
+    QString m_noModelShown;
     quint64 m_generation = 0; // one per loadCurrentModel()
     QTimer m_retry;
     int m_firstRetryMs = 15'000;

@@ -78,7 +78,8 @@ int run(int argc, char** argv)
     hud.attachView([&session] {
         return session.value(QStringLiteral("config")).toMap().value(QStringLiteral("hudLivePreview")).toBool();
     });
-    PillView view(session, hud, owner.value());
+    // The look as read from the settings now; the application sends every change.
+    PillView view(session, hud, *ThemeManager::shared(), owner.value());
     if (!bus.registerObject(XwaylandPill::viewPath(), &view, QDBusConnection::ExportScriptableSlots))
         return 2;
     QDBusMessage attach = QDBusMessage::createMethodCall(owner.value(), XwaylandPill::objectPath(),

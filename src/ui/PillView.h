@@ -4,6 +4,7 @@
 // view reads, and what the application calls on the bus.
 #include "shell/HUDController.h"
 #include "shell/XwaylandPill.h"
+#include "ui/theme/ThemeManager.h"
 
 #include <QClipboard>
 #include <QDBusArgument>
@@ -97,21 +98,28 @@ private:
     }
 };
 
-// What the application calls: its state to show, text to copy. Only the
-// application's own connection is heard.
+// What the application calls: its state to show and the look to draw it
+// with, text to copy. Only the application's own connection is heard.
 class PillView : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vocelle.Vocelle.PillView")
 public:
-    PillView(PillSession& session, HUDController& hud, QString application)
+    PillView(PillSession& session, HUDController& hud, ThemeManager& theme, QString application)
         : session_(session)
         , hud_(hud)
+        , theme_(theme)
         , application_(std::move(application))
     {
     }
 
     void apply(const QVariantMap& state)
     {
+        // A map comes off the bus still marshalled.
+        QVariant look = state.value(QStringLiteral("look"));
+        if (look.metaType() == QMetaType::fromType<QDBusArgument>())
+            look = qdbus_cast<QVariantMap>(look.value<QDBusArgument>());
+        if (look.typeId() == QMetaType::QVariantMap)
+            theme_.applyLook(look.toMap());
         session_.apply(state);
         const bool visible = state.value(QStringLiteral("visible")).toBool();
         const bool clickable = state.value(QStringLiteral("clickable")).toBool();
@@ -146,5 +154,6 @@ private:
 
     PillSession& session_;
     HUDController& hud_;
+    ThemeManager& theme_;
     QString application_;
 };

@@ -17,6 +17,8 @@ class PlatformWordingQml : public QObject {
     Q_PROPERTY(QString chatRunsOnDevice READ chatRunsOnDevice CONSTANT)
     Q_PROPERTY(QString chatModelMissingTitle READ chatModelMissingTitle CONSTANT)
     Q_PROPERTY(QString chatModelMissingBody READ chatModelMissingBody CONSTANT)
+    Q_PROPERTY(QString chatModelGone READ chatModelGone CONSTANT)
+    Q_PROPERTY(QString chatFieldWithoutModel READ chatFieldWithoutModel CONSTANT)
     Q_PROPERTY(QString homeAskAIHelp READ homeAskAIHelp CONSTANT)
     Q_PROPERTY(QString homeModelPrivacy READ homeModelPrivacy CONSTANT)
     Q_PROPERTY(QString generalMicMore READ generalMicMore CONSTANT)
@@ -55,6 +57,8 @@ public:
     static QString chatRunsOnDevice() { return text(PlatformWording::chatRunsOnDevice); }
     static QString chatModelMissingTitle() { return text(PlatformWording::chatModelMissingTitle); }
     static QString chatModelMissingBody() { return text(PlatformWording::chatModelMissingBody); }
+    static QString chatModelGone() { return text(PlatformWording::chatModelGone); }
+    static QString chatFieldWithoutModel() { return text(PlatformWording::chatFieldWithoutModel); }
     static QString homeAskAIHelp() { return text(PlatformWording::homeAskAIHelp); }
     static QString homeModelPrivacy() { return text(PlatformWording::homeModelPrivacy); }
     static QString generalMicMore() { return text(PlatformWording::generalMicMore); }

@@ -224,6 +224,9 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     // and the task switcher.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vocelle.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The tray's menu is read out while it is open (before anything asks the
+    // accessibility layer for the application).
+    Tray::exposeMenus();
     // Pages, mail drafts and folders open through the desktop portal first.
     UrlOpener::install();
 
@@ -287,6 +290,9 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     services.shell = shell;
     const std::shared_ptr<AssistantWindows> assistant = services.assistant;
     shell->hud().setTextScale([] { return ThemeManager::shared()->comfort().textScale; });
+    // A pill drawn by a process of its own takes every change of the look.
+    shell->hud().setLook([] { return ThemeManager::shared()->look(); });
+    QObject::connect(ThemeManager::shared(), &ThemeManager::lookChanged, &shell->hud(), &HUDController::lookChanged);
     shell->hud().setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
     shell->hud().setOffscreenPanelFactory(
         [&engine](QQuickRenderControl* control) { return QmlModule::makeOffscreenHudView(engine, control); });

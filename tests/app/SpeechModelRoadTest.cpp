@@ -21,7 +21,8 @@
 namespace {
 
 const QString downloadingText = QString::fromUtf8("Model downloading \u2014 try later");
-const QString noModelText = QString::fromUtf8("No speech model \u2014 see Settings");
+const QString noParakeet = QString::fromUtf8("No speech model yet \u2014 couldn't download Parakeet");
+const QString noSmall = QString::fromUtf8("No speech model yet \u2014 couldn't download small.en");
 
 struct ModelRoad {
     FakeSession fakes;
@@ -90,11 +91,14 @@ TEST(SpeechModelRoad, EachOrderOfCompletion)
         {"stand-by failed, Parakeet loaded", false, false, true, "parakeet-v2", "Ready", false, false},
         {"Parakeet failed", false, true, false, "base.en", "Ready", false, true},
         {"Parakeet failed first", true, true, false, "base.en", "Ready", false, true},
-        {"both failed", false, false, false, "base.en", "Model failed to load", true, true},
+        {"both failed", false, false, false, "base.en", "No speech model yet \u2014 couldn't download Parakeet", true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelRoad r;
+        QStringList said;
+        QObject::connect(r.model.get(), &DictationModel::statusChanged, [&] { said << r.model->status(); });
         EXPECT_EQ(r.model->status(), QString::fromUtf8("Loading model\u2026"));
         EXPECT_EQ(r.model->activeModel(), "base.en");
         EXPECT_TRUE(r.model->parakeetLoading());
@@ -108,6 +112,11 @@ TEST(SpeechModelRoad, EachOrderOfCompletion)
         if (c.standByOk) {
             EXPECT_TRUE(r.model->modelReady());
             EXPECT_EQ(r.model->status(), "Ready"); // at once, Parakeet or not
+        } else if (!c.parakeetFirst) {
+            // The stand-by failed, Parakeet still loads: loading, not missing.
+            EXPECT_EQ(r.model->status(), QString::fromUtf8("Loading model\u2026"));
+            EXPECT_FALSE(r.model->modelMissing());
+            EXPECT_EQ(r.model->modelWord(), "Loading");
         }
         r.parakeet()->finish(c.parakeetOk);
         drainEvents();
@@ -117,6 +126,11 @@ TEST(SpeechModelRoad, EachOrderOfCompletion)
         EXPECT_EQ(r.model->modelLoadFailed(), c.failed);
         EXPECT_FALSE(r.model->parakeetLoading());
         EXPECT_EQ(r.model->chosenModelFailed(), c.chosenFailed);
+        EXPECT_EQ(r.model->modelMissing(), c.failed);
+        // No failure shown on the way to a model that loaded.
+        EXPECT_FALSE(said.join(u'|').contains(QStringLiteral("No speech model")) && !c.failed)
+            << said.join(u'|').toStdString();
+        EXPECT_FALSE(said.join(u'|').contains(QStringLiteral("failed to load"))) << said.join(u'|').toStdString();
         if (!c.failed) {
             r.dictate();
             EXPECT_EQ(r.fakes.insertion->pasted, QStringList {QStringLiteral("%1 heard you").arg(c.serving)});
@@ -210,7 +224,7 @@ TEST(SpeechModelRoad, NoModelRefusesTheRecording)
              r.standBy()->finish(false);
              r.parakeet()->finish(false);
          },
-         noModelText, QStringLiteral("Model failed to load")},
+         noParakeet, noParakeet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,10 +268,10 @@ TEST(SpeechModelRoad, TakeWithoutAModelSaysSo)
 
     r.engine(QStringLiteral("small.en"))->finish(false);
     drainEvents();
-    EXPECT_EQ(r.model->status(), noModelText);
+    EXPECT_EQ(r.model->status(), noSmall);
     EXPECT_TRUE(r.fakes.insertion->pasted.isEmpty());
     r.wait(1.7);
-    EXPECT_EQ(r.model->status(), "Model failed to load");
+    EXPECT_EQ(r.model->status(), noSmall);
 }
 
 // No model could load; then one is copied into the models folder while the

@@ -214,6 +214,21 @@ bool maximized(unsigned long window)
     return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
+QStringList allowedActions(unsigned long window)
+{
+    QStringList names;
+    Display* d = X11Connection::display();
+    if (!d)
+        return names;
+    for (unsigned long a : longs(d, window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {
+        if (char* name = XGetAtomName(d, Atom(a))) {
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+    }
+    return names;
+}
+
 void close(unsigned long window)
 {
     Display* d = X11Connection::display();

@@ -6,6 +6,7 @@
 // window manager: click a title bar, minimize, maximize, close.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,6 +42,10 @@ void iconify(unsigned long window);
 // Maximizes it, as its title bar's button does (_NET_WM_STATE).
 void maximize(unsigned long window);
 bool maximized(unsigned long window);
+// What the window manager offers to do with it (_NET_WM_ALLOWED_ACTIONS:
+// "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE", ...), as its title bar's
+// buttons and menu show.
+QStringList allowedActions(unsigned long window);
 // Closes it, as its title bar's button does (_NET_CLOSE_WINDOW).
 void close(unsigned long window);
 

@@ -84,6 +84,25 @@ TestCase {
         tryCompare(named(view, "transcript"), "count", 0)
     }
 
+    // A conversation on screen whose model is gone: the composer is off,
+    // and it says why, under the bubbles and in the field.
+    function test_conversationWithoutTheModelSaysWhyTheFieldIsOff() {
+        const view = createTemporaryObject(chatView, stage.contentItem)
+        view.chat.startSeeded("a question", "a question", "An answer.", false)
+        tryCompare(named(view, "transcript"), "count", 2)
+        verify(!view.chat.available)
+        const field = named(view, "message")
+        verify(!field.enabled)
+        const note = named(view, "unavailableNote")
+        verify(note.visible, "nothing says why the field is off")
+        compare(note.text, PlatformWording.chatModelGone)
+        compare(field.placeholderText, PlatformWording.chatFieldWithoutModel)
+        compare(field.Accessible.description, PlatformWording.chatModelGone)
+        view.chat.startEmpty() // the empty state says it instead
+        tryCompare(named(view, "transcript"), "count", 0)
+        verify(!note.visible)
+    }
+
     // Dragging down a bubble selects its lines rather than moving the list,
     // and the wheel still scrolls.
     function test_bubbleTextCanBeSelected() {

@@ -208,6 +208,56 @@ TestCase {
         }
     }
 
+    // The six stat tiles in rows of one length at every width: 6, 3 + 3,
+    // 2 + 2 + 2 or one above the other, never 4 + 2 with a hole.
+    function test_statTilesLeaveNoHole() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        const window = component.createObject(null, { showOnboard: false })
+        tryVerify(() => window.visible)
+        const grid = named(named(window.contentItem, "home"), "statGrid")
+        const seen = {}
+        for (let w = 130; w <= 1300; w += 30) {
+            grid.width = w
+            verify(6 % grid.columns === 0, w + " wide: " + grid.columns + " columns")
+            verify(grid.columns === 1 || grid.cellWidth >= grid.minimumCell - 0.5, w + " wide: cells too narrow")
+            seen[grid.columns] = true
+        }
+        compare(Object.keys(seen).sort().join(","), "1,2,3,6")
+        window.destroy()
+    }
+
+    // WCAG contrast, as the palette's own test measures it.
+    function contrast(a, b) {
+        const channel = v => v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        const lum = c => 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+        const la = lum(a), lb = lum(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    // In the high-contrast themes the shortcut inside Home's sentences reads
+    // at 7:1 on the card it sits on, as body text does there.
+    function test_shortcutInTheSentenceHoldsSevenToOneInHighContrast() {
+        const before = ThemeManager.theme
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        const window = component.createObject(null, { showOnboard: false })
+        tryVerify(() => window.visible)
+        const home = named(window.contentItem, "home")
+        try {
+            for (const theme of ["ebonLightHC", "ebonDarkHC"]) {
+                ThemeManager.setThemeNamed(theme)
+                for (const name of ["invitation", "gettingStartedShortcut"]) {
+                    const text = named(home, name).text
+                    const colour = /color:(#[0-9a-fA-F]{6})/.exec(text)
+                    verify(colour, text)
+                    const ratio = contrast(Qt.lighter(colour[1], 1.0), ThemeManager.palette.card)
+                    verify(ratio >= 7, theme + " " + name + ": " + ratio.toFixed(2) + ":1")
+                }
+            }
+        } finally {
+            ThemeManager.setThemeNamed(before)
+            window.destroy()
+        }
+    }
+
     // The live text's changes cross-fade in a short ease-out instead of
     // jumping.
     function test_liveTextChangesFadeIn() {

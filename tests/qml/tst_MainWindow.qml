@@ -314,18 +314,25 @@ TestCase {
         return findAll(window.contentItem, i => i.objectName === "onboardingLoader", [])[0].item
     }
 
-    // The first-run sheet offers no way out but finishing: the title bar
-    // cannot close it, and when the application closes its sheets (before
-    // a restart) it comes back with the main window until it is finished.
+    // Only finishing ends the first-run flow: closed from its title bar, or
+    // when the application closes its sheets (before a restart), it comes
+    // back with the main window until it is finished.
     function test_firstRunSheetStaysUntilFinished() {
         DictationModel.runSetupAgain()
         verify(window.showOnboard)
         let sheet = onboardingSheet()
         verify(sheet)
         tryVerify(() => sheet.visible)
-        sheet.close() // what the title bar's close button asks
-        verify(sheet.visible)
-        verify(window.showOnboard)
+        // The title bar's close button, where the window manager keeps one:
+        // the flow goes for now, unfinished, and comes back with the window.
+        sheet.close()
+        tryVerify(() => !window.showOnboard)
+        verify(DictationModel.showOnboarding, "closing the sheet finished the setup")
+        window.hide()
+        wait(20)
+        window.show()
+        tryVerify(() => window.showOnboard, 1000, "the sheet came back with the window")
+        tryVerify(() => onboardingSheet() && onboardingSheet().visible)
 
         AppDelegate.closeSheets()
         verify(!window.showOnboard)

@@ -197,6 +197,41 @@ TestCase {
         ThemeManager.setComfortValues(1, 0, 0, false)
     }
 
+    // Every settings slider is the one control: Up, Down, Page Up, Page
+    // Down, Home and End step it as on the Appearance page, a screen
+    // reader's Increase moves it, the stored value follows, and the
+    // keyboard's focus wears a ring.
+    function test_everySliderStepsFromTheKeyboard_data() {
+        return [
+            { tag: "stop after a pause", tab: Tab.dictating, name: "pauseSlider", key: "silenceStopMs", setup: ["autoStopOnSilence", true],
+              start: 3000, steps: [[Qt.Key_Up, 3500], [Qt.Key_PageUp, 6000], [Qt.Key_Down, 5500], [Qt.Key_PageDown, 3000],
+                                   [Qt.Key_End, 10000], [Qt.Key_Home, 1000], [Qt.Key_Right, 1500]], increased: 2000 },
+            { tag: "skip cleanup under", tab: Tab.cleanup, name: "cutoffSlider", key: "shortDictationMs", setup: null,
+              start: 5000, steps: [[Qt.Key_Up, 6000], [Qt.Key_PageUp, 10000], [Qt.Key_Down, 9000], [Qt.Key_PageDown, 5000],
+                                   [Qt.Key_End, 20000], [Qt.Key_Home, 3000], [Qt.Key_Right, 4000]], increased: 5000 },
+        ]
+    }
+    function test_everySliderStepsFromTheKeyboard(data) {
+        if (data.setup)
+            DictationModel.update(data.setup[0], data.setup[1])
+        DictationModel.update(data.key, data.start)
+        window.tab = data.tab
+        tryVerify(() => named(data.name) !== undefined && named(data.name).visible)
+        const slider = named(data.name)
+        slider.forceActiveFocus(Qt.TabFocusReason)
+        verify(findAll(slider, i => i.objectName === "focusRing", [])[0].visible, "no ring on the focused slider")
+        for (const [key, stored] of data.steps) {
+            keyClick(key)
+            compare(DictationModel.config[data.key], stored, "after key " + key)
+        }
+        slider.increase() // what Increase does over the accessibility bus
+        compare(DictationModel.config[data.key], data.increased)
+        compare(slider.minimumValue, slider.from)
+        compare(slider.maximumValue, slider.to)
+        if (data.setup)
+            DictationModel.update(data.setup[0], false)
+    }
+
     function test_recorderShowsThePromptAndEscapeCancels() {
         window.tab = Tab.general
         const field = named("dictateField")

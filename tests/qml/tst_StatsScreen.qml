@@ -88,6 +88,27 @@ Item {
             compare(map.Accessible.name, "Dictations by hour and weekday")
         }
 
+        // Pointing at a cell tells it; between cells no tip stays behind,
+        // empty or not.
+        function test_heatmapTipGoesBetweenCells() {
+            const cells = new Array(168).fill(0)
+            cells[1 * 24 + 9] = 4
+            const map = createTemporaryObject(heatC, stage, { cells: cells })
+            const pointer = find(map, "cellPointer")
+            verify(pointer)
+            const tip = pointer.tip
+            // Monday (row 1) at 9: 15 points of label column, 17 per cell.
+            mouseMove(map, 15 + 9 * 17 + 7, 17 + 7)
+            tryVerify(() => tip.visible && tip.text === "M 9:00 — 4", 3000)
+            mouseMove(map, 15 + 9 * 17 + 15.5, 17 + 7) // the gap after it
+            verify(!(tip.visible && tip.text === ""), "an empty tip over the gap")
+            tryVerify(() => !tip.visible, 1000, "the tip stayed over the gap")
+            mouseMove(map, 15 + 10 * 17 + 7, 17 + 7)
+            tryVerify(() => tip.visible && tip.text === "M 10:00 — 0", 3000)
+            mouseMove(map, 15 + 10 * 17 + 7, 17 + 15.5)
+            tryVerify(() => !tip.visible, 1000, "the tip stayed over the gap")
+        }
+
         function test_trendChartLeavesOutDaysWithoutDictations() {
             const values = [], shown = [], names = []
             for (let i = 0; i < 30; ++i) {

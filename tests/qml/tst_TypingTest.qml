@@ -120,7 +120,8 @@ TestCase {
 
     // With the result shown, Ctrl+Return does nothing more, and Return
     // presses "Use" as the sheet's default button; on another of its
-    // buttons it presses that one.
+    // buttons it presses that one. A Return typed on the heels of the last
+    // character is no "Use": the result is seen first.
     function test_returnOnTheResultUsesIt() {
         DictationModel.update("typingWpm", 40)
         open()
@@ -131,6 +132,9 @@ TestCase {
         keyClick(passage[passage.length - 1])
         verify(sheet.test.finished)
         tryVerify(() => named("result").activeFocus)
+        keyClick(Qt.Key_Return)
+        verify(!closed, "a Return right after the last character pressed Use")
+        wait(550) // the half second the result is held for
         keyClick(Qt.Key_Return, Qt.ControlModifier)
         keyClick(Qt.Key_Enter, Qt.ControlModifier)
         verify(!closed, "Ctrl+Return took the result")

@@ -344,6 +344,13 @@ bool renderAssistant(const QDir& out)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         ok = grab(chat.window(), QStringLiteral("ask-ai-long"), out) && ok;
+        // The model goes away under the conversation.
+        model->setUnavailable(QStringLiteral("gone"));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ok = grab(chat.window(), QStringLiteral("ask-ai-model-gone"), out) && ok;
+        model->setAvailable();
+        QCoreApplication::processEvents();
 
         brainstorm.open();
         ok = grab(brainstorm.window(), QStringLiteral("brainstorm-empty"), out) && ok;
@@ -951,6 +958,7 @@ bool renderSettingsKeyboardFocus(const QDir& out)
     page(Tab::cleanup, QStringLiteral("settings-cleanup"), 1500, {QStringLiteral("stylePicker")});
     page(Tab::cleanup, QStringLiteral("settings-cleanup-menu"), -1, {QStringLiteral("stylePicker")}, true);
     page(Tab::dictating, QStringLiteral("settings-dictating"), 1500, {QStringLiteral("quietSwitch"), QStringLiteral("control")});
+    page(Tab::cleanup, QStringLiteral("settings-cleanup-slider"), 1500, {QStringLiteral("cutoffSlider")});
     page(Tab::appearance, QStringLiteral("settings-appearance"), 1500, {QStringLiteral("resetComfort")});
     page(Tab::privacy, QStringLiteral("settings-privacy"), 1500, {QStringLiteral("historySwitch"), QStringLiteral("control")});
     page(Tab::about, QStringLiteral("settings-about"), 1500, {QStringLiteral("runSetupAgain")});
@@ -1029,11 +1037,14 @@ QList<std::pair<QString, QVariantMap>> hudStates()
     learned[QStringLiteral("learnPrompt")] = QVariantMap {{QStringLiteral("term"), QStringLiteral("gnocchi")},
                                                           {QStringLiteral("variant"), QStringLiteral("nokey")},
                                                           {QStringLiteral("confirmed"), true}};
-    // A dictation refused while no model serves, or while one downloads.
+    // A dictation refused while no model serves (none could be downloaded),
+    // or while one downloads.
     QVariantMap noModel = idle;
     noModel[QStringLiteral("status")] = SpeechModelWords::refusal([] {
         SpeechModelWords::Facts f;
         f.failed = true;
+        f.problem = ModelProblem::connection;
+        f.configured = f.problemModel = QStringLiteral("parakeet-v2");
         return f;
     }());
     QVariantMap downloading = idle;

@@ -2,6 +2,17 @@
 
 #include "app/DictationModel.h"
 
+#include <QLocale>
+#include <QTime>
+
+SpeechModelStatus::SpeechModelStatus(QObject* parent)
+    : QObject(parent)
+{
+    shortest_.setSingleShot(true);
+    shortest_.setInterval(800);
+    connect(&shortest_, &QTimer::timeout, this, &SpeechModelStatus::settle);
+}
+
 void SpeechModelStatus::setSession(DictationModel* session)
 {
     if (session_ == session)
@@ -9,8 +20,11 @@ void SpeechModelStatus::setSession(DictationModel* session)
     if (session_)
         disconnect(session_, nullptr, this, nullptr);
     session_ = session;
+    attempting_ = false;
+    retryResult_.clear();
     if (session_) {
         connect(session_, &DictationModel::modelWordsChanged, this, &SpeechModelStatus::changed);
+        connect(session_, &DictationModel::modelWordsChanged, this, &SpeechModelStatus::settle);
     }
     Q_EMIT changed();
 }
@@ -19,11 +33,16 @@ SpeechModelStatus::State SpeechModelStatus::state() const
 {
     if (!session_ || session_->modelReady())
         return Ready;
-    // Parakeet still on its way behind a stand-by that failed counts as
-    // downloading, as the session says when it refuses a recording.
-    if (session_->modelDownloadProgress() || (session_->modelLoadFailed() && session_->parakeetLoading()))
-        return Downloading;
-    return session_->modelLoadFailed() ? Failed : Loading;
+    // A stand-by that failed while the chosen model still loads behind it
+    // is loading (or downloading), not missing.
+    if (session_->modelMissing())
+        return Failed;
+    return session_->modelDownloadProgress() ? Downloading : Loading;
+}
+
+QString SpeechModelStatus::missingText() const
+{
+    return session_ ? session_->modelMissingText() : QString();
 }
 
 QString SpeechModelStatus::problem() const
@@ -57,6 +76,25 @@ QString SpeechModelStatus::downloadLine(const QString& model, double fraction)
 
 void SpeechModelStatus::retry()
 {
-    if (session_)
-        session_->setWhisperModel(session_->config().whisperModel);
+    if (!session_ || attempting_)
+        return;
+    attempting_ = true;
+    retryResult_.clear();
+    shortest_.start();
+    session_->setWhisperModel(session_->config().whisperModel);
+    Q_EMIT changed();
+}
+
+void SpeechModelStatus::settle()
+{
+    const State now = state();
+    // A failure as quick as the press still shows the attempt for a moment.
+    if (!attempting_ || now == Loading || now == Downloading || (now == Failed && shortest_.isActive()))
+        return;
+    attempting_ = false;
+    if (now == Failed) {
+        retryResult_ = tr("Tried again at %1 — still no speech model.")
+                           .arg(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
+    }
+    Q_EMIT changed();
 }

@@ -167,11 +167,10 @@ ApplicationWindow {
                 if (calibrate)
                     window.tab = Tab.training
             }
-            // Only finishing ends the flow: the title bar cannot close it.
-            onClosing: close => {
-                if (window.showOnboard)
-                    close.accepted = false
-            }
+            // Only finishing ends the flow. Closed from its title bar, it
+            // goes for now and comes back with the window, or at the next
+            // start: nothing is stored.
+            onClosing: Qt.callLater(() => { window.showOnboard = false })
         }
     }
 }

@@ -469,7 +469,7 @@ GeneralSettingsModel::ModelStatus GeneralSettingsModel::modelStatus() const
     const bool ready = session_->modelReady();
     if (session_->modelDownloadProgress() && !ready)
         return ModelStatus::Downloading;
-    if (session_->modelLoadFailed() && !ready)
+    if (session_->modelMissing())
         return ModelStatus::Failed;
     if (!session_->pendingModel().isEmpty() && ready)
         return ModelStatus::Pending;
@@ -482,7 +482,10 @@ GeneralSettingsModel::ModelStatus GeneralSettingsModel::modelStatus() const
 
 QString GeneralSettingsModel::modelProblem() const
 {
-    return session_ ? session_->modelProblem() : QString();
+    if (!session_)
+        return {};
+    // Nothing serves: the missing model in the words every screen says, then what to do.
+    return session_->modelMissing() ? session_->modelMissingText() : session_->modelProblem();
 }
 
 QString GeneralSettingsModel::pendingNote() const
@@ -492,8 +495,12 @@ QString GeneralSettingsModel::pendingNote() const
 
 QString GeneralSettingsModel::modelsNote() const
 {
-    return STT::bundled() ? tr(PlatformWording::generalModelsBundled)
-                          : tr(PlatformWording::generalModelsDownloaded).arg(QStringLiteral(VOCELLE_MODEL_PACKAGE));
+    if (STT::bundled())
+        return tr(PlatformWording::generalModelsBundled);
+    // The user's own copy of the built-in model serves in its place.
+    const char* note = STT::installed(QLatin1String(ModelCatalog::builtInName))
+        ? PlatformWording::generalModelsOwnCopy : PlatformWording::generalModelsDownloaded;
+    return tr(note).arg(QStringLiteral(VOCELLE_MODEL_PACKAGE));
 }
 
 bool GeneralSettingsModel::downloading() const
@@ -514,16 +521,20 @@ QString GeneralSettingsModel::downloadText() const
 
 QString GeneralSettingsModel::modelState(const QString& value, const QString& note) const
 {
-    if (value == QLatin1String(ModelCatalog::builtInName) && STT::bundled())
+    const bool builtIn = value == QLatin1String(ModelCatalog::builtInName);
+    if (builtIn && STT::bundled())
         return tr("bundled");
     // Loaded counts as installed, wherever its files are; the model that
     // serves, not the one chosen (Parakeet still downloading behind the
     // stand-by is not installed). A file its load found damaged is not.
     const bool damaged = session_ && session_->problemModel() == value
         && session_->modelLoadProblem() == ModelProblem::damagedFile;
-    const bool installed = (STT::installed(value) && !damaged)
-        || (session_ && session_->modelReady() && session_->activeModel() == value);
-    return installed ? tr("installed") : note;
+    const bool onDisk = STT::installed(value) && !damaged;
+    const bool installed = onDisk || (session_ && session_->modelReady() && session_->activeModel() == value);
+    if (!installed)
+        return note;
+    // Without its package the built-in model's file is the user's own.
+    return builtIn && onDisk ? tr(PlatformWording::generalOwnCopy) : tr("installed");
 }
 
 QString GeneralSettingsModel::modelLabel(const QString& value, const QString& name, const QString& note) const

@@ -32,8 +32,9 @@ public:
 
     QColor bg, side, card, cardHi, line, lineHi, ink, ink2, ink3;
     QColor accent, accentInk, plum, plumInk, live, green, warn;
-    // The text of a key cap on its accent tint: the accent, or the ink where
-    // the accent cannot reach the theme's contrast there.
+    // The text of a key cap on its accent tint, and of a shortcut inside a
+    // sentence: the accent, or the ink where the accent cannot reach the
+    // theme's contrast there (7:1 in the high-contrast themes).
     QColor keyInk;
     Scheme scheme = Scheme::dark;
 

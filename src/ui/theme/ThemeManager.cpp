@@ -55,6 +55,9 @@ ThemeManager::ThemeManager(DesktopAppearance* appearance, QObject* parent)
     refreshPalette();
     connect(this, &ThemeManager::fontChanged, this, &ThemeManager::typographyChanged);
     connect(this, &ThemeManager::comfortChanged, this, &ThemeManager::typographyChanged);
+    for (auto signal : {&ThemeManager::themeChanged, &ThemeManager::systemIncreasedContrastChanged,
+             &ThemeManager::fontChanged, &ThemeManager::comfortChanged, &ThemeManager::reduceMotionChanged})
+        connect(this, signal, this, &ThemeManager::lookChanged);
 }
 
 ThemeManager* ThemeManager::shared()
@@ -83,10 +86,54 @@ QString ThemeManager::monoFamily() const
 void ThemeManager::followAppearance()
 {
     setSystemIncreasedContrast(appearance_->increasedContrast());
-    if (appearance_->reduceMotion() != reduceMotion_) {
-        reduceMotion_ = appearance_->reduceMotion();
-        Q_EMIT reduceMotionChanged();
-    }
+    setReduceMotion(appearance_->reduceMotion());
+}
+
+void ThemeManager::setReduceMotion(bool on)
+{
+    if (on == reduceMotion_)
+        return;
+    reduceMotion_ = on;
+    Q_EMIT reduceMotionChanged();
+}
+
+QVariantMap ThemeManager::look() const
+{
+    return {
+        {QStringLiteral("theme"), AppThemes::rawValue(theme_)},
+        {QStringLiteral("increasedContrast"), systemIncreasedContrast_},
+        {QStringLiteral("font"), AppFonts::rawValue(font_)},
+        {QStringLiteral("textScale"), comfort_.textScale},
+        {QStringLiteral("letterSpacing"), comfort_.letterSpacing},
+        {QStringLiteral("lineSpacing"), comfort_.lineSpacing},
+        {QStringLiteral("bolderText"), comfort_.bolderText},
+        {QStringLiteral("reduceMotion"), reduceMotion_},
+    };
+}
+
+void ThemeManager::applyLook(const QVariantMap& look)
+{
+    const auto has = [&look](const char* key) { return look.contains(QLatin1String(key)); };
+    const auto value = [&look](const char* key) { return look.value(QLatin1String(key)); };
+    if (const auto t = AppThemes::fromRawValue(value("theme").toString()); t && *t != theme_)
+        setTheme(*t);
+    if (has("increasedContrast") && value("increasedContrast").toBool() != systemIncreasedContrast_)
+        setSystemIncreasedContrast(value("increasedContrast").toBool());
+    if (const auto f = AppFonts::fromRawValue(value("font").toString()); f && *f != font_)
+        setFont(*f);
+    ReadingComfort c = comfort_;
+    if (has("textScale"))
+        c.textScale = value("textScale").toDouble();
+    if (has("letterSpacing"))
+        c.letterSpacing = value("letterSpacing").toDouble();
+    if (has("lineSpacing"))
+        c.lineSpacing = value("lineSpacing").toDouble();
+    if (has("bolderText"))
+        c.bolderText = value("bolderText").toBool();
+    if (!(c == comfort_))
+        setComfort(c);
+    if (has("reduceMotion"))
+        setReduceMotion(value("reduceMotion").toBool());
 }
 
 void ThemeManager::refreshPalette()

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QVariantMap>
 
 class DesktopAppearance;
 
@@ -57,6 +58,13 @@ public:
     void setFont(AppFont font);
     void setComfort(const ReadingComfort& comfort);
 
+    // The whole look as plain values (theme, contrast, typeface, reading
+    // comfort, reduced motion), for a process that draws with it too; and
+    // that look taken over by direct assignments (an absent value stays).
+    QVariantMap look() const;
+    void applyLook(const QVariantMap& look);
+    void setReduceMotion(bool on);
+
     // Change the look and write it to the settings file.
     void set(AppTheme theme);
     void set(AppFont font);
@@ -102,6 +110,8 @@ Q_SIGNALS:
     void comfortChanged();
     void reduceMotionChanged();
     void typographyChanged();
+    // Any part of the look changed.
+    void lookChanged();
 
 private:
     QFont build(const QString& family, double size, int weight) const;

@@ -149,12 +149,115 @@ TEST(SpeechModelStatus, StatusPillSaysWhenThereIsNoModel)
     drainEvents();
     EXPECT_TRUE(home.read(QStringLiteral("modelDownload"), "visible").toBool());
 
+    s.named("base.en")->problem = ModelProblem::damagedFile;
     s.named("base.en")->finish(false);
+    s.named("parakeet-v2")->problem = ModelProblem::unusable;
     s.named("parakeet-v2")->finish(false);
     drainEvents();
     EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "Model failed to load");
     EXPECT_EQ(home.read(QStringLiteral("modelText"), "text").toString(), "Model failed to load — see Settings → General");
     EXPECT_FALSE(home.read(QStringLiteral("modelDownload"), "visible").toBool());
+}
+
+namespace {
+
+// Every text a window's items show, by object name where they have one.
+void collectTexts(QQuickItem* item, QStringList& out)
+{
+    if (!item || !item->isVisible())
+        return;
+    const QString text = item->property("text").toString();
+    if (!text.isEmpty())
+        out << text;
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, out);
+}
+
+} // namespace
+
+// Offline, with the program package alone: nothing could be downloaded and
+// nothing failed to load. The status line, the chip, Home, the tray, General,
+// the first run's last step and the pill say one thing, name the package of
+// the missing built-in model where there is room, and offer no calibration;
+// the last step's Retry shows that it tries, and how that ended.
+TEST(SpeechModelStatus, NoModelOfflineSaidAlikeEverywhere)
+{
+    FirstStart s;
+    s.named("base.en")->finish(false); // no package, and no connection to fetch it
+    s.named("parakeet-v2")->finish(false);
+    drainEvents();
+    const QString said = QString::fromUtf8("No speech model yet \u2014 couldn't download Parakeet");
+    const QString advice = QStringLiteral(
+        "Check your connection. The built-in base.en isn't installed (package vocelle-model-base-en).");
+    EXPECT_TRUE(s.model->modelMissing());
+    EXPECT_EQ(s.model->status(), said);
+
+    Window home(*s.model, QmlModule::mainWindow(), {{QStringLiteral("showOnboard"), false}, {QStringLiteral("tab"), int(Tab::home)}});
+    ASSERT_TRUE(home.window);
+    EXPECT_EQ(home.read(QStringLiteral("statusPill"), "word").toString(), "No speech model yet");
+    EXPECT_EQ(home.read(QStringLiteral("modelText"), "text").toString(), said);
+    EXPECT_EQ(home.read(QStringLiteral("modelProblem"), "text").toString(), advice);
+
+    MenuBarView tray(s.model.get(), {});
+    QMenu menu;
+    tray.build(menu);
+    QStringList rows;
+    for (QAction* a : menu.actions())
+        rows << a->text();
+    EXPECT_TRUE(rows.contains(said)) << rows.join(" | ").toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("\u26A0\uFE0E ") + advice)) << rows.join(" | ").toStdString();
+
+    GeneralSettingsModel page;
+    page.setSession(s.model.get());
+    EXPECT_EQ(page.modelStatus(), GeneralSettingsModel::Failed);
+    EXPECT_EQ(page.modelProblem(), said + QStringLiteral(". ") + advice);
+
+    Window sheet(*s.model, QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/onboarding/OnboardingSheet.qml")));
+    ASSERT_TRUE(sheet.window);
+    QObject* flow = sheet.window->property("model").value<QObject*>();
+    ASSERT_TRUE(flow);
+    for (int n = 0; n < 6; ++n)
+        QMetaObject::invokeMethod(flow, "next");
+    drainEvents();
+    EXPECT_EQ(sheet.read(QStringLiteral("speechModelNote"), "text").toString(),
+              said + QStringLiteral(". ") + advice + QStringLiteral(" Dictation works once a speech model is in place."));
+    QQuickItem* calibrate = sheet.item(QStringLiteral("calibrateButton"));
+    ASSERT_TRUE(calibrate && calibrate->isVisible());
+    EXPECT_FALSE(calibrate->isEnabled()) << "calibration offered with nothing to hear the voice";
+    EXPECT_EQ(sheet.read(QStringLiteral("calibrateNote"), "text").toString(),
+              "Voice calibration needs a speech model. It opens once one is in place.");
+
+    // Nothing anywhere says the model failed to load.
+    QStringList shown = rows;
+    collectTexts(home.window->contentItem(), shown);
+    collectTexts(sheet.window->contentItem(), shown);
+    shown << page.modelProblem();
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains(QStringLiteral("failed to load"), Qt::CaseInsensitive)) << text.toStdString();
+
+    // The pill refuses a recording in the same words.
+    s.model->beginRecording();
+    drainEvents();
+    EXPECT_EQ(s.fakes.recorder->starts, 0);
+    EXPECT_EQ(s.model->status(), said);
+
+    // Retry: it says it tries, then how that ended.
+    QQuickItem* retry = sheet.item(QStringLiteral("retryModelButton"));
+    ASSERT_TRUE(retry && retry->isVisible());
+    QMetaObject::invokeMethod(retry, "clicked");
+    drainEvents();
+    EXPECT_EQ(retry->property("text").toString(), QString::fromUtf8("Trying again\u2026"));
+    EXPECT_TRUE(retry->isVisible());
+    s.named("base.en")->finish(false);
+    s.named("parakeet-v2")->finish(false);
+    QElapsedTimer waited;
+    waited.start();
+    while (sheet.read(QStringLiteral("retryResult"), "text").toString().isEmpty() && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(sheet.read(QStringLiteral("retryResult"), "text").toString().startsWith("Tried again at "));
+    EXPECT_TRUE(sheet.read(QStringLiteral("retryResult"), "visible").toBool());
+    EXPECT_EQ(retry->property("text").toString(), "Retry");
+    EXPECT_EQ(s.model->status(), said);
 }
 
 // The first-run sheet's last step says what is missing and offers the retry
@@ -175,8 +278,8 @@ TEST(SpeechModelStatus, FirstRunEndsWithTheTruth)
     EXPECT_EQ(sheet.read(QStringLiteral("doneHeading"), "text").toString(), "One thing is missing");
     // Why, in the words every screen uses; the retry has the keyboard, and
     // the finishing button promises no dictation.
-    EXPECT_EQ(sheet.read(QStringLiteral("speechModelNote"), "text").toString(),
-              "Couldn't download Parakeet. Check your connection. Dictation works once a speech model is in place.");
+    EXPECT_TRUE(sheet.read(QStringLiteral("speechModelNote"), "text").toString().startsWith(
+        QString::fromUtf8("No speech model yet \u2014 couldn't download Parakeet. Check your connection.")));
     QQuickItem* retry = sheet.item(QStringLiteral("retryModelButton"));
     ASSERT_TRUE(retry && retry->isVisible());
     QElapsedTimer waited;

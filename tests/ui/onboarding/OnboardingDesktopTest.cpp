@@ -115,6 +115,10 @@ TEST(OnboardingDesktop, SheetStaysInFrontOfTheMainWindow)
     ASSERT_TRUE(first.start(&why)) << why.toStdString();
     const WindowStack::Client main = *first.main();
     EXPECT_EQ(first.sheet()->transientFor, main.id) << "the sheet is not transient for the main window";
+    // A sheet of one size: the window manager offers no maximize button.
+    const QStringList actions = WindowStack::allowedActions(first.sheet()->id);
+    for (const char* none : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_FALSE(actions.contains(QLatin1String(none))) << actions.join(' ').toStdString();
     ASSERT_TRUE(spinUntil([&] { return first.sheetInFront(); }, desktopPatienceMs));
 
     ASSERT_TRUE(WindowStack::clickTitleBar(main.id));
@@ -135,6 +139,14 @@ TEST(OnboardingDesktop, SheetStaysInFrontOfTheMainWindow)
     EXPECT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_HEADING).contains("Make it easy to read"); },
                           desktopPatienceMs))
         << "Return did not press Next: " << ui.shownNames(ATSPI_ROLE_HEADING).join(" | ").toStdString();
+
+    // openbox keeps a close button on every dialog: it puts the flow away
+    // for now, leaving the window, and stores nothing.
+    WindowStack::close(first.sheet()->id);
+    EXPECT_TRUE(spinUntil([&] { return !first.sheet(); }, desktopPatienceMs)) << "the close button did nothing";
+    EXPECT_TRUE(first.main());
+    EXPECT_TRUE(first.run().running());
+    EXPECT_FALSE(readJson(first.run().home() + QStringLiteral("/.vocelle/config.json")).value("onboarded").toBool());
 }
 
 // Minimized, then its sheet too: starting the program again brings both

@@ -404,6 +404,31 @@ TEST_F(SettingsPages, ModelCopiedInIsLabelledInstalled)
     EXPECT_TRUE(labelled("small.en — better · ~500 MB download"));
 }
 
+// Without the built-in model's package, a base.en the user put in the models
+// folder is called theirs, in its row and in the note under the list, so
+// the two never say "installed" and "isn't installed" of the same model.
+TEST_F(SettingsPages, TheUsersOwnBaseModelIsCalledTheirs)
+{
+    DictationModel model(fakes.services());
+    drainEvents();
+    GeneralSettingsModel page;
+    page.setSession(&model);
+    ChoiceListModel& options = *page.modelOptions();
+    EXPECT_EQ(page.modelsNote(), "The built-in base.en isn't installed (package vocelle-model-base-en), so every "
+                                 "model is downloaded once from Hugging Face into ~/.vocelle/models.");
+    ASSERT_TRUE(QDir().mkpath(DataFolder::file(QStringLiteral("models"))));
+    ASSERT_TRUE(writeDataFile(QStringLiteral("models/ggml-base.en.bin"), "a model"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!options.labelAt(1).endsWith(QStringLiteral("~/.vocelle/models")) && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(options.labelAt(1), "base.en — fast · your copy in ~/.vocelle/models");
+    EXPECT_EQ(page.modelsNote(), "The built-in base.en isn't installed (package vocelle-model-base-en); your own copy "
+                                 "in ~/.vocelle/models is used instead. The other models are downloaded once from "
+                                 "Hugging Face into the same folder.");
+    ASSERT_TRUE(QFile::remove(DataFolder::file(QStringLiteral("models/ggml-base.en.bin"))));
+}
+
 // ---- Start at login ----------------------------------------------------------
 
 class LoginItemTest : public ::testing::Test {
@@ -839,30 +864,45 @@ TEST(AppearanceSettings, ComfortChangesAndReset)
     clearDataFolder();
 }
 
-// The reading-comfort sliders tell the accessibility layer their ranges, as
-// a screen reader reads them.
-TEST_F(SettingsPages, ComfortSlidersReportTheirRange)
+// Every settings slider tells the accessibility layer its range and its
+// value, as a screen reader reads them.
+TEST_F(SettingsPages, SlidersReportTheirRange)
 {
     onboard();
     DictationModel model(fakes.services());
-    MainWindow main(model, Tab::appearance);
-    ASSERT_TRUE(main.window());
-    QList<QQuickItem*> sliders;
-    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
-        if (item->objectName() == QLatin1String("comfortSlider"))
-            sliders << item;
-        for (QQuickItem* child : item->childItems())
-            collect(child);
+    model.update(QStringLiteral("autoStopOnSilence"), QJsonValue(true));
+    model.update(QStringLiteral("shortDictationMs"), QJsonValue(5000));
+    const struct {
+        Tab tab;
+        const char* name;
+        QList<std::tuple<double, double, double>> ranges; // from, to, value
+    } pages[] = {
+        {Tab::appearance, "comfortSlider", {{0.9, 1.5, 1}, {0, 1.5, 0}, {0, 8, 0}}},
+        {Tab::dictating, "pauseSlider", {{1, 10, 3}}},
+        {Tab::cleanup, "cutoffSlider", {{3, 20, 5}}},
     };
-    collect(main.window()->contentItem());
-    ASSERT_EQ(sliders.size(), 3);
-    const std::tuple<double, double> ranges[] = {{0.9, 1.5}, {0, 1.5}, {0, 8}};
-    for (int i = 0; i < 3; ++i) {
-        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(sliders[i]);
-        ASSERT_TRUE(slider && slider->valueInterface()) << i;
-        EXPECT_EQ(slider->role(), QAccessible::Slider);
-        EXPECT_DOUBLE_EQ(slider->valueInterface()->minimumValue().toDouble(), std::get<0>(ranges[i])) << i;
-        EXPECT_DOUBLE_EQ(slider->valueInterface()->maximumValue().toDouble(), std::get<1>(ranges[i])) << i;
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.name);
+        MainWindow main(model, p.tab);
+        ASSERT_TRUE(main.window());
+        QList<QQuickItem*> sliders;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String(p.name))
+                sliders << item;
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        collect(main.window()->contentItem());
+        ASSERT_EQ(sliders.size(), p.ranges.size());
+        for (int i = 0; i < sliders.size(); ++i) {
+            QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(sliders[i]);
+            ASSERT_TRUE(slider && slider->valueInterface()) << i;
+            EXPECT_EQ(slider->role(), QAccessible::Slider);
+            const auto [from, to, value] = p.ranges[i];
+            EXPECT_DOUBLE_EQ(slider->valueInterface()->minimumValue().toDouble(), from) << i;
+            EXPECT_DOUBLE_EQ(slider->valueInterface()->maximumValue().toDouble(), to) << i;
+            EXPECT_DOUBLE_EQ(slider->valueInterface()->currentValue().toDouble(), value) << i;
+        }
     }
 }
 

@@ -70,6 +70,7 @@ Flickable {
     // One pointer area for every cell: which cell is under the pointer.
     MouseArea {
         id: pointer
+        objectName: "cellPointer"
         width: grid.width
         height: grid.height
         hoverEnabled: true
@@ -78,8 +79,32 @@ Flickable {
         readonly property int row: Math.floor(mouseY / 17)
         readonly property bool onCell: containsMouse && mouseX >= 15 && hour >= 0 && hour < 24 && row >= 0 && row < 7
                                        && (mouseX - 15) - hour * 17 < 14 && mouseY - row * 17 < 14
-        ToolTip.visible: onCell
-        ToolTip.delay: 400
-        ToolTip.text: onCell ? root.tooltip(row, hour) : ""
+        // A tip of its own over the cell pointed at. (The shared tip takes
+        // a new text only once it shows: pointed at during its delay, it
+        // came up empty, and stayed so.)
+        readonly property alias tip: cellTip
+        ToolTip {
+            id: cellTip
+            visible: pointer.onCell
+            delay: 400
+            // The last cell keeps its text while the tip goes.
+            property int row: 0
+            property int hour: 0
+            x: 15 + hour * 17 + 7 - width / 2
+            y: row * 17 - height - 3
+            text: root.tooltip(row, hour)
+            Connections {
+                target: pointer
+                function onOnCellChanged() { cellTip.follow() }
+                function onHourChanged() { cellTip.follow() }
+                function onRowChanged() { cellTip.follow() }
+            }
+            function follow() {
+                if (pointer.onCell) {
+                    row = pointer.row
+                    hour = pointer.hour
+                }
+            }
+        }
     }
 }

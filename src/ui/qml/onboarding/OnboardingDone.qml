@@ -4,7 +4,8 @@ import Vocelle
 // The last step: four tips and the offer to calibrate the voice. It says
 // "You're all set" (and ticks the tips off) only once a speech model serves;
 // before, it shows the download, or what is missing, why, and the retry,
-// which then has the keyboard: the flow cannot start dictating yet.
+// which then has the keyboard: the flow cannot start dictating yet, nor
+// calibrate a voice. A retry shows while it runs, and how it ended.
 Column {
     id: root
     required property OnboardingViewModel vm
@@ -17,8 +18,13 @@ Column {
     readonly property bool ready: speechModel.state === SpeechModelStatus.Ready
     readonly property bool failed: speechModel.state === SpeechModelStatus.Failed
     // What the sheet focuses first, and what its finishing button says.
-    readonly property Item firstField: failed ? retryButton : null
-    readonly property string finishTitle: failed ? qsTr("Finish setup") : qsTr("Start dictating")
+    // The retry keeps the keyboard while it runs.
+    readonly property bool stuck: failed || speechModel.retrying
+    readonly property Item firstField: stuck ? retryButton : null
+    readonly property string finishTitle: stuck ? qsTr("Finish setup") : qsTr("Start dictating")
+    // Calibration listens to the voice: only once a model can hear it.
+    readonly property bool canCalibrate: ready
+    readonly property string calibrateHeldBack: qsTr("Voice calibration needs a speech model. It opens once one is in place.")
 
     component Tip: Row {
         id: tip
@@ -76,7 +82,7 @@ Column {
             visible: !root.ready
             horizontalAlignment: Text.AlignHCenter
             text: root.failed
-                  ? speechModel.problem + " " + qsTr("Dictation works once a speech model is in place.")
+                  ? speechModel.missingText + " " + qsTr("Dictation works once a speech model is in place.")
                   : speechModel.state === SpeechModelStatus.Downloading
                     ? qsTr("Dictation works once the speech model is in place. You can finish now; it keeps downloading.")
                     : qsTr("Loading the speech model…")
@@ -96,9 +102,21 @@ Column {
             id: retryButton
             objectName: "retryModelButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: root.failed
-            text: qsTr("Retry")
+            visible: root.stuck
+            text: speechModel.retrying ? qsTr("Trying again…") : qsTr("Retry")
             onClicked: speechModel.retry()
+        }
+        ZText {
+            objectName: "retryResult"
+            width: parent.width
+            visible: root.failed && !speechModel.retrying && speechModel.retryResult !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: speechModel.retryResult
+            font: ThemeManager.typography.display(12.5, Font.Normal)
+            color: ThemeManager.palette.ink2
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
     Column {
@@ -111,10 +129,12 @@ Column {
         Tip { text: qsTr("Your History and Dictionary live in the sidebar.") }
     }
     ZText {
+        objectName: "calibrateNote"
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(420, parent.width)
         horizontalAlignment: Text.AlignHCenter
-        text: qsTr("Want to teach it your voice? Read a few lines and it learns how you say your words.")
+        text: root.canCalibrate ? qsTr("Want to teach it your voice? Read a few lines and it learns how you say your words.")
+                                : root.calibrateHeldBack
         font: ThemeManager.typography.display(12.5, Font.Normal)
         color: ThemeManager.palette.ink3
         wrapMode: Text.Wrap

@@ -22,8 +22,12 @@ SheetWindow {
     maximumHeight: 600
     // No button of the flow has a keyboard shortcut.
     returnAccepts: false
-    // The flow has no dismiss: no close button in the title bar.
-    flags: Qt.Dialog | Qt.CustomizeWindowHint | Qt.WindowTitleHint
+    // A sheet of one size: no maximize button. Where Qt would draw the title
+    // bar itself, with buttons whatever the flags say, it has none, as the
+    // desktop's own attached dialogs have none there. A close button the
+    // window manager keeps puts the flow away for now (the main window).
+    flags: WindowFrames.drawnByQt ? Qt.Dialog | Qt.FramelessWindowHint
+                                  : Qt.Dialog | Qt.CustomizeWindowHint | Qt.WindowTitleHint
 
     readonly property alias model: flow
     readonly property bool onDone: flow.step === flow.stepCount - 1
@@ -147,7 +151,11 @@ SheetWindow {
             Item { Layout.fillWidth: true }
             AbstractButton {
                 id: calibrateButton
+                objectName: "calibrateButton"
                 visible: sheet.onDone
+                // Held back until a speech model can hear the voice; the step says why.
+                enabled: !stepContent.item || stepContent.item.canCalibrate !== false
+                opacity: enabled ? 1 : 0.5
                 text: qsTr("Calibrate my voice")
                 leftPadding: 14
                 rightPadding: 14
@@ -157,6 +165,7 @@ SheetWindow {
                 hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                Accessible.description: enabled ? "" : stepContent.item.calibrateHeldBack
                 Accessible.onPressAction: clicked()
                 contentItem: ZText {
                     text: calibrateButton.text

@@ -88,7 +88,7 @@ Rectangle {
     function withHotKey(before, after, monoSize) {
         const mono = ThemeManager.typography.mono(monoSize, Font.DemiBold)
         return escaped(before) + "<span style=\"font-family:'" + mono.family + "'; font-size:"
-            + mono.pointSize + "pt; font-weight:" + mono.weight + "; color:" + ThemeManager.palette.accent + "\">"
+            + mono.pointSize + "pt; font-weight:" + mono.weight + "; color:" + ThemeManager.palette.keyInk + "\">"
             + escaped(hotKeyText) + "</span>" + escaped(after)
     }
 
@@ -276,7 +276,7 @@ Rectangle {
                         recording: DictationModel.isRecording
                         busy: DictationModel.busy
                         modelReady: DictationModel.modelReady
-                        modelFailed: DictationModel.modelLoadFailed
+                        modelFailed: DictationModel.modelMissing
                         rest: DictationModel.modelWord
                     }
                 }
@@ -518,7 +518,7 @@ Rectangle {
                         visible: !DictationModel.isRecording
                         spacing: 9
                         readonly property color dot: DictationModel.modelReady ? ThemeManager.palette.green
-                                                    : DictationModel.modelLoadFailed ? ThemeManager.palette.live
+                                                    : DictationModel.modelMissing ? ThemeManager.palette.live
                                                     : ThemeManager.palette.accent
                         // The model that serves: base.en while Parakeet is still on its way.
                         readonly property string modelText: DictationModel.modelLine
@@ -613,13 +613,16 @@ Rectangle {
             }
 
             // 6. Six stat cards, as many columns as fit at 132 or wider (wider
-            // with larger text, so the labels are not cut short).
+            // with larger text, so the labels are not cut short), in rows of
+            // equal length: 6, 3 + 3, 2 + 2 + 2 or one above the other, never
+            // a short last row with a hole beside it.
             Grid {
                 id: grid
                 objectName: "statGrid"
                 width: page.width
                 readonly property real minimumCell: 132 * Math.max(1, ThemeManager.comfort.textScale)
-                columns: Math.max(1, Math.min(6, Math.floor((width + 12) / (minimumCell + 12))))
+                readonly property int fit: Math.max(1, Math.min(6, Math.floor((width + 12) / (minimumCell + 12))))
+                columns: fit >= 6 ? 6 : fit >= 3 ? 3 : fit
                 rowSpacing: 12
                 columnSpacing: 12
                 readonly property real cellWidth: (width - (columns - 1) * 12) / columns
@@ -713,6 +716,7 @@ Rectangle {
                 spacing: 10
                 CapsLabel { text: qsTr("Getting started") }
                 ZText {
+                    objectName: "gettingStartedShortcut"
                     width: parent.width
                     textFormat: Text.RichText
                     text: root.withHotKey(qsTr("Press "), qsTr(" anywhere and start talking."), 15)

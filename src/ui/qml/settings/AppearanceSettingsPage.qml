@@ -48,54 +48,17 @@ SettingsPage {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Slider {
-            id: slider
+        SettingsSlider {
             objectName: "comfortSlider"
             Layout.fillWidth: true
             Layout.minimumWidth: 60
             from: row.from
             to: row.to
             stepSize: row.step
-            snapMode: Slider.SnapAlways
-            value: row.value
+            shown: row.value
+            spoken: row.display
             Accessible.name: row.label
-            Accessible.description: row.display
-            // The range as the accessibility layer reads it.
-            readonly property real minimumValue: row.from
-            readonly property real maximumValue: row.to
-            // However the handle moved (a drag, the arrow keys, a screen
-            // reader's Increase), the setting follows; the stored value
-            // comes back through the binding.
-            onValueChanged: {
-                const v = Math.round(value / row.step) * row.step
-                if (Math.abs(v - row.value) > row.step / 2)
-                    row.changed(v)
-            }
-            // Up and Down step as Right and Left do; Page Up and Page Down
-            // take a quarter of the range; Home and End go to its ends.
-            Keys.onPressed: event => {
-                const page = Math.max(row.step, Math.round((row.to - row.from) / 4 / row.step) * row.step)
-                const by = { [Qt.Key_Up]: row.step, [Qt.Key_Down]: -row.step,
-                             [Qt.Key_PageUp]: page, [Qt.Key_PageDown]: -page }[event.key]
-                if (event.key === Qt.Key_Home || event.key === Qt.Key_End)
-                    row.changed(event.key === Qt.Key_Home ? row.from : row.to)
-                else if (by !== undefined)
-                    row.changed(Math.min(row.to, Math.max(row.from, Math.round((row.value + by) / row.step) * row.step)))
-                else
-                    return
-                event.accepted = true
-            }
-            // The ring the keyboard's focus wears.
-            Rectangle {
-                objectName: "focusRing"
-                anchors.fill: parent
-                anchors.margins: -3
-                radius: 6
-                color: "transparent"
-                border.width: 2
-                border.color: ThemeManager.palette.accent
-                visible: slider.visualFocus
-            }
+            onPicked: v => row.changed(v)
         }
         ZText {
             Layout.preferredWidth: 62 * ThemeManager.comfort.textScale

@@ -274,7 +274,7 @@ SettingsPage {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Slider {
+                SettingsSlider {
                     id: cutoff
                     objectName: "cutoffSlider"
                     anchors.verticalCenter: parent.verticalCenter
@@ -282,14 +282,10 @@ SettingsPage {
                     from: 3
                     to: 20
                     stepSize: 1
-                    snapMode: Slider.SnapAlways
-                    value: page.config.shortDictationMs / 1000
+                    shown: page.config.shortDictationMs / 1000
+                    spoken: qsTr("%1 seconds").arg(Math.floor(page.config.shortDictationMs / 1000))
                     Accessible.name: qsTr("Skip cleanup under")
-                    Accessible.description: qsTr("%1 seconds").arg(Math.floor(page.config.shortDictationMs / 1000))
-                    onMoved: {
-                        vm.slideShortCutoff(value)
-                        value = Qt.binding(() => page.config.shortDictationMs / 1000)
-                    }
+                    onPicked: v => vm.slideShortCutoff(v)
                 }
                 ZText {
                     objectName: "cutoffValue"

@@ -66,21 +66,17 @@ SettingsPage {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Slider {
+            SettingsSlider {
                 id: pause
+                objectName: "pauseSlider"
                 Layout.fillWidth: true
                 from: 1
                 to: 10
                 stepSize: 0.5
-                snapMode: Slider.SnapAlways
-                value: vm.silenceSeconds
+                shown: vm.silenceSeconds
+                spoken: qsTr("%1 seconds").arg(vm.silenceSeconds.toFixed(1))
                 Accessible.name: qsTr("Stop after a pause of")
-                Accessible.description: qsTr("%1 seconds").arg(vm.silenceSeconds.toFixed(1))
-                onMoved: {
-                    const s = value
-                    value = Qt.binding(() => vm.silenceSeconds)
-                    vm.silenceSeconds = s
-                }
+                onPicked: v => vm.silenceSeconds = v
             }
             ZText {
                 Layout.preferredWidth: 40 * ThemeManager.comfort.textScale

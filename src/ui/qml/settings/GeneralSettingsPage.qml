@@ -9,6 +9,11 @@ SettingsPage {
     title: qsTr("General")
     blurb: qsTr("Shortcuts, your microphone, and how Vocelle starts.")
 
+    // The model's retry, with its attempt and result.
+    SpeechModelStatus {
+        id: speechModel
+        session: DictationModel
+    }
     GeneralSettingsModel {
         id: vm
         objectName: "generalModel"
@@ -260,7 +265,7 @@ SettingsPage {
             objectName: "modelFailed"
             width: parent.width
             spacing: 10
-            visible: vm.modelStatus === GeneralSettingsModel.Failed
+            visible: vm.modelStatus === GeneralSettingsModel.Failed || speechModel.retrying
             Symbol {
                 Layout.alignment: Qt.AlignVCenter
                 symbol: "exclamationmark.triangle.fill"
@@ -270,18 +275,30 @@ SettingsPage {
             ZText {
                 objectName: "modelProblem"
                 Layout.fillWidth: true
-                text: vm.modelProblem
+                text: speechModel.retrying ? qsTr("Trying to load the speech model again…") : vm.modelProblem
                 font: ThemeManager.typography.display(12, Font.Medium)
-                color: ThemeManager.palette.live
+                color: speechModel.retrying ? ThemeManager.palette.ink2 : ThemeManager.palette.live
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
             SettingsButton {
                 objectName: "retryModel"
-                text: qsTr("Retry")
-                onClicked: vm.retryModel()
+                text: speechModel.retrying ? qsTr("Trying again…") : qsTr("Retry")
+                onClicked: speechModel.retry()
             }
+        }
+        ZText {
+            objectName: "retryResult"
+            width: parent.width
+            visible: vm.modelStatus === GeneralSettingsModel.Failed && !speechModel.retrying
+                     && speechModel.retryResult !== ""
+            text: speechModel.retryResult
+            font: ThemeManager.typography.display(12, Font.Normal)
+            color: ThemeManager.palette.ink2
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         SettingNote {
             objectName: "pendingNote"
@@ -297,7 +314,7 @@ SettingsPage {
             text: vm.downloadText
         }
         ZText {
-            visible: vm.modelStatus === GeneralSettingsModel.Loading
+            visible: vm.modelStatus === GeneralSettingsModel.Loading && !speechModel.retrying
             text: qsTr("Loading…")
             font: ThemeManager.typography.display(12, Font.Normal)
             color: ThemeManager.palette.ink2

@@ -27,10 +27,12 @@ SheetWindow {
         // The keyboard goes from the box to the result, where Up and Down
         // nudge it, and back to the box for another attempt.
         onFinishedChanged: {
-            if (finished)
+            if (finished) {
+                returnHold.restart()
                 result.forceActiveFocus(Qt.TabFocusReason)
-            else
+            } else {
                 editor.forceActiveFocus()
+            }
         }
         // "Try again" empties the box.
         onTypedChanged: if (editor.text !== typed) editor.text = typed
@@ -53,6 +55,14 @@ SheetWindow {
     // sheet it presses that one.
     onAccepted: test.finished ? use() : finish()
     returnAccepts: !editor.activeFocus && !tryAgain.activeFocus && !minus.activeFocus && !plus.activeFocus
+                   && !returnHold.running
+    // A Return typed as the last character lands (a reflex at the end of
+    // a line) is not taken as "Use": the result is seen first.
+    Timer {
+        id: returnHold
+        objectName: "returnHold"
+        interval: 500
+    }
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: !test.finished

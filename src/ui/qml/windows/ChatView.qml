@@ -159,6 +159,13 @@ Rectangle {
             Accessible.name: qsTr("Conversation")
 
             readonly property real rowWidth: width - leftMargin - rightMargin
+            // A note showing under the list takes height from it: the newest
+            // bubble stays in view if it was.
+            // (Where positionViewAtEnd() leaves it, short of atYEnd by the
+            // bottom margin.)
+            property bool atEnd: true
+            onContentYChanged: atEnd = contentY >= originY + contentHeight - height - 1
+            onHeightChanged: if (atEnd) Qt.callLater(positionViewAtEnd)
 
             header: Item {
                 width: transcript.rowWidth
@@ -236,6 +243,20 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
+        // The model went away under a conversation: why the composer is off.
+        ReadText {
+            objectName: "unavailableNote"
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.bottomMargin: 6
+            visible: !view.chat.available && view.chat.messageCount > 0
+            text: PlatformWording.chatModelGone
+            font: ThemeManager.typography.display(12, Font.Normal)
+            color: ThemeManager.palette.warn
+            wrapMode: Text.Wrap
+        }
+
         // The composer.
         Rectangle {
             Layout.fillWidth: true
@@ -293,7 +314,9 @@ Rectangle {
                     text: view.chat.draft
                     onTextEdited: view.chat.draft = text
                     onAccepted: view.chat.submit()
-                    placeholderText: view.chat.dictating ? qsTr("Listening…") : qsTr("Message Ask AI…")
+                    placeholderText: view.chat.dictating ? qsTr("Listening…")
+                                   : view.chat.available ? qsTr("Message Ask AI…") : PlatformWording.chatFieldWithoutModel
+                    Accessible.description: view.chat.available ? "" : PlatformWording.chatModelGone
                     placeholderTextColor: ThemeManager.palette.ink3
                     color: ThemeManager.palette.ink
                     selectionColor: ThemeManager.palette.accent

@@ -82,7 +82,9 @@ Item {
                     Accessible.name: text
                     font: ThemeManager.typography.display(13, Font.Medium)
                     color: ThemeManager.palette.ink2
-                    maximumLineCount: 1
+                    // A long status (no speech model, and why) takes a second line.
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, root.width - 30 - 15 - 9)
                 }

@@ -376,6 +376,11 @@ void TrainingScreenModel::record()
     if (working_ || !session_)
         return;
     if (!recording()) {
+        // Nothing could hear the line: say why rather than "No speech heard".
+        if (session_->modelMissing()) {
+            setFeedback(session_->modelHeadline());
+            return;
+        }
         setFeedback({});
         if (!session_->trainStart(this))
             setFeedback(tr("Mic busy \u2014 finish your current dictation first."));

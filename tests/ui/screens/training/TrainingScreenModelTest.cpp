@@ -373,6 +373,21 @@ TEST_F(TrainingScreen, SaysWhenTheMicIsBusyOrNothingWasHeard)
     drainEvents();
     EXPECT_EQ(screen.index(), 1);
 
+    // No speech model at all: the reading is not recorded, and says why.
+    {
+        FakeSession none;
+        none.engine->loads = false;
+        DictationModel missing(none.services());
+        drainEvents();
+        ASSERT_TRUE(missing.modelMissing());
+        TrainingScreenModel other;
+        other.setSession(&missing);
+        other.record();
+        EXPECT_FALSE(other.recording());
+        EXPECT_EQ(none.recorder->starts, 0);
+        EXPECT_EQ(other.feedback(), missing.modelHeadline());
+    }
+
     // A recording started elsewhere shows here, and stopping it checks it
     // against the current line.
     fakes.recorder->speechHeard = {16000, 16000};
