@@ -41,8 +41,6 @@ public:
         // The target starts after Vocelle is ready, so its window is the
         // last one opened (a compositor gives the newest window the focus).
         bool targetLast = false;
-        // Further settings, over the ones above.
-        QJsonObject settings;
     };
 
     struct Status {
