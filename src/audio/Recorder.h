@@ -44,7 +44,7 @@ public:
     };
 
     static constexpr qint64 maxStreamSamples = 19'200'000; // 20 minutes at 16 kHz
-    static constexpr float speechRMS = 0.018f;
+    static constexpr float speechRMS = SilenceDetector::speechMinimum;
     static constexpr qint64 maxRebinds = 4;
     static constexpr quint32 tapBufferFrames = 4096;
 
