@@ -2,6 +2,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 #include <memory>
 
@@ -82,9 +83,17 @@ icu::BreakIterator* breakIterator(BreakKind kind, const icu::UnicodeString& text
     thread_local const std::unique_ptr<icu::BreakIterator> character = make(BreakKind::Character);
     thread_local const std::unique_ptr<icu::BreakIterator> word = make(BreakKind::Word);
     icu::BreakIterator* it = kind == BreakKind::Word ? word.get() : character.get();
-    if (it)
-        it->setText(text);
-    return it;
+    if (!it)
+        return nullptr;
+    // Through a UText, which the iterator takes without copying the text
+    // (given the string itself, it copies it: a cost that grows with the
+    // text at every call, which callers make once per character).
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openConstUnicodeString(&ut, &text, &status);
+    it->setText(&ut, status);
+    utext_close(&ut);
+    return U_SUCCESS(status) ? it : nullptr;
 }
 
 namespace {
