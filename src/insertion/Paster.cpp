@@ -437,22 +437,30 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
         co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
                            "no paste without a clipboard here");
     }
-    // The keys go out one at a time: a moment per character.
+    // The keys go out one at a time: a moment per character. Half of them
+    // shown tell that they land; the words the user may then correct are
+    // known once all of them are in, so the field is read on until it has
+    // them (or as many characters, in a field that changes what it takes).
     QElapsedTimer wait;
     wait.start();
     std::optional<QString> now;
+    bool shows = false;
     while (wait.elapsed() < kTypedCheckMs + 20 * text.size()) {
         now = realValue(access, field);
-        if (now && landed(*now, was, text)) {
-            std::optional<LearnContext> learn = unspaced(learnContext(access, field, text), text, words);
-            co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock, "typed");
+        shows = shows || (now && landed(*now, was, text));
+        if (shows) {
+            std::optional<LearnContext> learn = learnContext(access, field, text);
+            if (learn || (now && now->size() - was->size() >= text.size()))
+                co_return finished({QStringLiteral("system-events"), unspaced(learn, text, words), Result::confirmed},
+                                   into, clock, "typed");
         }
         auto pause = QCoro::sleepFor(kLatePoll);
         co_await pause;
     }
+    // Landed, though not all of it showed in time: nothing to learn from.
     // A field that reads empty whatever it holds tells by its change
     // reports alone.
-    if (was->isEmpty() && (!now || now->isEmpty()) && changes.seen()())
+    if (shows || (was->isEmpty() && (!now || now->isEmpty()) && changes.seen()()))
         co_return finished({QStringLiteral("system-events"), std::nullopt, Result::confirmed}, into, clock, "typed");
     // The field does not show the text, nor did it change: the keys went
     // astray, or have yet to arrive. Offered as a paste that did not land,
