@@ -85,9 +85,14 @@ icu::BreakIterator* breakIterator(BreakKind kind, const icu::UnicodeString& text
     icu::BreakIterator* it = kind == BreakKind::Word ? word.get() : character.get();
     if (!it)
         return nullptr;
-    // Through a UText, which the iterator takes without copying the text
-    // (given the string itself, it copies it: a cost that grows with the
-    // text at every call, which callers make once per character).
+    // A long text goes through a UText, which the iterator takes without
+    // copying the text (given the string itself, it copies it: a cost that
+    // grows with the text at every call, which callers make once per
+    // character). A short one is copied, which costs less than the UText.
+    if (text.length() <= 256) {
+        it->setText(text);
+        return it;
+    }
     UErrorCode status = U_ZERO_ERROR;
     UText ut = UTEXT_INITIALIZER;
     utext_openConstUnicodeString(&ut, &text, &status);
