@@ -9,6 +9,7 @@
 #include "storage/DictationJournal.h"
 #include "storage/History.h"
 #include "app/TakeTranscription.h"
+#include "audio/SilenceDetector.h"
 #include "text/RestartRepair.h"
 #include "text/Snippets.h"
 
@@ -339,6 +340,11 @@ void DictationModel::startStreamLoop()
     streamCancelled_ = cancelled;
     [](QPointer<DictationModel> self, std::shared_ptr<bool> cancelled) -> QCoro::Task<> {
         const auto running = [&] { return self && !*cancelled && self->isRecording_; };
+        // Cleared when a chunk with speech in it was heard as nothing (most
+        // often one that starts in the middle of a word): it is not fixed as
+        // silence but stays in the tail, which the final transcription
+        // covers, and so do all later samples, to keep the text in order.
+        bool freezing = true;
         while (running()) {
             QCoro::Task<> wait = self->services_.sleep(previewIntervalMs);
             co_await std::move(wait);
@@ -352,17 +358,20 @@ void DictationModel::startStreamLoop()
             // A pass that gave way to other model work (an answer being
             // written) heard nothing yet: its chunk stays unfixed and is
             // tried again at the next turn.
-            if (pending > freezeAbovePending) {
+            if (freezing && pending > freezeAbovePending) {
                 std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, freezeChunk);
+                const bool speech = SilenceDetector::holdsSpeech(chunk);
                 QCoro::Task<std::optional<QString>> chunkHeard = engine->preview(std::move(chunk), QString());
                 const std::optional<QString> text = co_await std::move(chunkHeard);
                 if (!running())
                     co_return;
                 if (!text)
                     continue;
-                if (!text->isEmpty())
+                freezing = !text->isEmpty() || !speech;
+                if (freezing) {
                     self->frozenText_ = joinedNonEmpty(self->frozenText_, *text);
-                self->frozenSamples_ += freezeChunk;
+                    self->frozenSamples_ += freezeChunk;
+                }
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
             QCoro::Task<std::optional<QString>> tailHeard = engine->preview(std::move(tail), QString());

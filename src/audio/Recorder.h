@@ -44,7 +44,7 @@ public:
     };
 
     static constexpr qint64 maxStreamSamples = 19'200'000; // 20 minutes at 16 kHz
-    static constexpr float speechRMS = 0.018f;
+    static constexpr float speechRMS = SilenceDetector::speechMinimum;
     static constexpr qint64 maxRebinds = 4;
     // How long a capture the audio system reports as running may keep its
     // first buffer waiting before it is rebuilt, in seconds.

@@ -1,6 +1,7 @@
 #include "audio/SilenceDetector.h"
 
 #include <algorithm>
+#include <cmath>
 
 float SilenceDetector::floor() const
 {
@@ -38,5 +39,19 @@ bool SilenceDetector::feed(float rms, qint64 frames)
         return double(before) <= limit && double(silentFrames) > limit;
     }
     silentFrames = 0;
+    return false;
+}
+
+bool SilenceDetector::holdsSpeech(const std::vector<float>& samples, qint64 window)
+{
+    const auto size = qint64(samples.size());
+    for (qint64 start = 0; start < size; start += window) {
+        const qint64 end = std::min(size, start + window);
+        double sum = 0;
+        for (qint64 i = start; i < end; ++i)
+            sum += double(samples[size_t(i)]) * double(samples[size_t(i)]);
+        if (std::sqrt(sum / double(end - start)) > speechMinimum)
+            return true;
+    }
     return false;
 }

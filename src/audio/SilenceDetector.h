@@ -31,4 +31,8 @@ struct SilenceDetector {
     // True exactly on the buffer at which the silence after speech first
     // passes the timeout.
     bool feed(float rms, qint64 frames);
+
+    // True when some stretch of `window` samples is louder than the level
+    // the recorder counts as speech.
+    static bool holdsSpeech(const std::vector<float>& samples, qint64 window = 1600);
 };

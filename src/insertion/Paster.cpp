@@ -480,7 +480,9 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
         co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
                            "no paste without a clipboard here");
     }
-    // The keys go out one at a time: a moment per character.
+    // The keys go out one at a time: a moment per character. The text is
+    // confirmed, and the words the user may then correct are read, only
+    // once all of it is in the field.
     QElapsedTimer wait;
     wait.start();
     std::optional<QString> now;

@@ -233,7 +233,7 @@ bool isPast(QStringView word)
 
 bool continuesTheClause(const QString& text)
 {
-    const QStringList words = ListWords::letterWords(TextUtil::toLower(text));
+    const QStringList words = ListWords::letterWords(TextUtil::toLower(text), 2);
     if (words.isEmpty())
         return true;
     if (clauseContinuations().contains(words[0]))

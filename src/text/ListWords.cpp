@@ -6,12 +6,13 @@ namespace ListWords {
 
 namespace {
 
-// Runs of characters that pass `keep`, judged by each character's first code point.
-QStringList runs(const QString& text, bool (*keep)(char32_t))
+// Runs of characters that pass `keep`, judged by each character's first
+// code point; the first `most` of them when `most` is not negative.
+QStringList runs(const QString& text, bool (*keep)(char32_t), qsizetype most = -1)
 {
     QStringList out;
     qsizetype start = -1;
-    for (qsizetype i = 0; i < text.size();) {
+    for (qsizetype i = 0; i < text.size() && out.size() != most;) {
         const qsizetype next = TextUtil::graphemeEnd(text, i);
         if (keep(TextUtil::codePointAt(text, i))) {
             if (start < 0)
@@ -22,7 +23,7 @@ QStringList runs(const QString& text, bool (*keep)(char32_t))
         }
         i = next;
     }
-    if (start >= 0)
+    if (start >= 0 && out.size() != most)
         out.append(text.mid(start));
     return out;
 }
@@ -39,9 +40,9 @@ QStringList whitespaceWords(const QString& text)
     return TextUtil::splitWords(text);
 }
 
-QStringList letterWords(const QString& text)
+QStringList letterWords(const QString& text, qsizetype most)
 {
-    return runs(text, [](char32_t c) { return c == '\'' || TextUtil::isLetterOrNumeric(c); });
+    return runs(text, [](char32_t c) { return c == '\'' || TextUtil::isLetterOrNumeric(c); }, most);
 }
 
 QStringList itemWords(const QString& text)

@@ -11,8 +11,9 @@ namespace ListWords {
 QStringList blankWords(const QString& text);
 // Split at every White_Space character.
 QStringList whitespaceWords(const QString& text);
-// Runs of letters, number characters and the ASCII apostrophe.
-QStringList letterWords(const QString& text);
+// Runs of letters, number characters and the ASCII apostrophe; the first
+// `most` of them when `most` is not negative.
+QStringList letterWords(const QString& text, qsizetype most = -1);
 // Runs of letters and number characters.
 QStringList itemWords(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 #include <memory>
 
@@ -82,9 +83,22 @@ icu::BreakIterator* breakIterator(BreakKind kind, const icu::UnicodeString& text
     thread_local const std::unique_ptr<icu::BreakIterator> character = make(BreakKind::Character);
     thread_local const std::unique_ptr<icu::BreakIterator> word = make(BreakKind::Word);
     icu::BreakIterator* it = kind == BreakKind::Word ? word.get() : character.get();
-    if (it)
+    if (!it)
+        return nullptr;
+    // A long text goes through a UText, which the iterator takes without
+    // copying the text (given the string itself, it copies it: a cost that
+    // grows with the text at every call, which callers make once per
+    // character). A short one is copied, which costs less than the UText.
+    if (text.length() <= 256) {
         it->setText(text);
-    return it;
+        return it;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openConstUnicodeString(&ut, &text, &status);
+    it->setText(&ut, status);
+    utext_close(&ut);
+    return U_SUCCESS(status) ? it : nullptr;
 }
 
 namespace {

@@ -133,6 +133,37 @@ TEST(DictationModel, TranscriptionChoice)
     }
 }
 
+// A long recording's preview fixes 10-s chunks; one heard as nothing is
+// fixed as silence only when it is quiet, else the final transcription
+// starts at it.
+TEST(DictationModel, LivePreviewFreezesOnlySilentChunksHeardAsNothing)
+{
+    struct Case {
+        const char* name;
+        float level;
+        qint64 finalSize;
+        int previewsAfterTwoPasses;
+    };
+    const Case cases[] = {
+        {"quiet chunks", 0.0f, 280000, 4},
+        {"chunk with speech", 0.1f, 600000, 3}, // tried once, then the tail alone
+    };
+    for (const Case& c : cases) {
+        Road r;
+        r.fakes.recorder->level = c.level;
+        r.fakes.recorder->samples = 600000;
+        r.fakes.engine->chunkText = QString();
+        r.start();
+        r.wait(0.85);
+        r.wait(0.85);
+        EXPECT_EQ(r.fakes.engine->previewCalls, c.previewsAfterTwoPasses) << c.name;
+        EXPECT_EQ(r.model->partial().toStdString(), "hello") << c.name;
+        r.stop();
+        ASSERT_EQ(r.fakes.engine->sampleSizes.size(), 1) << c.name;
+        EXPECT_EQ(r.fakes.engine->sampleSizes[0], c.finalSize) << c.name;
+    }
+}
+
 TEST(DictationModel, LivePreviewThresholds)
 {
     for (const qint64 pending : {11999, 12000}) {

@@ -90,6 +90,7 @@ struct FakeRecorder : DictationRecorder {
     double* clock = nullptr;
     Speech speechHeard {16000, 16000}; // one second of speech
     qint64 samples = 32000;
+    float level = 0.1f; // of every sample: speech
     bool makesFile = true;
     int starts = 0;
     int stops = 0;
@@ -120,7 +121,7 @@ struct FakeRecorder : DictationRecorder {
     std::vector<float> snapshot(qint64 from, std::optional<qint64> count) const override
     {
         const qint64 n = count ? *count : std::max<qint64>(0, samples - from);
-        return std::vector<float>(size_t(n), 0.1f);
+        return std::vector<float>(size_t(n), level);
     }
     std::vector<float> normalized(const std::vector<float>& s) const override { return s; }
     Speech speech() const override { return speechHeard; }
@@ -147,6 +148,7 @@ struct FakeEngine : SpeechEngine {
     int sampleCalls = 0;  // final transcriptions of samples
     int previewCalls = 0; // live-preview passes (aggressive)
     QString previewText = QStringLiteral("hello");
+    std::optional<QString> chunkText; // instead of previewText for a 10-s chunk
     QList<qint64> sampleSizes; // sizes of the final sample transcriptions
 
     QCoro::Task<bool> load(Progress) override { co_return loads; }
@@ -163,7 +165,8 @@ struct FakeEngine : SpeechEngine {
     {
         if (aggressive) {
             ++previewCalls;
-            const QString preview = previewText; // a copy: co_return may move its operand
+            // a copy: co_return may move its operand
+            const QString preview = chunkText && samples.size() == 160'000 ? *chunkText : previewText;
             co_return preview;
         }
         ++sampleCalls;

@@ -83,3 +83,28 @@ TEST(SilenceDetector, FloorIsTheQuietestOfTheLastThreeSeconds)
     EXPECT_EQ(d.recentFrames, 3500); // dropping another 1000 would leave less than 3 s
     EXPECT_FLOAT_EQ(SilenceDetector().floor(), 0.0f);
 }
+
+// Speech in a stretch of samples: some tenth of a second louder than the
+// recorder's speech level; a steady hum below it is none.
+TEST(SilenceDetector, HoldsSpeech)
+{
+    struct Case {
+        const char* what;
+        qint64 loudFrom;
+        qint64 loudCount;
+        float loud;
+        bool speech;
+    };
+    const Case cases[] = {
+        {"silence", 0, 0, 0.0f, false},
+        {"hum below the speech level", 0, 16000, 0.015f, false},
+        {"a word at the end", 14400, 1600, 0.1f, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> samples(16000, 0.001f);
+        for (qint64 i = c.loudFrom; i < c.loudFrom + c.loudCount; ++i)
+            samples[size_t(i)] = i % 2 ? c.loud : -c.loud;
+        EXPECT_EQ(SilenceDetector::holdsSpeech(samples), c.speech) << c.what;
+    }
+    EXPECT_FALSE(SilenceDetector::holdsSpeech({}));
+}

@@ -640,6 +640,32 @@ TEST_F(PasteFlow, TypesInsteadOfPastingWhereNoClipboardCanBeOffered)
     }
 }
 
+// A busy target shows typed keys a few at a time: more than half of them
+// already count as landed, and the words the user may correct are taken
+// once the last key is in, the caret after it.
+TEST_F(PasteFlow, TypedKeysThatLandAFewAtATimeAreLearnedFromWhenAllAreIn)
+{
+    d.keys.typeInstead = true;
+    auto field = d.access.addField(editor.pid, "Dear Bob, ");
+    const QString text = QStringLiteral("see you at the station");
+    QString pending;
+    d.keys.onType = [&](const QString& typed) { pending += typed; };
+    // The first read finds twelve characters in, each later one four more.
+    d.access.onRead = [&](int) {
+        const QString in = pending.left(field->value == "Dear Bob, " ? 12 : 4);
+        pending.remove(0, in.size());
+        if (!in.isEmpty())
+            d.access.userEdit(field, field->value + in);
+    };
+    const auto out = paste(text, editor);
+    EXPECT_EQ(out.result, Paster::Result::confirmed);
+    EXPECT_EQ(field->value.toStdString(), "Dear Bob, see you at the station");
+    ASSERT_TRUE(out.learn);
+    EXPECT_EQ(out.learn->prefix, "Dear Bob, ");
+    EXPECT_EQ(out.learn->inserted, text);
+    EXPECT_EQ(out.learn->suffix, "");
+}
+
 // Typed keys a busy target handles only after the check: the offer made
 // meanwhile is withdrawn once the field shows the text.
 TEST_F(PasteFlow, TypedTextThatShowsLateIsReportedLanded)
