@@ -330,7 +330,9 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
 TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
 {
     const QString lines = QStringLiteral("Milk and eggs.\nBread.");
-    EndToEndRun::Setup setup = desktop.setup([](DesktopTarget& t) { return t.startTextField({QStringLiteral("--chat")}); });
+    // The windows open once the keyboard is allowed: the newest window has
+    // the focus, whatever the consent dialog left it to.
+    EndToEndRun::Setup setup = desktop.setup([](DesktopTarget&) { return true; });
     // Paste last dictation: Ctrl+Super+V, a custom shortcut running its command.
     setup.settings = {{"pasteLastHotKeyCode", 9}, {"pasteLastHotKeyModifiers", 4096 | 256}};
     EndToEndRun run(setup);
@@ -345,7 +347,8 @@ TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
     QString failure;
     ASSERT_TRUE(desktop.allowKeyboard(run, &failure)) << failure.toStdString();
 
-    DesktopTarget& chat = run.target();
+    DesktopTarget chat;
+    ASSERT_TRUE(chat.startTextField({QStringLiteral("--chat")}));
     ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == chat.pid(); }, desktopPatienceMs))
         << desktop.transcript(run);
     qsizetype from = run.statuses().size();
