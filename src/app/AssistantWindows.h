@@ -5,8 +5,8 @@
 #include <functional>
 
 // What the dictation session needs of the Ask AI chat and the Brainstorm
-// windows: the text it dictates into, their dictating flags and their
-// dictate buttons. Main thread. This is the seam the assistant subsystem
+// windows: the text it dictates into, their dictating flags, their dictate
+// buttons and their closing. Main thread. This is the seam the assistant subsystem
 // fills; until then WindowlessAssistant answers.
 class AssistantWindows {
 public:
@@ -20,6 +20,8 @@ public:
     virtual bool chatTranscribing() const = 0;
     virtual void setChatTranscribing(bool transcribing) = 0;
     virtual void setOnChatDictate(std::function<void()> action) = 0;
+    // What closing the window does, once the user has closed it.
+    virtual void setOnChatClosed(std::function<void()> action) = 0;
     // Shows an answer as a chat that the user can continue.
     virtual void openSeededChat(const QString& instructionDisplay, const QString& modelPrompt,
         const QString& answer, bool selection) = 0;
@@ -35,6 +37,7 @@ public:
     virtual bool brainstormTranscribing() const = 0;
     virtual void setBrainstormTranscribing(bool transcribing) = 0;
     virtual void setOnBrainstormDictate(std::function<void()> action) = 0;
+    virtual void setOnBrainstormClosed(std::function<void()> action) = 0;
     // Shows the Brainstorm window (made on first use) in front; its text stays.
     virtual void openBrainstorm() = 0;
 };

@@ -13,6 +13,7 @@
 #include "platform/RunningApp.h"
 #include "text/OutputFormat.h"
 #include "app/Tab.h"
+#include "app/TakeTranscription.h"
 #include "speech/SpeechEngine.h"
 
 #include <QCoroTask>
@@ -184,8 +185,9 @@ public:
 
     // The process is ending: the event loop runs no more and the compute
     // threads are stopped. Keeps what this run still holds of the user's
-    // dictations: a take still being processed is transcribed here (by a
-    // deadline) and kept with its words as heard; what the data folder did
+    // dictations: a take still listening or being processed is transcribed
+    // here (by a deadline) and kept with its words as heard, and so are the
+    // words still to come into Brainstorm's text; what the data folder did
     // not take is written once more, and else left in the journal for the
     // next start. Recordings left in the recordings folder go. Main thread.
     struct Leaving {
@@ -259,6 +261,10 @@ public:
     QStringList secureInputFragileShortcuts() const;
     // Start or stop an ordinary dictation (the dictation and translate keys).
     Q_INVOKABLE void toggle();
+    // The record button of Home and the tray's Dictate / Stop dictating:
+    // stops whatever records (a dictation, an Ask, a dictation into an
+    // assistant window); otherwise toggle().
+    Q_INVOKABLE void pressRecord();
 
     // The dictation session.
     Q_INVOKABLE void beginRecording();
@@ -444,9 +450,13 @@ private:
     // the data folder has room again (or every little while, for other
     // failures).
     void retryUnsaved();
-    // The takes being processed, kept with their words as heard (transcribed
-    // now where that was not done yet).
+    // The takes being processed, and a dictation still listening, kept with
+    // their words as heard (transcribed now where that was not done yet).
     void keepTakesInFlight(std::chrono::steady_clock::time_point deadline, Leaving& left);
+    void endListeningAtExit();
+    // The words of dictations into Brainstorm, the one recording included,
+    // written into its text now.
+    void keepBrainstormAtExit(std::chrono::steady_clock::time_point deadline);
     // The take's processing has written it down, or ended without words.
     void takeLanded(const QString& id);
     // The published list with the first entry of that id given a new text.
@@ -542,12 +552,19 @@ private:
     void setUpdateChecking(bool v);
     void toggleChatDictation();
     void toggleBrainstormDictation();
+    // The user closed that assistant window: a dictation into it ends, and
+    // its words still come.
+    void assistantWindowClosed(SessionKind kind);
     // Dictation into the chat composer or the brainstorm text.
     void beginWindowDictation(SessionKind kind);
     void endWindowDictation(SessionKind kind);
     void cancelWindowDictation(SessionKind kind);
     void setWindowDictating(SessionKind kind, bool dictating);
     void setWindowTranscribing(SessionKind kind, bool pending);
+    // What the final transcription of the take just recorded into `file` needs.
+    TakeTranscription::Take finalTake(const QString& file) const;
+    // A window take's words as they go into the window.
+    QString windowWords(const QString& heard) const;
     void presentPasteFallback(const QString& newest, std::shared_ptr<LateLanding> late = {});
     // The same for a dictation that landed behind a newer take: the take
     // keeps the pill and the status, and the offer waits until the session
@@ -663,6 +680,9 @@ private:
     // Final transcriptions still to write, per window.
     int brainstormFinals_ = 0;
     int chatFinals_ = 0;
+    // The Brainstorm takes whose final words are still to come, by take.
+    struct AwaitedWords;
+    std::map<quint64, std::shared_ptr<AwaitedWords>> brainstormAwaited_;
     std::optional<double> recStart_;
     QString frozenText_;
     qint64 frozenSamples_ = 0;

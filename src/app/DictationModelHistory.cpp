@@ -294,7 +294,9 @@ DictationModel::Leaving DictationModel::keepBeforeLeaving()
     if (std::exchange(leaving_, true))
         return {};
     Leaving left;
-    keepTakesInFlight(std::chrono::steady_clock::now() + leavingBudget, left);
+    const auto deadline = std::chrono::steady_clock::now() + leavingBudget;
+    keepTakesInFlight(deadline, left);
+    keepBrainstormAtExit(deadline);
     // One more try of everything that waits.
     if (!unsaved_.isEmpty()) {
         writeWaitingRecords();

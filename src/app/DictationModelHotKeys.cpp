@@ -271,6 +271,26 @@ void DictationModel::toggle()
     }
 }
 
+void DictationModel::pressRecord()
+{
+    if (!isRecording_ || busy_) {
+        toggle();
+        return;
+    }
+    switch (session_) {
+    case SessionKind::ask:
+        endAndProcessAsk();
+        return;
+    case SessionKind::chat:
+    case SessionKind::brainstorm:
+        endWindowDictation(session_);
+        return;
+    default:
+        toggle(); // a dictation stops; a practice recording belongs to its screen
+        return;
+    }
+}
+
 bool DictationModel::releaseStops(double pressedAt) const
 {
     if (!recStart_)

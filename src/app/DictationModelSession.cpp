@@ -142,6 +142,27 @@ Kept kept(const Config& config, const Capture& c, const Processed& p, double at)
     return out;
 }
 
+// What the recorder says of the take it records, read before it stops.
+void measure(Capture& c, const DictationRecorder& recorder, double now, std::optional<double> recStart)
+{
+    c.speakMs = recStart ? (now - *recStart) * 1000.0 : 0;
+    const DictationRecorder::Speech speech = recorder.speech();
+    c.speechMs = speech.sampleRate > 0 ? double(speech.speechFrames) / speech.sampleRate * 1000.0 : 0;
+    c.interrupted = recorder.captureInterrupted();
+    c.muted = recorder.inputMuted();
+}
+
+// What the processing needs of a take whose recording is in `file`.
+void describe(Capture& c, const QString& file, const DictationRecorder& recorder, VocabularyServices& vocabulary,
+              const QStringList& wordPacks)
+{
+    c.file = file;
+    c.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    c.truncated = recorder.stream().truncated;
+    c.vocabulary = vocabulary.mergedWithPacks(vocabulary.load(), wordPacks);
+    c.bias = vocabulary.promptBias(vocabulary.load(), 48);
+}
+
 } // namespace
 
 // A take being processed that the journal does not hold yet.
@@ -165,6 +186,7 @@ struct DictationModel::TakeInFlight {
     std::shared_ptr<bool> cancelled;
     std::optional<QString> raw; // once transcribed
     double transcribeSeconds = 0;
+    std::optional<QString> audio; // the recording, kept for training
     std::optional<Kept> kept;   // its final words, which the journal did not take
 };
 
@@ -173,8 +195,34 @@ void DictationModel::takeLanded(const QString& id)
     inFlight_.erase(id);
 }
 
+// A dictation still listening as the process ends stops here and joins the
+// takes being processed: what was said so far is kept. The desktop is not
+// asked for the application in front, as its display may be gone.
+void DictationModel::endListeningAtExit()
+{
+    if (!isRecording_ || session_ != SessionKind::dictation)
+        return;
+    Capture c;
+    c.reason = QStringLiteral("quit");
+    setIsRecording(false);
+    stopStreamLoop();
+    measure(c, *services_.recorder, services_.monotonicSeconds(), recStart_);
+    c.app = lastExternalApp_;
+    if (c.app)
+        c.appName = !c.app->name.isEmpty() ? c.app->name : c.app->appId;
+    const std::optional<QString> file = services_.recorder->stop();
+    setSession(SessionKind::idle);
+    if (!file)
+        return;
+    describe(c, *file, *services_.recorder, *services_.vocabulary, config_.wordPacks);
+    c.frozenText = frozenText_;
+    c.frozenSamples = frozenSamples_;
+    inFlight_[c.id] = std::make_shared<TakeInFlight>(c, *services_.recorder, engine(), std::make_shared<bool>(false));
+}
+
 void DictationModel::keepTakesInFlight(std::chrono::steady_clock::time_point deadline, Leaving& left)
 {
+    endListeningAtExit();
     const auto takes = std::exchange(inFlight_, {});
     for (const auto& [id, t] : takes) {
         if (*t->cancelled)
@@ -197,6 +245,11 @@ void DictationModel::keepTakesInFlight(std::chrono::steady_clock::time_point dea
                 continue;
             Processed p;
             p.raw = p.repaired = p.finalText = *raw;
+            p.audio = t->audio;
+            if (!t->raw) {
+                const bool keepAudio = config_.logTraining && config_.keepTrainingAudio;
+                p.audio = services_.vocabulary->retainAudio(t->capture.file, t->capture.id, keepAudio);
+            }
             const std::optional<RunningApp>& app = t->capture.app;
             p.style = cleanupStyleFor(app && !app->appId.isEmpty() ? std::optional<QString>(app->appId) : std::nullopt);
             p.transcribeSeconds = t->transcribeSeconds;
@@ -467,12 +520,7 @@ void DictationModel::endAndProcess()
     stopStreamLoop();
     endQuieting();
     playCue(QStringLiteral("Pop"));
-    const double now = services_.monotonicSeconds();
-    c.speakMs = recStart_ ? (now - *recStart_) * 1000.0 : 0;
-    const DictationRecorder::Speech speech = services_.recorder->speech();
-    c.speechMs = speech.sampleRate > 0 ? double(speech.speechFrames) / speech.sampleRate * 1000.0 : 0;
-    c.interrupted = services_.recorder->captureInterrupted();
-    c.muted = services_.recorder->inputMuted();
+    measure(c, *services_.recorder, services_.monotonicSeconds(), recStart_);
     c.app = services_.desktop->frontmostApp();
     if (c.app)
         c.appName = !c.app->name.isEmpty() ? c.app->name : c.app->appId;
@@ -493,17 +541,12 @@ void DictationModel::endAndProcess()
         endTake();
         return;
     }
-    c.file = *file;
     setBusy(true);
     setStatus(QStringLiteral("Transcribing\u2026"));
     A11yAnnounce::say(QStringLiteral("Transcribing"), false);
-    c.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    describe(c, *file, *services_.recorder, *services_.vocabulary, config_.wordPacks);
     c.frozenText = frozenText_;
     c.frozenSamples = frozenSamples_;
-    c.truncated = services_.recorder->stream().truncated;
-    VocabularyServices& vocabulary = *services_.vocabulary;
-    c.vocabulary = vocabulary.mergedWithPacks(vocabulary.load(), config_.wordPacks);
-    c.bias = vocabulary.promptBias(vocabulary.load(), 48);
     c.snippets = Snippets::load();
 
     auto cancelled = std::make_shared<bool>(false);
@@ -545,6 +588,7 @@ void DictationModel::endAndProcess()
         flight->take = {}; // heard: its audio is of no more use
         const bool keep = self->config_.logTraining && self->config_.keepTrainingAudio && !raw.isEmpty() && !*cancelled;
         const std::optional<QString> audio = self->services_.vocabulary->retainAudio(c.file, c.id, keep);
+        flight->audio = audio;
         if (*cancelled)
             co_return;
         self->setLastRaw(raw);

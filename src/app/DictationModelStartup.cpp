@@ -48,7 +48,7 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
     services_.recorder->sweepOrphanRecordings();
     services_.desktop->undoLeftoverQuieting();
 
-    // 7. The assistant windows' dictate buttons.
+    // 7. The assistant windows' dictate buttons and their closing.
     QPointer<DictationModel> self(this);
     services_.assistant->setOnChatDictate([self] {
         if (self)
@@ -57,6 +57,14 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
     services_.assistant->setOnBrainstormDictate([self] {
         if (self)
             self->toggleBrainstormDictation();
+    });
+    services_.assistant->setOnChatClosed([self] {
+        if (self)
+            self->assistantWindowClosed(SessionKind::chat);
+    });
+    services_.assistant->setOnBrainstormClosed([self] {
+        if (self)
+            self->assistantWindowClosed(SessionKind::brainstorm);
     });
 
     // 8. The speech model loads in the background; model files put in

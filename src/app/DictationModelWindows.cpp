@@ -35,6 +35,13 @@ void DictationModel::toggleBrainstormDictation()
         beginWindowDictation(SessionKind::brainstorm);
 }
 
+void DictationModel::assistantWindowClosed(SessionKind kind)
+{
+    // Nothing would show that the microphone is still open.
+    if (session_ == kind && isRecording_)
+        endWindowDictation(kind);
+}
+
 void DictationModel::setWindowDictating(SessionKind kind, bool dictating)
 {
     if (kind == SessionKind::chat)
@@ -94,6 +101,33 @@ void DictationModel::beginWindowDictation(SessionKind kind)
     cancelHotKey_ = makeHotKey(2, 53, 0, [this, kind] { cancelWindowDictation(kind); }, {});
 }
 
+// A Brainstorm take whose final words are still to come: what hearing it
+// needs, should the process end first.
+struct DictationModel::AwaitedWords {
+    TakeTranscription::Take take;
+    std::shared_ptr<SpeechEngine> engine;
+};
+
+TakeTranscription::Take DictationModel::finalTake(const QString& file) const
+{
+    TakeTranscription::Take take;
+    take.file = file;
+    take.frozenText = frozenText_;
+    take.truncated = services_.recorder->stream().truncated;
+    if (!take.truncated)
+        take.tail = services_.recorder->normalized(services_.recorder->snapshot(frozenSamples_, std::nullopt));
+    VocabularyServices& vocabulary = *services_.vocabulary;
+    take.bias = vocabulary.promptBias(vocabulary.load(), 48);
+    return take;
+}
+
+QString DictationModel::windowWords(const QString& heard) const
+{
+    VocabularyServices& vocabulary = *services_.vocabulary;
+    return vocabulary.applyCorrectionsTracking(heard, vocabulary.mergedWithPacks(vocabulary.load(), config_.wordPacks))
+        .result;
+}
+
 void DictationModel::endWindowDictation(SessionKind kind)
 {
     setIsRecording(false);
@@ -110,16 +144,11 @@ void DictationModel::endWindowDictation(SessionKind kind)
         return;
     }
 
-    TakeTranscription::Take take;
-    take.file = *file;
-    take.frozenText = frozenText_;
-    take.truncated = services_.recorder->stream().truncated;
-    if (!take.truncated)
-        take.tail = services_.recorder->normalized(services_.recorder->snapshot(frozenSamples_, std::nullopt));
-    VocabularyServices& vocabulary = *services_.vocabulary;
-    take.bias = vocabulary.promptBias(vocabulary.load(), 48);
-    if (kind == SessionKind::brainstorm)
+    TakeTranscription::Take take = finalTake(*file);
+    if (kind == SessionKind::brainstorm) {
         brainstormTakes_.ended(brainstormTake, services_.assistant->brainstormText());
+        brainstormAwaited_[brainstormTake] = std::make_shared<AwaitedWords>(AwaitedWords {take, engine()});
+    }
     // Polish, Clear and Send wait for the final words.
     setWindowTranscribing(kind, true);
 
@@ -133,17 +162,39 @@ void DictationModel::endWindowDictation(SessionKind kind)
         QFile::remove(file);
         if (!self)
             co_return;
-        VocabularyServices& vocabulary = *self->services_.vocabulary;
-        const QString text = vocabulary
-            .applyCorrectionsTracking(raw, vocabulary.mergedWithPacks(vocabulary.load(), self->config_.wordPacks))
-            .result;
+        const QString text = self->windowWords(raw);
         AssistantWindows& windows = *self->services_.assistant;
         if (kind == SessionKind::chat)
             windows.setChatDraft(text);
-        else
+        else if (self->brainstormAwaited_.erase(brainstormTake) > 0)
             windows.setBrainstormText(self->brainstormTakes_.arrived(brainstormTake, text, windows.brainstormText()));
         self->setWindowTranscribing(kind, false);
     }(QPointer<DictationModel>(this), kind, std::move(take), brainstormTake, engine());
+}
+
+// The Brainstorm text outlives the process; a chat draft does not.
+void DictationModel::keepBrainstormAtExit(std::chrono::steady_clock::time_point deadline)
+{
+    if (isRecording_ && session_ == SessionKind::brainstorm) {
+        setIsRecording(false);
+        stopStreamLoop();
+        const std::optional<QString> file = services_.recorder->stop();
+        setSession(SessionKind::idle);
+        setWindowDictating(SessionKind::brainstorm, false);
+        if (file) {
+            brainstormTakes_.ended(brainstormTake_, services_.assistant->brainstormText());
+            brainstormAwaited_[brainstormTake_] = std::make_shared<AwaitedWords>(AwaitedWords {finalTake(*file), engine()});
+        } else {
+            brainstormTakes_.drop(brainstormTake_);
+        }
+    }
+    AssistantWindows& windows = *services_.assistant;
+    for (const auto& [id, awaited] : std::exchange(brainstormAwaited_, {})) {
+        // Not heard in time, the live preview's words stay in the text.
+        if (const std::optional<QString> heard = TakeTranscription::transcribeNow(*awaited->engine, awaited->take, deadline))
+            windows.setBrainstormText(brainstormTakes_.arrived(id, windowWords(*heard), windows.brainstormText()));
+        QFile::remove(awaited->take.file);
+    }
 }
 
 void DictationModel::cancelWindowDictation(SessionKind kind)

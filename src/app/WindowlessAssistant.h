@@ -3,7 +3,8 @@
 #include "app/AssistantWindows.h"
 
 // The two assistant sessions without their windows: the texts and flags are
-// kept, nothing is shown, and no dictate button exists to call the actions.
+// kept, nothing is shown, and no dictate button or window exists to call
+// the actions.
 class WindowlessAssistant : public AssistantWindows {
 public:
     QString chatDraft() const override { return chatDraft_; }
@@ -13,6 +14,7 @@ public:
     bool chatTranscribing() const override { return chatTranscribing_; }
     void setChatTranscribing(bool transcribing) override { chatTranscribing_ = transcribing; }
     void setOnChatDictate(std::function<void()> action) override { onChatDictate_ = std::move(action); }
+    void setOnChatClosed(std::function<void()>) override { }
     void openSeededChat(const QString&, const QString&, const QString&, bool) override { }
     void openEmptyChat() override { }
 
@@ -23,6 +25,7 @@ public:
     bool brainstormTranscribing() const override { return brainstormTranscribing_; }
     void setBrainstormTranscribing(bool transcribing) override { brainstormTranscribing_ = transcribing; }
     void setOnBrainstormDictate(std::function<void()> action) override { onBrainstormDictate_ = std::move(action); }
+    void setOnBrainstormClosed(std::function<void()>) override { }
     void openBrainstorm() override { }
 
 private:

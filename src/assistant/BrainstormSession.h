@@ -10,8 +10,9 @@
 
 // The Brainstorm window's text and flags, and its Polish: the whole text
 // reorganised by the on-device model, in one request or, when long, in
-// consecutive chunks. Nothing is stored on disk. Main thread only; every
-// assignment of a published member notifies.
+// consecutive chunks. The application keeps the text on disk
+// (BrainstormDraft). Main thread only; every assignment of a published
+// member notifies.
 class BrainstormSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)

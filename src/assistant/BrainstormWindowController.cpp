@@ -28,3 +28,9 @@ void BrainstormWindowController::dictate()
     if (onDictate)
         onDictate();
 }
+
+void BrainstormWindowController::closed()
+{
+    if (onClosed)
+        onClosed();
+}

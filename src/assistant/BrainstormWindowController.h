@@ -9,8 +9,8 @@
 #include <functional>
 
 // Owns the "Brainstorm" window and its text. The window is made on first
-// use, centred once, and only hidden when closed: a dictation or polish into
-// it carries on. Main thread.
+// use, centred once, and only hidden when closed: a polish carries on, and
+// the session object ends a dictation into it. Main thread.
 class BrainstormWindowController : public QObject {
     Q_OBJECT
     Q_PROPERTY(BrainstormSession* session READ session CONSTANT)
@@ -21,14 +21,17 @@ public:
     BrainstormSession* session() { return &session_; }
     QWindow* window() const { return window_; }
 
-    // The window's dictate button; set by the session object.
+    // The window's dictate button and its closing; set by the session object.
     std::function<void()> onDictate;
+    std::function<void()> onClosed;
 
     // Shows the window; the text is never reset by opening.
     void open();
 
     // The window's Dictate / Stop button.
     Q_INVOKABLE void dictate();
+    // The user closed the window (its close button, Ctrl+W).
+    Q_INVOKABLE void closed();
 
 private:
     void ensureWindow();

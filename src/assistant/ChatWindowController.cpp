@@ -44,3 +44,9 @@ void ChatWindowController::dictate()
     if (onDictate)
         onDictate();
 }
+
+void ChatWindowController::closed()
+{
+    if (onClosed)
+        onClosed();
+}

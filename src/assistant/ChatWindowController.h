@@ -10,7 +10,8 @@
 
 // Owns the "Ask AI" window and its conversation. The window is made on
 // first use, centred once, and only hidden when closed: the conversation
-// and a reply being generated carry on. Main thread.
+// and a reply being generated carry on, and the session object ends a
+// dictation into it. Main thread.
 class ChatWindowController : public QObject {
     Q_OBJECT
     Q_PROPERTY(ChatSession* chat READ chat CONSTANT)
@@ -22,8 +23,9 @@ public:
     // The window, once it has been made.
     QWindow* window() const { return window_; }
 
-    // The window's dictate button; set by the session object.
+    // The window's dictate button and its closing; set by the session object.
     std::function<void()> onDictate;
+    std::function<void()> onClosed;
 
     // Shows the window; starts an empty conversation only when none is shown.
     void openEmpty();
@@ -35,6 +37,8 @@ public:
     // The window's "New chat" and dictate buttons.
     Q_INVOKABLE void newChat();
     Q_INVOKABLE void dictate();
+    // The user closed the window (its close button, Ctrl+W).
+    Q_INVOKABLE void closed();
 
 private:
     void ensureWindow();

@@ -19,6 +19,7 @@ public:
     bool chatTranscribing() const override { return chatWindow_.chat()->transcribing(); }
     void setChatTranscribing(bool transcribing) override { chatWindow_.chat()->setTranscribing(transcribing); }
     void setOnChatDictate(std::function<void()> action) override { chatWindow_.onDictate = std::move(action); }
+    void setOnChatClosed(std::function<void()> action) override { chatWindow_.onClosed = std::move(action); }
     void openSeededChat(const QString& instructionDisplay, const QString& modelPrompt, const QString& answer,
         bool selection) override
     {
@@ -38,6 +39,10 @@ public:
     void setOnBrainstormDictate(std::function<void()> action) override
     {
         brainstormWindow_.onDictate = std::move(action);
+    }
+    void setOnBrainstormClosed(std::function<void()> action) override
+    {
+        brainstormWindow_.onClosed = std::move(action);
     }
     void openBrainstorm() override { brainstormWindow_.open(); }
 

@@ -115,7 +115,7 @@ void MenuBarView::build(QMenu& menu)
             + QLatin1Char(')');
     QAction* dictateItem = menu.addAction(dictate);
     dictateItem->setEnabled(!settingUp || model->isRecording());
-    connect(dictateItem, &QAction::triggered, this, onModel([](DictationModel& m) { m.toggle(); }));
+    connect(dictateItem, &QAction::triggered, this, onModel([](DictationModel& m) { m.pressRecord(); }));
     QAction* askItem = menu.addAction(QStringLiteral("Ask AI\u2026  (")
                                       + shortcutText(3, HotKeyFormat::string(config.askHotKeyCode, config.askHotKeyModifiers))
                                       + QLatin1Char(')'));

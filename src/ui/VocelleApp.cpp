@@ -8,6 +8,7 @@
 #include "app/DictationServices.h"
 #include "app/HotKeyCommand.h"
 #include "app/SingleInstance.h"
+#include "assistant/BrainstormDraft.h"
 #include "assistant/WindowedAssistant.h"
 #include "llm/LanguageModel.h"
 #include "platform/CommandHotKeyService.h"
@@ -284,8 +285,10 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
 
     // The one session object, shared by every screen.
     DictationServices services = DictationServices::standard();
-    // The Ask AI and Brainstorm windows.
-    services.assistant = std::make_shared<WindowedAssistant>();
+    // The Ask AI and Brainstorm windows; Brainstorm's text outlives the process.
+    auto windowed = std::make_shared<WindowedAssistant>();
+    services.assistant = windowed;
+    BrainstormDraft brainstormDraft(windowed->brainstormWindow().session());
     auto shell = std::make_shared<DesktopShell>();
     services.shell = shell;
     const std::shared_ptr<AssistantWindows> assistant = services.assistant;
@@ -342,9 +345,10 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     // Losing the display ends the toolkit with exit(): stop the workers and
     // keep what is pending first.
     History::flush();
-    WorkerThreads::armExitGuard([&model] {
+    WorkerThreads::armExitGuard([&model, &brainstormDraft] {
         History::flush();
         keepWhatIsLeft(model);
+        brainstormDraft.flush();
     });
     const int status = app.exec();
     WorkerThreads::leaving();
@@ -356,6 +360,7 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     // here, not under the static destructors of exit().
     WorkerThreads::stopAll();
     keepWhatIsLeft(model);
+    brainstormDraft.flush();
     UrlOpener::setOnFailure({});
     AppDelegate::setRelaunch({});
     InstalledUpdate::setRunning(nullptr);

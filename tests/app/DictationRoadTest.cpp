@@ -914,6 +914,97 @@ TEST(DictationModel, BrainstormAndChatDictation)
     EXPECT_EQ(r.fakes.engine->sampleCalls, 2); // no speech shortcut here
 }
 
+// Nothing shows an open microphone once its window is closed: closing the
+// window ends its dictation, and Home's record button (the tray's item too)
+// stops whatever records. The words still come into the window.
+TEST(DictationModel, ClosingTheWindowOrHomesStopEndsAWindowDictation)
+{
+    using Kind = DictationModel::SessionKind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool byClosing; // else Home's button
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Brainstorm closed", Kind::brainstorm, true, "Hello hello world"},
+        {"Brainstorm stopped on Home", Kind::brainstorm, false, "Hello hello world"},
+        {"Ask AI closed", Kind::chat, true, "hello world"},
+        {"Ask AI stopped on Home", Kind::chat, false, "hello world"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Road r;
+        FakeAssistant& windows = *r.fakes.assistant;
+        const bool brainstorm = c.kind == Kind::brainstorm;
+        windows.setBrainstormText("Hello");
+        (brainstorm ? windows.brainstormButton : windows.chatButton)();
+        r.wait(0.85);
+        ASSERT_TRUE(r.model->isRecording());
+        // The other window's closing ends nothing.
+        (brainstorm ? windows.chatClosed : windows.brainstormClosed)();
+        ASSERT_EQ(r.model->session(), c.kind);
+        if (c.byClosing)
+            (brainstorm ? windows.brainstormClosed : windows.chatClosed)();
+        else
+            r.model->pressRecord();
+        drainEvents();
+        EXPECT_FALSE(r.model->isRecording());
+        EXPECT_EQ(r.model->session(), Kind::idle);
+        EXPECT_EQ(r.fakes.recorder->stops, 1);
+        EXPECT_FALSE(r.fakes.hotKeys->byId(2)); // no Escape left behind
+        EXPECT_EQ(brainstorm ? windows.brainstormText() : windows.chatDraft(), c.written);
+        EXPECT_FALSE(brainstorm ? windows.brainstormDictating() : windows.chatDictating());
+        EXPECT_FALSE(QFile::exists(r.fakes.recorder->lastFile));
+    }
+
+    // An Ask is answered; with nothing recording the button starts a dictation.
+    Road r;
+    r.fakes.llm->answer = QStringLiteral("An answer.");
+    r.fakes.hotKeys->press(3);
+    drainEvents();
+    ASSERT_EQ(r.model->session(), Kind::ask);
+    r.model->pressRecord();
+    drainEvents();
+    EXPECT_FALSE(r.model->isRecording());
+    EXPECT_EQ(r.fakes.recorder->stops, 1);
+    EXPECT_EQ(r.fakes.assistant->chats.size(), 1);
+    r.model->pressRecord();
+    EXPECT_EQ(r.model->session(), Kind::dictation);
+    r.model->pressRecord();
+    drainEvents();
+    EXPECT_EQ(r.fakes.insertion->pasted, QStringList {"hello world"});
+}
+
+// The process ending keeps the words of dictations into Brainstorm, whose
+// text outlives it: the take still recording and one whose words were still
+// to come are transcribed then. A chat's draft ends with the process.
+TEST(DictationModel, EndingKeepsTheWordsDictatedIntoBrainstorm)
+{
+    Road r;
+    FakeAssistant& windows = *r.fakes.assistant;
+    windows.setBrainstormText("Hello");
+    windows.brainstormButton();
+    r.wait(0.85);
+    r.fakes.engine->gate.closed = true;
+    windows.brainstormButton(); // its words are still to come
+    drainEvents();
+    ASSERT_EQ(windows.brainstormText(), "Hello hello");
+    windows.brainstormButton(); // the next one still records
+    r.wait(0.85);
+    ASSERT_TRUE(r.model->isRecording());
+    r.model->keepBeforeLeaving();
+    EXPECT_FALSE(r.model->isRecording());
+    EXPECT_EQ(r.model->session(), DictationModel::SessionKind::idle);
+    EXPECT_FALSE(windows.brainstormDictating());
+    EXPECT_EQ(r.fakes.engine->endCalls, 2);
+    EXPECT_EQ(windows.brainstormText(), "Hello heard before the end heard before the end");
+    // A late answer of the worker changes nothing more.
+    r.fakes.engine->gate.open();
+    drainEvents();
+    EXPECT_EQ(windows.brainstormText(), "Hello heard before the end heard before the end");
+}
+
 // The final words of a dictation into a window come in after the recording
 // has ended: until they are in, Brainstorm offers neither Polish nor Clear,
 // and the chat neither sends nor takes typing.
@@ -1281,10 +1372,10 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
 }
 
 // The process ending (a quit, the display gone) while a dictation is still
-// processed keeps it, transcribed then where that was not done yet, with its
-// words as heard, in History and the training log; the recordings go. A
-// cancelled take is not kept; one that cannot be transcribed then is said
-// to be lost.
+// listening or processed keeps it, transcribed then where that was not done
+// yet, with its words as heard, in History and the training log, its audio
+// kept where the user keeps it; the other recordings go. A cancelled take is
+// not kept; one that cannot be transcribed then is said to be lost.
 TEST(DictationModel, EndingWhileProcessingKeepsTheTake)
 {
     struct Case {
@@ -1294,6 +1385,7 @@ TEST(DictationModel, EndingWhileProcessingKeepsTheTake)
         QStringList kept;
         int transcribedAtTheEnd;
         qsizetype lost;
+        bool stillListening = false;
     };
     const Case cases[] = {
         {"transcribing", [](Road& r) { r.fakes.engine->gate.closed = true; }, false, {"heard before the end"}, 1, 0},
@@ -1310,13 +1402,16 @@ TEST(DictationModel, EndingWhileProcessingKeepsTheTake)
              r.fakes.engine->textAtTheEnd.reset();
          },
          false, {}, 1, 1},
+        {"still listening", [](Road&) {}, false, {"heard before the end"}, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);
-        Road r(QJsonObject {{"logTraining", true}});
+        Road r(QJsonObject {{"logTraining", true}, {"keepTrainingAudio", true}});
         c.hold(r);
         r.start();
-        r.stop();
+        r.wait(2.0);
+        if (!c.stillListening)
+            r.stop();
         if (c.cancel)
             r.escape();
         ASSERT_TRUE(r.fakes.insertion->pasted.isEmpty());
@@ -1328,8 +1423,18 @@ TEST(DictationModel, EndingWhileProcessingKeepsTheTake)
             kept.append(e.text);
         EXPECT_EQ(kept, c.kept);
         ASSERT_EQ(r.fakes.vocabulary->log.size(), c.kept.size());
-        if (!c.kept.isEmpty())
-            EXPECT_EQ(r.fakes.vocabulary->log.first().value("final").toString(), c.kept.first());
+        if (!c.kept.isEmpty()) {
+            const QJsonObject record = r.fakes.vocabulary->log.first();
+            EXPECT_EQ(record.value("final").toString(), c.kept.first());
+            // The recording is kept with it, for training.
+            const QString audio = record.value("audio").toString();
+            EXPECT_FALSE(audio.isEmpty());
+            EXPECT_TRUE(QFile::exists(DataFolder::file(audio))) << audio.toStdString();
+            EXPECT_EQ(record.value("stop").toString(), c.stillListening ? "quit" : "toggle");
+            EXPECT_GT(History::load().first().speakMs, 1900);
+        }
+        EXPECT_FALSE(r.model->isRecording());
+        EXPECT_EQ(r.fakes.recorder->stops, 1);
         EXPECT_EQ(r.fakes.engine->endCalls, c.transcribedAtTheEnd);
         EXPECT_EQ(left.keptForLater, 0);
         EXPECT_EQ(left.lost, c.lost);

@@ -425,6 +425,11 @@ struct FakeAssistant : WindowlessAssistant {
     std::function<void()> brainstormButton;
     void setOnChatDictate(std::function<void()> action) override { chatButton = std::move(action); }
     void setOnBrainstormDictate(std::function<void()> action) override { brainstormButton = std::move(action); }
+    // The user closing each window.
+    std::function<void()> chatClosed;
+    std::function<void()> brainstormClosed;
+    void setOnChatClosed(std::function<void()> action) override { chatClosed = std::move(action); }
+    void setOnBrainstormClosed(std::function<void()> action) override { brainstormClosed = std::move(action); }
     QStringList chats; // model prompts of the opened chats
     void openSeededChat(const QString&, const QString& prompt, const QString&, bool) override { chats.append(prompt); }
     int emptyChatsOpened = 0;

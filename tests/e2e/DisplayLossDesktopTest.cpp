@@ -1,7 +1,8 @@
 // The X server going away under Vocelle (a logout, a crashed server) while
 // it is idle, listening or transcribing: it leaves without crashing (no
 // signal, no crash report for the next start) and its files stay whole. A
-// take being transcribed is finished first and kept in the history.
+// take listening or being transcribed is finished first and kept in the
+// history.
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 #include "platform/SwaySession.h"
@@ -155,7 +156,8 @@ protected:
         const QJsonDocument doc = QJsonDocument::fromJson(history.readAll(), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError);
         const QJsonArray kept = run.history();
-        ASSERT_EQ(kept.size(), phase == Phase::transcribing ? 2 : 1) << run.appOutput().toStdString();
+        // A take listening or being transcribed is kept too.
+        ASSERT_EQ(kept.size(), phase == Phase::idle ? 1 : 2) << run.appOutput().toStdString();
         EXPECT_FALSE(kept.first().toObject().value("text").toString().isEmpty());
     }
 };

@@ -305,6 +305,15 @@ TestCase {
         window.show()
         tryCompare(window, "tab", Tab.home, 1000, "shown again, the window did not go to the dictation")
 
+        // Dictating's explainer sheet, open, is the user's work too.
+        window.tab = Tab.dictating
+        const quietModel = findObject(shownScreen(), "dictatingModel")
+        verify(quietModel)
+        quietModel.showQuietExplainer = true
+        DictationModel.latestOutputOffered()
+        compare(detailName(), "dictating", "the open explainer was thrown away")
+        quietModel.showQuietExplainer = false
+
         window.tab = Tab.stats
         DictationModel.latestOutputOffered()
         compare(detailName(), "home")
@@ -342,9 +351,27 @@ TestCase {
         tryVerify(() => window.showOnboard, 1000, "the sheet came back with the window")
         tryVerify(() => onboardingSheet() && onboardingSheet().visible)
 
+        // Put away at the own-words step, the flow comes back there with
+        // the words typed.
         sheet = onboardingSheet()
-        for (let i = 0; i < 6; ++i)
+        for (let i = 0; i < 5; ++i)
             sheet.model.next()
+        const words = findAll(sheet.contentItem, i => i.objectName === "wordsEditor", [])[0]
+        verify(words)
+        words.text = "Kubernetes, Quillgrove"
+        sheet.close()
+        tryVerify(() => !window.showOnboard)
+        window.hide()
+        wait(20)
+        window.show()
+        tryVerify(() => onboardingSheet() && onboardingSheet().visible, 1000)
+        compare(onboardingSheet().model.step, 5)
+        compare(onboardingSheet().model.words, "Kubernetes, Quillgrove")
+        compare(findAll(onboardingSheet().contentItem, i => i.objectName === "wordsEditor", [])[0].text,
+                "Kubernetes, Quillgrove")
+
+        sheet = onboardingSheet()
+        sheet.model.next()
         sheet.model.finish(false)
         verify(!window.showOnboard)
         verify(!DictationModel.showOnboarding)

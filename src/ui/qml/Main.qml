@@ -155,22 +155,32 @@ ApplicationWindow {
         }
     }
 
+    // Only finishing ends the flow. Put away unfinished (its title bar,
+    // Ctrl+W, the application closing its sheets) the sheet is hidden, not
+    // destroyed: it comes back with the window at the step it was on, with
+    // the words typed into it. At the next start it begins anew: nothing of
+    // it is stored.
+    property bool onboardingMade: false
     Loader {
         objectName: "onboardingLoader"
-        active: window.showOnboard && window.onScreen
+        active: window.onboardingMade && DictationModel.showOnboarding
         sourceComponent: OnboardingSheet {
             transientParent: window
-            visible: true
+            visible: window.showOnboard && window.onScreen
             onCompleted: calibrate => {
                 DictationModel.finishOnboarding()
                 window.showOnboard = false
                 if (calibrate)
                     window.tab = Tab.training
             }
-            // Only finishing ends the flow. Closed from its title bar, it
-            // goes for now and comes back with the window, or at the next
-            // start: nothing is stored.
             onClosing: Qt.callLater(() => { window.showOnboard = false })
         }
+    }
+    Binding {
+        target: window
+        property: "onboardingMade"
+        value: true
+        when: window.showOnboard && window.onScreen
+        restoreMode: Binding.RestoreNone
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vocelle
 
-// The large round button that starts and stops an ordinary dictation.
+// The large round button that starts and stops an ordinary dictation, and
+// stops whatever else records.
 AbstractButton {
     id: root
     readonly property bool recording: DictationModel.isRecording
@@ -21,7 +22,7 @@ AbstractButton {
                                       : qsTr("Records your voice and types it into the focused app")
     Accessible.onPressAction: if (enabled) clicked()
 
-    onClicked: DictationModel.toggle()
+    onClicked: DictationModel.pressRecord()
 
     background: null
     contentItem: Item {

@@ -43,6 +43,9 @@ SheetWindow {
         target.forceActiveFocus(byKeyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 
+    // Shown again after it was put away: the keyboard goes back to the step.
+    onVisibleChanged: if (visible) Qt.callLater(sheet.focusStep)
+
     // The last step's model state changes under the keyboard: the retry
     // comes and goes, and the focus follows it.
     Connections {

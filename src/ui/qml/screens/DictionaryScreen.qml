@@ -13,9 +13,10 @@ Rectangle {
     // The term whose editor is open, or null.
     property var editing: null
     property var sheetWindow: null
-    // Typed or heard words not added yet, or an open editor: the window stays here.
+    // Typed or heard words not added yet, an open editor, or the Import or
+    // Export panel: the window stays here.
     readonly property bool holdsWork: editing !== null || spelling.text.length > 0 || soundsLike.text.length > 0
-                                      || dict.listening
+                                      || dict.listening || dict.panelOpen
     // Set once the screen's first frame is up: what lies below it (the
     // words, the empty state, the teaching card) is made after that.
     property bool firstFrameShown: false

@@ -8,9 +8,11 @@ SettingsPage {
     objectName: "dictating"
     title: qsTr("Dictating")
     blurb: qsTr("What happens while you talk, and when you stop.")
+    readonly property bool holdsWork: vm.showQuietExplainer // an open sheet keeps the window here
 
     DictatingSettingsModel {
         id: vm
+        objectName: "dictatingModel"
         session: DictationModel
     }
     Connections {

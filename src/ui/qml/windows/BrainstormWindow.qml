@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Vocelle
 
 // The "Brainstorm" window: an ordinary top-level window (no parent window,
-// so it is never taken for a sheet). Closing it only hides it.
+// so it is never taken for a sheet). Closing it hides it and ends a
+// dictation into it, whose words still come.
 ApplicationWindow {
     id: window
     objectName: "brainstorm"
@@ -22,6 +23,7 @@ ApplicationWindow {
     palette.base: ThemeManager.palette.bg
     palette.text: ThemeManager.palette.ink
 
+    onClosing: window.controller.closed()
     onVisibleChanged: if (visible) boardView.focusEditor()
     // Ctrl+W hides it, as closing does.
     Shortcut {

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Vocelle
 
 // The "Ask AI" window: an ordinary top-level window (no parent window, so it
-// is never taken for a sheet). Closing it only hides it.
+// is never taken for a sheet). Closing it hides it and ends a dictation
+// into it, whose words still come.
 ApplicationWindow {
     id: window
     objectName: "askAI"
@@ -23,6 +24,7 @@ ApplicationWindow {
     palette.text: ThemeManager.palette.ink
     palette.placeholderText: ThemeManager.palette.ink3
 
+    onClosing: window.controller.closed()
     onVisibleChanged: if (visible) chatView.focusMessage()
     // Ctrl+W hides it, as closing does.
     Shortcut {

@@ -355,8 +355,10 @@ void DictionaryScreenModel::openPanel(bool saving, const QString& title, const Q
         if (!path.isEmpty())
             chosen(path);
     });
+    connect(panel, &QDialog::finished, this, &DictionaryScreenModel::panelOpenChanged);
     panel_ = panel;
     panel->show();
+    Q_EMIT panelOpenChanged();
 }
 
 DictionaryScreenModel::~DictionaryScreenModel()

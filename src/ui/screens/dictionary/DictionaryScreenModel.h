@@ -48,6 +48,8 @@ class DictionaryScreenModel : public QObject {
 
     Q_PROPERTY(QString importNote READ importNote NOTIFY importNoteChanged)
     Q_PROPERTY(bool importFailed READ importFailed NOTIFY importNoteChanged)
+    // The Import or Export panel is open.
+    Q_PROPERTY(bool panelOpen READ panelOpen NOTIFY panelOpenChanged)
     Q_PROPERTY(QString openPack READ openPack WRITE setOpenPack NOTIFY openPackChanged)
 
 public:
@@ -99,6 +101,7 @@ public:
     // the panel still open: the file is read or written once it is chosen.
     Q_INVOKABLE void importDictionary();
     Q_INVOKABLE void exportDictionary();
+    bool panelOpen() const { return panel_ && panel_->isVisible(); }
     void importFile(const QString& path);
     // Writes the stored dictionary to `path`, atomically, and says where it
     // went (or why it did not) in the import note; false on failure.
@@ -124,6 +127,7 @@ Q_SIGNALS:
     void heardNoteChanged();
     void addHintChanged();
     void importNoteChanged();
+    void panelOpenChanged();
     void openPackChanged();
     // The spelling field should take the keyboard focus.
     void spellingFocusRequested();

@@ -338,9 +338,11 @@ TEST_F(DictionaryScreen, ExportAndImportSayWhatTheyDid)
 }
 
 // Import and Export show their panel and return, as a screen reader's press
-// must; the file is written or read once the user picks it.
+// must; the file is written or read once the user picks it. While a panel is
+// open the screen says so, and the window keeps it.
 TEST_F(DictionaryScreen, PanelsReturnAtOnceAndActOnTheChosenFile)
 {
+    QSignalSpy opened(&screen, &DictionaryScreenModel::panelOpenChanged);
     const auto panels = [] {
         QList<QFileDialog*> out;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -354,13 +356,18 @@ TEST_F(DictionaryScreen, PanelsReturnAtOnceAndActOnTheChosenFile)
     screen.exportDictionary();
     screen.exportDictionary(); // a second press finds the panel open
     ASSERT_EQ(panels().size(), 1);
+    EXPECT_TRUE(screen.panelOpen());
+    EXPECT_GE(opened.size(), 1);
     QFileDialog* save = panels().first();
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_FALSE(QFile::exists(file));
     save->selectFile(file);
+    opened.clear();
     QMetaObject::invokeMethod(save, "accept");
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(panels().isEmpty());
+    EXPECT_FALSE(screen.panelOpen());
+    EXPECT_EQ(opened.size(), 1);
 
     Vocabulary::save({});
     screen.importDictionary();
@@ -375,8 +382,10 @@ TEST_F(DictionaryScreen, PanelsReturnAtOnceAndActOnTheChosenFile)
     Vocabulary::save({});
     screen.importDictionary();
     ASSERT_EQ(panels().size(), 1);
+    EXPECT_TRUE(screen.panelOpen());
     panels().first()->reject();
     EXPECT_TRUE(panels().isEmpty());
+    EXPECT_FALSE(screen.panelOpen());
     EXPECT_TRUE(Vocabulary::load().isEmpty());
 }
 

@@ -1,0 +1,255 @@
+// What the user said or typed outlives the way they leave it, with the real
+// application, audio server and X server: an assistant window closed while
+// it records ends its recording (the microphone closes) and keeps the words;
+// Home's Stop stops whatever records; a quit while a dictation listens keeps
+// it in History with its audio; the Brainstorm text comes back after a quit.
+#include "e2e/AppUi.h"
+#include "e2e/EndToEndRun.h"
+#include "e2e/SpokenDictation.h"
+#include "fakes/AtspiTree.h"
+#include "platform/DesktopTarget.h"
+#include "platform/WindowStack.h"
+#include "speech/RecordingFile.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#undef signals
+#include <atspi/atspi.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cmath>
+
+namespace {
+
+const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
+
+// Seconds of a sound file above the speech level: 20-ms frames whose RMS
+// passes 0.01; -1 when the file cannot be read.
+double voicedSeconds(const QString& file)
+{
+    const auto samples = RecordingFile::read16kMono(file);
+    if (!samples)
+        return -1;
+    constexpr size_t frame = 320;
+    int voiced = 0;
+    for (size_t at = 0; at + frame <= samples->size(); at += frame) {
+        double sum = 0;
+        for (size_t i = at; i < at + frame; ++i)
+            sum += double((*samples)[i]) * (*samples)[i];
+        if (std::sqrt(sum / frame) > 0.01)
+            ++voiced;
+    }
+    return voiced * 0.02;
+}
+
+// The recording streams the process holds open on the audio server.
+int recordStreams(qint64 pid)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("source-outputs")});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+        return -1;
+    return int(QString::fromUtf8(pactl.readAllStandardOutput())
+                   .count(QStringLiteral("application.process.id = \"%1\"").arg(pid)));
+}
+
+// The text of the named field of the application, as a screen reader reads it.
+QString fieldText(AppUi& ui, const QString& name)
+{
+    QString text;
+    ui.with(ATSPI_ROLE_TEXT, name, [&](AtspiAccessible* acc) {
+        if (AtspiText* iface = atspi_accessible_get_text_iface(acc)) {
+            gchar* all = atspi_text_get_text(iface, 0, -1, nullptr);
+            text = QString::fromUtf8(all);
+            g_free(all);
+            g_object_unref(iface);
+        }
+    });
+    return text;
+}
+
+class WorkKept : public SpokenDictation {
+protected:
+    EndToEndRun::Setup setup() const
+    {
+        EndToEndRun::Setup s;
+        s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+        s.style = QStringLiteral("raw");
+        s.environment = {{QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")}};
+        return s;
+    }
+
+    static std::string said(const EndToEndRun& run)
+    {
+        return (QStringLiteral("statuses: ") + run.statusTexts().join(QStringLiteral(" | "))
+                + QStringLiteral("\noutput:\n") + run.appOutput())
+            .toStdString();
+    }
+};
+
+} // namespace
+
+// Brainstorm closed with Ctrl+W and Ask AI closed by the window manager
+// while each records: the microphone closes at once, and the words come into
+// the window, there when it is opened again. Home's Stop ends a dictation
+// into Ask AI.
+TEST_F(WorkKept, ClosingAWindowOrHomesStopEndsWhatItRecords)
+{
+    if (!ready())
+        return;
+    if (atspi_init() > 1)
+        GTEST_SKIP() << "no accessibility bus";
+    WindowManager wm;
+    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
+    EndToEndRun run(setup());
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    AppUi ui(run.pid());
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Start dictation"); },
+                          desktopPatienceMs)) << said(run);
+    ASSERT_EQ(recordStreams(run.pid()), 0);
+    const auto window = [&](const QString& title) { return WindowStack::titled(run.pid(), title); };
+    const auto streamsBecome = [&](int n) { return spinUntil([&] { return recordStreams(run.pid()) == n; }, 20000); };
+
+    struct Case {
+        QString opener;  // Home's button
+        QString title;   // of the window
+        QString dictate; // its dictation button
+        QString field;   // where the words go
+        bool byKeyboard; // Ctrl+W, else the window manager's close
+    };
+    const Case cases[] = {
+        {"Brainstorm \u2014 ramble then polish", "Brainstorm", "Dictate", "Brainstorm text", true},
+        {"Ask AI \u2014 open chat", "Ask AI", "Dictate your message", "Message", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, c.opener));
+        ASSERT_TRUE(spinUntil([&] { return window(c.title) && WindowStack::active() == window(c.title)->id; },
+                              desktopPatienceMs));
+        ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, c.dictate); }, desktopPatienceMs));
+        ASSERT_TRUE(streamsBecome(1)) << "no recording began\n" << said(run);
+        ASSERT_TRUE(EndToEndRun::playAndWait(speech));
+        if (c.byKeyboard)
+            AppUi::chord(XK_Control_L, XK_w);
+        else
+            WindowStack::close(window(c.title)->id);
+        ASSERT_TRUE(spinUntil([&] { return !window(c.title); }, desktopPatienceMs)) << "the window did not close";
+        EXPECT_TRUE(streamsBecome(0)) << "the microphone stayed open after the window closed";
+        EXPECT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Start dictation"); },
+                              desktopPatienceMs)) << "Home still shows a recording";
+        // Open again, the window holds the words.
+        ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, c.opener));
+        EXPECT_TRUE(spinUntil([&] { return fieldText(ui, c.field).trimmed().size() > 0; }, 120000))
+            << "no words came into " << c.field.toStdString() << "\n" << said(run);
+        EXPECT_TRUE(ui.names(ATSPI_ROLE_PUSH_BUTTON).contains(c.dictate));
+    }
+
+    // Home's Stop ends a dictation into the chat.
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Dictate your message"));
+    ASSERT_TRUE(streamsBecome(1)) << said(run);
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Stop dictation"); }, desktopPatienceMs));
+    EXPECT_TRUE(streamsBecome(0)) << "Home's Stop left the microphone open";
+    EXPECT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Dictate your message"); },
+                          desktopPatienceMs));
+    QString how;
+    EXPECT_TRUE(run.terminate(30000, &how)) << how.toStdString();
+}
+
+// Quit while a dictation still listens: Vocelle ends cleanly, and the take
+// is in History and the training log with its words, its recording kept
+// with every voiced second of the sentence.
+TEST_F(WorkKept, QuitWhileListeningKeepsWhatWasSaid)
+{
+    if (!ready())
+        return;
+    if (atspi_init() > 1)
+        GTEST_SKIP() << "no accessibility bus";
+    EndToEndRun::Setup s = setup();
+    s.settings = {{"logTraining", true}, {"keepTrainingAudio", true}};
+    EndToEndRun run(s);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    AppUi ui(run.pid());
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Start dictation"); },
+                          desktopPatienceMs)) << said(run);
+
+    // A tap: the take listens on after the key is up.
+    const qsizetype from = run.statuses().size();
+    run.pressShortcut();
+    run.releaseShortcut();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << said(run);
+    ASSERT_TRUE(EndToEndRun::playAndWait(speech));
+    ASSERT_TRUE(run.statusTexts(from).endsWith(QStringLiteral("Listening\u2026"))) << said(run);
+
+    // Quit at the foot of the sidebar, as a screen-reader user presses it.
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Quit Vocelle")));
+    ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 120000)) << "still running after Quit\n" << said(run);
+    EXPECT_FALSE(run.endedBySignal()) << said(run);
+
+    const QJsonArray history = run.history();
+    ASSERT_EQ(history.size(), 1) << "the take was not kept\n" << said(run);
+    EXPECT_FALSE(history.first().toObject().value("text").toString().trimmed().isEmpty());
+    const QList<QJsonObject> log = run.trainingLog();
+    ASSERT_EQ(log.size(), 1) << said(run);
+    EXPECT_EQ(log.first().value("id"), history.first().toObject().value("id"));
+    EXPECT_EQ(log.first().value("stop").toString(), "quit");
+    const QString audio = log.first().value("audio").toString();
+    ASSERT_FALSE(audio.isEmpty()) << "no recording kept";
+    const double spoken = voicedSeconds(speech);
+    const double kept = voicedSeconds(run.home() + QStringLiteral("/.vocelle/") + audio);
+    ASSERT_GT(spoken, 1.0);
+    EXPECT_GE(kept, 0.9 * spoken) << "kept " << kept << " of " << spoken << " voiced seconds";
+}
+
+// Words typed into Brainstorm are there after Ctrl+Q and a new start.
+TEST_F(WorkKept, BrainstormTextComesBackAfterAQuit)
+{
+    if (!ready())
+        return;
+    if (atspi_init() > 1)
+        GTEST_SKIP() << "no accessibility bus";
+    WindowManager wm;
+    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
+    EndToEndRun run(setup());
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    AppUi ui(run.pid());
+    const QString opener = QStringLiteral("Brainstorm \u2014 ramble then polish");
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, opener); }, desktopPatienceMs)) << said(run);
+    const auto board = [&] { return WindowStack::titled(run.pid(), QStringLiteral("Brainstorm")); };
+    ASSERT_TRUE(spinUntil([&] { return board() && WindowStack::active() == board()->id; }, desktopPatienceMs));
+    const QString typed = QStringLiteral("call the venue about parking then draft the budget for the spring "
+                                         "offsite and ask about trains");
+    // The editor takes the keys as the window opens.
+    ASSERT_TRUE(spinUntil([&] {
+        bool focused = false;
+        ui.with(ATSPI_ROLE_TEXT, QStringLiteral("Brainstorm text"), [&](AtspiAccessible* editor) {
+            AtspiStateSet* states = atspi_accessible_get_state_set(editor);
+            focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
+            if (states)
+                g_object_unref(states);
+        });
+        return focused;
+    }, desktopPatienceMs));
+    for (const QChar c : typed)
+        AppUi::tap(c == QLatin1Char(' ') ? XK_space : XStringToKeysym(QString(c).toLatin1().constData()));
+    ASSERT_TRUE(spinUntil([&] { return fieldText(ui, QStringLiteral("Brainstorm text")) == typed; }, desktopPatienceMs))
+        << fieldText(ui, QStringLiteral("Brainstorm text")).toStdString();
+    // At once, before the pause that writes it.
+    AppUi::chord(XK_Control_L, XK_q);
+    ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 60000)) << said(run);
+
+    ASSERT_TRUE(run.launch(&why)) << why.toStdString();
+    AppUi again(run.pid());
+    ASSERT_TRUE(spinUntil([&] { return again.press(ATSPI_ROLE_PUSH_BUTTON, opener); }, desktopPatienceMs)) << said(run);
+    EXPECT_TRUE(spinUntil([&] { return fieldText(again, QStringLiteral("Brainstorm text")) == typed; },
+                          desktopPatienceMs))
+        << fieldText(again, QStringLiteral("Brainstorm text")).toStdString();
+}
