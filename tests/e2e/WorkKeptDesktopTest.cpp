@@ -107,7 +107,9 @@ TEST_F(WorkKept, ClosingAWindowOrHomesStopEndsWhatItRecords)
         GTEST_SKIP() << "no accessibility bus";
     WindowManager wm;
     ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
-    EndToEndRun run(setup());
+    EndToEndRun::Setup s = setup();
+    s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf"); // the chat needs one
+    EndToEndRun run(s);
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
     AppUi ui(run.pid());
