@@ -234,8 +234,11 @@ void DictationModel::keepTakesInFlight(std::chrono::steady_clock::time_point dea
             // No cleanup now: the words as heard, which History can clean
             // up again later.
             std::optional<QString> raw = t->raw;
-            if (!raw && t->capture.speechMs > 0)
+            if (!raw && t->capture.speechMs > 0) {
+                const auto heardFrom = std::chrono::steady_clock::now();
                 raw = TakeTranscription::transcribeNow(*t->engine, t->take, deadline);
+                t->transcribeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - heardFrom).count();
+            }
             if (!raw) {
                 if (t->capture.speechMs > 0)
                     ++left.lost; // not transcribed in time
