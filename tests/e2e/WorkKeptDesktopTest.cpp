@@ -24,6 +24,7 @@
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -74,23 +75,48 @@ QString fieldText(AppUi& ui, const QString& name)
     return text;
 }
 
-class WorkKept : public SpokenDictation {
+class WorkKeptDesktop : public SpokenDictation {
 protected:
-    EndToEndRun::Setup setup() const
+    void SetUp() override
     {
-        EndToEndRun::Setup s;
-        s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
-        s.style = QStringLiteral("raw");
-        s.environment = {{QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")}};
-        return s;
+        SpokenDictation::SetUp();
+        if (ready() && atspi_init() > 1)
+            GTEST_SKIP() << "no accessibility bus";
     }
 
-    static std::string said(const EndToEndRun& run)
+    // Starts Vocelle, under openbox when asked, on the tiny speech model and
+    // with `settings`, and waits for its Home on the accessibility bus.
+    void start(const QJsonObject& settings, bool windowManager, bool languageModel = false)
     {
-        return (QStringLiteral("statuses: ") + run.statusTexts().join(QStringLiteral(" | "))
-                + QStringLiteral("\noutput:\n") + run.appOutput())
+        if (windowManager) {
+            wm = std::make_unique<WindowManager>();
+            ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
+        }
+        EndToEndRun::Setup s;
+        s.speechFile = modelsDir + QStringLiteral("/whisper-tiny.bin");
+        if (languageModel)
+            s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
+        s.style = QStringLiteral("raw");
+        s.settings = settings;
+        s.environment = {{QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")}};
+        run = std::make_unique<EndToEndRun>(s);
+        QString why;
+        ASSERT_TRUE(run->start(&why)) << why.toStdString();
+        ui = std::make_unique<AppUi>(run->pid());
+        ASSERT_TRUE(spinUntil([&] { return ui->names(ATSPI_ROLE_PUSH_BUTTON).contains("Start dictation"); },
+                              desktopPatienceMs)) << said();
+    }
+
+    std::string said() const
+    {
+        return (QStringLiteral("statuses: ") + run->statusTexts().join(QStringLiteral(" | "))
+                + QStringLiteral("\noutput:\n") + run->appOutput())
             .toStdString();
     }
+
+    std::unique_ptr<WindowManager> wm;
+    std::unique_ptr<EndToEndRun> run;
+    std::unique_ptr<AppUi> ui;
 };
 
 } // namespace
@@ -99,22 +125,11 @@ protected:
 // while each records: the microphone closes at once, and the words come into
 // the window, there when it is opened again. Home's Stop ends a dictation
 // into Ask AI.
-TEST_F(WorkKept, ClosingAWindowOrHomesStopEndsWhatItRecords)
+TEST_F(WorkKeptDesktop, ClosingAWindowOrHomesStopEndsWhatItRecords)
 {
-    if (!ready())
-        return;
-    if (atspi_init() > 1)
-        GTEST_SKIP() << "no accessibility bus";
-    WindowManager wm;
-    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
-    EndToEndRun::Setup s = setup();
-    s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf"); // the chat needs one
-    EndToEndRun run(s);
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString();
-    AppUi ui(run.pid());
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Start dictation"); },
-                          desktopPatienceMs)) << said(run);
+    ASSERT_NO_FATAL_FAILURE(start({}, true, true)); // the chat's dictation needs the language model
+    EndToEndRun& run = *this->run;
+    AppUi& ui = *this->ui;
     ASSERT_EQ(recordStreams(run.pid()), 0);
     const auto window = [&](const QString& title) { return WindowStack::titled(run.pid(), title); };
     const auto streamsBecome = [&](int n) { return spinUntil([&] { return recordStreams(run.pid()) == n; }, 20000); };
@@ -136,7 +151,7 @@ TEST_F(WorkKept, ClosingAWindowOrHomesStopEndsWhatItRecords)
         ASSERT_TRUE(spinUntil([&] { return window(c.title) && WindowStack::active() == window(c.title)->id; },
                               desktopPatienceMs));
         ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, c.dictate); }, desktopPatienceMs));
-        ASSERT_TRUE(streamsBecome(1)) << "no recording began\n" << said(run);
+        ASSERT_TRUE(streamsBecome(1)) << "no recording began\n" << said();
         ASSERT_TRUE(EndToEndRun::playAndWait(speech));
         if (c.byKeyboard)
             AppUi::chord(XK_Control_L, XK_w);
@@ -149,13 +164,13 @@ TEST_F(WorkKept, ClosingAWindowOrHomesStopEndsWhatItRecords)
         // Open again, the window holds the words.
         ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, c.opener));
         EXPECT_TRUE(spinUntil([&] { return fieldText(ui, c.field).trimmed().size() > 0; }, 120000))
-            << "no words came into " << c.field.toStdString() << "\n" << said(run);
+            << "no words came into " << c.field.toStdString() << "\n" << said();
         EXPECT_TRUE(ui.names(ATSPI_ROLE_PUSH_BUTTON).contains(c.dictate));
     }
 
     // Home's Stop ends a dictation into the chat.
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, "Dictate your message"));
-    ASSERT_TRUE(streamsBecome(1)) << said(run);
+    ASSERT_TRUE(streamsBecome(1)) << said();
     ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, "Stop dictation"); }, desktopPatienceMs));
     EXPECT_TRUE(streamsBecome(0)) << "Home's Stop left the microphone open";
     EXPECT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Dictate your message"); },
@@ -167,39 +182,29 @@ TEST_F(WorkKept, ClosingAWindowOrHomesStopEndsWhatItRecords)
 // Quit while a dictation still listens: Vocelle ends cleanly, and the take
 // is in History and the training log with its words, its recording kept
 // with every voiced second of the sentence.
-TEST_F(WorkKept, QuitWhileListeningKeepsWhatWasSaid)
+TEST_F(WorkKeptDesktop, QuitWhileListeningKeepsWhatWasSaid)
 {
-    if (!ready())
-        return;
-    if (atspi_init() > 1)
-        GTEST_SKIP() << "no accessibility bus";
-    EndToEndRun::Setup s = setup();
-    s.settings = {{"logTraining", true}, {"keepTrainingAudio", true}};
-    EndToEndRun run(s);
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString();
-    AppUi ui(run.pid());
-    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains("Start dictation"); },
-                          desktopPatienceMs)) << said(run);
+    ASSERT_NO_FATAL_FAILURE(start({{"logTraining", true}, {"keepTrainingAudio", true}}, false));
+    EndToEndRun& run = *this->run;
+    AppUi& ui = *this->ui;
 
-    // A tap: the take listens on after the key is up.
+    // Started on Home, the take listens until it is stopped.
     const qsizetype from = run.statuses().size();
-    run.pressShortcut();
-    run.releaseShortcut();
-    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << said(run);
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Start dictation")));
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << said();
     ASSERT_TRUE(EndToEndRun::playAndWait(speech));
-    ASSERT_TRUE(run.statusTexts(from).endsWith(QStringLiteral("Listening\u2026"))) << said(run);
+    ASSERT_TRUE(run.statusTexts(from).endsWith(QStringLiteral("Listening\u2026"))) << said();
 
     // Quit at the foot of the sidebar, as a screen-reader user presses it.
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Quit Vocelle")));
-    ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 120000)) << "still running after Quit\n" << said(run);
-    EXPECT_FALSE(run.endedBySignal()) << said(run);
+    ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 120000)) << "still running after Quit\n" << said();
+    EXPECT_FALSE(run.endedBySignal()) << said();
 
     const QJsonArray history = run.history();
-    ASSERT_EQ(history.size(), 1) << "the take was not kept\n" << said(run);
+    ASSERT_EQ(history.size(), 1) << "the take was not kept\n" << said();
     EXPECT_FALSE(history.first().toObject().value("text").toString().trimmed().isEmpty());
     const QList<QJsonObject> log = run.trainingLog();
-    ASSERT_EQ(log.size(), 1) << said(run);
+    ASSERT_EQ(log.size(), 1) << said();
     EXPECT_EQ(log.first().value("id"), history.first().toObject().value("id"));
     EXPECT_EQ(log.first().value("stop").toString(), "quit");
     const QString audio = log.first().value("audio").toString();
@@ -211,20 +216,13 @@ TEST_F(WorkKept, QuitWhileListeningKeepsWhatWasSaid)
 }
 
 // Words typed into Brainstorm are there after Ctrl+Q and a new start.
-TEST_F(WorkKept, BrainstormTextComesBackAfterAQuit)
+TEST_F(WorkKeptDesktop, BrainstormTextComesBackAfterAQuit)
 {
-    if (!ready())
-        return;
-    if (atspi_init() > 1)
-        GTEST_SKIP() << "no accessibility bus";
-    WindowManager wm;
-    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
-    EndToEndRun run(setup());
-    QString why;
-    ASSERT_TRUE(run.start(&why)) << why.toStdString();
-    AppUi ui(run.pid());
+    ASSERT_NO_FATAL_FAILURE(start({}, true));
+    EndToEndRun& run = *this->run;
+    AppUi& ui = *this->ui;
     const QString opener = QStringLiteral("Brainstorm \u2014 ramble then polish");
-    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, opener); }, desktopPatienceMs)) << said(run);
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, opener); }, desktopPatienceMs)) << said();
     const auto board = [&] { return WindowStack::titled(run.pid(), QStringLiteral("Brainstorm")); };
     ASSERT_TRUE(spinUntil([&] { return board() && WindowStack::active() == board()->id; }, desktopPatienceMs));
     const QString typed = QStringLiteral("call the venue about parking then draft the budget for the spring "
@@ -246,11 +244,12 @@ TEST_F(WorkKept, BrainstormTextComesBackAfterAQuit)
         << fieldText(ui, QStringLiteral("Brainstorm text")).toStdString();
     // At once, before the pause that writes it.
     AppUi::chord(XK_Control_L, XK_q);
-    ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 60000)) << said(run);
+    ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 60000)) << said();
 
+    QString why;
     ASSERT_TRUE(run.launch(&why)) << why.toStdString();
     AppUi again(run.pid());
-    ASSERT_TRUE(spinUntil([&] { return again.press(ATSPI_ROLE_PUSH_BUTTON, opener); }, desktopPatienceMs)) << said(run);
+    ASSERT_TRUE(spinUntil([&] { return again.press(ATSPI_ROLE_PUSH_BUTTON, opener); }, desktopPatienceMs)) << said();
     EXPECT_TRUE(spinUntil([&] { return fieldText(again, QStringLiteral("Brainstorm text")) == typed; },
                           desktopPatienceMs))
         << fieldText(again, QStringLiteral("Brainstorm text")).toStdString();
