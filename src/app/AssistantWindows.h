@@ -6,8 +6,8 @@
 
 // What the dictation session needs of the Ask AI chat and the Brainstorm
 // windows: the text it dictates into, their dictating flags, their dictate
-// buttons and their closing. Main thread. This is the seam the assistant subsystem
-// fills; until then WindowlessAssistant answers.
+// buttons and their closing. Main thread. This is the seam the assistant
+// subsystem fills; until then WindowlessAssistant answers.
 class AssistantWindows {
 public:
     virtual ~AssistantWindows() = default;

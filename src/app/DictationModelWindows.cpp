@@ -172,7 +172,8 @@ void DictationModel::endWindowDictation(SessionKind kind)
     }(QPointer<DictationModel>(this), kind, std::move(take), brainstormTake, engine());
 }
 
-// The Brainstorm text outlives the process; a chat draft does not.
+// The Brainstorm text outlives the process; a chat draft does not. Nothing
+// is asked of the desktop here (keys, cues): its display may be gone.
 void DictationModel::keepBrainstormAtExit(std::chrono::steady_clock::time_point deadline)
 {
     if (isRecording_ && session_ == SessionKind::brainstorm) {
