@@ -1,10 +1,16 @@
 #include "platform/WorkerThreads.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -31,6 +37,10 @@ std::function<void()>& flushHook()
 }
 
 std::atomic<bool> ending {false};
+// The thread that armed the guard: the one that may run the static
+// destructors, so the one that leaves.
+std::atomic<std::thread::id> mainThread {};
+QtMessageHandler toolkitHandler = nullptr;
 
 [[noreturn]] void end(int status, const std::function<void()>& last = {})
 {
@@ -61,6 +71,46 @@ void unplannedExit()
     if (!ending.load())
         std::fputs("[Vocelle] The display connection ended: leaving.\n", stderr);
     end(1);
+}
+
+bool onMainThread()
+{
+    return std::this_thread::get_id() == mainThread.load();
+}
+
+// Another thread found the display gone: the main thread leaves (it may be
+// blocked in a wait for this one; it also finds out on its own). This one
+// waits meanwhile and never reaches exit(), whose static destructors would
+// run under the main thread's leaving. It leaves itself only when the main
+// thread has not begun in time (nor, on the application's own way out,
+// ended the process).
+[[noreturn]] void handOverToTheMainThread()
+{
+    if (!planned.load()) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { displayEnded(); }, Qt::QueuedConnection);
+    }
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(planned.load() ? 3 * handOverMs : handOverMs);
+    while (!ending.load() && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(10));
+    if (!ending.load())
+        std::fputs("[Vocelle] The display connection ended and the main thread does not answer: leaving.\n", stderr);
+    end(1);
+}
+
+bool saysTheDisplayEnded(const QString& message)
+{
+    return message.startsWith(QLatin1String("The X11 connection broke"))
+        || message.startsWith(QLatin1String("The Wayland connection broke"))
+        || message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
+
+void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    toolkitHandler(type, context, message);
+    if (saysTheDisplayEnded(message))
+        displayEnded();
 }
 
 } // namespace
@@ -98,8 +148,10 @@ void armExitGuard(std::function<void()> flush)
         std::lock_guard guard(lock);
         flushHook() = std::move(flush);
     }
+    mainThread = std::this_thread::get_id();
     armed = true;
     std::atexit(unplannedExit);
+    watchToolkitMessages();
 }
 
 void rearmExitGuard()
@@ -108,9 +160,19 @@ void rearmExitGuard()
         std::atexit(unplannedExit);
 }
 
-void exitUnplanned()
+void displayEnded()
 {
+    if (!armed.load())
+        return;
+    if (!onMainThread())
+        handOverToTheMainThread();
     unplannedExit();
+}
+
+void watchToolkitMessages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { toolkitHandler = qInstallMessageHandler(onToolkitMessage); });
 }
 
 void leaving()

@@ -34,9 +34,20 @@ void leaving();
 // loop cannot take. `last`, when given, runs just before the end (a restart
 // that replaces the process returns only when it failed).
 [[noreturn]] void leaveNow(int status, const std::function<void()>& last = {});
-// What the guard does, for a display connection's own end (Xlib's): once
-// armed and not leaving, never returns. A second thread that gets here
-// meanwhile waits for the first to end the process.
-void exitUnplanned();
+// The display connection ended (the X server or the Wayland compositor went
+// away), as noticed on any thread: Xlib's handler of a lost connection, the
+// toolkit's word that its connection broke. Exactly one thread leaves, the
+// main one, and before any static destructor has run: once armed and not
+// leaving, on the main thread this never returns. Another thread hands the
+// leaving over to the main thread and waits for it to end the process; only
+// when the main thread has not begun within `handOverMs` (stuck waiting for
+// that very thread) does it leave itself. The application's own way out
+// (`leaving()`) is let be: another thread waits for it.
+void displayEnded();
+constexpr int handOverMs = 10'000;
+// Takes the toolkit's word that its display connection broke, said just
+// before it would call exit(): then `displayEnded()`. Installed by
+// `armExitGuard`; other messages go on to the handler that was there.
+void watchToolkitMessages();
 
 } // namespace WorkerThreads

@@ -21,7 +21,7 @@ int ignoreError(Display*, XErrorEvent*)
 // whichever thread noticed, beside the toolkit doing the same.
 int connectionLost(Display*)
 {
-    WorkerThreads::exitUnplanned();
+    WorkerThreads::displayEnded();
     ::_exit(1);
 }
 

@@ -25,25 +25,27 @@ void quietLibraryLogs()
     std::call_once(once, [] { whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr); });
 }
 
+// Never freed: a transcription still running while the process ends finds
+// them whole, whatever exit() has destroyed by then.
 const QList<QRegularExpression>& nonSpeechREs()
 {
-    static const QList<QRegularExpression> list = [] {
-        QList<QRegularExpression> out;
+    static const auto* list = [] {
+        auto* out = new QList<QRegularExpression>;
         for (const char* p : { R"(\[[A-Z][A-Z _]*\])", R"(\((?:[a-z]+)(?: [a-z]+){0,3}\))",
                                "[\u266A\u266B\U0001F3B6\U0001F3B5]" }) {
             QRegularExpression re(QString::fromUtf8(p));
             if (re.isValid())
-                out.append(re);
+                out->append(re);
         }
         return out;
     }();
-    return list;
+    return *list;
 }
 
 const QRegularExpression& whitespaceRE()
 {
-    static const QRegularExpression re(QStringLiteral("\\s+"));
-    return re;
+    static const auto* re = new QRegularExpression(QStringLiteral("\\s+"));
+    return *re;
 }
 
 // Tokens sampled per 30-s window at most (half the decoder's context).
@@ -52,12 +54,12 @@ constexpr float kTemperatureIncrement = 0.2f; // fallbacks at 0.2 … 1.0: five 
 
 bool isSilencePhrase(const QString& lowered)
 {
-    static const QStringList phrases {
+    static const auto* phrases = new QStringList {
         QStringLiteral("you"), QStringLiteral("so"), QStringLiteral("bye"), QStringLiteral("bye."),
         QStringLiteral("thank you"), QStringLiteral("thank you."), QStringLiteral("thanks for watching"),
         QStringLiteral("thanks for watching!"), QStringLiteral("i'm sorry"), QStringLiteral("."),
     };
-    return phrases.contains(lowered);
+    return phrases->contains(lowered);
 }
 
 whisper_full_params decodingParams(const std::vector<int>& prompt, int threads, bool fallback)
