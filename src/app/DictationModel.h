@@ -86,6 +86,9 @@ class DictationModel : public QObject {
     // Dictations the data folder did not take (its disk is full): how many,
     // why, and that they are kept until it does; empty when none waits.
     Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
+    // Some of them are nowhere on disk, not even in the journal: only this
+    // process holds them.
+    Q_PROPERTY(bool heldOnlyInMemory READ heldOnlyInMemory NOTIFY saveProblemChanged)
     Q_PROPERTY(QVariant pendingTab READ pendingTabValue WRITE setPendingTabValue NOTIFY pendingTabChanged)
 
     // Written by screens (the pill and home buttons, the first-run flow).
@@ -180,8 +183,12 @@ public:
     // The same in a few words, for the status line and the tray menu.
     QString saveProblemShort() const;
     // The sentence for `count` dictations waiting for the history (or only
-    // for the training log) because of `error`; empty without an error.
-    static QString saveProblemText(qsizetype count, bool forHistory, const QString& error);
+    // for the training log) because of `error`, `inMemory` of them held
+    // nowhere but in memory; empty without an error.
+    static QString saveProblemText(qsizetype count, bool forHistory, const QString& error, qsizetype inMemory = 0);
+    bool heldOnlyInMemory() const;
+    // Puts the words of the dictations held only in memory on the clipboard.
+    Q_INVOKABLE void copyHeldDictations();
 
     // The process is ending: the event loop runs no more and the compute
     // threads are stopped. Keeps what this run still holds of the user's
@@ -441,6 +448,9 @@ private:
     // does not go in.
     bool writeWaitingRecords();
     QList<HistoryEntry> waitingEntries() const;
+    qsizetype countOnlyInMemory() const;
+    // Tries the journal again for what only memory holds.
+    void journalWhatOnlyMemoryHolds();
     // Lets go of what is written, and says what still waits.
     void dropSaved();
     void refreshSaveProblem();

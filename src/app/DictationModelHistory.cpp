@@ -2,6 +2,8 @@
 // finished dictations the data folder did not take yet.
 #include "app/DictationModel.h"
 
+#include "app/A11yAnnounce.h"
+
 #include "storage/DataFolder.h"
 #include "storage/DictationJournal.h"
 #include "storage/History.h"
@@ -181,7 +183,7 @@ void DictationModel::dropSaved()
 void DictationModel::refreshSaveProblem()
 {
     const bool forHistory = std::any_of(unsaved_.cbegin(), unsaved_.cend(), [](const Unsaved& u) { return bool(u.entry); });
-    const QString text = saveProblemText(unsaved_.size(), forHistory, saveError_);
+    const QString text = saveProblemText(unsaved_.size(), forHistory, saveError_, countOnlyInMemory());
     if (text == saveProblem_)
         return;
     saveProblem_ = text;
@@ -190,7 +192,7 @@ void DictationModel::refreshSaveProblem()
         Q_EMIT saveProblemChanged();
 }
 
-QString DictationModel::saveProblemText(qsizetype count, bool forHistory, const QString& error)
+QString DictationModel::saveProblemText(qsizetype count, bool forHistory, const QString& error, qsizetype inMemory)
 {
     // A file that could not be read is refused without an error of its own:
     // that is said on its own.
@@ -199,6 +201,15 @@ QString DictationModel::saveProblemText(qsizetype count, bool forHistory, const 
     const QString what = count == 1 ? QStringLiteral("One dictation could not") : dictations(count) + QStringLiteral(" could not");
     const QString where = forHistory ? QStringLiteral("History") : QStringLiteral("the training log");
     const QString them = count == 1 ? QStringLiteral("it") : QStringLiteral("them");
+    if (inMemory > 0) {
+        const QString held = inMemory == count ? them
+            : inMemory == 1 ? QStringLiteral("1 of them") : QStringLiteral("%1 of them").arg(inMemory);
+        const QString lost = inMemory == 1 ? QStringLiteral("it is") : QStringLiteral("they are");
+        return QStringLiteral("%1 be saved to %2, and no other place on disk took %3 either (%4). Vocelle holds %5 "
+                              "only in memory: %6 lost if Vocelle ends before there is room. Copy the words to keep "
+                              "them, and free up some space on the disk that holds ~/.vocelle.")
+            .arg(what, where, them, error, held, lost);
+    }
     if (diskFull(error))
         return QStringLiteral("%1 be saved to %2: the disk that holds ~/.vocelle is full (%3). Vocelle keeps %4 "
                               "safe and saves %4 as soon as there is room again, so free up some space on that disk.")
@@ -212,9 +223,44 @@ QString DictationModel::saveProblemShort() const
 {
     if (saveProblem_.isEmpty())
         return {};
-    const QString waiting = dictations(unsaved_.size())
-        + (unsaved_.size() == 1 ? QStringLiteral(" waits to be saved") : QStringLiteral(" wait to be saved"));
+    const qsizetype inMemory = countOnlyInMemory();
+    const QString waiting = inMemory > 0 ? dictations(inMemory) + QStringLiteral(" held only in memory")
+        : dictations(unsaved_.size())
+            + (unsaved_.size() == 1 ? QStringLiteral(" waits to be saved") : QStringLiteral(" wait to be saved"));
     return diskFull(saveError_) ? QStringLiteral("Disk full \u2014 ") + waiting : waiting;
+}
+
+qsizetype DictationModel::countOnlyInMemory() const
+{
+    return std::count_if(unsaved_.cbegin(), unsaved_.cend(), [](const Unsaved& u) { return !u.journaled; });
+}
+
+bool DictationModel::heldOnlyInMemory() const
+{
+    return !saveProblem_.isEmpty() && countOnlyInMemory() > 0;
+}
+
+void DictationModel::copyHeldDictations()
+{
+    QStringList texts;
+    for (const Unsaved& u : unsaved_) {
+        if (u.journaled)
+            continue;
+        const QString text = u.entry ? u.entry->text : u.record->value(QLatin1String("final")).toString();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    if (!texts.isEmpty() && services_.desktop->copy(texts.join(QStringLiteral("\n\n"))))
+        A11yAnnounce::say(QStringLiteral("Copied"), false);
+}
+
+void DictationModel::journalWhatOnlyMemoryHolds()
+{
+    for (Unsaved& u : unsaved_) {
+        if (!u.journaled)
+            u.journaled = DictationJournal::record(u.id, u.entry, u.record);
+    }
+    refreshSaveProblem();
 }
 
 void DictationModel::retryUnsaved()
@@ -232,6 +278,7 @@ void DictationModel::retryUnsaved()
             if (!self || self->leaving_ || self->unsaved_.isEmpty())
                 break;
             waitedMs += spaceCheckMs;
+            self->journalWhatOnlyMemoryHolds();
             const std::optional<qint64> free = DataFolder::freeBytes();
             const bool roomMade = free && freeBefore && *free > *freeBefore;
             if (!roomMade && waitedMs < patienceMs)

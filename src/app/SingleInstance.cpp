@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -44,15 +45,20 @@ private:
 
 // Why no file can be written beside `path` (QLockFile keeps no errno):
 // making one there, or writing to it (a full disk); empty when it can.
-QString whyUnwritable(const QString& path)
+// `error` takes the errno.
+QString whyUnwritable(const QString& path, int* error)
 {
     QByteArray probe = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        *error = errno;
         return QString::fromLocal8Bit(std::strerror(errno));
+    }
     QString why;
-    if (::write(fd, "\n", 1) != 1 || ::fsync(fd) != 0)
+    if (::write(fd, "\n", 1) != 1 || ::fsync(fd) != 0) {
+        *error = errno;
         why = QString::fromLocal8Bit(std::strerror(errno));
+    }
     ::close(fd);
     ::unlink(probe.constData());
     return why;
@@ -91,6 +97,26 @@ QString notACopysLock(const QString& path)
     return QStringLiteral("a lock file no program holds, which cannot be read, is in its place (remove it)");
 }
 
+bool diskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// Locks the data folder itself for this process; -1 when another copy holds
+// it (`taken` set) or it cannot be locked.
+int lockFolder(bool* taken)
+{
+    *taken = false;
+    const int fd = ::open(QFile::encodeName(DataFolder::path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
+    *taken = errno == EWOULDBLOCK;
+    ::close(fd);
+    return -1;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance() = default;
@@ -112,6 +138,10 @@ void SingleInstance::release()
         lock_->unlock();
         lock_.reset();
     }
+    if (folderLock_ >= 0) {
+        ::close(folderLock_);
+        folderLock_ = -1;
+    }
 }
 
 SingleInstance::Outcome SingleInstance::acquire()
@@ -123,6 +153,10 @@ SingleInstance::Outcome SingleInstance::acquire()
         problem_ = lockPath() + QStringLiteral(" cannot be made: ") + why;
         return Outcome::failed;
     }
+    bool taken = false;
+    folderLock_ = lockFolder(&taken);
+    if (taken)
+        return Outcome::taken;
     lock_ = std::make_unique<QLockFile>(lockPath());
     lock_->setStaleLockTime(0); // a lock is stale only when its process is gone
     if (lock_->tryLock(0)) {
@@ -132,6 +166,17 @@ SingleInstance::Outcome SingleInstance::acquire()
     }
     const QLockFile::LockError error = lock_->error();
     lock_.reset();
+    const Outcome outcome = lockFileRefused(error);
+    if (outcome != Outcome::acquired)
+        release();
+    return outcome;
+}
+
+// Why the lock file was not taken: another copy holds it, or it cannot be
+// made or written. A disk with no room is no reason not to run while the
+// folder's own lock is held.
+SingleInstance::Outcome SingleInstance::lockFileRefused(int error)
+{
     QString why;
     if (error == QLockFile::LockFailedError) {
         why = notACopysLock(lockPath());
@@ -140,12 +185,19 @@ SingleInstance::Outcome SingleInstance::acquire()
     }
     // A lock a killed copy left behind is replaced with a new one, which
     // takes a write: a full disk is the reason then.
-    if (const QString unwritable = whyUnwritable(lockPath()); !unwritable.isEmpty())
-        problem_ = lockPath() + QStringLiteral(" cannot be written: ") + unwritable;
-    else if (!why.isEmpty())
+    int unwritable = 0;
+    if (const QString full = whyUnwritable(lockPath(), &unwritable); !full.isEmpty()) {
+        if (diskFull(unwritable) && folderLock_ >= 0) {
+            std::fprintf(stderr, "[Vocelle] %s cannot be written (%s): the data folder itself is locked instead.\n",
+                         qPrintable(lockPath()), qPrintable(full));
+            return Outcome::acquired;
+        }
+        problem_ = lockPath() + QStringLiteral(" cannot be written: ") + full;
+    } else if (!why.isEmpty()) {
         problem_ = lockPath() + QStringLiteral(" cannot be made: ") + why;
-    else
+    } else {
         problem_ = lockPath() + QStringLiteral(" cannot be written: unknown error");
+    }
     return Outcome::failed;
 }
 

@@ -24,7 +24,10 @@ public:
     SingleInstance();
     ~SingleInstance();
 
-    // Takes the lock file in the data folder (created 0700 when missing).
+    // Takes the lock file in the data folder (created 0700 when missing) and
+    // a lock on the folder itself, which needs no room on its disk: a full
+    // disk, where the lock file cannot be written, keeps no copy from
+    // starting, nor a second one from seeing the first.
     Outcome acquire();
     QString problem() const { return problem_; }
     QString lockPath() const;
@@ -46,7 +49,10 @@ public:
     static QString objectPath();
 
 private:
+    Outcome lockFileRefused(int error);
+
     std::unique_ptr<QLockFile> lock_;
+    int folderLock_ = -1;
     std::unique_ptr<QObject> activation_;
     QString problem_;
 };

@@ -14,6 +14,7 @@
 #include "platform/CommandHotKeyService.h"
 #include "platform/DesktopNotice.h"
 #include "platform/PlatformWording.h"
+#include "platform/ShaderDiskCache.h"
 #include "platform/UrlOpener.h"
 #include "platform/WorkerThreads.h"
 #include "platform/portal/PortalHotKeyService.h"
@@ -215,6 +216,7 @@ namespace {
 
 int runApplication(int argc, char** argv, QByteArray* restartWith)
 {
+    ShaderDiskCache::keepOffAFullDisk();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));

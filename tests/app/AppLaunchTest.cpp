@@ -223,9 +223,9 @@ public Q_SLOTS:
 } // namespace
 
 // Where the data folder, or the lock file in it, cannot be made, the
-// program says what stopped it (a read-only file system, a full disk, also
-// under a lock a killed copy left, something in the lock file's place, also
-// a pipe that would hang the start), not that another copy is running; on
+// program says what stopped it (a read-only file system, something in the
+// lock file's place, also a pipe that would hang the start), not that
+// another copy is running; on
 // the terminal, and, for a start from the application menu, in the
 // desktop's notifications. (A mount namespace of its own holds the mounts;
 // without the right to make one the test is skipped.)
@@ -251,15 +251,6 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
          R"(mkdir -m 700 "$HOME/.vocelle" && mount --bind "$HOME/.vocelle" "$HOME/.vocelle" && )"
          R"(mount -o remount,bind,ro "$HOME/.vocelle")",
          folder + QStringLiteral("/vocelle.lock cannot be written: Read-only file system")},
-        {"data folder full",
-         R"(mkdir -m 700 "$HOME/.vocelle" && mount -t tmpfs -o size=4k,mode=700 none "$HOME/.vocelle" && )"
-         R"({ head -c 8192 /dev/zero > "$HOME/.vocelle/filler"; true; })",
-         folder + QStringLiteral("/vocelle.lock cannot be written: No space left on device")},
-        {"a lock a killed copy left on a full disk",
-         R"(mkdir -m 700 "$HOME/.vocelle" && mount -t tmpfs -o size=8k,mode=700 none "$HOME/.vocelle" && )"
-         R"x(printf '2147483646\nvocelle\n%s\n' "$(hostname)" > "$HOME/.vocelle/vocelle.lock" && )x"
-         R"({ head -c 16384 /dev/zero > "$HOME/.vocelle/filler" 2>/dev/null; true; })",
-         folder + QStringLiteral("/vocelle.lock cannot be written: No space left on device")},
         {"a folder in the lock file's place", R"(mkdir -p -m 700 "$HOME/.vocelle/vocelle.lock")",
          folder + QStringLiteral("/vocelle.lock cannot be made: a folder is in its place")},
         {"a pipe in the lock file's place", R"(mkdir -p -m 700 "$HOME/.vocelle" && mkfifo "$HOME/.vocelle/vocelle.lock")",
@@ -294,6 +285,82 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
             ASSERT_EQ(server.bodies.size(), 1);
             EXPECT_TRUE(server.bodies.first().contains(c.says)) << server.bodies.first().toStdString();
         }
+    }
+}
+
+namespace {
+
+// Whether process `pid` holds a whole-file lock (flock), by the kernel's list.
+bool holdsALock(qint64 pid)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpression held(QStringLiteral("^\\d+: FLOCK\\s+ADVISORY\\s+WRITE %1 ").arg(pid));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        if (held.match(QString::fromLatin1(line)).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A full data folder, where not even the lock file can be written (also in
+// place of one a killed copy left), keeps the program from nothing: it
+// starts, and a second start on the same folder finds it running. (A mount
+// namespace of its own holds the small disk; without the right to make one
+// the test is skipped.)
+TEST(AppStartProblems, AFullDataFolderStartsAndRunsOnce)
+{
+    const struct {
+        const char* name;
+        const char* mount;
+    } cases[] = {
+        {"data folder full",
+         R"(mkdir -m 700 "$HOME/.vocelle" && mount -t tmpfs -o size=4k,mode=700 none "$HOME/.vocelle" && )"
+         R"({ head -c 8192 /dev/zero > "$HOME/.vocelle/filler"; true; })"},
+        {"a lock a killed copy left on a full disk",
+         R"(mkdir -m 700 "$HOME/.vocelle" && mount -t tmpfs -o size=8k,mode=700 none "$HOME/.vocelle" && )"
+         R"x(printf '2147483646\nvocelle\n%s\n' "$(hostname)" > "$HOME/.vocelle/vocelle.lock" && )x"
+         R"({ head -c 16384 /dev/zero > "$HOME/.vocelle/filler" 2>/dev/null; true; })"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment env = appEnvironment(home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QString::fromUtf8(c.mount) + QStringLiteral(" || exit 77; exec \"$0\""), QStringLiteral(VOCELLE_APP_PATH)});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        // The lock taken: the program runs on.
+        const bool locked = waitFor([&] { return app.state() != QProcess::Running || holdsALock(app.processId()); }, 30000);
+        if (app.state() != QProcess::Running) {
+            const QString said = QString::fromUtf8(app.readAll());
+            if (app.exitCode() == 77 || said.contains(QLatin1String("unshare")))
+                GTEST_SKIP() << "no mount namespace here: " << said.toStdString();
+            FAIL() << "it did not start: " << said.toStdString();
+        }
+        ASSERT_TRUE(locked) << "no lock taken";
+
+        // A second start on the same full folder (in the first one's mount
+        // namespace) finds the first running.
+        QProcess again;
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QStringLiteral("nsenter"), {QStringLiteral("-t"), QString::number(app.processId()),
+            QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral(VOCELLE_APP_PATH)});
+        ASSERT_TRUE(again.waitForFinished(40000)) << "the second start kept running";
+        const QString second = QString::fromUtf8(again.readAll());
+        EXPECT_TRUE(second.contains(QLatin1String("already running"))) << second.toStdString();
+
+        ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(20000)) << "SIGTERM did not end it";
+        EXPECT_EQ(app.exitCode(), 0) << app.readAll().toStdString();
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -1268,6 +1270,44 @@ TEST(DictationModel, UnreadableSettingsAreSaidAndLeftAlone)
         "settings apply meanwhile); check the permissions in ~/.vocelle.");
 }
 
+namespace {
+
+// One run of the session on the data folder as it is, with dictations of a
+// given text.
+struct DiskRun {
+    FakeSession fakes;
+    std::unique_ptr<DictationModel> model;
+    double& wallMs;
+    explicit DiskRun(double& wall)
+        : wallMs(wall)
+    {
+        fakes.vocabulary->onDisk = true;
+        model = std::make_unique<DictationModel>(fakes.services());
+        drainEvents();
+    }
+    void dictate(const QString& text)
+    {
+        fakes.wallMs = wallMs += 1000;
+        fakes.engine->text = text;
+        model->beginRecording();
+        drainEvents();
+        model->setStopReason(QStringLiteral("toggle"));
+        model->endAndProcess();
+        drainEvents();
+        History::flush();
+        drainEvents();
+    }
+    void wait(double seconds)
+    {
+        fakes.clock += seconds;
+        drainEvents();
+        History::flush();
+        drainEvents();
+    }
+};
+
+} // namespace
+
 // Dictations that land while the data folder's disk is full (the cache
 // folder's is not) are said at once, in the status line, on the home screen
 // and in the tray menu; they wait in the journal, which goes to the cache
@@ -1281,37 +1321,6 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small file system here";
     double wallMs = 1.7e12; // one clock for every run
-    struct Run {
-        FakeSession fakes;
-        std::unique_ptr<DictationModel> model;
-        double& wallMs;
-        explicit Run(double& wall)
-            : wallMs(wall)
-        {
-            fakes.vocabulary->onDisk = true;
-            model = std::make_unique<DictationModel>(fakes.services());
-            drainEvents();
-        }
-        void dictate(const QString& text)
-        {
-            fakes.wallMs = wallMs += 1000;
-            fakes.engine->text = text;
-            model->beginRecording();
-            drainEvents();
-            model->setStopReason(QStringLiteral("toggle"));
-            model->endAndProcess();
-            drainEvents();
-            History::flush();
-            drainEvents();
-        }
-        void wait(double seconds)
-        {
-            fakes.clock += seconds;
-            drainEvents();
-            History::flush();
-            drainEvents();
-        }
-    };
     const QString cacheJournal = DataFolder::cachePath() + QStringLiteral("/pending_dictations.jsonl");
     const auto texts = [] {
         QStringList out;
@@ -1320,7 +1329,7 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
         return out;
     };
 
-    auto run = std::make_unique<Run>(wallMs);
+    auto run = std::make_unique<DiskRun>(wallMs);
     run->dictate(QStringLiteral("before the disk filled"));
     ASSERT_EQ(texts(), QStringList {"before the disk filled"});
     run->model->update(QStringLiteral("logTraining"), QJsonValue(true));
@@ -1342,7 +1351,7 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
     EXPECT_EQ(modeOf(QFileInfo(cacheJournal).absolutePath()), 0700u);
     run.reset(); // killed: nothing more is written
 
-    run = std::make_unique<Run>(wallMs);
+    run = std::make_unique<DiskRun>(wallMs);
     EXPECT_EQ(run->model->history().size(), 1);
     EXPECT_EQ(run->model->saveProblemShort(), QString::fromUtf8("Disk full \u2014 2 dictations wait to be saved"));
     run->dictate(QStringLiteral("three"));
@@ -1354,7 +1363,7 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
                   + ", they go into History at the next start.");
     run.reset();
 
-    run = std::make_unique<Run>(wallMs);
+    run = std::make_unique<DiskRun>(wallMs);
     EXPECT_EQ(run->model->saveProblemShort(), QString::fromUtf8("Disk full \u2014 3 dictations wait to be saved"));
     disk.free();
     run->wait(2.0);
@@ -1369,6 +1378,66 @@ TEST(DictationModel, FullDiskDictationsAreSaidKeptAndLandAtOnce)
     run->fakes.recorder->noSpace = true;
     run->model->beginRecording();
     EXPECT_EQ(run->model->status(), QString::fromUtf8("Disk full \u2014 free up space to dictate"));
+}
+
+// Where no place takes a dictation, not even the journal's (the data
+// folder's disk, the cache folder's and the runtime folder's are full), it
+// is said at once that only memory holds it, in the status line and on the
+// home screen, which offers its words to copy; once the journal has room
+// again it waits there, as said, and it is saved when the data folder has.
+TEST(DictationModel, DictationsNoPlaceTakesAreSaidHeldOnlyInMemory)
+{
+    clearDataFolder();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir ownRuntime;
+    ASSERT_TRUE(ownRuntime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ownRuntime.path()));
+    const auto restore = qScopeGuard([&] {
+        if (runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    });
+    SmallDisk data(DataFolder::path());
+    SmallDisk cache(DataFolder::cachePath());
+    SmallDisk runtimeDisk(ownRuntime.path() + QStringLiteral("/vocelle"));
+    if (!data.mounted() || !cache.mounted() || !runtimeDisk.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    ASSERT_EQ(DictationJournal::places().size(), 3);
+    double wallMs = 1.7e12;
+    DiskRun run(wallMs);
+    run.dictate(QStringLiteral("before the disks filled"));
+    EXPECT_FALSE(run.model->heldOnlyInMemory());
+    for (SmallDisk* disk : {&data, &cache, &runtimeDisk})
+        disk->fill();
+
+    run.dictate(QStringLiteral("only here"));
+    EXPECT_EQ(run.model->status(), QString::fromUtf8("Disk full \u2014 1 dictation held only in memory"));
+    EXPECT_TRUE(run.model->heldOnlyInMemory());
+    EXPECT_EQ(run.model->saveProblem(),
+              "One dictation could not be saved to History, and no other place on disk took it either (No space "
+              "left on device). Vocelle holds it only in memory: it is lost if Vocelle ends before there is room. "
+              "Copy the words to keep them, and free up some space on the disk that holds ~/.vocelle.");
+    EXPECT_TRUE(DictationJournal::pending().isEmpty());
+    run.model->copyHeldDictations();
+    EXPECT_EQ(run.fakes.desktop->copied.value(0), QStringLiteral("only here"));
+    run.dictate(QStringLiteral("and here"));
+    EXPECT_EQ(run.model->saveProblemShort(), QString::fromUtf8("Disk full \u2014 2 dictations held only in memory"));
+    run.model->copyHeldDictations();
+    EXPECT_EQ(run.fakes.desktop->copied.value(1), QStringLiteral("only here\n\nand here"));
+
+    // The cache folder has room: the journal takes them there.
+    cache.free();
+    run.wait(2.0);
+    EXPECT_FALSE(run.model->heldOnlyInMemory());
+    EXPECT_EQ(run.model->saveProblemShort(), QString::fromUtf8("Disk full \u2014 2 dictations wait to be saved"));
+    EXPECT_EQ(DictationJournal::pending().size(), 2);
+
+    data.free();
+    run.wait(2.0);
+    EXPECT_TRUE(run.model->saveProblem().isEmpty());
+    EXPECT_EQ(run.model->history().size(), 3);
+    EXPECT_EQ(History::load().size(), 3);
 }
 
 // The process ending (a quit, the display gone) while a dictation is still

@@ -2,7 +2,9 @@
 // it is idle, listening or transcribing: it leaves without crashing (no
 // signal, no crash report for the next start) and its files stay whole. A
 // take listening or being transcribed is finished first and kept in the
-// history.
+// history. Its threads find the display gone at about the same time as the
+// main thread; Vocelle pinned to one processor, with busy threads beside
+// it, lets any of them get there first.
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 #include "platform/SwaySession.h"
@@ -19,7 +21,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
@@ -98,9 +106,52 @@ private:
     Display* keys_ = nullptr;
 };
 
+// Busy threads on one processor, beside a process pinned to it.
+class BusyProcessor {
+public:
+    explicit BusyProcessor(int threads)
+    {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        sched_getaffinity(0, sizeof mine, &mine);
+        for (int i = CPU_SETSIZE - 1; i >= 0; --i) {
+            if (CPU_ISSET(i, &mine)) {
+                cpu_ = i;
+                break;
+            }
+        }
+        for (int i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu_, &one);
+                pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+                while (!stop_.load(std::memory_order_relaxed)) { }
+            });
+        }
+    }
+    ~BusyProcessor()
+    {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    // Every thread of `pid` on that processor; new ones follow them there.
+    bool pin(qint64 pid) const
+    {
+        return QProcess::execute(QStringLiteral("taskset"), {QStringLiteral("-a"), QStringLiteral("-p"),
+            QStringLiteral("-c"), QString::number(cpu_), QString::number(pid)}) == 0;
+    }
+
+private:
+    int cpu_ = 0;
+    std::atomic<bool> stop_ {false};
+    std::vector<std::thread> threads_;
+};
+
 class DisplayLoss : public SpokenDictation {
 protected:
-    enum class Phase { idle, listening, transcribing };
+    enum class Phase { idle, listening, transcribing, transcribingOnOneBusyProcessor };
 
     void loseTheDisplay(Phase phase)
     {
@@ -130,9 +181,14 @@ protected:
         ASSERT_EQ(run.historyWith(1).size(), 1) << run.appOutput().toStdString();
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 60000, run.statuses().size() - 1));
 
+        std::unique_ptr<BusyProcessor> busy;
+        if (phase == Phase::transcribingOnOneBusyProcessor) {
+            busy = std::make_unique<BusyProcessor>(2);
+            ASSERT_TRUE(busy->pin(run.pid()));
+        }
         if (phase == Phase::listening) {
             ASSERT_TRUE(dictate(false));
-        } else if (phase == Phase::transcribing) {
+        } else if (phase != Phase::idle) {
             ASSERT_TRUE(dictate(true));
             // Killed as soon as the recording has ended.
             const qsizetype from = run.statuses().size();
@@ -142,7 +198,8 @@ protected:
             }, 30000)) << run.statusTexts().join(QLatin1Char('|')).toStdString();
         }
         x.kill();
-        ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 30000)) << "still running without its X server";
+        ASSERT_TRUE(spinUntil([&] { return !run.running(); }, 60000)) << "still running without its X server";
+        busy.reset();
         EXPECT_FALSE(run.endedBySignal()) << "ended by a signal\n" << run.appOutput().toStdString();
         EXPECT_FALSE(run.appOutput().contains(QStringLiteral("Vocelle crashed")));
         const QDir crashes(run.home() + QStringLiteral("/.vocelle/crashes"));
@@ -198,6 +255,11 @@ TEST_F(DisplayLoss, WhileListening)
 TEST_F(DisplayLoss, WhileTranscribing)
 {
     loseTheDisplay(Phase::transcribing);
+}
+
+TEST_F(DisplayLoss, WhileTranscribingOnOneBusyProcessor)
+{
+    loseTheDisplay(Phase::transcribingOnOneBusyProcessor);
 }
 
 } // namespace

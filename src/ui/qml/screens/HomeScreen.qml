@@ -314,8 +314,12 @@ Rectangle {
                 width: page.width
                 visible: DictationModel.saveProblem.length > 0
                 symbol: "externaldrive.badge.exclamationmark"
-                title: qsTr("Dictations are not saved yet")
+                title: DictationModel.heldOnlyInMemory ? qsTr("Dictations are held only in memory")
+                                                       : qsTr("Dictations are not saved yet")
                 message: DictationModel.saveProblem
+                // Their words, to keep somewhere else meanwhile.
+                buttonText: DictationModel.heldOnlyInMemory ? qsTr("Copy") : ""
+                onButtonClicked: DictationModel.copyHeldDictations()
             }
 
             // The desktop's own binding still has to be set up (Wayland).
