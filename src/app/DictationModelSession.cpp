@@ -31,6 +31,7 @@ constexpr int previewIntervalMs = 850;
 constexpr qint64 previewMinPending = 12'000;
 constexpr qint64 freezeAbovePending = 400'000;
 constexpr qint64 freezeChunk = 160'000;
+constexpr qint64 freezeLongest = 480'000; // the decoder's window
 
 // Rounds to the nearest integer, halves away from zero; 0 for unusable values.
 qint64 roundedMs(double ms)
@@ -396,11 +397,13 @@ void DictationModel::startStreamLoop()
     streamCancelled_ = cancelled;
     [](QPointer<DictationModel> self, std::shared_ptr<bool> cancelled) -> QCoro::Task<> {
         const auto running = [&] { return self && !*cancelled && self->isRecording_; };
-        // Cleared when a chunk with speech in it was heard as nothing (most
-        // often one that starts in the middle of a word): it is not fixed as
-        // silence but stays in the tail, which the final transcription
-        // covers, and so do all later samples, to keep the text in order.
-        bool freezing = true;
+        // What is fixed next: one chunk. A chunk with speech in it heard as
+        // nothing (most often one that starts in the middle of a word) is not
+        // fixed as silence; once the next chunk boundary has passed, it is
+        // tried again with the next chunk, up to the decoder's window. Past
+        // that, it and all later samples stay in the tail, which the final
+        // transcription covers (0), to keep the text in order.
+        qint64 span = freezeChunk;
         while (running()) {
             QCoro::Task<> wait = self->services_.sleep(previewIntervalMs);
             co_await std::move(wait);
@@ -414,8 +417,8 @@ void DictationModel::startStreamLoop()
             // A pass that gave way to other model work (an answer being
             // written) heard nothing yet: its chunk stays unfixed and is
             // tried again at the next turn.
-            if (freezing && pending > freezeAbovePending) {
-                std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, freezeChunk);
+            if (span > 0 && pending > freezeAbovePending + span - freezeChunk) {
+                std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, span);
                 const bool speech = SilenceDetector::holdsSpeech(chunk);
                 QCoro::Task<std::optional<QString>> chunkHeard = engine->preview(std::move(chunk), QString());
                 const std::optional<QString> text = co_await std::move(chunkHeard);
@@ -423,10 +426,12 @@ void DictationModel::startStreamLoop()
                     co_return;
                 if (!text)
                     continue;
-                freezing = !text->isEmpty() || !speech;
-                if (freezing) {
+                if (text->isEmpty() && speech) {
+                    span = span < freezeLongest ? span + freezeChunk : 0;
+                } else {
                     self->frozenText_ = joinedNonEmpty(self->frozenText_, *text);
-                    self->frozenSamples_ += freezeChunk;
+                    self->frozenSamples_ += span;
+                    span = freezeChunk;
                 }
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
@@ -542,6 +547,9 @@ void DictationModel::endAndProcess()
         setSession(SessionKind::idle);
         services_.shell->hideHud();
         endTake();
+        // A dictation that could not be inserted behind this take is
+        // offered now.
+        offerHeldFallback();
         return;
     }
     setBusy(true);

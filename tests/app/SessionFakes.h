@@ -149,6 +149,7 @@ struct FakeEngine : SpeechEngine {
     int previewCalls = 0; // live-preview passes (aggressive)
     QString previewText = QStringLiteral("hello");
     std::optional<QString> chunkText; // instead of previewText for a 10-s chunk
+    std::optional<QString> spanText;  // instead of previewText for 20 or 30 s
     QList<qint64> sampleSizes; // sizes of the final sample transcriptions
 
     QCoro::Task<bool> load(Progress) override { co_return loads; }
@@ -166,7 +167,9 @@ struct FakeEngine : SpeechEngine {
         if (aggressive) {
             ++previewCalls;
             // a copy: co_return may move its operand
-            const QString preview = chunkText && samples.size() == 160'000 ? *chunkText : previewText;
+            QString preview = chunkText && samples.size() == 160'000 ? *chunkText : previewText;
+            if (spanText && (samples.size() == 320'000 || samples.size() == 480'000))
+                preview = *spanText;
             co_return preview;
         }
         ++sampleCalls;

@@ -14,6 +14,11 @@
 //                                             second one's stream moved to another
 //                                             microphone, to a silent source, or the
 //                                             default microphone switched
+//   vocelle_reliability --full-disks          the program started on a full data
+//                                             folder (after a quit, after a kill) and
+//                                             on a full cache folder, a dictation in
+//                                             each (as root: a mount namespace of
+//                                             its own holds the small disks)
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
@@ -35,6 +40,9 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <sndfile.h>
 
@@ -474,10 +482,89 @@ int moves(EndToEndRun& app, Trials& trials, int count)
     return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
 }
 
+// Puts `folder` on a small disk of its own with what it holds, then fills
+// that disk up. Needs the mount namespace made at the start.
+bool onAFullSmallDisk(const QString& folder)
+{
+    QTemporaryDir aside;
+    const QString copy = QStringLiteral("cp -a \"%1/.\" \"%2/\"");
+    const QString fill = QStringLiteral("head -c 100000000 /dev/zero > \"%1/.filler\" 2>/dev/null; "
+                                        "while printf x >> \"%1/.filler\" 2>/dev/null; do :; done; true");
+    const auto sh = [](const QString& script) {
+        return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script}) == 0;
+    };
+    QDir().mkpath(folder);
+    return aside.isValid() && sh(copy.arg(folder, aside.path()))
+        && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=700") == 0
+        && sh(copy.arg(aside.path(), folder)) && sh(fill.arg(folder));
+}
+
+// One start on what is there now and one dictation: whether it started,
+// whether the text landed, how the take ended, and whether the program
+// still runs (not killed by a signal) after it.
+bool startAndDictate(EndToEndRun& app, Trials& trials, const QString& name)
+{
+    QString why;
+    if (!app.launch(&why)) {
+        say(QStringLiteral("%1: did not start: %2").arg(name, why.right(600)));
+        return false;
+    }
+    if (!trials.listen()) {
+        say(QStringLiteral("%1: started, but the recording did not start").arg(name));
+        return false;
+    }
+    EndToEndRun::playAndWait(trials.speech());
+    const Take take = trials.finish(120000);
+    pause(1000);
+    const bool alive = app.running();
+    say(QStringLiteral("%1: started; dictated: %2 (\"%3\"), ended \"%4\"; %5")
+            .arg(name, take.landed ? QStringLiteral("landed") : QStringLiteral("NOT landed"), trials.landedText(),
+                 take.ending, alive ? QStringLiteral("still running") : QStringLiteral("ENDED")));
+    return take.landed && alive;
+}
+
+// The program on full disks: its data folder's (after a quit, then after a
+// kill, which leaves its lock file), then its cache folder's.
+int fullDisks(EndToEndRun& app, Trials& trials)
+{
+    QString how;
+    if (!app.terminate(30000, &how)) {
+        say(QStringLiteral("the first run did not quit: ") + how);
+        return 1;
+    }
+    if (!onAFullSmallDisk(app.home() + QStringLiteral("/.vocelle"))) {
+        say(QStringLiteral("the data folder could not be put on a small full disk (run as root)"));
+        return 1;
+    }
+    int failed = 0;
+    failed += startAndDictate(app, trials, QStringLiteral("data folder full, after a quit")) ? 0 : 1;
+    app.kill();
+    failed += startAndDictate(app, trials, QStringLiteral("data folder full, after a kill")) ? 0 : 1;
+    app.terminate(30000, &how);
+    ::umount2(QFile::encodeName(app.home() + QStringLiteral("/.vocelle")).constData(), MNT_DETACH);
+    if (!onAFullSmallDisk(app.home() + QStringLiteral("/.cache"))) {
+        say(QStringLiteral("the cache folder could not be put on a small full disk"));
+        return 1;
+    }
+    failed += startAndDictate(app, trials, QStringLiteral("cache folder full")) ? 0 : 1;
+    app.terminate(30000, &how);
+    say(QStringLiteral("full disks: %1 of 3 failed").arg(failed));
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The full disks' mounts are this process's own (and its children's),
+    // made while it has one thread.
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--full-disks"
+            && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
+            std::perror("a mount namespace of its own");
+            return 1;
+        }
+    }
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kills, soaks and audio-server restarts against Vocelle."));
@@ -490,6 +577,8 @@ int main(int argc, char** argv)
                       QStringLiteral("n")});
     parser.addOption({QStringLiteral("moves"), QStringLiteral("Takes with the stream moved in every second one."),
                       QStringLiteral("n")});
+    parser.addOption({QStringLiteral("full-disks"), QStringLiteral("Starts and dictations on a full data folder and a "
+                                                                   "full cache folder.")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
@@ -528,6 +617,8 @@ int main(int argc, char** argv)
         return takes(app, trials, parser.value(QStringLiteral("pulse-restarts")).toInt(), 0, true);
     if (parser.isSet(QStringLiteral("moves")))
         return moves(app, trials, parser.value(QStringLiteral("moves")).toInt());
+    if (parser.isSet(QStringLiteral("full-disks")))
+        return fullDisks(app, trials);
     say(parser.helpText());
     return 2;
 }
