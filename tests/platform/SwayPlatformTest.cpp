@@ -3,6 +3,8 @@
 // sway (KWin gives clients no virtual keyboard), the pill's layer surface
 // taking clicks on sway, and the running applications on KWin, which lists
 // no windows to clients.
+#include "insertion/Paster.h"
+#include "platform/AtspiAccessibility.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
@@ -280,6 +282,61 @@ TEST_F(SwayPlatform, PillTakesClicksOnlyWhereItIsClickableAndNeverTheFocus)
 
     EXPECT_EQ(sway.focusedPid(), target.pid());
     EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid());
+}
+
+// Windows off the accessibility bus (a terminal, a GTK window with its
+// bridge off), where sway alone says whose window has the focus: a paste the
+// window took lands once, and is told as pasted; two lines go into no
+// terminal, and wait on the clipboard whole.
+TEST_F(SwayPlatform, PasteLandsOnceInWindowsOffTheBus)
+{
+    QString missing;
+    ASSERT_TRUE(havePrograms({QStringLiteral("foot")}, &missing)) << "foot is missing: run scripts/setup";
+    WaylandConnection connection(sway.display());
+    WaylandWindowSystem windows(&connection);
+    WaylandKeyEvents keys(&connection);
+    WaylandClipboard clipboard(&connection);
+    AtspiAccessibility access;
+    ASSERT_TRUE(keys.available());
+    const Paster::Services services {&windows, &keys, &access, &clipboard, {}};
+    // A clipboard manager reads every new content, as users' do.
+    ClipboardReader manager(sway.clientEnvironment());
+    ASSERT_TRUE(manager.running());
+    const QString line = QStringLiteral("Hello world, this is a test.");
+    using R = Paster::Result;
+
+    DesktopTarget foot;
+    ASSERT_TRUE(foot.startFoot());
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == foot.pid(); }, desktopPatienceMs));
+    std::optional<RunningApp> front = windows.frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, foot.pid());
+    Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, services));
+    EXPECT_EQ(out.result, R::unconfirmed) << Paster::describe(out.result).toStdString();
+    EXPECT_TRUE(foot.waitForText(line)) << foot.text().toStdString();
+    spinFor(500); // typed keys would follow at once
+    EXPECT_EQ(foot.text(), line);
+
+    out = QCoro::waitFor(Paster::paste(QStringLiteral("echo one\necho two"), front, services));
+    EXPECT_EQ(out.result, R::fallback) << Paster::describe(out.result).toStdString();
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(waylandClipboardText(sway.display()), QStringLiteral("echo one\necho two"));
+    EXPECT_EQ(foot.text(), line);
+
+    DesktopTarget gtk;
+    {
+        ScopedEnvironment offTheBus({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+        ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    }
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, desktopPatienceMs));
+    front = windows.frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, gtk.pid());
+    out = QCoro::waitFor(Paster::paste(line, front, services));
+    EXPECT_EQ(out.result, R::unconfirmed) << Paster::describe(out.result).toStdString();
+    EXPECT_TRUE(gtk.waitForText(line)) << gtk.text().toStdString();
+    spinFor(500);
+    EXPECT_EQ(gtk.text(), line);
 }
 
 TEST(KWinPlatform, ClipboardTellsWhenItWasRead)

@@ -10,7 +10,8 @@ class WaylandConnection;
 
 // The frontmost application on Wayland, where no client may look at
 // another's windows: the accessibility bus names the active frame and its
-// process (on every compositor), the compositor's toplevel list
+// process (on every compositor), sway's IPC the focused window's process
+// (where the program is not on the bus too), the compositor's toplevel list
 // (wlr-foreign-toplevel, where offered) its application id. RunningApp's
 // window is the toplevel's number in that list (0 without one); without the
 // list the running applications are those with a window on the
@@ -22,6 +23,7 @@ public:
     std::optional<RunningApp> frontmostApp() override;
     bool activate(const RunningApp& app) override;
     QList<RunningApp> runningApps() override;
+    bool runsTerminal(const RunningApp& app) override;
 
     // The process whose frame the accessibility bus reports active, with
     // the application's name there; pid 0 when none is.
