@@ -9,6 +9,7 @@
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
 #include "platform/SwaySession.h"
+#include "platform/wayland/KWinActiveWindow.h"
 #include "platform/wayland/WaylandClipboard.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandKeyEvents.h"
@@ -16,6 +17,8 @@
 #include "shell/LayerShellPill.h"
 
 #include <QCoro/QCoroTask>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -386,6 +389,45 @@ TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
     EXPECT_FALSE(listed(qt.pid()).appId.isEmpty());
     EXPECT_NE(listed(qt.pid()).appId, front->appId);
     EXPECT_EQ(listed(qt.pid()).name, QStringLiteral("vocelle-text-target"));
+}
+
+// A window off the accessibility bus on KWin: its process comes from the
+// script KWin runs for us, which only KWin itself can speak for.
+TEST(KWinPlatform, ActiveWindowsProcessFromKWinsOwnScript)
+{
+    REQUIRE_DESKTOP();
+    KWinSession kwin;
+    QString why;
+    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+    ScopedEnvironment environment(kwin.clientEnvironment());
+    WaylandConnection connection(kwin.display());
+    ASSERT_TRUE(connection.connected());
+    WaylandWindowSystem windows(&connection);
+    ASSERT_TRUE(windows.followKWin());
+    DesktopTarget qt, gtk;
+    ASSERT_TRUE(qt.startTextField());
+    {
+        ScopedEnvironment offTheBus({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+        ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    }
+    std::optional<RunningApp> front;
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); },
+                          desktopPatienceMs))
+        << "front: " << (front ? front->pid : -1) << ", the window off the bus: " << gtk.pid();
+
+    // Another program on the bus cannot say which window is active.
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+    QDBusMessage spoof = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
+                                                        KWinActiveWindow::objectPath,
+                                                        QStringLiteral("org.vocelle.KWinActiveWindow"),
+                                                        QStringLiteral("activated"));
+    spoof.setArguments({QString::number(qt.pid())});
+    other.send(spoof);
+    spinFor(500);
+    front = windows.frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, gtk.pid());
+    QDBusConnection::disconnectFromBus(QStringLiteral("other"));
 }
 
 } // namespace
