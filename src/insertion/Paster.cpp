@@ -431,11 +431,16 @@ void offerText(const Services& s, const QString& text)
         qCWarning(insertionLog).noquote() << QStringLiteral("insertion: the clipboard did not take the text left to copy");
 }
 
-// A terminal runs what is before a typed line break as a command: known by
-// its application id, or by the role of its focused element.
+// A terminal runs what is before a line break as a command: known by its
+// application id, by the role of its focused element, or by the
+// pseudo-terminal its process runs a shell on (a terminal under a name of
+// its own, or off the accessibility bus) unless its focused element is a
+// text field of its own (an editor with a terminal panel).
 bool isTerminal(const Services& s, const std::optional<RunningApp>& app, const AccessibleRef& field)
 {
-    return inSet(terminalBundleIDs(), app) || (field && s.access->isTerminal(field));
+    if (inSet(terminalBundleIDs(), app) || (field && s.access->isTerminal(field)))
+        return true;
+    return app && !(field && s.access->takesText(field)) && s.windows->runsTerminal(*app);
 }
 
 // Where nothing of ours can offer the clipboard to the focused target, the
@@ -543,9 +548,10 @@ QCoro::Task<Untaken> whenUntaken(Services s, std::optional<RunningApp> into, QSt
     if (focusKnown || taken() || !access.available() || access.hasApplication(into->pid)
         || pidOf(s.windows->frontmostApp()) != pidOf(into))
         co_return out;
-    // No key adds a line in a terminal: its Return would run a command.
-    if (inSet(terminalBundleIDs(), into) && hasLineBreak(text)) {
-        out.why = "a line break would run a command";
+    // No typed key adds a line where the paste chord did nothing: the
+    // window is not known for what it is, and its Return may run or send.
+    if (hasLineBreak(text)) {
+        out.why = "a typed line break could run or send something";
         co_return out;
     }
     QCoro::Task<Typing> typing = typeText(*s.keys, typedForm(text));
@@ -602,8 +608,16 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     const std::optional<RunningApp> frontmost = s.windows->frontmostApp();
     const AccessibleRef element = focusedElement(s, into ? into : frontmost);
     const bool remote = inSet(remoteDesktopBundleIDs(), into);
-    const bool terminal = inSet(terminalBundleIDs(), into);
+    const bool terminal = isTerminal(s, into ? into : frontmost, element);
     const bool axAllowed = !into || (!remote && !terminal);
+    // No line of a text goes into a terminal, pasted or typed: a shell
+    // without bracketed paste runs each line as it arrives. The text waits
+    // whole for the user.
+    if (terminal && hasLineBreak(text)) {
+        offerText(s, words);
+        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                           "a line break would run a command");
+    }
 
     // Keys go only to the application that is still in front, and never
     // into a control that takes no text (a dialog's button would be pressed).

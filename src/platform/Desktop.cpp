@@ -41,8 +41,12 @@ namespace Desktop {
 WindowSystem& windowSystem()
 {
     static WindowSystem* const instance = []() -> WindowSystem* {
-        if (DesktopSession::current().kind == DesktopSession::Kind::Wayland)
-            return new WaylandWindowSystem(wayland());
+        if (DesktopSession::current().kind == DesktopSession::Kind::Wayland) {
+            auto* windows = new WaylandWindowSystem(wayland());
+            if (DesktopSession::current().compositor == DesktopSession::Compositor::KWin)
+                windows->followKWin();
+            return windows;
+        }
         return new X11WindowSystem;
     }();
     return *instance;

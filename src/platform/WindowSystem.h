@@ -24,6 +24,15 @@ public:
     // name comes from the application's desktop file when it has one.
     virtual QList<RunningApp> runningApps() { return {}; }
 
+    // Whether the application runs a terminal: its process holds the
+    // controlling side of a pseudo-terminal, the one a shell reads its
+    // commands from (a terminal known by no name of it too).
+    virtual bool runsTerminal(const RunningApp& app)
+    {
+        Q_UNUSED(app);
+        return false;
+    }
+
     // Whether the application of a top-level window handles its events:
     // true when it answers a ping within `ms`, false when it does not, none
     // when the window cannot be asked.

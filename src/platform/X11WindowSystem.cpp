@@ -1,6 +1,7 @@
 #include "platform/X11WindowSystem.h"
 
 #include "platform/DesktopEntryNames.h"
+#include "platform/ProcessInfo.h"
 #include "platform/X11Connection.h"
 
 #include <QCoro/QCoroTimer>
@@ -258,6 +259,11 @@ bool X11WindowSystem::activate(const RunningApp& app)
                                  SubstructureRedirectMask | SubstructureNotifyMask, &ev) != 0;
     XFlush(dpy);
     return sent;
+}
+
+bool X11WindowSystem::runsTerminal(const RunningApp& app)
+{
+    return ProcessInfo::holdsTerminal(app.pid);
 }
 
 QCoro::Task<std::optional<bool>> X11WindowSystem::answersPing(quint64 window, int ms)

@@ -15,6 +15,7 @@ public:
     QList<RunningApp> runningApps() override;
     // _NET_WM_PING, where the window lists it among its protocols.
     QCoro::Task<std::optional<bool>> answersPing(quint64 window, int ms) override;
+    bool runsTerminal(const RunningApp& app) override;
 
     // The application owning a top-level window.
     static std::optional<RunningApp> appOfWindow(quint64 window);

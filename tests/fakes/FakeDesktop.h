@@ -26,6 +26,8 @@ public:
     // What a ping of any window gives: none, it cannot be asked.
     std::optional<bool> pingAnswer;
     int pings = 0;
+    // The processes that run a terminal.
+    QSet<qint64> terminals;
 
     std::optional<RunningApp> frontmostApp() override { return front; }
     QList<RunningApp> runningApps() override { return running; }
@@ -35,6 +37,7 @@ public:
         front = app;
         return true;
     }
+    bool runsTerminal(const RunningApp& app) override { return terminals.contains(app.pid); }
     QCoro::Task<std::optional<bool>> answersPing(quint64, int) override
     {
         ++pings;

@@ -723,18 +723,45 @@ TEST_F(PasteFlow, TypedLineBreaksNeverSendNorRun)
         }
     }
 
-    // xterm, where no paste key works and nothing tells what it holds: a
-    // single line is typed, lines are not.
-    for (const char* text : {"ls -l", "ls\nrm -r x"}) {
+    // Windows that tell nothing of what they hold (xterm, programs off the
+    // accessibility bus), where no paste key works: a single line is typed.
+    // Two lines get no key at all in a terminal, known by its id or by the
+    // pseudo-terminal its process holds, pasted or typed; and where the
+    // paste chord did nothing they are not typed.
+    struct Untold {
+        const char* appId;
+        bool runsTerminal;
+        bool typeInstead;
+        const char* text;
+        R result;
+        const char* typed;
+    };
+    const Untold untold[] = {
+        {"xterm", false, false, "ls -l", R::typed, "ls -l"},
+        {"xterm", false, false, "ls\nrm -r x", R::fallback, ""},
+        {"strange", true, false, "ls\nrm -r x", R::fallback, ""},
+        {"strange", true, true, "ls\nrm -r x", R::fallback, ""},
+        {"strange", true, false, "ls -l", R::typed, "ls -l"},
+        {"org.example.viewer", false, false, "ls\nrm -r x", R::failed, ""},
+    };
+    for (const Untold& c : untold) {
+        const std::string name = std::string(c.appId) + (c.typeInstead ? ", typed: " : ": ") + c.text;
         FakeDesktop desk;
         desk.clipboard.tellsFetches = true;
-        const RunningApp xterm = app(400, "xterm");
-        desk.windows.front = xterm;
-        const auto out = QCoro::waitFor(Paster::paste(QString::fromUtf8(text), xterm, desk.services()));
-        const bool lines = QString::fromUtf8(text).contains('\n');
-        EXPECT_EQ(out.result, lines ? R::failed : R::typed) << text;
-        EXPECT_EQ(desk.keys.typed, lines ? QString() : QString::fromUtf8(text)) << text;
-        EXPECT_EQ(desk.clipboard.text(), QString::fromUtf8(text)) << text;
+        desk.keys.typeInstead = c.typeInstead;
+        const RunningApp target = app(400, QString::fromLatin1(c.appId));
+        desk.windows.front = target;
+        if (c.runsTerminal)
+            desk.windows.terminals.insert(target.pid);
+        InsertionLog log;
+        const auto out = QCoro::waitFor(Paster::paste(QString::fromUtf8(c.text), target, desk.services()));
+        EXPECT_EQ(out.result, c.result) << name;
+        EXPECT_EQ(desk.keys.typed, QString::fromUtf8(c.typed)) << name;
+        EXPECT_EQ(desk.clipboard.text(), QString::fromUtf8(c.text)) << name;
+        if (c.result == R::fallback)
+            EXPECT_EQ(desk.keys.trace(), "") << name << ": no paste keys";
+        if (c.result == R::failed)
+            EXPECT_TRUE(log.lines().value(0).endsWith("a typed line break could run or send something)")) << name;
     }
 }
 

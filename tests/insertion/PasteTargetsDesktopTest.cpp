@@ -18,6 +18,8 @@
 #include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 
 #include <QProcess>
@@ -320,6 +322,49 @@ TEST_F(PasteTargets, TypedLineBreaksSendAndRunNothing)
     EXPECT_EQ(Desktop::clipboard().text(), text);
     spinFor(300);
     EXPECT_TRUE(term.text().isEmpty()) << "keys went into the terminal: " << term.text().toStdString();
+}
+
+// Two lines go into no terminal, pasted or typed: xterm running sh, which
+// has no bracketed paste (a pasted line runs), under its own class and under
+// one nobody knows (whose paste chord does nothing, so the text used to be
+// typed), and typed where nothing pastes. Nothing runs; the text waits whole
+// on the clipboard.
+TEST_F(PasteTargets, TwoLinesRunNothingInAnyTerminal)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    TypingKeys keys(Desktop::keyEvents());
+    Paster::Services typing = Paster::desktop();
+    typing.keys = &keys;
+    struct Case {
+        const char* name;
+        QStringList options;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"xterm", {}, false},
+        {"xterm under a class of its own", {"-class", "Strange"}, false},
+        {"xterm under a class of its own, typed", {"-class", "Strange"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString ran = dir.filePath("ran");
+        const QString ready = dir.filePath("ready");
+        DesktopTarget term;
+        ASSERT_TRUE(term.startProgram("xterm", c.options + QStringList {"-e", "sh", "-c",
+                                                                        QStringLiteral("touch '%1'; exec sh").arg(ready)}));
+        ASSERT_TRUE(spinUntil([&] { return QFile::exists(ready); }, desktopPatienceMs));
+        term.focus();
+        const std::optional<RunningApp> front = Desktop::windowSystem().frontmostApp();
+        ASSERT_TRUE(front);
+        ASSERT_EQ(front->pid, term.pid());
+        const QString text = QStringLiteral("touch '%1'\necho second").arg(ran);
+        const auto out = QCoro::waitFor(Paster::paste(text, front, c.typed ? typing : Paster::desktop()));
+        EXPECT_EQ(out.how, "clipboard-only") << Paster::describe(out.result).toStdString();
+        EXPECT_EQ(Desktop::clipboard().text(), text);
+        EXPECT_FALSE(spinUntil([&] { return QFile::exists(ran); }, 1500)) << "the first line ran";
+    }
 }
 
 // A window busy for three seconds from the first key: the paste is reported

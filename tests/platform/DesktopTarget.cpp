@@ -237,6 +237,23 @@ bool DesktopTarget::startXfceTerminal()
     return waitForWindowOf(m_process.processId(), 10000);
 }
 
+bool DesktopTarget::startFoot()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString file = m_dir->filePath(QStringLiteral("typed"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->path()); // no user configuration
+    m_process.setProcessEnvironment(env);
+    m_process.start(QStringLiteral("foot"),
+                    {QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("stty raw -echo; touch '%1'; exec cat > '%1'").arg(file)});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    m_textFile = file;
+    m_window = 1; // no window on the test X server
+    return spinUntil([&] { return QFile::exists(file); }, 15000);
+}
+
 void DesktopTarget::readLines()
 {
     m_buffer += m_process.readAllStandardOutput();

@@ -46,6 +46,9 @@ public:
     // xfce4-terminal running a shell that prints what it is given (a
     // Wayland client where WAYLAND_DISPLAY is set).
     bool startXfceTerminal();
+    // foot, a Wayland terminal off the accessibility bus, running a shell
+    // that hands what it is given to text().
+    bool startFoot();
 
     // Activates the window; without a window manager also names it in
     // _NET_ACTIVE_WINDOW when `nameActive` is true. Returns once the program

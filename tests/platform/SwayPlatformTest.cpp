@@ -3,10 +3,13 @@
 // sway (KWin gives clients no virtual keyboard), the pill's layer surface
 // taking clicks on sway, and the running applications on KWin, which lists
 // no windows to clients.
+#include "insertion/Paster.h"
+#include "platform/AtspiAccessibility.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
 #include "platform/SwaySession.h"
+#include "platform/wayland/KWinActiveWindow.h"
 #include "platform/wayland/WaylandClipboard.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandKeyEvents.h"
@@ -14,6 +17,8 @@
 #include "shell/LayerShellPill.h"
 
 #include <QCoro/QCoroTask>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -282,6 +287,61 @@ TEST_F(SwayPlatform, PillTakesClicksOnlyWhereItIsClickableAndNeverTheFocus)
     EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid());
 }
 
+// Windows off the accessibility bus (a terminal, a GTK window with its
+// bridge off), where sway alone says whose window has the focus: a paste the
+// window took lands once, and is told as pasted; two lines go into no
+// terminal, and wait on the clipboard whole.
+TEST_F(SwayPlatform, PasteLandsOnceInWindowsOffTheBus)
+{
+    QString missing;
+    ASSERT_TRUE(havePrograms({QStringLiteral("foot")}, &missing)) << "foot is missing: run scripts/setup";
+    WaylandConnection connection(sway.display());
+    WaylandWindowSystem windows(&connection);
+    WaylandKeyEvents keys(&connection);
+    WaylandClipboard clipboard(&connection);
+    AtspiAccessibility access;
+    ASSERT_TRUE(keys.available());
+    const Paster::Services services {&windows, &keys, &access, &clipboard, {}};
+    // A clipboard manager reads every new content, as users' do.
+    ClipboardReader manager(sway.clientEnvironment());
+    ASSERT_TRUE(manager.running());
+    const QString line = QStringLiteral("Hello world, this is a test.");
+    using R = Paster::Result;
+
+    DesktopTarget foot;
+    ASSERT_TRUE(foot.startFoot());
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == foot.pid(); }, desktopPatienceMs));
+    std::optional<RunningApp> front = windows.frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, foot.pid());
+    Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, services));
+    EXPECT_EQ(out.result, R::unconfirmed) << Paster::describe(out.result).toStdString();
+    EXPECT_TRUE(foot.waitForText(line)) << foot.text().toStdString();
+    spinFor(500); // typed keys would follow at once
+    EXPECT_EQ(foot.text(), line);
+
+    out = QCoro::waitFor(Paster::paste(QStringLiteral("echo one\necho two"), front, services));
+    EXPECT_EQ(out.result, R::fallback) << Paster::describe(out.result).toStdString();
+    EXPECT_EQ(out.how, "clipboard-only");
+    EXPECT_EQ(waylandClipboardText(sway.display()), QStringLiteral("echo one\necho two"));
+    EXPECT_EQ(foot.text(), line);
+
+    DesktopTarget gtk;
+    {
+        ScopedEnvironment offTheBus({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+        ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    }
+    ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == gtk.pid(); }, desktopPatienceMs));
+    front = windows.frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, gtk.pid());
+    out = QCoro::waitFor(Paster::paste(line, front, services));
+    EXPECT_EQ(out.result, R::unconfirmed) << Paster::describe(out.result).toStdString();
+    EXPECT_TRUE(gtk.waitForText(line)) << gtk.text().toStdString();
+    spinFor(500);
+    EXPECT_EQ(gtk.text(), line);
+}
+
 TEST(KWinPlatform, ClipboardTellsWhenItWasRead)
 {
     REQUIRE_DESKTOP();
@@ -329,6 +389,45 @@ TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
     EXPECT_FALSE(listed(qt.pid()).appId.isEmpty());
     EXPECT_NE(listed(qt.pid()).appId, front->appId);
     EXPECT_EQ(listed(qt.pid()).name, QStringLiteral("vocelle-text-target"));
+}
+
+// A window off the accessibility bus on KWin: its process comes from the
+// script KWin runs for us, which only KWin itself can speak for.
+TEST(KWinPlatform, ActiveWindowsProcessFromKWinsOwnScript)
+{
+    REQUIRE_DESKTOP();
+    KWinSession kwin;
+    QString why;
+    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+    ScopedEnvironment environment(kwin.clientEnvironment());
+    WaylandConnection connection(kwin.display());
+    ASSERT_TRUE(connection.connected());
+    WaylandWindowSystem windows(&connection);
+    ASSERT_TRUE(windows.followKWin());
+    DesktopTarget qt, gtk;
+    ASSERT_TRUE(qt.startTextField());
+    {
+        ScopedEnvironment offTheBus({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+        ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    }
+    std::optional<RunningApp> front;
+    ASSERT_TRUE(spinUntil([&] { return (front = windows.frontmostApp()) && front->pid == gtk.pid(); },
+                          desktopPatienceMs))
+        << "front: " << (front ? front->pid : -1) << ", the window off the bus: " << gtk.pid();
+
+    // Another program on the bus cannot say which window is active.
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+    QDBusMessage spoof = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
+                                                        KWinActiveWindow::objectPath,
+                                                        QStringLiteral("org.vocelle.KWinActiveWindow"),
+                                                        QStringLiteral("activated"));
+    spoof.setArguments({QString::number(qt.pid())});
+    other.send(spoof);
+    spinFor(500);
+    front = windows.frontmostApp();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, gtk.pid());
+    QDBusConnection::disconnectFromBus(QStringLiteral("other"));
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // pipe the compositor passed us, and which readers count as the target's.
 #include "platform/wayland/WaylandClipboard.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <optional>
 #include <thread>
@@ -91,8 +95,37 @@ TEST(WaylandPipeReader, OnlyTheTargetsOwnFetchCounts)
     EXPECT_FALSE(WaylandClipboard::readBy({qint64(::getpid())}, target));
     EXPECT_FALSE(WaylandClipboard::readBy({0}, target));
     EXPECT_TRUE(WaylandClipboard::readBy({-1}, target));
-    // A target we know no process of is never the one that fetched.
-    EXPECT_FALSE(WaylandClipboard::readBy({0}, RunningApp {0, {}, {}, 0}));
+    // A target we know no process of: anyone's read but ours and a
+    // clipboard manager's (one started by it too, as `wl-paste --watch`
+    // starts its command) is the target's.
+    const RunningApp unknown {0, {}, {}, 0};
+    EXPECT_FALSE(WaylandClipboard::readBy({0}, unknown));
+    EXPECT_FALSE(WaylandClipboard::readBy({qint64(::getpid())}, unknown));
+    EXPECT_TRUE(WaylandClipboard::readBy({-1}, unknown));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sh"), dir.filePath(QStringLiteral("wl-paste"))));
+    QProcess manager, other;
+    manager.start(dir.filePath(QStringLiteral("wl-paste")), {QStringLiteral("-c"), QStringLiteral("sleep 30; :")});
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(manager.waitForStarted() && other.waitForStarted());
+    // The manager's command: a child of it.
+    qint64 command = 0;
+    for (int i = 0; i < 500 && !command; ++i) {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(manager.processId()));
+        if (children.open(QIODevice::ReadOnly))
+            command = children.readAll().trimmed().toLongLong();
+        if (!command)
+            QThread::msleep(10);
+    }
+    ASSERT_GT(command, 0);
+    EXPECT_FALSE(WaylandClipboard::readBy({manager.processId()}, unknown));
+    EXPECT_FALSE(WaylandClipboard::readBy({command}, unknown));
+    EXPECT_TRUE(WaylandClipboard::readBy({other.processId()}, unknown));
+    EXPECT_FALSE(WaylandClipboard::readBy({other.processId()}, target)); // a known target's own only
+    manager.kill();
+    other.kill();
+    manager.waitForFinished();
+    other.waitForFinished();
 }
 
 // What the owner of a clipboard type sends: kept only when it came whole

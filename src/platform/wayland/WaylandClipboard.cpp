@@ -1,5 +1,6 @@
 #include "platform/wayland/WaylandClipboard.h"
 
+#include "platform/ProcessInfo.h"
 #include "platform/wayland/WaylandConnection.h"
 
 #include "wlr-data-control-unstable-v1-client-protocol.h"
@@ -179,13 +180,41 @@ qint64 WaylandClipboard::pipeReader(int fd, qint64 skip)
     return found;
 }
 
+namespace {
+
+// Whether the process, or the one that started it (`wl-paste --watch`
+// hands each content to a command of its own), is a clipboard manager:
+// those read every new content, pasted or not.
+bool clipboardManager(qint64 pid)
+{
+    static const QSet<QString> names {
+        "wl-paste", "wl-clip-persist", "cliphist", "clipman", "clipse", "clipcat", "clipcatd", "copyq",
+        "klipper", "plasmashell", "gpaste-daemon", "clipit", "diodon", "parcellite", "xfce4-clipman",
+        "greenclip", "clipmenud", "ringboard"};
+    for (int level = 0; level < 4 && pid > 1; ++level, pid = ProcessInfo::parentPid(pid)) {
+        if (names.contains(ProcessInfo::name(pid)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool WaylandClipboard::readBy(const QSet<qint64>& readers, const RunningApp& app)
 {
-    return std::any_of(readers.cbegin(), readers.cend(), [&app](qint64 reader) {
-        // No way to tell who it was, the target itself, or Xwayland fetching
-        // for an X client (which the target may be). A reader no longer
-        // holding the pipe is not one that pastes.
-        return reader < 0 || (reader > 0 && reader == app.pid) || (app.pid > 0 && reader > 0 && isXwayland(reader));
+    const qint64 self = ::getpid();
+    return std::any_of(readers.cbegin(), readers.cend(), [&app, self](qint64 reader) {
+        // No way to tell who it was. A reader no longer holding the pipe is
+        // not one that pastes.
+        if (reader <= 0)
+            return reader < 0;
+        // The target itself, or Xwayland fetching for an X client (which the
+        // target may be).
+        if (app.pid > 0)
+            return reader == app.pid || isXwayland(reader);
+        // A target whose process is not known: anyone but us and the
+        // clipboard managers.
+        return reader != self && !clipboardManager(reader);
     });
 }
 

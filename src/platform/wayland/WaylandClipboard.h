@@ -44,7 +44,8 @@ public:
     // no way to look.
     static qint64 pipeReader(int fd, qint64 skip);
     // Whether those readers include the application `app` (or someone we
-    // could not look for).
+    // could not look for); for an application whose process is not known,
+    // whether anyone but us and the clipboard managers read it.
     static bool readBy(const QSet<qint64>& readers, const RunningApp& app);
 
     // The MIME types a text item is offered under besides its own.

@@ -1,6 +1,9 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 
 #include "platform/DesktopEntryNames.h"
+#include "platform/ProcessInfo.h"
+#include "platform/wayland/KWinActiveWindow.h"
+#include "platform/wayland/SwayIpc.h"
 #include "platform/wayland/WaylandConnection.h"
 
 #include <QCoreApplication>
@@ -62,6 +65,17 @@ WaylandWindowSystem::WaylandWindowSystem(WaylandConnection* connection)
 {
 }
 
+WaylandWindowSystem::~WaylandWindowSystem() = default;
+
+bool WaylandWindowSystem::followKWin()
+{
+    auto kwin = std::make_unique<KWinActiveWindow>();
+    if (!kwin->start())
+        return false;
+    kwin_ = std::move(kwin);
+    return true;
+}
+
 QString WaylandWindowSystem::appIdFor(qint64 pid, const QString& toplevelAppId)
 {
     QString id = toplevelAppId.trimmed();
@@ -119,7 +133,16 @@ std::optional<RunningApp> WaylandWindowSystem::frontmostApp()
         connection_->roundtrip();
         toplevel = connection_->activeToplevel();
     }
-    const RunningApp frame = activeFrameApp();
+    RunningApp frame = activeFrameApp();
+    // sway, or KWin's script, says itself whose window has the keyboard:
+    // the process of a program that is not on the accessibility bus too
+    // (terminals, windows with accessibility off), which a paste check needs
+    // to tell the target's fetch of the clipboard from anyone else's.
+    std::optional<qint64> focused = SwayIpc::focusedPid();
+    if (!focused && kwin_)
+        focused = kwin_->pid();
+    if (focused && *focused != frame.pid)
+        frame = RunningApp {*focused, {}, {}, 0};
     if (frame.pid == 0 && !toplevel)
         return std::nullopt;
     return withToplevel(frame, toplevel);
@@ -138,6 +161,11 @@ bool WaylandWindowSystem::activate(const RunningApp& app)
         }
     }
     return false;
+}
+
+bool WaylandWindowSystem::runsTerminal(const RunningApp& app)
+{
+    return ProcessInfo::holdsTerminal(app.pid);
 }
 
 // The applications with a window on the accessibility bus, oldest first,

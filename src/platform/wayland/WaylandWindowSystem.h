@@ -5,12 +5,16 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
+class KWinActiveWindow;
 class WaylandConnection;
 
 // The frontmost application on Wayland, where no client may look at
 // another's windows: the accessibility bus names the active frame and its
-// process (on every compositor), the compositor's toplevel list
+// process (on every compositor), sway's IPC the focused window's process
+// (where the program is not on the bus too), as does a script in KWin once
+// followKWin() loaded it, the compositor's toplevel list
 // (wlr-foreign-toplevel, where offered) its application id. RunningApp's
 // window is the toplevel's number in that list (0 without one); without the
 // list the running applications are those with a window on the
@@ -18,10 +22,16 @@ class WaylandConnection;
 class WaylandWindowSystem final : public WindowSystem {
 public:
     explicit WaylandWindowSystem(WaylandConnection* connection);
+    ~WaylandWindowSystem() override;
+
+    // Has KWin tell the active window's process from now on; false where
+    // KWin's scripting is not there.
+    bool followKWin();
 
     std::optional<RunningApp> frontmostApp() override;
     bool activate(const RunningApp& app) override;
     QList<RunningApp> runningApps() override;
+    bool runsTerminal(const RunningApp& app) override;
 
     // The process whose frame the accessibility bus reports active, with
     // the application's name there; pid 0 when none is.
@@ -35,6 +45,7 @@ public:
 
 private:
     WaylandConnection* connection_;
+    std::unique_ptr<KWinActiveWindow> kwin_;
 };
 
 // Reports each change of the active window with the application owning it:
