@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HotKeyCommand.h"
 #include "ui/kit/ChoiceListModel.h"
 
 #include <QFont>
@@ -31,6 +32,10 @@ class OnboardingViewModel : public QObject {
     // Shortcuts as stored now.
     Q_PROPERTY(QString dictateShortcut READ dictateShortcut NOTIFY shortcutsChanged)
     Q_PROPERTY(QString askShortcut READ askShortcut NOTIFY shortcutsChanged)
+    // The done step's tips on the keys, as they work on this desktop.
+    Q_PROPERTY(QString dictateTip READ dictateTip NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString askTip READ askTip NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString cancelTip READ cancelTip NOTIFY shortcutsChanged)
     // What this desktop needs set up for the dictation shortcut (Wayland).
     Q_PROPERTY(QString shortcutSetupNote READ shortcutSetupNote NOTIFY shortcutsChanged)
     Q_PROPERTY(QString shortcutSetupLines READ shortcutSetupLines NOTIFY shortcutsChanged)
@@ -77,6 +82,20 @@ public:
 
     QString dictateShortcut() const;
     QString askShortcut() const;
+
+    // What the done step tells the user to press to dictate, to ask and to
+    // cancel, by the way the keys reach Vocelle on this desktop; the keys as
+    // the desktop names them.
+    struct KeyTips {
+        QString dictate;
+        QString ask;
+        QString cancel;
+    };
+    static KeyTips keyTips(HotKeyCommand::KeyRoute route, const QString& dictateKeys, const QString& askKeys,
+                           const QString& cancelKeys);
+    QString dictateTip() const { return currentTips().dictate; }
+    QString askTip() const { return currentTips().ask; }
+    QString cancelTip() const { return currentTips().cancel; }
 
     ChoiceListModel* fonts() { return &fonts_; }
     bool roomierSpacing() const;
@@ -131,6 +150,7 @@ Q_SIGNALS:
     void finished(bool calibrate);
 
 private:
+    KeyTips currentTips() const;
     void readGrants();
     void setStep(Step step);
 
