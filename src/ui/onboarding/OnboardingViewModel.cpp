@@ -157,8 +157,14 @@ OnboardingViewModel::KeyTips OnboardingViewModel::currentTips() const
 {
     if (!session_)
         return {};
-    return keyTips(HotKeyCommand::currentRoute(), dictateShortcut(), askShortcut(),
+    return keyTips(routeShown_.value_or(HotKeyCommand::currentRoute()), dictateShortcut(), askShortcut(),
                    HotKeyFormat::string(HotKeyCommand::cancelKeyCode, HotKeyCommand::cancelModifiers));
+}
+
+void OnboardingViewModel::showKeysAs(HotKeyCommand::KeyRoute route)
+{
+    routeShown_ = route;
+    Q_EMIT shortcutsChanged();
 }
 
 QString OnboardingViewModel::shortcutSetupNote() const

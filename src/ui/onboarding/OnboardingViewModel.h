@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 class DictationModel;
 class ThemeManager;
 Q_MOC_INCLUDE("app/DictationModel.h")
@@ -93,6 +95,9 @@ public:
     };
     static KeyTips keyTips(HotKeyCommand::KeyRoute route, const QString& dictateKeys, const QString& askKeys,
                            const QString& cancelKeys);
+    // Shows the tips as on a desktop whose keys go `route` (the screens
+    // renderer pictures other desktops); by default the running desktop's.
+    void showKeysAs(HotKeyCommand::KeyRoute route);
     QString dictateTip() const { return currentTips().dictate; }
     QString askTip() const { return currentTips().ask; }
     QString cancelTip() const { return currentTips().cancel; }
@@ -156,6 +161,7 @@ private:
 
     QPointer<DictationModel> session_;
     QPointer<ThemeManager> manager_;
+    std::optional<HotKeyCommand::KeyRoute> routeShown_;
     Step step_ = Step::welcome;
     QString industry_ = QStringLiteral("general");
     QString words_;
