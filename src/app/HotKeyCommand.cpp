@@ -259,7 +259,7 @@ QString customShortcutLine(const Binding& binding, const QString& program, const
 // The compositor's bindings for every shortcut with a key name; none
 // when the dictation shortcut has no name there.
 std::optional<Setup> compositorSetup(const DesktopSession::Info& session, const QList<Binding>& shortcuts,
-                                     const QString& program)
+                                     const QString& program, ShownOn place)
 {
     QStringList lines;
     QStringList clashes;
@@ -281,10 +281,11 @@ std::optional<Setup> compositorSetup(const DesktopSession::Info& session, const 
     const QString compositor = session.desktopName.isEmpty() ? QStringLiteral("sway") : session.desktopName;
     setup.note = QString::fromUtf8(PlatformWording::shortcutBindingsNote).arg(compositor);
     if (!clashes.isEmpty()) {
-        setup.note += QLatin1Char(' ')
-            + QString::fromUtf8(clashes.size() == 1 ? PlatformWording::shortcutBindingClash
-                                                    : PlatformWording::shortcutBindingClashes)
-                  .arg(QLocale().createSeparatedList(clashes));
+        const bool one = clashes.size() == 1;
+        const char* clash = place == ShownOn::settings
+            ? (one ? PlatformWording::shortcutBindingClash : PlatformWording::shortcutBindingClashes)
+            : (one ? PlatformWording::shortcutBindingClashFirstRun : PlatformWording::shortcutBindingClashesFirstRun);
+        setup.note += QLatin1Char(' ') + QString::fromUtf8(clash).arg(QLocale().createSeparatedList(clashes));
     }
     setup.lines = lines.join(QLatin1Char('\n'));
     return setup;
@@ -292,12 +293,13 @@ std::optional<Setup> compositorSetup(const DesktopSession::Info& session, const 
 
 } // namespace
 
-Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortcuts, const QString& program)
+Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortcuts, const QString& program,
+               ShownOn place)
 {
     if (session.kind != DesktopSession::Kind::Wayland)
         return {};
     if (DesktopSession::usesCompositorBindings(session)) {
-        if (std::optional<Setup> setup = compositorSetup(session, shortcuts, program))
+        if (std::optional<Setup> setup = compositorSetup(session, shortcuts, program, place))
             return *setup;
     }
     // A desktop's custom shortcut runs its command on the press alone.
@@ -312,7 +314,7 @@ Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortc
     return setup;
 }
 
-Setup currentSetup(const Config& config)
+Setup currentSetup(const Config& config, ShownOn place)
 {
     const QList<Binding> shortcuts = bindings(config);
     // The desktop's global shortcuts hold the keys: only a key that cancels
@@ -327,10 +329,20 @@ Setup currentSetup(const Config& config)
         return setup;
     }
     const DesktopSession::Info& session = DesktopSession::current();
-    Setup setup = setupFor(session, shortcuts, programForBindings());
+    Setup setup = setupFor(session, shortcuts, programForBindings(), place);
     if (setup.needed && RemoteDesktopKeyEvents::active() && DesktopPortal::isGnome(session))
         setup.note += QLatin1Char(' ') + QString::fromUtf8(PlatformWording::remoteDesktopConsentNote);
     return setup;
+}
+
+KeyRoute currentRoute()
+{
+    if (DesktopSession::current().kind != DesktopSession::Kind::Wayland)
+        return KeyRoute::held;
+    if (PortalHotKeyService::active())
+        return KeyRoute::desktopShortcuts;
+    const CommandHotKeyService* commands = CommandHotKeyService::published();
+    return commands && commands->heardCommand() ? KeyRoute::bindingsAdded : KeyRoute::bindingsToAdd;
 }
 
 } // namespace HotKeyCommand

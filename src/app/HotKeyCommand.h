@@ -74,8 +74,22 @@ struct Setup {
     QString note;
     QString lines; // to copy, one a line
 };
-Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortcuts, const QString& program);
+// Where the note is read: the settings page has the shortcut keys above it,
+// the first-run setup has none.
+enum class ShownOn { settings, firstRun };
+Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortcuts, const QString& program,
+               ShownOn place = ShownOn::settings);
 // For the running session and program.
-Setup currentSetup(const Config& config);
+Setup currentSetup(const Config& config, ShownOn place = ShownOn::settings);
+
+// How the shortcuts reach the running program, for what the screens tell
+// the user to press.
+enum class KeyRoute {
+    held,             // Vocelle holds the keys itself (X11), Escape too while a dictation runs
+    desktopShortcuts, // the desktop's global shortcuts hold them; Escape is not held
+    bindingsToAdd,    // the desktop's key bindings run them, once the user has added them
+    bindingsAdded,    // ... and one of those bindings has run already
+};
+KeyRoute currentRoute();
 
 } // namespace HotKeyCommand

@@ -36,7 +36,7 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData)
     {
         if (activate_)
-            activate_(platformData.value(QStringLiteral("activation-token")).toString());
+            activate_(SingleInstance::tokenIn(platformData));
     }
 
 private:
@@ -242,14 +242,9 @@ bool SingleInstance::activateRunning(QString* why)
         *why = QStringLiteral("the session bus cannot be reached");
         return false;
     }
-    QVariantMap platformData;
-    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
-        platformData.insert(QStringLiteral("activation-token"), token);
-    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty())
-        platformData.insert(QStringLiteral("desktop-startup-id"), id);
     QDBusMessage call = QDBusMessage::createMethodCall(busName(), objectPath(),
         QString::fromLatin1(applicationInterface), QStringLiteral("Activate"));
-    call << platformData;
+    call << startPlatformData();
     // Answered once the running copy's event loop runs: give it the bus's
     // usual time to get there.
     const QDBusMessage reply = bus.call(call, QDBus::Block);
@@ -258,6 +253,22 @@ bool SingleInstance::activateRunning(QString* why)
         return false;
     }
     return true;
+}
+
+QVariantMap SingleInstance::startPlatformData()
+{
+    QVariantMap platformData;
+    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        platformData.insert(QStringLiteral("activation-token"), token);
+    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty())
+        platformData.insert(QStringLiteral("desktop-startup-id"), id);
+    return platformData;
+}
+
+QString SingleInstance::tokenIn(const QVariantMap& platformData)
+{
+    const QString token = platformData.value(QStringLiteral("activation-token")).toString();
+    return token.isEmpty() ? platformData.value(QStringLiteral("desktop-startup-id")).toString() : token;
 }
 
 #include "SingleInstance.moc"

@@ -2,6 +2,7 @@
 
 #include <QLockFile>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -41,9 +42,17 @@ public:
     // restart) takes them.
     void release();
 
-    // Asks the running copy to bring its window forward; false with `why`
-    // set when no copy answered.
+    // Asks the running copy to bring its window forward, handing it this
+    // start's activation token; false with `why` set when no copy answered.
     static bool activateRunning(QString* why);
+
+    // What this start hands over with Activate: the activation token the
+    // desktop gave it (XDG_ACTIVATION_TOKEN), and the startup id launchers
+    // give (DESKTOP_STARTUP_ID; GLib's, on Wayland, is such a token).
+    static QVariantMap startPlatformData();
+    // The token to activate with from Activate's platform data: the
+    // activation token, else the startup id; empty when there is none.
+    static QString tokenIn(const QVariantMap& platformData);
 
     static QString busName();
     static QString objectPath();

@@ -160,6 +160,15 @@ inline constexpr const char* shortcutBindingClash
 inline constexpr const char* shortcutBindingClashes
     = "sway's default configuration already uses %1: these lines replace those bindings. To keep them, "
       "choose other keys for those shortcuts above and copy the new lines.";
+// The same in the first-run setup, which has no shortcut keys to change:
+// the settings page has.
+inline constexpr const char* shortcutBindingClashFirstRun
+    = "sway's default configuration already uses %1: these lines replace that binding. To keep it, "
+      "choose other keys for that shortcut in Settings \u2192 General (such as Super+Shift+D) and copy the "
+      "new lines there.";
+inline constexpr const char* shortcutBindingClashesFirstRun
+    = "sway's default configuration already uses %1: these lines replace those bindings. To keep them, "
+      "choose other keys for those shortcuts in Settings \u2192 General and copy the new lines there.";
 // Elsewhere on Wayland, a custom shortcut of the desktop runs a command on
 // the press alone: tap to start and stop.
 inline constexpr const char* shortcutToggleNote
@@ -310,6 +319,15 @@ inline constexpr const char* onboardingSkippedNote
     = "Without Accessibility, Vocelle copies each dictation to your clipboard and you press Ctrl+V yourself. "
       "Turn it on whenever you like with Fix… in Settings → General, or run this setup again from "
       "Settings → About.";
+
+// The closing tips where the desktop's key bindings run the shortcuts, until
+// one of them has (%1: the dictation shortcut).
+inline constexpr const char* onboardingDictateTipAddFirst
+    = "Add the shortcuts to your desktop as Settings \u2192 General shows, then press %1 in any app to dictate.";
+// On Wayland Escape is not Vocelle's to hold while a dictation runs: the
+// pill's cancel button, and the cancel key once the desktop binds it (%1).
+inline constexpr const char* onboardingCancelTipWayland
+    = "To cancel a recording, click \u00d7 on the pill, or press %1 once it is one of your desktop's shortcuts.";
 
 // ---- Shortcuts and dictation status ------------------------------------------
 // The status of an Ask without a language model: the system's own model.

@@ -13,6 +13,7 @@ const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interface");
+const QString gnomeAccessibility = QStringLiteral("org.gnome.desktop.a11y.interface");
 
 std::optional<bool> pinned(const char* name)
 {
@@ -56,8 +57,10 @@ PortalAppearance::PortalAppearance(QObject* parent)
         return;
     bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    if (!contrastPinned_)
+    if (!contrastPinned_) {
         read(appearance, QStringLiteral("contrast"));
+        read(gnomeAccessibility, QStringLiteral("high-contrast"));
+    }
     if (!motionPinned_)
         read(gnomeInterface, QStringLiteral("enable-animations"));
 }
@@ -85,11 +88,11 @@ void PortalAppearance::onSettingChanged(const QString& group, const QString& key
 void PortalAppearance::apply(const QString& group, const QString& key, const QVariant& value)
 {
     if (group == appearance && key == QLatin1String("contrast") && !contrastPinned_) {
-        const bool on = value.toUInt() == 1;
-        if (on != contrast_) {
-            contrast_ = on;
-            Q_EMIT changed();
-        }
+        portalContrast_ = value.toUInt() == 1;
+        setContrast(*portalContrast_);
+    } else if (group == gnomeAccessibility && key == QLatin1String("high-contrast") && !contrastPinned_) {
+        gnomeHighContrast_ = value.toBool();
+        setContrast(portalContrast_.value_or(gnomeHighContrast_));
     } else if (group == gnomeInterface && key == QLatin1String("enable-animations") && !motionPinned_) {
         const bool reduce = !value.toBool();
         if (reduce != reduceMotion_) {
@@ -97,4 +100,12 @@ void PortalAppearance::apply(const QString& group, const QString& key, const QVa
             Q_EMIT changed();
         }
     }
+}
+
+void PortalAppearance::setContrast(bool on)
+{
+    if (on == contrast_)
+        return;
+    contrast_ = on;
+    Q_EMIT changed();
 }

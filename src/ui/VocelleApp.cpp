@@ -97,6 +97,19 @@ int cannotStart(const QString& why)
     return 1;
 }
 
+// What a start says when another copy runs and was asked to come forward.
+// A Wayland desktop lets a window come forward only with the activation
+// token it gives the program it starts: a start without one (from a
+// terminal) cannot promise it.
+QString startedAgainText(DesktopSession::Kind kind, bool withToken)
+{
+    if (kind != DesktopSession::Kind::Wayland || withToken)
+        return QStringLiteral("Vocelle is already running; its window is brought forward.");
+    return QStringLiteral("Vocelle is already running. The desktop gave this start no activation token, so it may "
+                          "keep Vocelle's window behind others: start Vocelle from the app grid or the launcher to "
+                          "bring it forward.");
+}
+
 // The process ends, the compute threads are stopped: what the session still
 // holds of the user's dictations is kept, and what could not be is said.
 void keepWhatIsLeft(DictationModel& model)
@@ -245,7 +258,9 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
         // Started again: the running copy brings its window forward.
         QString why;
         if (SingleInstance::activateRunning(&why)) {
-            std::fprintf(stderr, "[Vocelle] Vocelle is already running; its window is brought forward.\n");
+            std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(startedAgainText(
+                DesktopSession::kindFromEnvironment(),
+                !SingleInstance::tokenIn(SingleInstance::startPlatformData()).isEmpty())));
             return 0;
         }
         return cannotStart(QStringLiteral("Another copy of Vocelle is already running (%1).").arg(why));

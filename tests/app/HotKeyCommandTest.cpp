@@ -105,6 +105,16 @@ TEST(HotKeyCommand, SetupByDesktop)
                            "bindsym --no-repeat Mod4+Shift+Escape exec vocelle --hotkey cancel"}));
     // The default shortcut is sway's own "floating toggle": said so.
     EXPECT_TRUE(sway.note.contains("already uses Mod4+Shift+space (floating toggle)")) << sway.note.toStdString();
+    // The settings page has the keys to change above its note; the first-run
+    // setup sends the user there.
+    EXPECT_TRUE(sway.note.contains("choose other keys for that shortcut above")) << sway.note.toStdString();
+    const auto firstRun = HotKeyCommand::setupFor(
+        session({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway"), HotKeyCommand::bindings(config),
+        "vocelle", HotKeyCommand::ShownOn::firstRun);
+    EXPECT_FALSE(firstRun.note.contains("above")) << firstRun.note.toStdString();
+    EXPECT_TRUE(firstRun.note.contains("choose other keys for that shortcut in Settings → General"))
+        << firstRun.note.toStdString();
+    EXPECT_EQ(firstRun.lines, sway.lines);
 
     // Set shortcuts have their lines; keys sway leaves free are no clash.
     config.hotKeyCode = 2; // D

@@ -43,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xkbcommon/xkbcommon-keysyms.h>
+
 #include <iostream>
 
 #include <csignal>
@@ -692,6 +694,26 @@ TEST_F(MutterPortalTyping, ThePillsProcessComesBackWhenItDies)
         << "the new pill does not show\n" << desktop->transcript(*run);
     ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("cancel")));
     ASSERT_TRUE(run->waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from)) << desktop->transcript(*run);
+}
+
+// Started again, Vocelle's running copy brings its window forward only with
+// the activation token a launcher got for the user's key press, as GNOME's
+// app grid starts programs (GLib hands it over as the startup id); a start
+// from a terminal, which has none, says so rather than promising it.
+TEST_F(MutterPortalTyping, StartedAgainFromALauncherItsWindowComesForward)
+{
+    QString said;
+    ASSERT_EQ(run->startAgain(desktopPatienceMs, &said), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("The desktop gave this start no activation token"))) << said.toStdString();
+
+    DesktopTarget launcher;
+    ASSERT_TRUE(launcher.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--launch-on-key"),
+                                   QStringLiteral("env HOME=%1 %2").arg(run->home(), QStringLiteral(VOCELLE_APP_PATH))}));
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == launcher.pid(); }, desktopPatienceMs))
+        << "the launcher never became active\n" << desktop->transcript(*run);
+    ASSERT_TRUE(desktop->mutter.key(XKB_KEY_a, true) && desktop->mutter.key(XKB_KEY_a, false));
+    EXPECT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == run->pid(); }, desktopPatienceMs))
+        << "Vocelle's window did not come forward\n" << desktop->transcript(*run);
 }
 
 // Without global shortcuts for programs, Settings → General lists a custom

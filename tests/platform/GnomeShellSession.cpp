@@ -2,9 +2,6 @@
 
 #include "platform/DesktopTarget.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -81,24 +78,5 @@ bool GnomeShellSession::start(QString* why)
 
 bool GnomeShellSession::key(quint32 keysym, bool down)
 {
-    // Mutter's own remote desktop, which asks nobody: one session for all keys.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
-    if (keySession_.isEmpty()) {
-        const QDBusMessage made = bus.call(QDBusMessage::createMethodCall(
-            service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, QStringLiteral("CreateSession")));
-        if (made.type() != QDBusMessage::ReplyMessage || made.arguments().isEmpty())
-            return false;
-        keySession_ = made.arguments().first().value<QDBusObjectPath>().path();
-        const QDBusMessage started = bus.call(QDBusMessage::createMethodCall(
-            service, keySession_, service + QStringLiteral(".Session"), QStringLiteral("Start")));
-        if (started.type() != QDBusMessage::ReplyMessage) {
-            keySession_.clear();
-            return false;
-        }
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(service, keySession_, service + QStringLiteral(".Session"),
-                                                      QStringLiteral("NotifyKeyboardKeysym"));
-    call.setArguments({keysym, down});
-    return bus.call(call).type() == QDBusMessage::ReplyMessage;
+    return keyboard_.key(keysym, down);
 }

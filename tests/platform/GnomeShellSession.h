@@ -6,6 +6,7 @@
 // it serves what GNOME's portal backend asks it for: the global shortcuts
 // (from GNOME 48 on) and the remote desktop.
 #include "platform/CompositorSession.h"
+#include "platform/MutterKeyboard.h"
 
 #include <QProcess>
 
@@ -27,5 +28,5 @@ public:
 
 private:
     QProcess systemBus_;
-    QString keySession_;
+    MutterKeyboard keyboard_;
 };

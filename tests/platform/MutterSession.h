@@ -6,6 +6,7 @@
 // it). It runs its own X server for X clients (Xwayland), as GNOME does:
 // its clients' DISPLAY is that one.
 #include "platform/CompositorSession.h"
+#include "platform/MutterKeyboard.h"
 
 class MutterSession : public CompositorSession {
 public:
@@ -13,4 +14,10 @@ public:
 
     // Starts mutter and waits for its socket; false with `why` set on failure.
     bool start(QString* why);
+
+    // Presses or releases a key as a keyboard of mutter's own would.
+    bool key(quint32 keysym, bool down) { return keyboard_.key(keysym, down); }
+
+private:
+    MutterKeyboard keyboard_;
 };

@@ -74,6 +74,9 @@ TestCase {
         }
         verify(button("Calibrate my voice"))
         verify(!button("Next"))
+        // The tips on the keys are the ones worded for this desktop.
+        for (const tip of [sheet.model.dictateTip, sheet.model.askTip, sheet.model.cancelTip])
+            verify(tip !== "" && texts().indexOf(tip) >= 0, tip)
         press("Back")
         compare(sheet.model.step, 5)
     }

@@ -6,6 +6,7 @@
 #include "app/HistoryStats.h"
 #include "app/HotKeyCommand.h"
 #include "app/SessionFakes.h"
+#include "ui/onboarding/OnboardingViewModel.h"
 #include "app/SpeechModelWords.h"
 #include "llm/AppStyles.h"
 #include "llm/CleanupStyles.h"
@@ -860,6 +861,18 @@ bool renderOnboarding(FakeSession& session, const QDir& out)
     step(5, QStringLiteral("onboarding-5-words-typed-roomy"), [](QQuickWindow* w) {
         w->property("model").value<QObject*>()->setProperty("words", QStringLiteral("Kestrel, Orbitline\nAnika Brandt"));
     });
+    // The closing tips on Wayland desktops: before the desktop's key bindings
+    // are added, and where its global shortcuts hold the keys; at the
+    // largest text with the widest spacing.
+    theme->setComfort(ReadingComfort{1.5, 1.5, 8, false});
+    for (const auto& [route, name] : {std::pair {HotKeyCommand::KeyRoute::bindingsToAdd, "bindings-to-add"},
+                                      std::pair {HotKeyCommand::KeyRoute::desktopShortcuts, "desktop-shortcuts"}}) {
+        step(6, QStringLiteral("onboarding-6-done-wayland-%1-x1.5-widest").arg(QLatin1String(name)),
+             [route = route](QQuickWindow* w) {
+                 if (auto* flow = qobject_cast<OnboardingViewModel*>(w->property("model").value<QObject*>()))
+                     flow->showKeysAs(route);
+             });
+    }
     theme->setTheme(themeBefore);
     theme->setComfort(comfortBefore);
     return ok;

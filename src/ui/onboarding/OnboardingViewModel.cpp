@@ -3,7 +3,9 @@
 #include "app/DictationModel.h"
 #include "app/HotKeyCommand.h"
 #include "app/HotKeyFormat.h"
+#include "platform/CommandHotKeyService.h"
 #include "platform/PlatformWording.h"
+#include "platform/portal/PortalHotKeyService.h"
 #include "platform/SettingsTool.h"
 #include "ui/settings/AppearanceSettingsModel.h"
 #include "ui/theme/BundledFonts.h"
@@ -36,6 +38,12 @@ OnboardingViewModel::OnboardingViewModel(QObject* parent)
     for (const Industry& field : Onboarding::industries())
         fields.append({field.name, field.id, field.symbol});
     industries_.setChoices(fields);
+
+    // The done step's tips follow the way the keys reach Vocelle.
+    if (CommandHotKeyService* commands = CommandHotKeyService::published())
+        connect(commands, &CommandHotKeyService::commandHeard, this, &OnboardingViewModel::shortcutsChanged);
+    if (PortalHotKeyService* portal = PortalHotKeyService::active())
+        connect(portal, &PortalHotKeyService::bindingChanged, this, &OnboardingViewModel::shortcutsChanged);
 
     tick_.setInterval(1500);
     tick_.setTimerType(Qt::PreciseTimer);
@@ -131,18 +139,46 @@ QString OnboardingViewModel::dictateShortcut() const
     return HotKeyFormat::string(c.hotKeyCode, c.hotKeyModifiers);
 }
 
+OnboardingViewModel::KeyTips OnboardingViewModel::keyTips(HotKeyCommand::KeyRoute route, const QString& dictateKeys,
+                                                          const QString& askKeys, const QString& cancelKeys)
+{
+    using Route = HotKeyCommand::KeyRoute;
+    KeyTips tips;
+    // Until the desktop's bindings are added, the keys do nothing.
+    tips.dictate = route == Route::bindingsToAdd ? worded(PlatformWording::onboardingDictateTipAddFirst).arg(dictateKeys)
+                                                 : tr("Press %1 in any app to dictate.").arg(dictateKeys);
+    tips.ask = tr("Select text and press %1 to ask AI to rewrite or answer.").arg(askKeys);
+    tips.cancel = route == Route::held ? tr("Press Esc to cancel a recording.")
+                                       : worded(PlatformWording::onboardingCancelTipWayland).arg(cancelKeys);
+    return tips;
+}
+
+OnboardingViewModel::KeyTips OnboardingViewModel::currentTips() const
+{
+    if (!session_)
+        return {};
+    return keyTips(routeShown_.value_or(HotKeyCommand::currentRoute()), dictateShortcut(), askShortcut(),
+                   HotKeyFormat::string(HotKeyCommand::cancelKeyCode, HotKeyCommand::cancelModifiers));
+}
+
+void OnboardingViewModel::showKeysAs(HotKeyCommand::KeyRoute route)
+{
+    routeShown_ = route;
+    Q_EMIT shortcutsChanged();
+}
+
 QString OnboardingViewModel::shortcutSetupNote() const
 {
     if (!session_)
         return {};
-    return HotKeyCommand::currentSetup(session_->config()).note;
+    return HotKeyCommand::currentSetup(session_->config(), HotKeyCommand::ShownOn::firstRun).note;
 }
 
 QString OnboardingViewModel::shortcutSetupLines() const
 {
     if (!session_)
         return {};
-    return HotKeyCommand::currentSetup(session_->config()).lines;
+    return HotKeyCommand::currentSetup(session_->config(), HotKeyCommand::ShownOn::firstRun).lines;
 }
 
 QString OnboardingViewModel::askShortcut() const

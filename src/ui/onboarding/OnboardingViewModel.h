@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HotKeyCommand.h"
 #include "ui/kit/ChoiceListModel.h"
 
 #include <QFont>
@@ -8,6 +9,8 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QTimer>
+
+#include <optional>
 
 class DictationModel;
 class ThemeManager;
@@ -31,6 +34,10 @@ class OnboardingViewModel : public QObject {
     // Shortcuts as stored now.
     Q_PROPERTY(QString dictateShortcut READ dictateShortcut NOTIFY shortcutsChanged)
     Q_PROPERTY(QString askShortcut READ askShortcut NOTIFY shortcutsChanged)
+    // The done step's tips on the keys, as they work on this desktop.
+    Q_PROPERTY(QString dictateTip READ dictateTip NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString askTip READ askTip NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString cancelTip READ cancelTip NOTIFY shortcutsChanged)
     // What this desktop needs set up for the dictation shortcut (Wayland).
     Q_PROPERTY(QString shortcutSetupNote READ shortcutSetupNote NOTIFY shortcutsChanged)
     Q_PROPERTY(QString shortcutSetupLines READ shortcutSetupLines NOTIFY shortcutsChanged)
@@ -77,6 +84,23 @@ public:
 
     QString dictateShortcut() const;
     QString askShortcut() const;
+
+    // What the done step tells the user to press to dictate, to ask and to
+    // cancel, by the way the keys reach Vocelle on this desktop; the keys as
+    // the desktop names them.
+    struct KeyTips {
+        QString dictate;
+        QString ask;
+        QString cancel;
+    };
+    static KeyTips keyTips(HotKeyCommand::KeyRoute route, const QString& dictateKeys, const QString& askKeys,
+                           const QString& cancelKeys);
+    // Shows the tips as on a desktop whose keys go `route` (the screens
+    // renderer pictures other desktops); by default the running desktop's.
+    void showKeysAs(HotKeyCommand::KeyRoute route);
+    QString dictateTip() const { return currentTips().dictate; }
+    QString askTip() const { return currentTips().ask; }
+    QString cancelTip() const { return currentTips().cancel; }
 
     ChoiceListModel* fonts() { return &fonts_; }
     bool roomierSpacing() const;
@@ -131,11 +155,13 @@ Q_SIGNALS:
     void finished(bool calibrate);
 
 private:
+    KeyTips currentTips() const;
     void readGrants();
     void setStep(Step step);
 
     QPointer<DictationModel> session_;
     QPointer<ThemeManager> manager_;
+    std::optional<HotKeyCommand::KeyRoute> routeShown_;
     Step step_ = Step::welcome;
     QString industry_ = QStringLiteral("general");
     QString words_;

@@ -5,12 +5,15 @@
 #
 #   gtk-target.py --gtk 3|4 [--widget entry|textview|button|canvas] [--text TEXT]
 #                 [--select FROM TO] [--caret AT] [--busy-on-key MS]
-#                 [--drop-keys]
+#                 [--drop-keys] [--launch-on-key PROGRAM]
 #
 # --busy-on-key: the first press of Ctrl keeps the window busy for MS
 # milliseconds (GTK 3), as a program doing slow work on the main thread.
 # --drop-keys: the window swallows every key (GTK 3): typed text never
 # reaches the field, which still takes text and tells what it holds.
+# --launch-on-key: the first key pressed in the window starts PROGRAM as
+# the desktop's launchers do (GTK 3): with the startup id, on Wayland the
+# activation token, that the compositor grants for that key press.
 # --widget canvas: a drawing area with the keyboard focus, as a program that
 # draws its own content has: no text, no button, no paste.
 import argparse
@@ -28,12 +31,13 @@ parser.add_argument("--select", nargs=2, type=int)
 parser.add_argument("--caret", type=int)
 parser.add_argument("--busy-on-key", type=int, default=0)
 parser.add_argument("--drop-keys", action="store_true")
+parser.add_argument("--launch-on-key")
 args = parser.parse_args()
 
 gi.require_version("Gtk", args.gtk + ".0")
 gi.require_version("Gdk", args.gtk + ".0")
 gi.require_version("GdkX11", args.gtk + ".0")
-from gi.repository import Gdk, GLib, GdkX11, Gtk  # noqa: E402
+from gi.repository import Gdk, Gio, GLib, GdkX11, Gtk  # noqa: E402
 
 
 def say(line):
@@ -97,6 +101,19 @@ else:
         window.connect("key-press-event", stall)
     if args.drop_keys:
         window.connect("key-press-event", lambda w, event: True)
+    if args.launch_on_key:
+        launched = {"done": False}
+
+        def launch(w, event):
+            if not launched["done"]:
+                launched["done"] = True
+                info = Gio.AppInfo.create_from_commandline(args.launch_on_key, "Vocelle",
+                                                           Gio.AppInfoCreateFlags.NONE)
+                context = Gdk.Display.get_default().get_app_launch_context()
+                say("launched %s" % ("yes" if info.launch([], context) else "no"))
+            return False
+
+        window.connect("key-press-event", launch)
 
 
 def place_caret():

@@ -3,6 +3,7 @@
 // the field-of-work pack note, the typed words reaching the dictionary, the
 // grant poll and the reading-comfort toggles.
 #include "app/DictationModel.h"
+#include "app/HotKeyFormat.h"
 #include "app/SessionFakes.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/SettingsTool.h"
@@ -343,4 +344,73 @@ TEST_F(OnboardingFlow, ReadingStepChangesTheLookAtOnce)
     flow->chooseFont("lexend");
     EXPECT_EQ(theme.font(), AppFont::lexend);
     EXPECT_EQ(Config::raw().value("uiFont").toString(), "lexend");
+}
+
+// The closing tips name only keys that do something on the desktop they are
+// read on: Escape is Vocelle's to hold only on X11; where the desktop's key
+// bindings run the shortcuts, they first have to be added; the keys are
+// named in the desktop's words.
+TEST(OnboardingKeyTips, SayWhatTheUserCanPressOnEachDesktop)
+{
+    using Route = HotKeyCommand::KeyRoute;
+    const auto wayland = [](std::initializer_list<const char*> globals, const char* name) {
+        QStringList names;
+        for (const char* g : globals)
+            names.append(QString::fromLatin1(g));
+        return DesktopSession::describe(DesktopSession::Kind::Wayland, names, QString::fromLatin1(name));
+    };
+    DesktopSession::Info x11;
+    x11.kind = DesktopSession::Kind::X11;
+    const DesktopSession::Info sway = wayland({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway");
+    const DesktopSession::Info kde = wayland({"org_kde_plasma_shell"}, "KDE");
+    const DesktopSession::Info gnome = wayland({"gtk_shell1"}, "GNOME");
+    struct Case {
+        const char* name;
+        DesktopSession::Info desktop;
+        Route route;
+        const char* dictate;
+        const char* ask;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {"X11", x11, Route::held, "Press Shift+Super+Space in any app to dictate.",
+         "Select text and press Shift+Super+A to ask AI to rewrite or answer.", "Press Esc to cancel a recording."},
+        {"sway before its bindings", sway, Route::bindingsToAdd,
+         "Add the shortcuts to your desktop as Settings → General shows, then press Shift+Super+Space in any app "
+         "to dictate.",
+         "Select text and press Shift+Super+A to ask AI to rewrite or answer.",
+         "To cancel a recording, click × on the pill, or press Shift+Super+Esc once it is one of your desktop's "
+         "shortcuts."},
+        {"sway with its bindings", sway, Route::bindingsAdded, "Press Shift+Super+Space in any app to dictate.",
+         "Select text and press Shift+Super+A to ask AI to rewrite or answer.",
+         "To cancel a recording, click × on the pill, or press Shift+Super+Esc once it is one of your desktop's "
+         "shortcuts."},
+        {"KDE's global shortcuts", kde, Route::desktopShortcuts, "Press Meta+Shift+Space in any app to dictate.",
+         "Select text and press Meta+Shift+A to ask AI to rewrite or answer.",
+         "To cancel a recording, click × on the pill, or press Meta+Shift+Esc once it is one of your desktop's "
+         "shortcuts."},
+        {"GNOME 43's custom shortcuts", gnome, Route::bindingsToAdd,
+         "Add the shortcuts to your desktop as Settings → General shows, then press Shift+Super+Space in any app "
+         "to dictate.",
+         "Select text and press Shift+Super+A to ask AI to rewrite or answer.",
+         "To cancel a recording, click × on the pill, or press Shift+Super+Esc once it is one of your desktop's "
+         "shortcuts."},
+        {"GNOME 48's global shortcuts", gnome, Route::desktopShortcuts,
+         "Press Shift+Super+Space in any app to dictate.",
+         "Select text and press Shift+Super+A to ask AI to rewrite or answer.",
+         "To cancel a recording, click × on the pill, or press Shift+Super+Esc once it is one of your desktop's "
+         "shortcuts."},
+    };
+    const Config defaults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto keys = [&](qint64 code, qint64 modifiers) { return HotKeyFormat::string(code, modifiers, c.desktop); };
+        const OnboardingViewModel::KeyTips tips = OnboardingViewModel::keyTips(
+            c.route, keys(defaults.hotKeyCode, defaults.hotKeyModifiers),
+            keys(defaults.askHotKeyCode, defaults.askHotKeyModifiers),
+            keys(HotKeyCommand::cancelKeyCode, HotKeyCommand::cancelModifiers));
+        EXPECT_EQ(tips.dictate, QString::fromUtf8(c.dictate));
+        EXPECT_EQ(tips.ask, QString::fromUtf8(c.ask));
+        EXPECT_EQ(tips.cancel, QString::fromUtf8(c.cancel));
+    }
 }

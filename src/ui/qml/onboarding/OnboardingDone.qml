@@ -123,9 +123,9 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(420, parent.width)
         spacing: 10
-        Tip { text: qsTr("Press %1 in any app to dictate.").arg(root.vm.dictateShortcut) }
-        Tip { text: qsTr("Select text and press %1 to ask AI to rewrite or answer.").arg(root.vm.askShortcut) }
-        Tip { text: qsTr("Press Esc to cancel a recording.") }
+        Tip { text: root.vm.dictateTip }
+        Tip { text: root.vm.askTip }
+        Tip { text: root.vm.cancelTip }
         Tip { text: qsTr("Your History and Dictionary live in the sidebar.") }
     }
     ZText {
