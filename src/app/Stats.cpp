@@ -204,6 +204,15 @@ double procMinutes(const QList<HistoryEntry>& entries)
     return timedMinutes(entries, &HistoryEntry::procMs);
 }
 
+double voiceMinutes(const QList<HistoryEntry>& entries)
+{
+    double total = 0;
+    for (const HistoryEntry& e : entries)
+        if (isTimed(e))
+            total += voiceMs(e);
+    return total / msPerMinute;
+}
+
 double flowRatio(const QList<HistoryEntry>& entries)
 {
     double active = 0;

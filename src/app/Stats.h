@@ -53,6 +53,9 @@ qint64 speakingWPM(const QList<HistoryEntry>& entries);
 qint64 effectiveWPM(const QList<HistoryEntry>& entries);
 double speakMinutes(const QList<HistoryEntry>& entries);
 double procMinutes(const QList<HistoryEntry>& entries);
+// Minutes of talking (pauses left out where they were measured) plus
+// processing: what the words cost by voice, as the time saved counts it.
+double voiceMinutes(const QList<HistoryEntry>& entries);
 // Share of the recordings in which the user was speaking.
 double flowRatio(const QList<HistoryEntry>& entries);
 

@@ -10,6 +10,8 @@
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "platform/wayland/WaylandConnection.h"
 
+#include <QDBusConnection>
+
 namespace PermissionCheck {
 
 DesktopAccess probe(KeyEvents& keys, Accessibility& access)
@@ -31,6 +33,7 @@ DesktopAccess probe(KeyEvents& keys, Accessibility& access)
     out.xTest = out.xServer && (keys.available() || asking);
     out.remoteDesktop = out.wayland && remote && &keys == remote;
     out.clipboardWithoutFocus = !out.wayland || DesktopSession::current().dataControl;
+    out.sessionBus = QDBusConnection::sessionBus().isConnected();
     out.accessibilityBus = access.available();
     out.accessibilityOn = out.accessibilityBus && access.switchedOn();
     return out;
@@ -67,8 +70,10 @@ QString advice(PermissionProblem problem, const DesktopAccess& access)
         return QString::fromUtf8(access.wayland ? PlatformWording::permissionNoVirtualKeyboardAdvice
                                                 : PlatformWording::permissionNoXTestAdvice);
     }
-    if (!access.accessibilityBus)
-        return QString::fromUtf8(PlatformWording::permissionNoAccessibilityBusAdvice);
+    if (!access.accessibilityBus) {
+        return QString::fromUtf8(access.sessionBus ? PlatformWording::permissionNoAccessibilityBusAdvice
+                                                   : PlatformWording::permissionNoSessionBusAdvice);
+    }
     if (!access.accessibilityOn)
         return QString::fromUtf8(PlatformWording::permissionAccessibilityOffAdvice);
     return {};

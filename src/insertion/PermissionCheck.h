@@ -29,6 +29,9 @@ struct DesktopAccess {
     // Something of ours in the background can set the clipboard (not so on
     // GNOME on Wayland, which lets only the focused window).
     bool clipboardWithoutFocus = true;
+    // The program has a session bus: without one the accessibility bus
+    // cannot be found, whatever is installed.
+    bool sessionBus = true;
     bool trusted() const { return xServer && xTest && accessibilityBus && accessibilityOn; }
 };
 

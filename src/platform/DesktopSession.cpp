@@ -108,19 +108,27 @@ QString compositorName(const Info& info)
     return info.desktopName.isEmpty() ? QStringLiteral("unknown") : info.desktopName;
 }
 
-Paths paths(const Info& info)
+Paths paths(const Info& info, bool sessionBus)
 {
     Paths p;
+    // The commands reach the running program over the session bus.
+    const QString commands = sessionBus
+        ? QStringLiteral("desktop shortcut commands (vocelle --hotkey)")
+        : QStringLiteral("no desktop shortcut commands (vocelle --hotkey needs the session bus)");
     if (info.kind != Kind::Wayland) {
-        p.hotKeys = QStringLiteral("X11 key grab, and desktop shortcut commands (vocelle --hotkey)");
+        p.hotKeys = QStringLiteral("X11 key grab, and ") + commands;
         p.typing = QStringLiteral("XTest");
         p.clipboard = QStringLiteral("X11 selection");
         p.pill = QStringLiteral("override-redirect window");
         p.frontmostApp = QStringLiteral("EWMH active window");
         return p;
     }
-    p.hotKeys = usesCompositorBindings(info) ? QStringLiteral("compositor binding (vocelle --hotkey)")
-                                             : QStringLiteral("desktop shortcut commands (vocelle --hotkey)");
+    if (!sessionBus)
+        p.hotKeys = QStringLiteral("none: ") + commands;
+    else if (usesCompositorBindings(info))
+        p.hotKeys = QStringLiteral("compositor binding (vocelle --hotkey)");
+    else
+        p.hotKeys = commands;
     p.typing = info.virtualKeyboard ? QStringLiteral("virtual keyboard") : QStringLiteral("none");
     p.clipboard = info.dataControl ? QStringLiteral("data control")
                                    : QStringLiteral("the pill's process on Xwayland; without an X server, Qt clipboard "

@@ -44,7 +44,8 @@ QString kindName(Kind kind);
 QString compositorName(const Info& info);
 
 // Which way each desktop service goes in this session, worded for the
-// diagnostics report.
+// diagnostics report; without a session bus no shortcut command reaches
+// the program.
 struct Paths {
     QString hotKeys;
     QString typing;
@@ -52,7 +53,7 @@ struct Paths {
     QString pill;
     QString frontmostApp;
 };
-Paths paths(const Info& info);
+Paths paths(const Info& info, bool sessionBus = true);
 
 // Whether the compositor runs `vocelle --hotkey …` from its own key
 // bindings (it has no global-shortcut service of its own for us).

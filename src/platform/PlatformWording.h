@@ -97,6 +97,11 @@ inline constexpr const char* permissionNoXTestAdvice
 inline constexpr const char* permissionNoAccessibilityBusAdvice
     = "The accessibility bus is not running, so Vocelle cannot check or fix its "
       "pastes. Install at-spi2-core and log in again.";
+// The same when the program has no session bus, through which the
+// accessibility bus is found.
+inline constexpr const char* permissionNoSessionBusAdvice
+    = "Vocelle started without a session bus, so it cannot reach the accessibility bus to check or fix its "
+      "pastes. Start Vocelle from inside your desktop session.";
 // What helps while the desktop's accessibility is switched off.
 inline constexpr const char* permissionAccessibilityOffAdvice
     = "The desktop's accessibility is switched off, so apps don't show Vocelle their text fields. "
@@ -191,6 +196,13 @@ inline constexpr const char* noSessionBus
     = "Vocelle started without a session bus, so shortcut commands (vocelle --hotkey), bringing its window "
       "forward when it is started again, and notifications are off. Start Vocelle from inside your desktop "
       "session.";
+// A second start while the running copy cannot be reached on the session
+// bus (it started without one, or does not answer): on the terminal and as
+// a notification; the bus's own error goes to the terminal only.
+inline constexpr const char* alreadyRunningUnreachable
+    = "Vocelle is already running, but its window can't be brought forward from here: that copy started "
+      "without a session bus, or did not answer. Switch to its window, or quit it and start Vocelle again "
+      "from your desktop.";
 // The button that copies those lines, and what it says to the screen reader.
 inline constexpr const char* shortcutCopyLines = "Copy";
 inline constexpr const char* shortcutCopyLinesName = "Copy the lines that set up the shortcut";

@@ -251,12 +251,13 @@ QString report(const Snapshot& snapshot)
     const DesktopSession::Info& session = DesktopSession::current();
     add(QStringLiteral("Session"), DesktopSession::kindName(session.kind) + QStringLiteral(", ")
                                        + DesktopSession::compositorName(session));
-    DesktopSession::Paths paths = DesktopSession::paths(session);
+    const bool sessionBus = QDBusConnection::sessionBus().isConnected();
+    DesktopSession::Paths paths = DesktopSession::paths(session, sessionBus);
     DesktopPortal::amendPaths(paths);
     add(QStringLiteral("Desktop paths"), QStringLiteral("shortcut=%1; typing=%2; clipboard=%3; pill=%4; frontmost app=%5")
                                              .arg(paths.hotKeys, paths.typing, paths.clipboard, paths.pill,
                                                   paths.frontmostApp));
-    add(QStringLiteral("Session bus"), QDBusConnection::sessionBus().isConnected()
+    add(QStringLiteral("Session bus"), sessionBus
                                            ? QStringLiteral("connected")
                                            : QStringLiteral("NOT connected \u2014 ") + QLatin1String(PlatformWording::noSessionBus));
     lines.append(QString());

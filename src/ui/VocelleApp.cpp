@@ -263,7 +263,9 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
                 !SingleInstance::tokenIn(SingleInstance::startPlatformData()).isEmpty())));
             return 0;
         }
-        return cannotStart(QStringLiteral("Another copy of Vocelle is already running (%1).").arg(why));
+        // The bus's own words for the terminal; the user's sentence is plain.
+        std::fprintf(stderr, "[Vocelle] The running copy did not answer on the session bus: %s\n", qPrintable(why));
+        return cannotStart(QString::fromUtf8(PlatformWording::alreadyRunningUnreachable));
     }
     case SingleInstance::Outcome::failed:
         return cannotStart(QStringLiteral("Vocelle cannot start: %1.").arg(instance.problem()));

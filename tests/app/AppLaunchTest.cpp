@@ -450,7 +450,9 @@ TEST(AppCommandLine, AnswersRefusesAndNeedsADisplay)
 
 // Without a session bus the application runs, and says once, on the
 // terminal, what is off for it (the home screen and the support report say
-// it too).
+// it too). A copy started again beside it, on the bus, cannot reach it: it
+// says so in a plain sentence, on the terminal and as a notification; the
+// bus's own error goes to the terminal only.
 TEST(AppCommandLine, SaysWhatIsOffWithoutASessionBus)
 {
     QTemporaryDir home;
@@ -471,6 +473,36 @@ TEST(AppCommandLine, SaysWhatIsOffWithoutASessionBus)
     EXPECT_EQ(said.count(QStringLiteral("[Vocelle] Vocelle started without a session bus, so shortcut commands")), 1)
         << said.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running) << said.toStdString();
+
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notified"));
+    Notifications server;
+    const bool serving = bus.isConnected()
+        && bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots)
+        && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    if (serving) {
+        QProcess again;
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment onTheBus = appEnvironment(home.path());
+        onTheBus.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        again.setProcessEnvironment(onTheBus);
+        again.start(QStringLiteral(VOCELLE_APP_PATH), {});
+        QElapsedTimer waited;
+        waited.start();
+        while (again.state() != QProcess::NotRunning && waited.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            again.waitForFinished(20);
+        }
+        const QString second = QString::fromUtf8(again.readAll());
+        EXPECT_EQ(again.exitCode(), 1) << second.toStdString();
+        const QString plain = QStringLiteral("Vocelle is already running, but its window can't be brought forward");
+        EXPECT_TRUE(second.contains(plain)) << second.toStdString();
+        ASSERT_EQ(server.bodies.size(), 1);
+        EXPECT_TRUE(server.bodies.first().startsWith(plain)) << server.bodies.first().toStdString();
+        for (const char* raw : {"org.freedesktop", ".service", "was not provided"})
+            EXPECT_FALSE(server.bodies.first().contains(QLatin1String(raw))) << server.bodies.first().toStdString();
+        EXPECT_FALSE(second.contains(QStringLiteral("running (The name"))) << second.toStdString();
+        bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    }
     stopProcess(app, 10000);
 }
 

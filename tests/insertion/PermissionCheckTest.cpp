@@ -28,7 +28,12 @@ TEST(PermissionCheck, AdviceNamesWhatIsMissing)
     const auto advice = [](A a) { return PermissionCheck::advice(PermissionProblem::accessibility, a); };
     EXPECT_TRUE(advice(A {false, false, false}).contains("X11 session"));
     EXPECT_TRUE(advice(A {true, false, true}).contains("XTEST"));
-    EXPECT_TRUE(advice(A {true, true, false}).contains("accessibility bus"));
+    EXPECT_TRUE(advice(A {true, true, false}).contains("Install at-spi2-core"));
+    // Without a session bus no accessibility bus can be found, installed or not.
+    A noSessionBus {true, true, false};
+    noSessionBus.sessionBus = false;
+    EXPECT_TRUE(advice(noSessionBus).startsWith("Vocelle started without a session bus")) << advice(noSessionBus).toStdString();
+    EXPECT_FALSE(advice(noSessionBus).contains("at-spi2-core"));
     EXPECT_TRUE(advice(A {true, true, true, false}).contains("switched off"));
     EXPECT_TRUE(advice(A {true, true, true}).isEmpty());
     // Wayland: the compositor and its virtual keyboard.

@@ -133,4 +133,20 @@ TEST(DesktopSession, PathsInUse)
     EXPECT_EQ(gnome.hotKeys, QStringLiteral("desktop shortcut commands (vocelle --hotkey)"));
 
     EXPECT_EQ(paths(describe(Kind::X11, {}, {})).typing, QStringLiteral("XTest"));
+
+    // Without a session bus no shortcut command reaches the program: the
+    // report does not list them as a way in.
+    const struct {
+        const char* name;
+        Info info;
+        QString hotKeys;
+    } noBus[] = {
+        {"X11", describe(Kind::X11, {}, {}),
+         "X11 key grab, and no desktop shortcut commands (vocelle --hotkey needs the session bus)"},
+        {"sway", sway, "none: no desktop shortcut commands (vocelle --hotkey needs the session bus)"},
+        {"GNOME", describe(Kind::Wayland, {"gtk_shell1"}, "GNOME"),
+         "none: no desktop shortcut commands (vocelle --hotkey needs the session bus)"},
+    };
+    for (const auto& c : noBus)
+        EXPECT_EQ(paths(c.info, false).hotKeys, c.hotKeys) << c.name;
 }

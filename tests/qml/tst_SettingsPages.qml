@@ -197,6 +197,28 @@ TestCase {
         ThemeManager.setComfortValues(1, 0, 0, false)
     }
 
+    // End on the Text size slider makes the page's text larger, which
+    // pushes the slider down the page: the page scrolls so the slider, which
+    // keeps the keyboard, stays in sight.
+    function test_textSizeSliderStaysInSightAsThePageGrows() {
+        ThemeManager.setComfortValues(1, 0, 0, false)
+        window.tab = Tab.appearance
+        const slider = findAll(page(), i => i.objectName === "comfortSlider" && i.Accessible.name === "Text size", [])[0]
+        waitForRendering(page())
+        // The window ends just below the slider.
+        window.height = slider.mapToItem(null, 0, slider.height).y + 16
+        waitForRendering(page())
+        slider.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_End)
+        fuzzyCompare(ThemeManager.comfort.textScale, 1.5, 1e-6)
+        tryVerify(() => {
+            const box = slider.mapToItem(null, 0, 0)
+            return box.y >= 0 && box.y + slider.height <= window.height
+        }, 3000, "the slider went out of sight")
+        verify(slider.activeFocus)
+        ThemeManager.setComfortValues(1, 0, 0, false)
+    }
+
     // Every settings slider is the one control: Up, Down, Page Up, Page
     // Down, Home and End step it as on the Appearance page, a screen
     // reader's Increase moves it, the stored value follows, and the

@@ -164,4 +164,26 @@ TestCase {
         verify(closed)
         compare(DictationModel.config.typingWpm, 40)
     }
+
+    // At the largest text with the widest letter and line spacing the sheet
+    // still fits the screen, with its buttons inside it and pressable.
+    function test_largestTextKeepsTheButtonsInTheSheet() {
+        ThemeManager.setComfortValues(1.5, 1.5, 8, false)
+        try {
+            open()
+            waitForRendering(sheet.contentItem)
+            verify(sheet.height <= Screen.desktopAvailableHeight,
+                   "the sheet (" + sheet.height + ") is taller than the screen leaves (" + Screen.desktopAvailableHeight + ")")
+            for (const name of ["cancelButton", "finishButton"]) {
+                const button = named(name)
+                const bottom = button.mapToItem(sheet.contentItem, 0, button.height).y
+                verify(button.visible && bottom <= sheet.height, name + " ends at " + bottom + " of " + sheet.height)
+            }
+            named("typingBox").text = "The"
+            mouseClick(named("finishButton"))
+            verify(sheet.test.finished, "Finish could not be pressed")
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
+    }
 }

@@ -632,7 +632,8 @@ bool renderListScreens(DictationModel& model, const QDir& out)
 }
 
 // The typing test sheet fresh, halfway through an attempt with a slip, and
-// showing its result, in every theme and at the largest text size.
+// showing its result, in every theme and at the largest text size (also
+// with the widest spacing).
 bool renderTypingTest(const QDir& out)
 {
     ThemeManager* theme = ThemeManager::shared();
@@ -679,6 +680,9 @@ bool renderTypingTest(const QDir& out)
     theme->setTheme(AppTheme::ebonDark);
     theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     renderStates(QStringLiteral("x1.5"));
+    // The widest letter and line spacing too: the buttons stay in the sheet.
+    theme->setComfort(ReadingComfort{1.5, 1.5, 8, false});
+    renderStates(QStringLiteral("x1.5-widest"));
     theme->setTheme(themeBefore);
     theme->setComfort(comfortBefore);
     return ok;

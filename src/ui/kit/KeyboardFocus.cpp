@@ -55,6 +55,57 @@ void follow(QQuickItem* item)
 // keyboard's, not a click's or the program's own.
 bool tabbing = false;
 
+// The focused control at a key press, and where it sat in the content of
+// the view around it: a key that reflows the page (a larger text size) moves
+// it there, which scrolling the view does not.
+struct KeyedPlace {
+    QPointer<QQuickWindow> window;
+    QPointer<QQuickItem> item;
+    QPointer<QQuickItem> content;
+    QPointF at;
+    int frames = 0;
+};
+KeyedPlace keyed;
+constexpr int kSettleFrames = 30; // the layout settles within these frames
+
+QQuickItem* viewContent(QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable"))
+            return p->property("contentItem").value<QQuickItem*>();
+    }
+    return nullptr;
+}
+
+void noteKeyPress(QQuickWindow* window)
+{
+    QQuickItem* item = window->activeFocusItem();
+    QQuickItem* content = viewContent(item);
+    if (!content) {
+        keyed = {};
+        return;
+    }
+    keyed = {window, item, content, item->mapToItem(content, QPointF()), 0};
+}
+
+// Each frame for a while after a key: the control moved within its view's
+// content, so the view scrolls it back into sight.
+void afterFrame(QQuickWindow* window)
+{
+    if (keyed.window != window)
+        return;
+    if (!keyed.item || !keyed.content || ++keyed.frames > kSettleFrames) {
+        keyed = {};
+        return;
+    }
+    const QPointF at = keyed.item->mapToItem(keyed.content, QPointF());
+    if ((at - keyed.at).manhattanLength() < 0.5)
+        return;
+    keyed.at = at;
+    if (keyed.item->hasActiveFocus())
+        follow(keyed.item);
+}
+
 void watch(QWindow* window)
 {
     auto* quick = qobject_cast<QQuickWindow*>(window);
@@ -65,7 +116,25 @@ void watch(QWindow* window)
         if (tabbing)
             follow(quick->activeFocusItem());
     });
+    // Emitted on this thread once the frame's layout is done.
+    QObject::connect(quick, &QQuickWindow::afterAnimating, quick, [quick] { afterFrame(quick); });
 }
+
+// Notes the focused control at each key press a window takes.
+class KeyReflow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && target->isWindowType()) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(target))
+                noteKeyPress(quick);
+        }
+        return false;
+    }
+};
 
 // Tab out of multi-line text fields.
 class TabOut : public QObject {
@@ -153,6 +222,7 @@ void install()
     installed = true;
     qGuiApp->installEventFilter(new TabOut(qGuiApp));
     qGuiApp->installEventFilter(new ReturnPresses(qGuiApp));
+    qGuiApp->installEventFilter(new KeyReflow(qGuiApp));
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* window) { watch(window); });
     for (QWindow* window : QGuiApplication::allWindows())
         watch(window);

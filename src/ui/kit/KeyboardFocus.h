@@ -4,6 +4,8 @@
 //   - each time the focus moves to another control of a window, the
 //     scrolling views around it scroll just far enough to show it whole
 //     (with a little room around it), the innermost view first;
+//   - a key that reflows the page around the focused control (a larger text
+//     size, picked on its slider) scrolls the views so it stays in sight;
 //   - Tab and Shift+Tab leave a multi-line text field for the next or the
 //     previous control instead of typing a tab into it, so no field holds
 //     the keyboard;

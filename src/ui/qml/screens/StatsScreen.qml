@@ -220,6 +220,11 @@ Rectangle {
                         spacing: 8
                         Accessible.role: Accessible.SpinBox
                         Accessible.name: stats.typingLabel
+                        // The value and its range as the accessibility layer reads them.
+                        readonly property int value: stats.typingWpm
+                        readonly property int minimumValue: 10
+                        readonly property int maximumValue: 250
+                        readonly property int stepSize: 1
                         Accessible.onIncreaseAction: stats.stepTypingSpeed(1)
                         Accessible.onDecreaseAction: stats.stepTypingSpeed(-1)
                         ZText {

@@ -16,8 +16,11 @@ SheetWindow {
     width: 560
     minimumWidth: 560
     maximumWidth: 560
-    // 540 points, taller only when large text needs the room.
-    height: Math.max(540, column.implicitHeight + 52)
+    // 540 points, taller only when large text needs the room, and never
+    // taller than the screen leaves: the passage and the box then scroll
+    // above the buttons, which stay in the sheet.
+    readonly property real wantedHeight: Math.max(540, column.implicitHeight + buttons.implicitHeight + 52 + 18)
+    height: Math.min(wantedHeight, Math.max(320, fit.room))
     minimumHeight: height
     maximumHeight: height
 
@@ -69,206 +72,234 @@ SheetWindow {
         onActivated: sheet.finish()
     }
 
-    ColumnLayout {
-        id: column
-        anchors.fill: parent
-        anchors.margins: 26
-        spacing: 18
+    // What the screen leaves for the sheet.
+    Item {
+        id: fit
+        readonly property real room: Screen.desktopAvailableHeight > 0 ? Screen.desktopAvailableHeight - 48 : 100000
+    }
+
+    Flickable {
+        id: page
+        objectName: "typingTestPage"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: buttons.top
+        anchors.bottomMargin: 18
+        contentWidth: width
+        contentHeight: column.implicitHeight + 26
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 6
-            ZText {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("Typing test")
-                font: ThemeManager.typography.display(22, Font.DemiBold)
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            ZText {
-                objectName: "prompt"
+            id: column
+            x: 26
+            y: 26
+            width: page.width - 52
+            spacing: 18
+
+            ColumnLayout {
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: test.finished ? qsTr("Here's your typing speed — nudge it if you like, then save.")
-                                    : qsTr("Type the line below as fast and accurately as you can.")
-                font: ThemeManager.typography.display(13.5, Font.Normal)
-                color: ThemeManager.palette.ink2
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                spacing: 6
+                ZText {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("Typing test")
+                    font: ThemeManager.typography.display(22, Font.DemiBold)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                ZText {
+                    objectName: "prompt"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: test.finished ? qsTr("Here's your typing speed — nudge it if you like, then save.")
+                                        : qsTr("Type the line below as fast and accurately as you can.")
+                    font: ThemeManager.typography.display(13.5, Font.Normal)
+                    color: ThemeManager.palette.ink2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
             }
-        }
 
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: passage.implicitHeight + 32
-            radius: 12
-            color: ThemeManager.palette.card
-            border.width: 1
-            border.color: ThemeManager.palette.line
-            ZText {
-                id: passage
-                objectName: "passage"
-                x: 16
-                y: 16
-                width: parent.width - 32
-                text: test.passage
-                font: ThemeManager.typography.mono(15, Font.Medium)
-                color: ThemeManager.palette.ink2
-                wrapMode: Text.Wrap
-                lineHeightMode: Text.FixedHeight
-                lineHeight: ThemeManager.typography.lineHeight(font) + 5
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-        }
-
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: 86
-            radius: 12
-            color: ThemeManager.palette.cardHi
-            border.width: editor.activeFocus ? 2 : 1
-            border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
-            ScrollView {
-                id: scroll
-                anchors.fill: parent
-                anchors.margins: 1
-                clip: true
-                TextArea {
-                    id: editor
-                    objectName: "typingBox"
-                    onTextChanged: test.typed = text
-                    enabled: !test.finished
-                    focus: true
-                    padding: 10
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: passage.implicitHeight + 32
+                radius: 12
+                color: ThemeManager.palette.card
+                border.width: 1
+                border.color: ThemeManager.palette.line
+                ZText {
+                    id: passage
+                    objectName: "passage"
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    text: test.passage
                     font: ThemeManager.typography.mono(15, Font.Medium)
-                    color: ThemeManager.palette.ink
-                    selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
-                    selectedTextColor: ThemeManager.palette.ink
-                    background: null
-                    Accessible.name: qsTr("Typed text")
+                    color: ThemeManager.palette.ink2
+                    wrapMode: Text.Wrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: ThemeManager.typography.lineHeight(font) + 5
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 86
+                radius: 12
+                color: ThemeManager.palette.cardHi
+                border.width: editor.activeFocus ? 2 : 1
+                border.color: editor.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
+                ScrollView {
+                    id: scroll
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    clip: true
+                    TextArea {
+                        id: editor
+                        objectName: "typingBox"
+                        onTextChanged: test.typed = text
+                        enabled: !test.finished
+                        focus: true
+                        padding: 10
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        font: ThemeManager.typography.mono(15, Font.Medium)
+                        color: ThemeManager.palette.ink
+                        selectionColor: ThemeManager.alpha(ThemeManager.palette.accent, 0.35)
+                        selectedTextColor: ThemeManager.palette.ink
+                        background: null
+                        Accessible.name: qsTr("Typed text")
+                    }
+                }
+            }
+
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 36
+                Metric {
+                    objectName: "wpmReading"
+                    value: test.wpm.toString()
+                    label: qsTr("WPM")
+                }
+                Metric {
+                    objectName: "accuracyReading"
+                    value: test.accuracy + "%"
+                    label: qsTr("accuracy")
                 }
             }
         }
+    }
 
+    // The buttons of either state, in a room that fits the taller set, so
+    // the sheet keeps its size when the result shows; always in the sheet,
+    // below what scrolls.
+    Item {
+        id: buttons
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 26
+        implicitHeight: Math.max(running.implicitHeight, resultButtons.implicitHeight)
+        height: implicitHeight
+
+        // While the attempt runs.
         Row {
-            Layout.alignment: Qt.AlignHCenter
-            spacing: 36
-            Metric {
-                objectName: "wpmReading"
-                value: test.wpm.toString()
-                label: qsTr("WPM")
+            id: running
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: !test.finished
+            spacing: 10
+            TextButton {
+                objectName: "cancelButton"
+                text: qsTr("Cancel")
+                inkColor: ThemeManager.palette.ink3
+                onClicked: sheet.close()
             }
-            Metric {
-                objectName: "accuracyReading"
-                value: test.accuracy + "%"
-                label: qsTr("accuracy")
+            SheetButton {
+                objectName: "finishButton"
+                text: qsTr("Finish")
+                prominent: true
+                verticalPadding: 8 // as tall as Cancel beside it
+                enabled: test.typed.length > 0
+                onClicked: sheet.finish()
             }
         }
 
-        Item { Layout.fillHeight: true }
-
-        // The buttons of either state, in a room that fits the taller set,
-        // so the sheet keeps its size when the result shows.
-        Item {
-            Layout.fillWidth: true
-            implicitHeight: Math.max(running.implicitHeight, resultButtons.implicitHeight)
-
-            // While the attempt runs.
+        // Once the result shows.
+        Column {
+            id: resultButtons
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: test.finished
+            spacing: 18
             Row {
-                id: running
-                anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: !test.finished
+                spacing: 12
+                NudgeButton {
+                    id: minus
+                    objectName: "minusButton"
+                    symbol: "minus"
+                    Accessible.name: qsTr("Decrease typing speed")
+                    onClicked: test.nudgeDown()
+                }
+                ZText {
+                    id: result
+                    objectName: "result"
+                    width: 96
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("%1 WPM").arg(test.wpm)
+                    font: ThemeManager.typography.mono(17, Font.DemiBold)
+                    color: ThemeManager.palette.accent
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.focusable: true
+                    Keys.onUpPressed: test.nudgeUp()
+                    Keys.onDownPressed: test.nudgeDown()
+                    Rectangle {
+                        objectName: "resultRing"
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        radius: 7
+                        color: "transparent"
+                        border.width: 2
+                        border.color: ThemeManager.palette.ink
+                        visible: result.activeFocus
+                    }
+                }
+                NudgeButton {
+                    id: plus
+                    objectName: "plusButton"
+                    symbol: "plus"
+                    Accessible.name: qsTr("Increase typing speed")
+                    onClicked: test.nudgeUp()
+                }
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 10
                 TextButton {
-                    objectName: "cancelButton"
-                    text: qsTr("Cancel")
-                    inkColor: ThemeManager.palette.ink3
-                    onClicked: sheet.close()
+                    id: tryAgain
+                    objectName: "tryAgainButton"
+                    text: qsTr("Try again")
+                    inkColor: ThemeManager.palette.ink2
+                    outlined: true
+                    onClicked: test.reset()
                 }
                 SheetButton {
-                    objectName: "finishButton"
-                    text: qsTr("Finish")
+                    objectName: "useButton"
+                    text: qsTr("Use %1 WPM").arg(test.wpm)
                     prominent: true
-                    verticalPadding: 8 // as tall as Cancel beside it
-                    enabled: test.typed.length > 0
-                    onClicked: sheet.finish()
-                }
-            }
-
-            // Once the result shows.
-            Column {
-                id: resultButtons
-                anchors.bottom: parent.bottom
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: test.finished
-                spacing: 18
-                Row {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 12
-                    NudgeButton {
-                        id: minus
-                        objectName: "minusButton"
-                        symbol: "minus"
-                        Accessible.name: qsTr("Decrease typing speed")
-                        onClicked: test.nudgeDown()
-                    }
-                    ZText {
-                        id: result
-                        objectName: "result"
-                        width: 96
-                        anchors.verticalCenter: parent.verticalCenter
-                        horizontalAlignment: Text.AlignHCenter
-                        text: qsTr("%1 WPM").arg(test.wpm)
-                        font: ThemeManager.typography.mono(17, Font.DemiBold)
-                        color: ThemeManager.palette.accent
-                        activeFocusOnTab: true
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                        Accessible.focusable: true
-                        Keys.onUpPressed: test.nudgeUp()
-                        Keys.onDownPressed: test.nudgeDown()
-                        Rectangle {
-                            objectName: "resultRing"
-                            anchors.fill: parent
-                            anchors.margins: -4
-                            radius: 7
-                            color: "transparent"
-                            border.width: 2
-                            border.color: ThemeManager.palette.ink
-                            visible: result.activeFocus
-                        }
-                    }
-                    NudgeButton {
-                        id: plus
-                        objectName: "plusButton"
-                        symbol: "plus"
-                        Accessible.name: qsTr("Increase typing speed")
-                        onClicked: test.nudgeUp()
-                    }
-                }
-                Row {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: 10
-                    TextButton {
-                        id: tryAgain
-                        objectName: "tryAgainButton"
-                        text: qsTr("Try again")
-                        inkColor: ThemeManager.palette.ink2
-                        outlined: true
-                        onClicked: test.reset()
-                    }
-                    SheetButton {
-                        objectName: "useButton"
-                        text: qsTr("Use %1 WPM").arg(test.wpm)
-                        prominent: true
-                        verticalPadding: 8 // as tall as Try again beside it
-                        onClicked: sheet.use()
-                    }
+                    verticalPadding: 8 // as tall as Try again beside it
+                    onClicked: sheet.use()
                 }
             }
         }

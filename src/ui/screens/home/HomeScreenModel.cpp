@@ -11,6 +11,7 @@
 #include "insertion/SecureInput.h"
 #include "llm/CleanupStyles.h"
 #include "llm/ModelAvailability.h"
+#include "ui/screens/stats/StatsScreenModel.h"
 
 #include <QLocale>
 
@@ -68,16 +69,6 @@ void HomeScreenModel::setTimeZone(const QTimeZone& zone)
     recomputeFigures();
 }
 
-QString HomeScreenModel::timeSavedText(qint64 minutes)
-{
-    return minutes < 1 ? dash : QStringLiteral("%1 min").arg(minutes);
-}
-
-QString HomeScreenModel::multiplierText(double multiplier)
-{
-    return multiplier < 1 ? dash : QString::asprintf("%.1f\u00d7", multiplier);
-}
-
 QString HomeScreenModel::speakingText(qint64 wpm)
 {
     return wpm < 1 ? dash : QString::number(wpm);
@@ -98,8 +89,11 @@ void HomeScreenModel::recomputeFigures()
         words += e.words;
     dictations_ = QString::number(history.size());
     wordsDictated_ = QLocale().toString(words);
-    timeSaved_ = timeSavedText(Stats::timeSavedMinutes(history, typingWpm));
-    fasterThanTyping_ = multiplierText(model_ ? model_->speedMultiplier() : 0);
+    // Worked out as the statistics screen does, so the two agree.
+    const StatsScreenModel::VsTyping vs
+        = StatsScreenModel::vsTyping(history, typingWpm, model_ ? model_->speedMultiplier() : 0);
+    timeSaved_ = vs.timeSaved;
+    fasterThanTyping_ = vs.faster;
     speakingSpeed_ = speakingText(Stats::speakingWPM(history));
     endToEnd_ = endToEndText(Stats::pipelineWPM(history), typingWpm);
     hasHistory_ = !history.isEmpty();

@@ -70,8 +70,6 @@ public:
     QString latestEntryId() const { return latestEntryId_; }
 
     // The card texts, by the rules of each card.
-    static QString timeSavedText(qint64 minutes);
-    static QString multiplierText(double multiplier);
     static QString speakingText(qint64 wpm);
     static QString endToEndText(qint64 wpm, qint64 typingWpm);
 

@@ -125,6 +125,34 @@ QString StatsScreenModel::busiestText(int hour)
     return tr("busiest %1").arg(part);
 }
 
+StatsScreenModel::VsTyping StatsScreenModel::vsTyping(const QList<HistoryEntry>& history, qint64 typingWpm,
+    double multiplier)
+{
+    qint64 words = 0;
+    for (const HistoryEntry& e : history)
+        words += e.words;
+    const qint64 saved = Stats::timeSavedMinutes(history, typingWpm);
+    const QString spoken = QLocale().toString(words);
+    const QString typing = hoursText(double(words) / double(std::max<qint64>(typingWpm, 1)) / 60);
+    VsTyping out;
+    out.minutesSaved = saved;
+    out.timeSaved = saved < 1 ? dash : minutesText(saved);
+    out.faster = multiplier < 1 ? dash : QString::asprintf("%.1f\u00d7", multiplier);
+    if (saved >= 1 || words == 0) {
+        out.sentence = tr("%1 words spoken \u2014 about %2 of typing at %3 wpm you didn't do.")
+                           .arg(spoken, typing)
+                           .arg(typingWpm);
+    } else {
+        const double voice = Stats::voiceMinutes(history);
+        out.sentence = tr("%1 words spoken \u2014 about %2 of typing at %3 wpm; talking and processing them took "
+                          "about %4.")
+                           .arg(spoken, typing)
+                           .arg(typingWpm)
+                           .arg(voice < 1 ? tr("%1 seconds").arg(rounded(voice * 60)) : hoursText(voice / 60));
+    }
+    return out;
+}
+
 QString StatsScreenModel::modeName(const QString& mode)
 {
     if (mode.isEmpty())
@@ -178,10 +206,9 @@ void StatsScreenModel::recompute()
     qint64 words = 0;
     for (const HistoryEntry& e : history)
         words += e.words;
-    timeSaved_ = minutesText(Stats::timeSavedMinutes(history, typing));
-    savedSentence_ = tr("%1 words spoken \u2014 about %2 of typing at %3 wpm you didn't do.")
-                         .arg(locale.toString(words), hoursText(double(words) / double(std::max<qint64>(typing, 1)) / 60))
-                         .arg(typing);
+    const VsTyping vs = vsTyping(history, typing, model_ ? model_->speedMultiplier() : 0);
+    timeSaved_ = vs.timeSaved;
+    savedSentence_ = vs.sentence;
     const QList<Stats::TrendPoint> trend = Stats::dailyTrend(history, 30, typing, zone_, now);
     dayNames_.clear();
     for (const Stats::TrendPoint& p : trend)
@@ -192,7 +219,7 @@ void StatsScreenModel::recompute()
     for (const Stats::TrendPoint& p : trend) {
         total += p.minutesSaved;
         cumulativeSaved_.append(total);
-        showCumulative_ = showCumulative_ || total > 0;
+        showCumulative_ = showCumulative_ || (total > 0 && vs.minutesSaved >= 1);
     }
 
     // The trends.
@@ -219,13 +246,11 @@ void StatsScreenModel::recompute()
                         .arg(typing);
 
     // The tiles.
-    const double multiplier = model_ ? model_->speedMultiplier() : 0;
     const qint64 speaking = Stats::speakingWPM(history);
     tiles_.setRows({
         {tr("Dictations"), QString::number(history.size()), 0, 0, {}, {}, QStringLiteral("ink"), {}},
         {tr("Words dictated"), locale.toString(words), 0, 0, {}, {}, QStringLiteral("ink"), {}},
-        {tr("Faster than typing \u00b7 all-time"), multiplier > 0 ? QString::asprintf("%.1f\u00d7", multiplier) : dash,
-         0, 0, {}, {}, QStringLiteral("green"), speedChange_},
+        {tr("Faster than typing \u00b7 all-time"), vs.faster, 0, 0, {}, {}, QStringLiteral("green"), speedChange_},
         {tr("Speaking speed (wpm)"), speaking < 1 ? dash : QString::number(speaking), 0, 0, {}, {},
          QStringLiteral("ink"), {}},
         {tr("Avg words / dictation"), QString::number(Stats::avgWordsPerDictation(history)), 0, 0, {}, {},

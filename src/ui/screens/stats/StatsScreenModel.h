@@ -131,6 +131,20 @@ public:
     static QString busiestText(int hour);          // "busiest 9a"
     static QString modeName(const QString& mode);  // a cleanup style's name, "—" for none
     static QString engineLabel(const QString& model);
+    // What dictating saved against typing the same words, worked out here
+    // for the home screen's cards and this screen's hero and tile alike, so
+    // both say the same. A figure that would mislead shows as a dash on
+    // both: the time saved while under a minute was saved, the speed-up
+    // while dictating was no faster than typing. The sentence under the time
+    // saved then says what typing and talking each took instead of the
+    // typing "you didn't do", and no running total of savings is drawn.
+    struct VsTyping {
+        qint64 minutesSaved = 0;
+        QString timeSaved; // "3h 57m", "45 min" or "—"
+        QString faster;    // "2.1×" or "—"
+        QString sentence;
+    };
+    static VsTyping vsTyping(const QList<HistoryEntry>& history, qint64 typingWpm, double multiplier);
     // Distinct values with their counts, most first, equal counts in the
     // order they first appear.
     static QList<std::pair<QString, qint64>> distribution(const QStringList& values);

@@ -50,11 +50,6 @@ HistoryEntry entry(const QString& id, double at, qint64 words, double speakMs, d
 TEST(HomeScreenModel, cardTextsFollowTheirThresholds)
 {
     const std::pair<QString, QString> cases[] = {
-        {HomeScreenModel::timeSavedText(0), QStringLiteral("\u2014")},
-        {HomeScreenModel::timeSavedText(1), QStringLiteral("1 min")},
-        {HomeScreenModel::multiplierText(0.99), QStringLiteral("\u2014")},
-        {HomeScreenModel::multiplierText(1.0), QStringLiteral("1.0\u00d7")},
-        {HomeScreenModel::multiplierText(2.36), QStringLiteral("2.4\u00d7")},
         {HomeScreenModel::speakingText(0), QStringLiteral("\u2014")},
         {HomeScreenModel::speakingText(131), QStringLiteral("131")},
         {HomeScreenModel::endToEndText(0, 40), QStringLiteral("\u2014")},
@@ -90,7 +85,7 @@ TEST(HomeScreenModel, figuresFromTheHistory)
     EXPECT_EQ(home.dictations(), "2");
     EXPECT_EQ(home.wordsDictated(), "12,345");
     // 12 345 words at 40 wpm take 308.6 minutes to type; speaking took 61 and processing 10.
-    EXPECT_EQ(home.timeSaved(), "237 min");
+    EXPECT_EQ(home.timeSaved(), "3h 57m");
     EXPECT_EQ(home.speakingSpeed(), QString::number(qint64(12345 / 61.0)));
     EXPECT_EQ(home.endToEnd(), QString::number(qint64(12345 / 71.0)) + " / 40");
     EXPECT_EQ(home.fasterThanTyping(), QString::asprintf("%.1f\u00d7", double(qint64(12345 / 71.0)) / 40));

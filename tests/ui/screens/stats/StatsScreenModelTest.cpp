@@ -7,10 +7,12 @@
 #include "storage/History.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/QmlModule.h"
+#include "ui/screens/home/HomeScreenModel.h"
 #include "ui/screens/stats/StatsScreenModel.h"
 #include "vocabulary/TrainingLog.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QJSValue>
 #include <QJsonObject>
 #include <QLocale>
@@ -220,6 +222,56 @@ TEST(StatsScreenModel, SixtyDaysOfHistory)
         EXPECT_EQ(r.maxCount, st.apps()->rows().first().count);
 }
 
+// The home screen and this one say the same of time saved and speed-up, a
+// dash on both where the figure would mislead, and the sentence under the
+// figure never speaks of typing saved while none was.
+TEST(StatsScreenModel, AgreesWithHomeOnTimeSavedAndSpeed)
+{
+    const auto taken = [](qint64 words, double speakMs) {
+        return HistoryEntry {QStringLiteral("one"), double(testNow().toMSecsSinceEpoch()) - 60000,
+            QStringLiteral("raw"), QStringLiteral("text"), words, speakMs, 0, 0, QStringLiteral("app")};
+    };
+    const struct {
+        const char* name;
+        QList<HistoryEntry> history;
+        QString timeSaved;
+        QString faster;
+        QString sentence;
+        bool chart;
+    } cases[] = {
+        // 80 words take 2 minutes to type at 40 wpm; said in 2.2 minutes.
+        {"slower than typing", {taken(80, 132000)}, dash, dash,
+         QString::fromUtf8("80 words spoken \u2014 about 2 minutes of typing at 40 wpm; talking and processing them "
+                           "took about 2 minutes."), false},
+        // 30 words in 10 seconds: faster, but under a minute saved.
+        {"under a minute saved", {taken(30, 10000)}, dash, QString::fromUtf8("4.5\u00d7"),
+         QString::fromUtf8("30 words spoken \u2014 about 1 minutes of typing at 40 wpm; talking and processing them "
+                           "took about 10 seconds."), false},
+        // Exactly as fast as typing.
+        {"as fast as typing", {taken(40, 60000)}, dash, QString::fromUtf8("1.0\u00d7"),
+         QString::fromUtf8("40 words spoken \u2014 about 1 minutes of typing at 40 wpm; talking and processing them "
+                           "took about 1 minutes."), false},
+        {"no words", {taken(0, 60000)}, dash, dash,
+         QString::fromUtf8("0 words spoken \u2014 about 0 minutes of typing at 40 wpm you didn't do."), false},
+        // 4 hours of typing said in an hour: 3 hours saved.
+        {"hours saved", {taken(9600, 3600000)}, "3h 0m", QString::fromUtf8("4.0\u00d7"),
+         QString::fromUtf8("%1 words spoken \u2014 about 4.0 hours of typing at 40 wpm you didn't do.")
+             .arg(QLocale().toString(9600)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(c.history);
+        HomeScreenModel home;
+        home.setModel(s.model.get());
+        EXPECT_EQ(s.stats.timeSaved(), c.timeSaved);
+        EXPECT_EQ(home.timeSaved(), c.timeSaved);
+        EXPECT_EQ(s.stats.tiles()->rows()[2].value, c.faster);
+        EXPECT_EQ(home.fasterThanTyping(), c.faster);
+        EXPECT_EQ(s.stats.savedSentence(), c.sentence);
+        EXPECT_EQ(s.stats.showCumulative(), c.chart);
+    }
+}
+
 TEST(StatsScreenModel, FollowsTheHistoryAndStepsTheTypingSpeed)
 {
     Screen s(sixtyDays());
@@ -339,6 +391,16 @@ TEST(StatsScreen, ShowsSixtyDays)
         // The panel under the hood opens collapsed.
         EXPECT_FALSE(item("internals")->isVisible());
         EXPECT_FALSE(item("internalsOff")->isVisible());
+        // The typing speed's stepper tells a screen reader its value and range.
+        QAccessibleInterface* stepper = QAccessible::queryAccessibleInterface(item("typingStepper"));
+        ASSERT_TRUE(stepper && stepper->valueInterface());
+        EXPECT_EQ(stepper->role(), QAccessible::SpinBox);
+        EXPECT_EQ(stepper->valueInterface()->currentValue().toInt(), 40);
+        EXPECT_EQ(stepper->valueInterface()->minimumValue().toInt(), 10);
+        EXPECT_EQ(stepper->valueInterface()->maximumValue().toInt(), 250);
+        s.stats.stepTypingSpeed(1);
+        drainEvents();
+        EXPECT_EQ(stepper->valueInterface()->currentValue().toInt(), 41);
         window->close();
     }
     DictationModelSingleton::provide(nullptr);

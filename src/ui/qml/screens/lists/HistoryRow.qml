@@ -44,6 +44,14 @@ Item {
     ListView.onPooled: copied = false
     height: slice.y + slice.height + (lastOfDay ? 22 : 0)
 
+    // The entry as its buttons name it to a screen reader: its time and
+    // first words ("9:41, “Send the draft to…”").
+    readonly property string spokenEntry: {
+        const words = row.text.trim().split(/\s+/)
+        const start = words.slice(0, 6).join(" ") + (words.length > 6 ? "…" : "")
+        return qsTr("%1, “%2”").arg(row.time).arg(start)
+    }
+
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Accessible.name: row.time + ": " + row.text
@@ -226,6 +234,7 @@ Item {
                     symbol: row.copied ? "checkmark" : "doc.on.doc"
                     tint: row.copied ? ThemeManager.palette.green : ThemeManager.palette.ink2
                     help: qsTr("Copy")
+                    accessibleName: qsTr("Copy the dictation of %1").arg(row.spokenEntry)
                     onClicked: {
                         if (!row.screen.copy(row.index))
                             return
@@ -240,7 +249,7 @@ Item {
                     implicitHeight: 22
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.ButtonMenu
-                    Accessible.name: qsTr("More actions")
+                    Accessible.name: qsTr("More actions for the dictation of %1").arg(row.spokenEntry)
                     Accessible.onPressAction: clicked()
                     background: Rectangle {
                         radius: 6
@@ -263,6 +272,7 @@ Item {
                     objectName: "deleteButton"
                     symbol: "trash"
                     help: qsTr("Delete")
+                    accessibleName: qsTr("Delete the dictation of %1").arg(row.spokenEntry)
                     Keys.onTabPressed: event => {
                         if (row.backwards(event))
                             event.accepted = false

@@ -3,12 +3,14 @@ import QtQuick.Controls
 import Vocelle
 
 // A small square icon button of a list row: a symbol in a tint on a framed
-// 22 × 22 tile; `help` is its tooltip and its accessible name.
+// 22 × 22 tile; `help` is its tooltip, `accessibleName` what a screen reader
+// says (the tooltip unless given).
 AbstractButton {
     id: root
     property string symbol
     property color tint: ThemeManager.palette.ink2
     property string help
+    property string accessibleName: help
 
     implicitWidth: 22
     implicitHeight: 22
@@ -18,7 +20,7 @@ AbstractButton {
     ToolTip.delay: 600
     ToolTip.text: help
     Accessible.role: Accessible.Button
-    Accessible.name: help
+    Accessible.name: accessibleName
     Accessible.onPressAction: if (enabled) clicked()
 
     background: Rectangle {
