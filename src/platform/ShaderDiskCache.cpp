@@ -38,12 +38,12 @@ Decision decide(const std::function<QString(const char*)>& variable,
     const bool driverChosen = !variable("MESA_SHADER_CACHE_DISABLE").isEmpty()
         || !variable("MESA_GLSL_CACHE_DISABLE").isEmpty();
     if (!driverChosen && shortOfRoom(driverFolder)) {
-        d.environment.append({"MESA_SHADER_CACHE_DISABLE", "true"});
-        d.environment.append({"MESA_GLSL_CACHE_DISABLE", "true"}); // its name in older drivers
+        d.environment.append(qMakePair(QByteArray("MESA_SHADER_CACHE_DISABLE"), QByteArray("true")));
+        d.environment.append(qMakePair(QByteArray("MESA_GLSL_CACHE_DISABLE"), QByteArray("true"))); // older drivers
     }
     // The toolkit's, in the cache folder.
     if (variable("QT_DISABLE_SHADER_DISK_CACHE").isEmpty() && shortOfRoom(cacheHome)) {
-        d.environment.append({"QT_DISABLE_SHADER_DISK_CACHE", "1"});
+        d.environment.append(qMakePair(QByteArray("QT_DISABLE_SHADER_DISK_CACHE"), QByteArray("1")));
         d.toolkitCacheOff = true;
     }
     return d;
