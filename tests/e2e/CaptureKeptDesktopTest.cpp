@@ -108,14 +108,14 @@ protected:
         return run->home() + QStringLiteral("/.vocelle/") + log.last().value(QLatin1String("audio")).toString();
     }
 
-    // The kept recording holds the sentence from its start, nearly all of
-    // its voiced seconds.
-    void expectWholeSentence(const QString& kept)
+    // The kept recording holds the sentence from its start, and at least
+    // `share` of its voiced seconds.
+    void expectWholeSentence(const QString& kept, double share = 0.9)
     {
         ASSERT_FALSE(kept.isEmpty()) << "no recording kept\n" << said();
         const double voiced = SpokenContent::voicedSeconds(kept);
-        EXPECT_GE(voiced, 0.9 * spokenVoiced) << "kept " << voiced << " of " << spokenVoiced << " voiced seconds\n"
-                                              << said();
+        EXPECT_GE(voiced, share * spokenVoiced) << "kept " << voiced << " of " << spokenVoiced << " voiced seconds\n"
+                                                << said();
         const auto placed = SpokenContent::keptStartsAt(kept, speech);
         ASSERT_TRUE(placed) << "nothing voiced kept\n" << said();
         EXPECT_GT(placed->correlation, 0.8);
@@ -142,29 +142,37 @@ protected:
 
 // One second into the speech the audio system moves the take's stream to
 // another live microphone, or the default microphone switches under it: the
-// take keeps what was said before and after.
+// take keeps what was said before and after. Moved to a source that hears
+// nothing, it is bound to its microphone again: what was said before the
+// move stays in the recording, the part after the rebind joins it.
 TEST_F(CaptureKeptDesktop, AMovedStreamKeepsEverySecond)
 {
-    // A second microphone that hears what the first hears.
+    // A second microphone that hears what the first hears, and one that
+    // hears nothing.
     const QString twin = pactl({"load-module", "module-remap-source", "source_name=kept_twin",
                                 "master=vocelle_mic_in.monitor", "source_properties=device.description=Twin-Microphone"});
+    const QString silent = pactl({"load-module", "module-null-source", "source_name=kept_silent"});
     ASSERT_FALSE(twin.isEmpty());
+    ASSERT_FALSE(silent.isEmpty());
     struct Restore {
-        QString module;
+        QStringList modules;
         ~Restore()
         {
             pactl({"set-default-source", "vocelle_mic"});
-            pactl({"unload-module", module});
+            for (const QString& m : modules)
+                pactl({"unload-module", m});
         }
-    } restore {twin};
+    } restore {{twin, silent}};
     ASSERT_NO_FATAL_FAILURE(start());
 
     const struct {
         const char* name;
         std::function<void()> disturb;
+        double share; // of the voiced seconds, at least
     } cases[] = {
-        {"moved to another microphone", [] { moveTheCapture(QStringLiteral("kept_twin")); }},
-        {"default switched", [] { pactl({"set-default-source", "kept_twin"}); }},
+        {"moved to another microphone", [] { moveTheCapture(QStringLiteral("kept_twin")); }, 0.9},
+        {"default switched", [] { pactl({"set-default-source", "kept_twin"}); }, 0.9},
+        {"moved to a silent source", [] { moveTheCapture(QStringLiteral("kept_silent")); }, 0.75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +183,7 @@ TEST_F(CaptureKeptDesktop, AMovedStreamKeepsEverySecond)
         c.disturb();
         spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
         pause(500);
-        expectWholeSentence(finish());
+        expectWholeSentence(finish(), c.share);
         run->waitUntilIdle(30000);
     }
 }
