@@ -496,11 +496,6 @@ void Recorder::evaluateDrift(const QString& reason)
     if (!capturing || serverAwaySince)
         return;
     const auto wanted = wantedInputID();
-    if (wanted && devices().canSetDefaultInput()) {
-        const auto def = devices().defaultInput();
-        if (!def || *def == 0 || *def != *wanted)
-            devices().setDefaultInput(*wanted);
-    }
     const quint32 bound = safeInputNode(true) ? engine->currentDevice() : 0;
     bool onWanted = true;
     const bool boundBluetooth = AudioDevices::isEffectivelyBluetooth(bound);
@@ -518,8 +513,18 @@ void Recorder::evaluateDrift(const QString& reason)
     }
     const bool running = engine && engine->isRunning();
     const bool unwantedBluetooth = boundBluetooth && !wantedBluetooth;
+    // A stream the audio system moved is followed where it went, and the
+    // default it may have followed is left as the user set it: pinning the
+    // old device again would move the stream back, and the next check would
+    // follow it there and pin again, moving it to and fro while each move
+    // drops what is on its way.
     if (std::exchange(streamMoved, false) && running && !unwantedBluetooth && followMove(bound))
         return;
+    if (wanted && devices().canSetDefaultInput()) {
+        const auto def = devices().defaultInput();
+        if (!def || *def == 0 || *def != *wanted)
+            devices().setDefaultInput(*wanted);
+    }
     if (running && onWanted && !unwantedBluetooth)
         return;
 
