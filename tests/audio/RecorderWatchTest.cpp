@@ -526,7 +526,7 @@ TEST_F(RecorderWatch, AReboundTakeKeepsItsFileWithWhatCameBefore)
     ASSERT_TRUE(path);
     const PulseTestServer::Wave kept = PulseTestServer::readWave(*path);
     EXPECT_EQ(kept.rate, 48000);
-    EXPECT_NEAR(double(kept.samples.size()) / 48000, 1.1, 0.01);
+    EXPECT_NEAR(double(kept.samples.size()) / 48000, 1.1, 0.03); // less what the resampler holds back
     // The tone throughout, before the rebind and after it.
     for (const double at : { 0.05, 0.5, 1.0 }) {
         float peak = 0;
