@@ -505,6 +505,9 @@ private:
     void autoStopFired(const QString& reason);
     // The recorder found its microphone muted (or sound came after that).
     void micMuteReported(bool muted);
+    // The recorder waits for the audio server (or it is back).
+    void audioServerAwayReported(bool away);
+    static QString serverAwayNotice();
     void runReleaseFeedCheck(bool beta);
     // Publishes the version a read of the feed found, when it is newer.
     void takeFeedAnswer(const ReleaseFeedAnswer& answer);
@@ -623,6 +626,7 @@ private:
     float inputLevel_ = 0;
     bool inputMuted_ = false;
     QString statusBeforeMute_;
+    QString statusBeforeServerAway_;
     std::optional<QString> pasteFallbackText_;
     QList<HistoryEntry> history_;
     int historyWrites_ = 0; // changes queued whose answer has not come back

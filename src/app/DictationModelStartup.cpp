@@ -141,6 +141,10 @@ DictationModel::DictationModel(DictationServices services, QObject* parent)
         if (self)
             self->micMuteReported(muted);
     };
+    services_.recorder->onServerAway = [self](bool away) {
+        if (self)
+            self->audioServerAwayReported(away);
+    };
 
     // 19-21.
     registerHotKey();
@@ -167,6 +171,7 @@ DictationModel::~DictationModel()
         services_.recorder->onCaptureLost = nullptr;
         services_.recorder->onLevel = nullptr;
         services_.recorder->onInputMuted = nullptr;
+        services_.recorder->onServerAway = nullptr;
     }
     // History changes still on their way reach the file before the session ends.
     History::flush();
@@ -276,6 +281,25 @@ void DictationModel::micMuteReported(bool muted)
     } else if (status_ == notice) {
         setStatus(statusBeforeMute_);
     }
+}
+
+// While the audio server is away the take waits for it, and says so; once
+// it is back the take says what it said before.
+void DictationModel::audioServerAwayReported(bool away)
+{
+    const QString notice = serverAwayNotice();
+    if (away && isRecording_ && status_ != notice) {
+        statusBeforeServerAway_ = status_;
+        setStatus(notice);
+        A11yAnnounce::say(notice, false);
+    } else if (!away && status_ == notice) {
+        setStatus(statusBeforeServerAway_);
+    }
+}
+
+QString DictationModel::serverAwayNotice()
+{
+    return QStringLiteral("Waiting for the audio system\u2026");
 }
 
 QString DictationModel::mutedNotice()

@@ -60,4 +60,7 @@ public:
     std::function<void(float)> onLevel;
     // The microphone turned out muted (true), or sound came after that (false).
     std::function<void(bool)> onInputMuted;
+    // The audio server stopped answering and the take waits for it (true),
+    // or it is back (false).
+    std::function<void(bool)> onServerAway;
 };

@@ -23,6 +23,10 @@ PulseRecorder::PulseRecorder()
         if (onInputMuted)
             onInputMuted(muted);
     };
+    recorder_->onServerAway = [this](bool away) {
+        if (onServerAway)
+            onServerAway(away);
+    };
 }
 
 PulseRecorder::~PulseRecorder() = default;

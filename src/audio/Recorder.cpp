@@ -67,6 +67,7 @@ Recorder::~Recorder()
         stop();
     cancel(firstBufferWatchdog);
     cancel(pendingDriftCheck);
+    cancel(serverPoll);
     stopDeviceWatch();
     engine.reset();
 }
@@ -132,6 +133,9 @@ std::optional<Recorder::StartError> Recorder::start()
         speechFrames = 0;
     }
     rebindsThisRecording = 0;
+    serverAwaySince.reset();
+    serverWasAway = false;
+    cancel(serverPoll);
     rebindBudgetLogged = false;
     captureLostFired = false;
     zerosRebound = false;
@@ -338,6 +342,8 @@ std::optional<QString> Recorder::stop()
     capturing = false;
     cancel(firstBufferWatchdog);
     cancel(pendingDriftCheck);
+    cancel(serverPoll);
+    serverAwaySince.reset();
     recordingTarget.reset();
     stopDeviceWatch();
     {
@@ -359,7 +365,7 @@ std::optional<QString> Recorder::stop()
         peak = peakAmp;
     }
     // No summary before the first take.
-    if (!startDiag.isEmpty() && (frames == 0 || peak < 0.002f || rebindsThisRecording > 0 || followedMove)) {
+    if (!startDiag.isEmpty() && (frames == 0 || peak < 0.002f || interrupted())) {
         micLog(startDiag);
         micLog(stopSummary(frames, peak));
     }

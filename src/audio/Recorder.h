@@ -50,6 +50,10 @@ public:
     // first buffer waiting before it is rebuilt, in seconds.
     static constexpr double lateFirstBufferLimit = 5.0;
     static constexpr quint32 tapBufferFrames = 4096;
+    // An audio server that stops answering (restarting) is asked again this
+    // often, and waited for this long, in seconds.
+    static constexpr double serverPollInterval = 0.1;
+    static constexpr double serverWaitLimit = 30.0;
 
     explicit Recorder(QObject* parent = nullptr);
     // With a clock of the caller's (which must outlive the recorder).
@@ -63,6 +67,9 @@ public:
     // The input turned out muted in the audio system (true), or sound came
     // after that (false).
     std::function<void(bool)> onInputMuted;
+    // The audio server stopped answering and the take waits for it (true),
+    // or it is back and the take goes on (false).
+    std::function<void(bool)> onServerAway;
 
     // Set before each start.
     bool autoStop = false;
@@ -74,7 +81,7 @@ public:
     // file is left behind).
     std::optional<StartError> start();
     // Ends the take; the path of the take's recording file, the one file
-    // the take leaves (a rebind removes the file it replaces). The caller
+    // the take leaves (a rebind goes on writing it). The caller
     // removes or keeps it.
     std::optional<QString> stop();
     // A copy of the stream from `from`, `count` samples or to the end.
@@ -88,7 +95,7 @@ public:
     static AudioEngine::Format streamFormat();
     // The current (or last) take's capture was cut and bound again, or
     // moved to another device: part of what was said may not be in it.
-    bool interrupted() const { return rebindsThisRecording > 0 || followedMove; }
+    bool interrupted() const { return rebindsThisRecording > 0 || followedMove || serverWasAway; }
     // The take's input was found muted in the audio system, with no sound
     // since.
     bool inputMuted() const
@@ -137,6 +144,8 @@ private:
     bool followMove(quint32 bound);
     void rebind(const QString& reason, std::optional<quint32> target);
     void declareCaptureLost(const QString& reason);
+    bool awaitServer();
+    void pollServer();
     void startDeviceWatch();
     void stopDeviceWatch();
     void handleDrift(const QString& reason);
@@ -173,6 +182,9 @@ private:
     bool armed = false;        // stateLock
     SilenceDetector silence;   // stateLock
     std::shared_ptr<AudioClock::Work> firstBufferWatchdog;
+    std::optional<double> serverAwaySince; // the audio server stopped answering then; waited for
+    bool serverWasAway = false;            // this take waited for the audio server
+    std::shared_ptr<AudioClock::Work> serverPoll;
 
     // Facts of the current start for its summary line.
     bool bindChosen = false;

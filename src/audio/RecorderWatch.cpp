@@ -5,13 +5,10 @@
 #include "audio/MicLog.h"
 #include "audio/MicRouter.h"
 #include "audio/Recorder.h"
-#include "audio/RecordingFile.h"
-#include "audio/RecordingFolder.h"
 #include "audio/StreamConverter.h"
 #include "platform/AudioDeviceService.h"
 #include "platform/AudioPlatform.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QStringList>
 
@@ -288,7 +285,7 @@ void Recorder::rebindOrLose(const QString& reason)
         ++rebindsThisRecording;
         lastRebindAt = clock->now();
         rebind(reason, wantedInputID());
-    } else {
+    } else if (!awaitServer()) {
         declareCaptureLost(reason);
     }
 }
@@ -337,7 +334,8 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target)
 
     [&] {
         if (!safeInputNode(true)) {
-            micLog(QStringLiteral("REBIND: new engine has no usable input node — capture ends here"));
+            if (!awaitServer())
+                micLog(QStringLiteral("REBIND: new engine has no usable input node — capture ends here"));
             return;
         }
         if (target)
@@ -355,22 +353,8 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target)
             silence.sampleRate = format->sampleRate;
         }
         streamConverter = std::make_unique<StreamConverter>(format->sampleRate);
-        const QString location = RecordingFolder::newRecordingPath();
-        std::shared_ptr<RecordingFile> created;
-        if (!RecordingFolder::ensure().isEmpty())
-            created = RecordingFile::create(location, *format, nullptr);
-        {
-            std::lock_guard lock(stateLock);
-            file = created;
-        }
-        // The take goes on in the new file; the one before is of no more use
-        // (the stream holds all of the take). Without a new file the take
-        // keeps the one it has.
-        if (created) {
-            if (url)
-                QFile::remove(*url);
-            url = location;
-        }
+        // The take goes on in the file it has, which holds what was said
+        // before: the file converts buffers of another format to its own.
 
         std::optional<QString> failure;
         if (const auto raised = AudioSafety::trap(QStringLiteral("installTap (rebind)"), [&] {
@@ -391,8 +375,68 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target)
             micLog(QStringLiteral("REBIND: engine restart failed — ") + *failure);
     }();
 
-    if (capturing)
+    if (capturing && !serverAwaySince)
         armFirstBufferWatchdog();
+}
+
+// A rebind that found no input because the audio server does not answer
+// (it is restarting) waits for the server instead: nothing is wrong with the
+// microphone, so the rebind is not counted, and the server is asked again
+// every tenth of a second, so that capture goes on as soon as it is back.
+// True while the take waits (or, the wait over, it was declared lost).
+bool Recorder::awaitServer()
+{
+    if (!serverAwaySince) {
+        if (!engine || engine->serverAnswers())
+            return false;
+        serverAwaySince = clock->now();
+        serverWasAway = true;
+        rebindsThisRecording = std::max<qint64>(0, rebindsThisRecording - 1);
+        // A server that starts again numbers its devices anew: what this
+        // take knew by number is found again by name once it is back.
+        recordingTarget.reset();
+        savedDefaultInput.reset();
+        savedSampleRate.reset();
+        micLog(QStringLiteral("audio server: not answering — waiting for it to come back"));
+        post([this] {
+            if (onServerAway)
+                onServerAway(true);
+        });
+    } else if (clock->now() - *serverAwaySince >= serverWaitLimit) {
+        serverAwaySince.reset();
+        declareCaptureLost(QStringLiteral("audio server away for %1s").arg(qint64(serverWaitLimit)));
+        return true;
+    }
+    cancel(firstBufferWatchdog);
+    cancel(pendingDriftCheck);
+    cancel(serverPoll);
+    QPointer<Recorder> self(this);
+    serverPoll = clock->after(serverPollInterval, [self] {
+        if (self)
+            self->pollServer();
+    });
+    return true;
+}
+
+void Recorder::pollServer()
+{
+    serverPoll.reset();
+    if (!capturing || !serverAwaySince)
+        return;
+    // Back once it answers with an input to capture from: a server that has
+    // just started may not have its devices yet.
+    if (!engine || !safeInputNode(false)) {
+        awaitServer();
+        return;
+    }
+    micLog(QStringLiteral("audio server: back after %1ms — binding again")
+               .arg(qint64(std::llround((clock->now() - *serverAwaySince) * 1000))));
+    serverAwaySince.reset();
+    post([this] {
+        if (onServerAway)
+            onServerAway(false);
+    });
+    rebind(QStringLiteral("audio server back"), wantedInputID());
 }
 
 void Recorder::declareCaptureLost(const QString& reason)
@@ -433,7 +477,7 @@ void Recorder::stopDeviceWatch()
 
 void Recorder::handleDrift(const QString& reason)
 {
-    if (!capturing)
+    if (!capturing || serverAwaySince)
         return;
     pendingDriftReason = reason;
     cancel(pendingDriftCheck);
@@ -449,14 +493,9 @@ void Recorder::handleDrift(const QString& reason)
 
 void Recorder::evaluateDrift(const QString& reason)
 {
-    if (!capturing)
+    if (!capturing || serverAwaySince)
         return;
     const auto wanted = wantedInputID();
-    if (wanted && devices().canSetDefaultInput()) {
-        const auto def = devices().defaultInput();
-        if (!def || *def == 0 || *def != *wanted)
-            devices().setDefaultInput(*wanted);
-    }
     const quint32 bound = safeInputNode(true) ? engine->currentDevice() : 0;
     bool onWanted = true;
     const bool boundBluetooth = AudioDevices::isEffectivelyBluetooth(bound);
@@ -474,8 +513,18 @@ void Recorder::evaluateDrift(const QString& reason)
     }
     const bool running = engine && engine->isRunning();
     const bool unwantedBluetooth = boundBluetooth && !wantedBluetooth;
+    // A stream the audio system moved is followed where it went, and the
+    // default it may have followed is left as the user set it: pinning the
+    // old device again would move the stream back, and the next check would
+    // follow it there and pin again, moving it to and fro while each move
+    // drops what is on its way.
     if (std::exchange(streamMoved, false) && running && !unwantedBluetooth && followMove(bound))
         return;
+    if (wanted && devices().canSetDefaultInput()) {
+        const auto def = devices().defaultInput();
+        if (!def || *def == 0 || *def != *wanted)
+            devices().setDefaultInput(*wanted);
+    }
     if (running && onWanted && !unwantedBluetooth)
         return;
 
@@ -494,5 +543,6 @@ void Recorder::evaluateDrift(const QString& reason)
         }
         return;
     }
-    declareCaptureLost(QStringLiteral("engine stopped: ") + reason);
+    if (!awaitServer())
+        declareCaptureLost(QStringLiteral("engine stopped: ") + reason);
 }

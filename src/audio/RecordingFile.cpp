@@ -1,9 +1,12 @@
 #include "audio/RecordingFile.h"
 
+#include "audio/StreamConverter.h"
+
 #include <QFile>
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,7 +37,7 @@ std::shared_ptr<RecordingFile> RecordingFile::create(const QString& path, const 
         return fail(QStringLiteral("Could not create the recording file: ") + QString::fromUtf8(sf_strerror(nullptr)));
     std::shared_ptr<RecordingFile> result(new RecordingFile);
     result->m_file = file;
-    result->m_channels = format.channels;
+    result->m_format = format;
     return result;
 }
 
@@ -46,7 +49,27 @@ RecordingFile::~RecordingFile()
 
 bool RecordingFile::write(const AudioEngine::Buffer& buffer)
 {
-    if (!m_file || !buffer.data || buffer.channels != m_channels || buffer.frames <= 0)
+    if (!m_file || !buffer.data || buffer.channels == 0 || buffer.frames <= 0)
         return false;
+    // A buffer that does not say its rate is in the file's.
+    if (buffer.channels != m_format.channels || (buffer.sampleRate > 0 && buffer.sampleRate != m_format.sampleRate))
+        return writeConverted(buffer);
     return sf_writef_float(m_file, buffer.data, buffer.frames) == buffer.frames;
+}
+
+bool RecordingFile::writeConverted(const AudioEngine::Buffer& buffer)
+{
+    if (!(buffer.sampleRate > 0))
+        return false;
+    if (!m_converter || m_converter->inputRate() != buffer.sampleRate)
+        m_converter = std::make_unique<StreamConverter>(buffer.sampleRate, m_format.sampleRate);
+    const float* mono = nullptr;
+    size_t count = 0;
+    if (!m_converter->convert(buffer, mono, count))
+        return false;
+    const size_t channels = m_format.channels;
+    m_frames.resize(count * channels);
+    for (size_t i = 0; i < count; ++i)
+        std::fill_n(m_frames.begin() + qsizetype(i * channels), channels, mono[i]);
+    return sf_writef_float(m_file, m_frames.data(), sf_count_t(count)) == sf_count_t(count);
 }

@@ -1,16 +1,17 @@
 #include "audio/StreamConverter.h"
 
-StreamConverter::StreamConverter(double inputRate)
+StreamConverter::StreamConverter(double inputRate, double outputRate)
     : m_inputRate(inputRate)
+    , m_outputRate(outputRate)
 {
-    if (!(inputRate > 0))
+    if (!(inputRate > 0) || !(outputRate > 0))
         return;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     // Minimum phase: the resampler holds back about 6 ms instead of 50, and
     // what it holds is lost when the take ends.
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, SOXR_MINIMUM_PHASE);
     soxr_error_t error = nullptr;
-    m_soxr = soxr_create(inputRate, streamRate, 1, &error, &io, &quality, nullptr);
+    m_soxr = soxr_create(inputRate, outputRate, 1, &error, &io, &quality, nullptr);
     if (error) {
         soxr_delete(m_soxr);
         m_soxr = nullptr;
@@ -22,9 +23,9 @@ StreamConverter::~StreamConverter()
     soxr_delete(m_soxr);
 }
 
-quint32 StreamConverter::capacity(double inputRate, qint64 frames)
+quint32 StreamConverter::capacity(double inputRate, qint64 frames, double outputRate)
 {
-    return quint32(streamRate / inputRate * double(frames)) + 32;
+    return quint32(outputRate / inputRate * double(frames)) + 32;
 }
 
 bool StreamConverter::convert(const AudioEngine::Buffer& buffer, const float*& out, size_t& count)
@@ -42,7 +43,7 @@ bool StreamConverter::convert(const AudioEngine::Buffer& buffer, const float*& o
             m_channel[i] = buffer.data[i * buffer.channels];
         input = m_channel.data();
     }
-    const size_t room = capacity(m_inputRate, buffer.frames);
+    const size_t room = capacity(m_inputRate, buffer.frames, m_outputRate);
     if (m_output.size() < room)
         m_output.resize(room);
     size_t used = 0;

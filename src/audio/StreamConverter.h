@@ -6,14 +6,15 @@
 
 #include <vector>
 
-// Converts captured buffers to the recognition stream: 16 kHz, mono (the
-// first channel), 32-bit float, at the resampler's highest quality. It
-// keeps its state from one buffer to the next and is never flushed.
+// Converts captured buffers to the recognition stream: 16 kHz (or another
+// output rate), mono (the first channel), 32-bit float, at the resampler's
+// highest quality. It keeps its state from one buffer to the next and is
+// never flushed.
 class StreamConverter {
 public:
     static constexpr double streamRate = 16000;
 
-    explicit StreamConverter(double inputRate);
+    explicit StreamConverter(double inputRate, double outputRate = streamRate);
     ~StreamConverter();
     StreamConverter(const StreamConverter&) = delete;
     StreamConverter& operator=(const StreamConverter&) = delete;
@@ -21,8 +22,8 @@ public:
     bool isValid() const { return m_soxr != nullptr; }
     double inputRate() const { return m_inputRate; }
 
-    // Output capacity for a buffer: 16000 ÷ rate × frames, plus 32 frames.
-    static quint32 capacity(double inputRate, qint64 frames);
+    // Output capacity for a buffer: output rate ÷ rate × frames, plus 32 frames.
+    static quint32 capacity(double inputRate, qint64 frames, double outputRate = streamRate);
 
     // Converts one buffer; the result stays valid until the next call.
     // False when the conversion failed (the block is lost).
@@ -30,6 +31,7 @@ public:
 
 private:
     double m_inputRate;
+    double m_outputRate;
     soxr_t m_soxr = nullptr;
     std::vector<float> m_channel;
     std::vector<float> m_output;

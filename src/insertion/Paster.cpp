@@ -22,6 +22,11 @@ namespace {
 
 constexpr auto kRemotePause = 100ms;
 constexpr auto kKeyPressPause = 30ms;
+// Keys sent while the user still holds a modifier (the dictation shortcut's,
+// when its take ended before the release) would reach the target with it:
+// the paste waits for the release, this long at most.
+constexpr qint64 kModifiersWaitMs = 10000;
+constexpr auto kModifiersPoll = 20ms;
 // How long a target gets to answer a ping before it is taken for busy.
 constexpr int kPingMs = 300;
 // Borrowed keys keep their symbols this long after the last press.
@@ -562,6 +567,16 @@ QCoro::Task<Untaken> whenUntaken(Services s, std::optional<RunningApp> into, QSt
     co_return out;
 }
 
+QCoro::Task<> modifiersReleased(KeyEvents& keys)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (keys.modifiersHeld() && waited.elapsed() < kModifiersWaitMs) {
+        auto pause = QCoro::sleepFor(kModifiersPoll);
+        co_await pause;
+    }
+}
+
 } // namespace
 
 QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Services s)
@@ -581,6 +596,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
                            "no key events");
     }
+    QCoro::Task<> released = modifiersReleased(*s.keys);
+    co_await std::move(released);
     if (s.keys->typesInsteadOfPasting()) {
         QCoro::Task<Outcome> typing = typeInto(text, into, s, clock);
         Outcome typed;

@@ -63,6 +63,8 @@ public:
     // Whether the device the capture is on is muted in the audio system;
     // none where that is not known.
     virtual std::optional<bool> inputMuted() { return std::nullopt; }
+    // Whether the audio system answers at all (it may be restarting).
+    virtual bool serverAnswers() { return true; }
 
     enum class Change {
         reconfigured, // the capture may have stopped or changed devices

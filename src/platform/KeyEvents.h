@@ -17,6 +17,10 @@ public:
     // Releases every modifier the user still holds (e.g. from the hot key).
     virtual void releaseHeldModifiers() = 0;
 
+    // Whether the user holds a modifier key down now (false where that
+    // cannot be known).
+    virtual bool modifiersHeld() { return false; }
+
     // Posts one key press or release; false when nothing could be posted.
     virtual bool post(Key key, bool down) = 0;
 

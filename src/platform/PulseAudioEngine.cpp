@@ -229,6 +229,12 @@ std::optional<bool> PulseAudioEngine::inputMuted()
     return s ? std::optional<bool>(s->muted) : std::nullopt;
 }
 
+bool PulseAudioEngine::serverAnswers()
+{
+    PulseConnection::Lock lock(m_control);
+    return m_control.context() != nullptr;
+}
+
 void PulseAudioEngine::stop()
 {
     closeStream();

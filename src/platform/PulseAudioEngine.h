@@ -31,6 +31,7 @@ public:
     bool isRunning() override;
     bool isFlowing() override;
     std::optional<bool> inputMuted() override;
+    bool serverAnswers() override;
     void setConfigurationChangeHandler(std::function<void(Change)> handler) override;
 
 private:

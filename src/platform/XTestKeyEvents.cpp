@@ -210,6 +210,26 @@ void XTestKeyEvents::releaseHeldModifiers()
     XSync(dpy, False);
 }
 
+bool XTestKeyEvents::modifiersHeld()
+{
+    Display* dpy = X11Connection::display();
+    if (!dpy)
+        return false;
+    char keys[32] = {};
+    XQueryKeymap(dpy, keys);
+    XModifierKeymap* map = XGetModifierMapping(dpy);
+    if (!map)
+        return false;
+    bool held = false;
+    for (int i = 0; i < 8 * map->max_keypermod && !held; ++i) {
+        const KeyCode code = map->modifiermap[i];
+        // Keys down, not locks on: Caps Lock counts only while pressed.
+        held = code != 0 && (keys[code / 8] & (1 << (code % 8)));
+    }
+    XFreeModifiermap(map);
+    return held;
+}
+
 bool XTestKeyEvents::post(Key key, bool down)
 {
     if (!available())

@@ -10,6 +10,7 @@ class XTestKeyEvents final : public KeyEvents {
 public:
     bool available() override;
     void releaseHeldModifiers() override;
+    bool modifiersHeld() override;
     bool post(Key key, bool down) override;
     void flush() override;
     qsizetype typeText(const QString& text) override;

@@ -250,7 +250,9 @@ TEST_F(RecorderPulse, KeepsRecordingWhenItsMicrophoneGoesAway)
 }
 
 // A take on the system default follows it when it changes mid-take (the
-// server moves the stream, or the device watch rebinds it).
+// server moves the stream, or the device watch rebinds it), and leaves the
+// default as the user set it: setting the old one again would move the
+// stream back, and each move drops what is on its way.
 TEST_F(RecorderPulse, FollowsTheSystemDefaultMidTake)
 {
     REQUIRE_PULSE_SERVER();
@@ -266,8 +268,12 @@ TEST_F(RecorderPulse, FollowsTheSystemDefaultMidTake)
     EXPECT_EQ(speechFrames(), 0);
     pactl({ "set-default-source", "test_new_default" });
     const bool followed = waitFor([&] { return speechFrames() > 0; }, 20000);
+    pump(1500); // a few of the device watch's checks
+    const QString defaultAfter = pactl({ "get-default-source" });
     pactl({ "set-default-source", "vocelle_mic" });
     EXPECT_TRUE(followed) << micLogLines().join('\n').toStdString();
+    EXPECT_EQ(defaultAfter, "test_new_default");
+    EXPECT_LE(micLogLines().filter(QRegularExpression("^moved: ")).size(), 1) << micLogLines().join('\n').toStdString();
     recorder.stop();
     for (const QString& line : micLogLines())
         EXPECT_FALSE(line.startsWith("CAPTURE LOST")) << line.toStdString();

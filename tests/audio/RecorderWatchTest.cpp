@@ -1,5 +1,6 @@
 #include "fakes/FakeAudioClock.h"
 #include "fakes/FakeAudioPlatform.h"
+#include "audio/PulseTestServer.h"
 #include "audio/RecorderTestSupport.h"
 #include "audio/RecordingFolder.h"
 
@@ -179,8 +180,8 @@ TEST_F(RecorderWatch, RecoveredTakeIsSummarisedAtStop)
     EXPECT_TRUE(log[log.size() - 3].startsWith("REBIND 1/4"));
     EXPECT_TRUE(log[log.size() - 2].startsWith("start uid=(system default)"));
     EXPECT_EQ(log.last(), "stop frames=4800 dur=0.1s peak=0.3000 rebinds=1 (recovered)");
-    // The stream went on across the rebind; the file the rebind replaced is
-    // gone, and each take leaves its one file.
+    // The stream and the file went on across the rebind: each take leaves
+    // its one file.
     EXPECT_FALSE(recorder.snapshot(0).empty());
     QStringList left = QDir(RecordingFolder::path()).entryList(QDir::Files);
     QStringList expected { QFileInfo(firstFile).fileName(), QFileInfo(*path).fileName() };
@@ -502,4 +503,96 @@ TEST_F(RecorderWatch, AMutedMicrophoneIsSaidAndTheTakeGoesOn)
         EXPECT_FALSE(recorder.inputMuted());
         recorder.stop();
     }
+}
+
+// A rebind keeps the take's recording file, which holds what was said
+// before it; the new capture's buffers go on in it, converted to its format
+// where the new device gives another rate and channel count.
+TEST_F(RecorderWatch, AReboundTakeKeepsItsFileWithWhatCameBefore)
+{
+    ASSERT_FALSE(recorder.start());
+    engine().deliver(audio.buffer()); // 0.1 s at 48 kHz, mono
+    platform.capture.configure = [this](FakeAudioEngine& e) {
+        e.defaultDevice = [this] { return devices.defaultIn.value_or(0); };
+        e.client = e.hardware = AudioEngine::Format { 16000, 2 };
+    };
+    engine().running = false;
+    engine().reconfigure();
+    clock.advance(0.5);
+    ASSERT_EQ(lines("REBIND").size(), 1);
+    const TestAudio after = TestAudio::tone(16000, 0.3f, 2, 16000); // 1 s
+    engine().deliver(after.buffer());
+    const auto path = recorder.stop();
+    ASSERT_TRUE(path);
+    const PulseTestServer::Wave kept = PulseTestServer::readWave(*path);
+    EXPECT_EQ(kept.rate, 48000);
+    EXPECT_NEAR(double(kept.samples.size()) / 48000, 1.1, 0.03); // less what the resampler holds back
+    // The tone throughout, before the rebind and after it.
+    for (const double at : { 0.05, 0.5, 1.0 }) {
+        float peak = 0;
+        for (size_t i = size_t(at * 48000); i < size_t(at * 48000) + 480; ++i)
+            peak = std::max(peak, std::abs(kept.samples[i]));
+        EXPECT_NEAR(peak, 0.3f, 0.03f) << at;
+    }
+    EXPECT_EQ(QDir(RecordingFolder::path()).entryList(QDir::Files).size(), 1);
+}
+
+// The audio server goes away mid-take (it restarts): the take waits for it,
+// says so, and asks again every tenth of a second, so capture goes on as
+// soon as the server answers with its microphone; the wait counts as no
+// rebind, and the take is never ended for it within the wait's bound.
+TEST_F(RecorderWatch, ATakeWaitsForTheAudioServerAndGoesOnAtOnce)
+{
+    bool server = true;
+    platform.capture.configure = [&](FakeAudioEngine& e) {
+        e.defaultDevice = [this] { return devices.defaultIn.value_or(0); };
+        e.server = [&] { return server; };
+    };
+    std::vector<bool> said;
+    recorder.onServerAway = [&](bool away) { said.push_back(away); };
+    ASSERT_FALSE(recorder.start());
+    engine().deliver(audio.buffer());
+
+    server = false;
+    engine().running = false;
+    engine().reconfigure();
+    clock.advance(0.5);
+    processEvents();
+    EXPECT_EQ(said, std::vector<bool> { true });
+    EXPECT_EQ(lines("audio server"), QStringList { "audio server: not answering — waiting for it to come back" });
+    // Away for twenty seconds: no rebind is spent, nothing is lost.
+    clock.advance(20);
+    EXPECT_EQ(lines("REBIND").size(), 1);
+    EXPECT_EQ(lost, 0);
+
+    // Back, but its devices not yet there: still waiting.
+    engine().node = false;
+    server = true;
+    clock.advance(0.1);
+    clock.advance(0.1);
+    EXPECT_EQ(lines("REBIND").size(), 1);
+    engine().node = true;
+    clock.advance(0.1);
+    processEvents();
+    EXPECT_EQ(said, (std::vector<bool> { true, false }));
+    EXPECT_EQ(lines("REBIND").size(), 2);
+    EXPECT_TRUE(lines("REBIND").last().startsWith("REBIND 0/4 (audio server back)"));
+    ASSERT_TRUE(engine().running);
+    engine().deliver(audio.buffer());
+    clock.advance(5);
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(recorder.interrupted());
+    recorder.stop();
+    EXPECT_TRUE(clock.pending().empty());
+
+    // A server that does not come back within the bound ends the take.
+    ASSERT_FALSE(recorder.start());
+    server = false;
+    engine().running = false;
+    engine().reconfigure();
+    clock.advance(Recorder::serverWaitLimit + 1);
+    processEvents();
+    EXPECT_EQ(lost, 1);
+    recorder.stop();
+    server = true;
 }

@@ -49,6 +49,14 @@ QString pulseDir()
     return qEnvironmentVariable("VOCELLE_TEST_PULSE_DIR");
 }
 
+// The program under test: this build's, or another build's named by
+// VOCELLE_E2E_APP (to compare two builds on the same trials).
+QString appPath()
+{
+    const QString other = qEnvironmentVariable("VOCELLE_E2E_APP");
+    return other.isEmpty() ? QStringLiteral(VOCELLE_APP_PATH) : other;
+}
+
 Display* keyboard()
 {
     static Display* const display = XOpenDisplay(nullptr);
@@ -189,7 +197,7 @@ bool EndToEndRun::launch(QString* why)
     statuses_.clear();
     output_.clear();
     pending_.clear();
-    app_.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    app_.start(appPath(), {});
     if (!app_.waitForStarted(5000))
         return fail(QStringLiteral("vocelle did not start"));
     if (!waitForStatus(QStringLiteral("Ready"), 120000))
@@ -396,7 +404,7 @@ int EndToEndRun::startAgain(int ms, QString* output)
     QProcess again;
     again.setProcessEnvironment(app_.processEnvironment());
     again.setProcessChannelMode(QProcess::MergedChannels);
-    again.start(QStringLiteral(VOCELLE_APP_PATH), {});
+    again.start(appPath(), {});
     const bool ended = again.waitForFinished(ms);
     *output = QString::fromUtf8(again.readAll());
     if (!ended) {
@@ -409,6 +417,6 @@ int EndToEndRun::startAgain(int ms, QString* output)
 bool EndToEndRun::hotKeyCommand(const QString& action)
 {
     QProcess p;
-    p.start(QStringLiteral(VOCELLE_APP_PATH), {QStringLiteral("--hotkey"), action});
+    p.start(appPath(), {QStringLiteral("--hotkey"), action});
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

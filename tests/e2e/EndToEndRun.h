@@ -48,6 +48,7 @@ public:
         QString text;
     };
 
+    // VOCELLE_E2E_APP names another build of the program to run instead.
     // With VOCELLE_E2E_KEEP set, the temporary home folder (settings,
     // history, logs) is left behind for a look afterwards.
     explicit EndToEndRun(Setup setup);

@@ -5,11 +5,11 @@
 // it in History with its audio; the Brainstorm text comes back after a quit.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/SpokenContent.h"
 #include "e2e/SpokenDictation.h"
 #include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"
 #include "platform/WindowStack.h"
-#include "speech/RecordingFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,25 +29,6 @@
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-
-// Seconds of a sound file above the speech level: 20-ms frames whose RMS
-// passes 0.01; -1 when the file cannot be read.
-double voicedSeconds(const QString& file)
-{
-    const auto samples = RecordingFile::read16kMono(file);
-    if (!samples)
-        return -1;
-    constexpr size_t frame = 320;
-    int voiced = 0;
-    for (size_t at = 0; at + frame <= samples->size(); at += frame) {
-        double sum = 0;
-        for (size_t i = at; i < at + frame; ++i)
-            sum += double((*samples)[i]) * (*samples)[i];
-        if (std::sqrt(sum / frame) > 0.01)
-            ++voiced;
-    }
-    return voiced * 0.02;
-}
 
 // The recording streams the process holds open on the audio server.
 int recordStreams(qint64 pid)
@@ -209,8 +190,8 @@ TEST_F(WorkKeptDesktop, QuitWhileListeningKeepsWhatWasSaid)
     EXPECT_EQ(log.first().value("stop").toString(), "quit");
     const QString audio = log.first().value("audio").toString();
     ASSERT_FALSE(audio.isEmpty()) << "no recording kept";
-    const double spoken = voicedSeconds(speech);
-    const double kept = voicedSeconds(run.home() + QStringLiteral("/.vocelle/") + audio);
+    const double spoken = SpokenContent::voicedSeconds(speech);
+    const double kept = SpokenContent::voicedSeconds(run.home() + QStringLiteral("/.vocelle/") + audio);
     ASSERT_GT(spoken, 1.0);
     EXPECT_GE(kept, 0.9 * spoken) << "kept " << kept << " of " << spoken << " voiced seconds";
 }

@@ -31,6 +31,8 @@ public:
     // What the audio system says of the capture.
     bool flowing = false;
     std::optional<bool> muted;
+    // The audio server answers (false: it is away, and so is the input).
+    std::function<bool()> server = [] { return true; };
     Tap tapBlock;
     std::optional<Format> tapFormat;
     quint32 tapFrames = 0;
@@ -64,6 +66,8 @@ public:
     {
         if (nodeFault)
             throw *nodeFault;
+        if (!server())
+            throw Fault { QStringLiteral("AudioServerError"), QStringLiteral("Connection refused") };
         return node;
     }
     quint32 currentDevice() override { return bound ? bound : defaultDevice(); }
@@ -101,6 +105,8 @@ public:
             throw *startFault;
         if (startError)
             return startError;
+        if (!server())
+            return QStringLiteral("Connection refused");
         running = true;
         return std::nullopt;
     }
@@ -113,6 +119,7 @@ public:
     bool isRunning() override { return running; }
     bool isFlowing() override { return running && flowing; }
     std::optional<bool> inputMuted() override { return muted; }
+    bool serverAnswers() override { return server(); }
     void setConfigurationChangeHandler(std::function<void(Change)> handler) override
     {
         onConfiguration = std::move(handler);

@@ -19,12 +19,19 @@
 //                                             on a full cache folder, a dictation in
 //                                             each (as root: a mount namespace of
 //                                             its own holds the small disks)
+//   vocelle_reliability --returns 20          the audio server restarted while the key
+//                       [--away-ms 300]       is held, the sentence said half a second
+//                                             after it answers again
+//   vocelle_reliability --away 5              the same with the sentence said before
+//                       [--away-ms 6000]      too, the server away for six seconds
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
-// for the others, how each take ended (and, for moves, how much of each
-// disturbed hold the take kept).
+// for the others, how each take ended; for moves and the audio server's
+// returns, what each take's kept recording holds of the sentence (training
+// audio on): its voiced seconds and where in the sentence it starts.
 #include "e2e/EndToEndRun.h"
+#include "e2e/SpokenContent.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -379,23 +386,62 @@ int takes(EndToEndRun& app, Trials& trials, int count, int rebindEvery, bool res
     return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
 }
 
-// Seconds of sound in a file (0 when unreadable).
-double fileSeconds(const QString& path)
+// The recording the last take kept (training audio on); empty when none.
+QString keptRecording(EndToEndRun& app, qsizetype recordsBefore)
 {
-    SF_INFO info {};
-    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!f)
-        return 0;
-    sf_close(f);
-    return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0;
+    const QList<QJsonObject> log = app.trainingLog();
+    if (log.size() <= recordsBefore || !log.last().contains(QLatin1String("audio")))
+        return {};
+    return app.home() + QStringLiteral("/.vocelle/") + log.last().value(QLatin1String("audio")).toString();
 }
 
-// Takes one after another; in every second one, 0.6 s into the speech, the
-// program's stream is moved to the other live microphone or to a silent
-// source, or the default microphone is switched (each in turn). What each
-// take kept comes from the recorder's summary in mic.log where it wrote one,
-// else from the take's recording (kept with the training log), which then
-// holds all of it.
+// What a kept recording holds of the sentence: its voiced seconds and where
+// in the sentence it starts.
+struct Content {
+    double voiced = -1; // -1: nothing kept
+    std::optional<SpokenContent::Placement> placed;
+    QString text() const
+    {
+        if (voiced < 0)
+            return QStringLiteral("no recording kept");
+        return QStringLiteral("kept %1 voiced s, %2").arg(voiced, 0, 'f', 2)
+            .arg(placed ? QStringLiteral("starting %1 s into the sentence (correlation %2)")
+                              .arg(placed->startsAt, 0, 'f', 2).arg(placed->correlation, 0, 'f', 2)
+                        : QStringLiteral("nothing of the sentence"));
+    }
+};
+
+Content contentOf(const QString& kept, const QString& speech)
+{
+    Content c;
+    if (kept.isEmpty())
+        return c;
+    c.voiced = SpokenContent::voicedSeconds(kept);
+    c.placed = SpokenContent::keptStartsAt(kept, speech);
+    return c;
+}
+
+double median(QList<double> all)
+{
+    if (all.isEmpty())
+        return 0;
+    std::sort(all.begin(), all.end());
+    return all.at(all.size() / 2);
+}
+
+QString endingsText(const QMap<QString, int>& endings)
+{
+    QStringList parts;
+    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
+        parts.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+    return parts.join(QStringLiteral(", "));
+}
+
+// Takes one after another; in every second one, one second into the speech,
+// the program's stream is moved to the other live microphone or to a silent
+// source, or the default microphone is switched (each in turn). Each take is
+// judged by the recording it kept: its voiced seconds against the median of
+// the undisturbed takes, and where in the sentence it starts.
 int moves(EndToEndRun& app, Trials& trials, int count)
 {
     const QString twin = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
@@ -407,19 +453,24 @@ int moves(EndToEndRun& app, Trials& trials, int count)
                              QStringLiteral("default switched")};
     bool defaultIsTwin = false; // takes start on the default microphone
     QMap<QString, int> endings;
-    QMap<QString, int> disturbedEndings;
-    QList<double> shares;     // kept of the hold, disturbed takes
-    QList<double> calmShares; // and the others
+    struct Disturbed {
+        int take;
+        QString kind;
+        Content content;
+    };
+    QList<Disturbed> disturbedTakes;
+    QList<double> calm; // voiced seconds of the undisturbed takes
+    QList<double> calmStarts;
     for (int i = 1; i <= count; ++i) {
         const qint64 logOffset = QFileInfo(app.home() + QStringLiteral("/.vocelle/mic.log")).size();
+        const qsizetype records = app.trainingLog().size();
         if (!trials.listen(i, endings))
             continue;
-        const qint64 listeningAt = trials.listeningAt();
         std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
         const bool disturbed = i % 2 == 0;
         const QString kind = disturbed ? kinds.at((i / 2 - 1) % kinds.size()) : QString();
         if (disturbed) {
-            pause(600);
+            pause(1500); // the player's own start, then a second of speech
             if (kind == kinds.at(2)) {
                 defaultIsTwin = !defaultIsTwin;
                 run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"),
@@ -431,26 +482,20 @@ int moves(EndToEndRun& app, Trials& trials, int count)
         }
         spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
         pause(300);
-        const qint64 releasedAt = app.nowMs();
         const Take take = trials.finish(120000);
         ++endings[take.ending];
-        const double held = double(releasedAt - listeningAt) / 1000.0;
+        const Content content = contentOf(keptRecording(app, records), trials.speech());
         const Summary summary = summaryIn(micLogFrom(app.home(), logOffset));
-        double seconds = summary.seconds;
-        const QList<QJsonObject> log = app.trainingLog();
-        if (seconds < 0 && take.landed && !log.isEmpty() && log.last().contains(QLatin1String("audio")))
-            seconds = fileSeconds(app.home() + QStringLiteral("/.vocelle/") + log.last().value(QLatin1String("audio")).toString());
-        QString kept = QStringLiteral("not measured");
-        if (seconds > 0) {
-            kept = QStringLiteral("kept %1 s of a %2 s hold (%3%), %4 moves followed, %5 rebinds")
-                       .arg(seconds, 0, 'f', 1).arg(held, 0, 'f', 1)
-                       .arg(qRound(100 * seconds / held)).arg(summary.moved).arg(summary.rebinds);
-            (disturbed ? shares : calmShares).append(seconds / held);
+        if (disturbed) {
+            disturbedTakes.append({i, kind, content});
+        } else if (content.voiced >= 0) {
+            calm.append(content.voiced);
+            if (content.placed)
+                calmStarts.append(content.placed->startsAt);
         }
-        if (disturbed)
-            ++disturbedEndings[kind + QStringLiteral(": ") + take.ending];
-        say(QStringLiteral("take %1%2: %3; %4").arg(i).arg(disturbed ? QStringLiteral(" (") + kind + u')' : QString(),
-                                                          kept, take.ending));
+        say(QStringLiteral("take %1%2: %3; %4 moves followed, %5 rebinds; %6")
+                .arg(i).arg(disturbed ? QStringLiteral(" (") + kind + u')' : QString(), content.text())
+                .arg(summary.moved).arg(summary.rebinds).arg(take.ending));
         if (!app.running()) {
             say(QStringLiteral("the program ended"));
             return 1;
@@ -460,25 +505,97 @@ int moves(EndToEndRun& app, Trials& trials, int count)
     run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("vocelle_mic")});
     run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), silent});
     run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), twin});
+
+    const double calmMedian = median(calm);
+    say(QStringLiteral("takes: %1; ended: %2\nundisturbed: %3 measured, median %4 voiced s kept, median start %5 s")
+            .arg(count).arg(endingsText(endings)).arg(calm.size()).arg(calmMedian, 0, 'f', 2)
+            .arg(median(calmStarts), 0, 'f', 2));
+    for (const QString& kind : kinds) {
+        int n = 0, lostMore = 0, lateStart = 0, none = 0;
+        QList<double> shares;
+        double worstStart = 0;
+        for (const Disturbed& d : disturbedTakes) {
+            if (d.kind != kind)
+                continue;
+            ++n;
+            if (d.content.voiced < 0) {
+                ++none;
+                continue;
+            }
+            shares.append(calmMedian > 0 ? d.content.voiced / calmMedian : 0);
+            lostMore += calmMedian - d.content.voiced > 0.3 ? 1 : 0;
+            const double at = d.content.placed ? d.content.placed->startsAt : 99;
+            lateStart += at > 0.3 ? 1 : 0;
+            worstStart = std::max(worstStart, at);
+        }
+        std::sort(shares.begin(), shares.end());
+        say(QStringLiteral("%1: %2 takes, %3 without a recording; lost more than 0.3 voiced s against the median: "
+                           "%4; kept audio starting later than 0.3 s into the sentence: %5 (latest %6 s); kept of "
+                           "the median: least %7%, median %8%")
+                .arg(kind).arg(n).arg(none).arg(lostMore).arg(lateStart).arg(worstStart, 0, 'f', 2)
+                .arg(shares.isEmpty() ? 0 : qRound(100 * shares.first()))
+                .arg(qRound(100 * median(shares))));
+    }
+    return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
+}
+
+// Takes with the audio server killed while the key is held and let up
+// again after `awayMs`; the sentence is said half a second after the server
+// answers again (and, with `speakBefore`, once before it goes). Each take
+// is judged by the recording it kept and by how it ended.
+int serverAway(EndToEndRun& app, Trials& trials, int count, int awayMs, bool speakBefore)
+{
+    QMap<QString, int> endings;
+    const double spoken = SpokenContent::voicedSeconds(trials.speech()) * (speakBefore ? 2 : 1);
+    QList<double> shares;
+    int lateStart = 0, waitingSaid = 0;
+    for (int i = 1; i <= count; ++i) {
+        const qsizetype records = app.trainingLog().size();
+        if (!trials.listen(i, endings))
+            continue;
+        if (speakBefore)
+            EndToEndRun::playAndWait(trials.speech());
+        else
+            pause(500);
+        if (!EndToEndRun::stopAudioServer()) {
+            say(QStringLiteral("take %1: the audio server did not stop").arg(i));
+            return 1;
+        }
+        pause(awayMs);
+        if (!EndToEndRun::restoreAudioServer()) {
+            say(QStringLiteral("take %1: the audio server did not come back").arg(i));
+            return 1;
+        }
+        pause(500);
+        EndToEndRun::playAndWait(trials.speech());
+        pause(300);
+        const bool waited = trials.seen().contains(QStringLiteral("Waiting for the audio system\u2026"));
+        waitingSaid += waited ? 1 : 0;
+        const Take take = trials.finish(120000);
+        ++endings[take.ending];
+        const Content content = contentOf(keptRecording(app, records), trials.speech());
+        if (content.voiced >= 0)
+            shares.append(content.voiced / spoken);
+        // The speech after the return, from its start (it is all there is
+        // to place when nothing was said before).
+        if (!speakBefore && (!content.placed || content.placed->startsAt > 0.3))
+            ++lateStart;
+        say(QStringLiteral("take %1: %2 of %3 voiced s said%4; %5").arg(i).arg(content.text())
+                .arg(spoken, 0, 'f', 2).arg(waited ? QStringLiteral("; waiting was said") : QString(), take.ending));
+        if (!app.running()) {
+            say(QStringLiteral("the program ended"));
+            return 1;
+        }
+        app.waitUntilIdle(60000);
+    }
     std::sort(shares.begin(), shares.end());
-    std::sort(calmShares.begin(), calmShares.end());
-    QStringList summary;
-    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
-        summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
-    QStringList disturbedSummary;
-    for (auto it = disturbedEndings.cbegin(); it != disturbedEndings.cend(); ++it)
-        disturbedSummary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
-    const auto spread = [](const QList<double>& all) {
-        const auto at = [&](double q) {
-            return QStringLiteral("%1%").arg(qRound(100 * all.at(qsizetype(q * double(all.size() - 1)))));
-        };
-        return all.isEmpty() ? QStringLiteral("none measured")
-                             : QStringLiteral("least %1, median %2, most %3 (%4 measured)")
-                                   .arg(at(0), at(0.5), at(1)).arg(all.size());
-    };
-    say(QStringLiteral("takes: %1; ended: %2\ndisturbed: %3\nkept of the hold: disturbed takes %4; others %5")
-            .arg(count).arg(summary.join(QStringLiteral(", ")), disturbedSummary.join(QStringLiteral(", ")),
-                            spread(shares), spread(calmShares)));
+    say(QStringLiteral("takes: %1, server away %2 ms each; ended: %3; waiting said in %4; kept of the voiced "
+                       "seconds said: least %5%, median %6%%7")
+            .arg(count).arg(awayMs).arg(endingsText(endings)).arg(waitingSaid)
+            .arg(shares.isEmpty() ? 0 : qRound(100 * shares.first())).arg(qRound(100 * median(shares)))
+            .arg(speakBefore ? QString()
+                             : QStringLiteral("; kept audio starting later than 0.3 s into the sentence: %1")
+                                   .arg(lateStart)));
     return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
 }
 
@@ -579,21 +696,34 @@ int main(int argc, char** argv)
                       QStringLiteral("n")});
     parser.addOption({QStringLiteral("full-disks"), QStringLiteral("Starts and dictations on a full data folder and a "
                                                                    "full cache folder.")});
+    parser.addOption({QStringLiteral("returns"),
+                      QStringLiteral("Takes with the audio server restarted, the sentence said after its return."),
+                      QStringLiteral("n")});
+    parser.addOption({QStringLiteral("away"),
+                      QStringLiteral("Takes with the sentence said, the audio server away, the sentence said again."),
+                      QStringLiteral("n")});
+    parser.addOption({QStringLiteral("away-ms"), QStringLiteral("How long the audio server stays away."),
+                      QStringLiteral("ms")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
     EndToEndRun::Setup setup;
-    // The moves' figures read what each take kept from its recording.
-    if (parser.isSet(QStringLiteral("moves")))
+    // Moves and the server's returns are judged by what each take's
+    // recording kept.
+    const bool byContent = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("returns"))
+        || parser.isSet(QStringLiteral("away"));
+    if (byContent) {
+        setup.settings.insert(QStringLiteral("logTraining"), true);
         setup.settings.insert(QStringLiteral("keepTrainingAudio"), true);
+    }
     setup.speechModel = QStringLiteral("parakeet-v2");
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
     setup.style = QStringLiteral("raw");
     QTemporaryDir folder;
-    // The moves' holds are longer, as a sentence of a few seconds is.
+    // Those holds are longer, as a sentence of a few seconds is.
     const QString speech = EndToEndRun::speak(
-        parser.isSet(QStringLiteral("moves"))
+        byContent
             ? QStringLiteral("Send the report to the team by Friday, and remind everyone about the budget meeting.")
             : QStringLiteral("Send the report to the team by Friday."),
         folder.path());
@@ -619,6 +749,14 @@ int main(int argc, char** argv)
         return moves(app, trials, parser.value(QStringLiteral("moves")).toInt());
     if (parser.isSet(QStringLiteral("full-disks")))
         return fullDisks(app, trials);
+    if (parser.isSet(QStringLiteral("returns")))
+        return serverAway(app, trials, parser.value(QStringLiteral("returns")).toInt(),
+                          parser.isSet(QStringLiteral("away-ms")) ? parser.value(QStringLiteral("away-ms")).toInt() : 300,
+                          false);
+    if (parser.isSet(QStringLiteral("away")))
+        return serverAway(app, trials, parser.value(QStringLiteral("away")).toInt(),
+                          parser.isSet(QStringLiteral("away-ms")) ? parser.value(QStringLiteral("away-ms")).toInt() : 6000,
+                          true);
     say(parser.helpText());
     return 2;
 }
