@@ -302,11 +302,13 @@ bool DictationModel::releaseStops(double pressedAt) const
     if (!(speech.sampleRate > 0))
         return false;
     const double speechMs = double(speech.speechFrames) / speech.sampleRate * 1000.0;
+    if (held < holdThreshold || recorded < minHoldRecording)
+        return false;
     // Too little speech makes a hold a tap: that is for a silent hold. A
     // take whose capture was cut or moved may not have heard what was said
-    // meanwhile, and its release ends it all the same.
-    const bool heard = speechMs >= 200 || services_.recorder->captureInterrupted();
-    return held >= holdThreshold && recorded >= minHoldRecording && heard;
+    // meanwhile, nor one whose microphone is muted: their release ends them
+    // all the same.
+    return speechMs >= 200 || services_.recorder->captureInterrupted() || services_.recorder->checkMuted();
 }
 
 void DictationModel::hotKeyReleased()
