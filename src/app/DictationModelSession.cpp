@@ -24,6 +24,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,33 @@ constexpr int previewIntervalMs = 850;
 constexpr qint64 previewMinPending = 12'000;
 constexpr qint64 freezeAbovePending = 400'000;
 constexpr qint64 freezeChunk = 160'000;
+
+// The stretch of a long take the live preview fixes next, from the fixed
+// point: one chunk. A chunk with speech in it heard as nothing (most often
+// one that starts in the middle of a word) is not fixed as silence: it is
+// tried again together with the next chunk, once that has come, up to three
+// chunks; after that the rest of the take is left to the final
+// transcription, which keeps the text in order.
+struct FreezeSpan {
+    static constexpr qint64 most = 3 * freezeChunk;
+    qint64 samples = freezeChunk;
+    bool given = false; // up
+
+    // Whether to fix it now: as much as a chunk's worth of pending audio
+    // above the freezing point stays behind it for the preview.
+    bool due(qint64 pending) const { return !given && pending - samples > freezeAbovePending - freezeChunk; }
+    // The samples fixed by what the span was heard as (0: none yet).
+    qint64 heard(const QString& text, bool speech)
+    {
+        if (!text.isEmpty() || !speech)
+            return std::exchange(samples, freezeChunk);
+        if (samples >= most)
+            given = true;
+        else
+            samples += freezeChunk;
+        return 0;
+    }
+};
 
 // Rounds to the nearest integer, halves away from zero; 0 for unusable values.
 qint64 roundedMs(double ms)
@@ -396,11 +424,7 @@ void DictationModel::startStreamLoop()
     streamCancelled_ = cancelled;
     [](QPointer<DictationModel> self, std::shared_ptr<bool> cancelled) -> QCoro::Task<> {
         const auto running = [&] { return self && !*cancelled && self->isRecording_; };
-        // Cleared when a chunk with speech in it was heard as nothing (most
-        // often one that starts in the middle of a word): it is not fixed as
-        // silence but stays in the tail, which the final transcription
-        // covers, and so do all later samples, to keep the text in order.
-        bool freezing = true;
+        FreezeSpan span;
         while (running()) {
             QCoro::Task<> wait = self->services_.sleep(previewIntervalMs);
             co_await std::move(wait);
@@ -414,8 +438,8 @@ void DictationModel::startStreamLoop()
             // A pass that gave way to other model work (an answer being
             // written) heard nothing yet: its chunk stays unfixed and is
             // tried again at the next turn.
-            if (freezing && pending > freezeAbovePending) {
-                std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, freezeChunk);
+            if (span.due(pending)) {
+                std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, span.samples);
                 const bool speech = SilenceDetector::holdsSpeech(chunk);
                 QCoro::Task<std::optional<QString>> chunkHeard = engine->preview(std::move(chunk), QString());
                 const std::optional<QString> text = co_await std::move(chunkHeard);
@@ -423,10 +447,9 @@ void DictationModel::startStreamLoop()
                     co_return;
                 if (!text)
                     continue;
-                freezing = !text->isEmpty() || !speech;
-                if (freezing) {
+                if (const qint64 fixed = span.heard(*text, speech)) {
                     self->frozenText_ = joinedNonEmpty(self->frozenText_, *text);
-                    self->frozenSamples_ += freezeChunk;
+                    self->frozenSamples_ += fixed;
                 }
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
@@ -538,10 +561,7 @@ void DictationModel::endAndProcess()
         c.autoSubmit = !clash && (held & SessionDesktop::optionFlag);
     const std::optional<QString> file = services_.recorder->stop();
     if (!file) {
-        setStatus(restingStatus());
-        setSession(SessionKind::idle);
-        services_.shell->hideHud();
-        endTake();
+        endWithoutRecording();
         return;
     }
     setBusy(true);
@@ -744,6 +764,16 @@ void DictationModel::endAndProcess()
                 self->services_.desktop->pressReturn();
         }
     }(QPointer<DictationModel>(this), c, cancelled, flight, std::move(landed), std::move(before));
+}
+
+void DictationModel::endWithoutRecording()
+{
+    setStatus(restingStatus());
+    setSession(SessionKind::idle);
+    services_.shell->hideHud();
+    endTake();
+    // A dictation that could not be inserted behind this take is offered now.
+    offerHeldFallback();
 }
 
 void DictationModel::cancel()

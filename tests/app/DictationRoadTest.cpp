@@ -134,33 +134,37 @@ TEST(DictationModel, TranscriptionChoice)
 }
 
 // A long recording's preview fixes 10-s chunks; one heard as nothing is
-// fixed as silence only when it is quiet, else the final transcription
-// starts at it.
+// fixed as silence only when it is quiet, else it is tried again with the
+// next chunk, and what is fixed then is left out of the final
+// transcription.
 TEST(DictationModel, LivePreviewFreezesOnlySilentChunksHeardAsNothing)
 {
     struct Case {
         const char* name;
         float level;
+        QStringList chunkTexts; // what each chunk pass hears
         qint64 finalSize;
-        int previewsAfterTwoPasses;
+        const char* partial; // after two passes
     };
     const Case cases[] = {
-        {"quiet chunks", 0.0f, 280000, 4},
-        {"chunk with speech", 0.1f, 600000, 3}, // tried once, then the tail alone
+        {"quiet chunks", 0.0f, {"", ""}, 280000, "hello"},
+        {"speech heard with the next chunk", 0.1f, {"", "again"}, 280000, "again hello"},
+        {"speech heard as nothing twice", 0.1f, {"", ""}, 600000, "hello"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Road r;
         r.fakes.recorder->level = c.level;
         r.fakes.recorder->samples = 600000;
-        r.fakes.engine->chunkText = QString();
+        r.fakes.engine->chunkTexts = c.chunkTexts;
         r.start();
         r.wait(0.85);
         r.wait(0.85);
-        EXPECT_EQ(r.fakes.engine->previewCalls, c.previewsAfterTwoPasses) << c.name;
-        EXPECT_EQ(r.model->partial().toStdString(), "hello") << c.name;
+        EXPECT_EQ(r.fakes.engine->previewCalls, 4); // a chunk and the tail, twice
+        EXPECT_EQ(r.model->partial().toStdString(), c.partial);
         r.stop();
-        ASSERT_EQ(r.fakes.engine->sampleSizes.size(), 1) << c.name;
-        EXPECT_EQ(r.fakes.engine->sampleSizes[0], c.finalSize) << c.name;
+        ASSERT_EQ(r.fakes.engine->sampleSizes.size(), 1);
+        EXPECT_EQ(r.fakes.engine->sampleSizes[0], c.finalSize);
     }
 }
 
@@ -329,11 +333,11 @@ TEST(DictationModel, APressWhileProcessingRecordsTheNextDictation)
 // A dictation landing behind the next one's recording that could only be
 // left on the clipboard is offered like any other: the recording keeps its
 // status and pill, and once that take has ended (inserted, not inserted
-// either, or cancelled) the earlier text waits on the pill with its Copy
+// either, cancelled, or without a recording) the earlier text waits on the pill with its Copy
 // button. One that did land is watched for the user's correction.
 TEST(DictationModel, ADictationLandingBehindTheNextOneIsOfferedOrWatched)
 {
-    enum class Next { lands, fails, cancelled };
+    enum class Next { lands, fails, cancelled, noRecording };
     struct Case {
         const char* name;
         const char* firstLands; // its paste's outcome
@@ -344,6 +348,7 @@ TEST(DictationModel, ADictationLandingBehindTheNextOneIsOfferedOrWatched)
         {"next one lands", "clipboard-only", Next::lands, "hello world"},
         {"next one fails too", "clipboard-only", Next::fails, "hello world second take"},
         {"next one cancelled", "clipboard-only", Next::cancelled, "hello world"},
+        {"next one left no recording", "clipboard-only", Next::noRecording, "hello world"},
         {"first one lands", "system-events", Next::lands, nullptr},
     };
     for (const Case& c : cases) {
@@ -376,6 +381,7 @@ TEST(DictationModel, ADictationLandingBehindTheNextOneIsOfferedOrWatched)
             EXPECT_FALSE(r.model->pasteFallbackText());
             r.wait(1.6);
         } else {
+            r.fakes.recorder->makesFile = c.next != Next::noRecording;
             r.wait(12.0);
             r.releaseKey();
             drainEvents();
