@@ -78,6 +78,13 @@ QString joinedNonEmpty(const QString& a, const QString& b)
     return a + QLatin1Char(' ') + b;
 }
 
+// A live-preview pass over the stream from `from`: after fixed text it may
+// begin in the middle of a word.
+QCoro::Task<std::optional<QString>> previewFrom(SpeechEngine& engine, std::vector<float> samples, qint64 from)
+{
+    return from > 0 ? engine.previewRest(std::move(samples), QString()) : engine.preview(std::move(samples), QString());
+}
+
 // Says a dictation's processing is over, however it ended: the next one
 // may land.
 struct LandingDone {
@@ -441,7 +448,7 @@ void DictationModel::startStreamLoop()
             if (span.due(pending)) {
                 std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, span.samples);
                 const bool speech = SilenceDetector::holdsSpeech(chunk);
-                QCoro::Task<std::optional<QString>> chunkHeard = engine->preview(std::move(chunk), QString());
+                QCoro::Task<std::optional<QString>> chunkHeard = previewFrom(*engine, std::move(chunk), m.frozenSamples_);
                 const std::optional<QString> text = co_await std::move(chunkHeard);
                 if (!running())
                     co_return;
@@ -453,7 +460,8 @@ void DictationModel::startStreamLoop()
                 }
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
-            QCoro::Task<std::optional<QString>> tailHeard = engine->preview(std::move(tail), QString());
+            QCoro::Task<std::optional<QString>> tailHeard
+                = previewFrom(*engine, std::move(tail), self->frozenSamples_);
             const std::optional<QString> preview = co_await std::move(tailHeard);
             if (!running())
                 co_return;
