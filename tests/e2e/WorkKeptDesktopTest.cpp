@@ -5,11 +5,11 @@
 // it in History with its audio; the Brainstorm text comes back after a quit.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/KeptAudio.h"
 #include "e2e/SpokenDictation.h"
 #include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"
 #include "platform/WindowStack.h"
-#include "speech/RecordingFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,42 +23,14 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <cmath>
 #include <memory>
+
+using KeptAudio::recordStreams;
+using KeptAudio::voicedSeconds;
 
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-
-// Seconds of a sound file above the speech level: 20-ms frames whose RMS
-// passes 0.01; -1 when the file cannot be read.
-double voicedSeconds(const QString& file)
-{
-    const auto samples = RecordingFile::read16kMono(file);
-    if (!samples)
-        return -1;
-    constexpr size_t frame = 320;
-    int voiced = 0;
-    for (size_t at = 0; at + frame <= samples->size(); at += frame) {
-        double sum = 0;
-        for (size_t i = at; i < at + frame; ++i)
-            sum += double((*samples)[i]) * (*samples)[i];
-        if (std::sqrt(sum / frame) > 0.01)
-            ++voiced;
-    }
-    return voiced * 0.02;
-}
-
-// The recording streams the process holds open on the audio server.
-int recordStreams(qint64 pid)
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("source-outputs")});
-    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
-        return -1;
-    return int(QString::fromUtf8(pactl.readAllStandardOutput())
-                   .count(QStringLiteral("application.process.id = \"%1\"").arg(pid)));
-}
 
 // The text of the named field of the application, as a screen reader reads it.
 QString fieldText(AppUi& ui, const QString& name)
