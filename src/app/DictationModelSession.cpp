@@ -42,18 +42,18 @@ constexpr qint64 freezeChunk = 160'000;
 struct FreezeSpan {
     static constexpr qint64 most = 3 * freezeChunk;
     qint64 samples = freezeChunk;
-    bool given = false; // up
+    bool gaveUp = false;
 
-    // Whether to fix it now: as much as a chunk's worth of pending audio
-    // above the freezing point stays behind it for the preview.
-    bool due(qint64 pending) const { return !given && pending - samples > freezeAbovePending - freezeChunk; }
+    // Whether to fix it now: when more than 15 s of pending audio would be
+    // left after it, as after one chunk fixed above 25 s.
+    bool due(qint64 pending) const { return !gaveUp && pending - samples > freezeAbovePending - freezeChunk; }
     // The samples fixed by what the span was heard as (0: none yet).
     qint64 heard(const QString& text, bool speech)
     {
         if (!text.isEmpty() || !speech)
             return std::exchange(samples, freezeChunk);
         if (samples >= most)
-            given = true;
+            gaveUp = true;
         else
             samples += freezeChunk;
         return 0;
