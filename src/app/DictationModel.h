@@ -587,6 +587,8 @@ private:
     // What every end of a take does: no Escape, no processing of its own,
     // no key still counted as held.
     void endTake();
+    // A dictation's stop found no recording: the session is idle again.
+    void endWithoutRecording();
     // A paste reported as failed that the target may still take: when it
     // does, the offer to copy the text goes away.
     void watchLateLanding(std::shared_ptr<LateLanding> late);

@@ -298,15 +298,17 @@ bool DictationModel::releaseStops(double pressedAt) const
     const double now = services_.monotonicSeconds();
     const double held = now - pressedAt;
     const double recorded = now - *recStart_;
+    if (held < holdThreshold || recorded < minHoldRecording)
+        return false;
     const DictationRecorder::Speech speech = services_.recorder->speech();
     if (!(speech.sampleRate > 0))
         return false;
     const double speechMs = double(speech.speechFrames) / speech.sampleRate * 1000.0;
     // Too little speech makes a hold a tap: that is for a silent hold. A
     // take whose capture was cut or moved may not have heard what was said
-    // meanwhile, and its release ends it all the same.
-    const bool heard = speechMs >= 200 || services_.recorder->captureInterrupted();
-    return held >= holdThreshold && recorded >= minHoldRecording && heard;
+    // meanwhile, nor one whose microphone is muted: their release ends them
+    // all the same.
+    return speechMs >= 200 || services_.recorder->captureInterrupted() || services_.recorder->checkMuted();
 }
 
 void DictationModel::hotKeyReleased()

@@ -24,6 +24,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,7 +32,33 @@ constexpr int previewIntervalMs = 850;
 constexpr qint64 previewMinPending = 12'000;
 constexpr qint64 freezeAbovePending = 400'000;
 constexpr qint64 freezeChunk = 160'000;
-constexpr qint64 freezeLongest = 480'000; // the decoder's window
+
+// The stretch of a long take the live preview fixes next, from the fixed
+// point: one chunk. A chunk with speech in it heard as nothing (most often
+// one that starts in the middle of a word) is not fixed as silence: it is
+// tried again together with the next chunk, once that has come, up to three
+// chunks; after that the rest of the take is left to the final
+// transcription, which keeps the text in order.
+struct FreezeSpan {
+    static constexpr qint64 most = 3 * freezeChunk;
+    qint64 samples = freezeChunk;
+    bool gaveUp = false;
+
+    // Whether to fix it now: when more than 15 s of pending audio would be
+    // left after it, as after one chunk fixed above 25 s.
+    bool due(qint64 pending) const { return !gaveUp && pending - samples > freezeAbovePending - freezeChunk; }
+    // The samples fixed by what the span was heard as (0: none yet).
+    qint64 heard(const QString& text, bool speech)
+    {
+        if (!text.isEmpty() || !speech)
+            return std::exchange(samples, freezeChunk);
+        if (samples >= most)
+            gaveUp = true;
+        else
+            samples += freezeChunk;
+        return 0;
+    }
+};
 
 // Rounds to the nearest integer, halves away from zero; 0 for unusable values.
 qint64 roundedMs(double ms)
@@ -49,6 +76,13 @@ QString joinedNonEmpty(const QString& a, const QString& b)
     if (b.isEmpty())
         return a;
     return a + QLatin1Char(' ') + b;
+}
+
+// A live-preview pass over the stream from `from`: after fixed text it may
+// begin in the middle of a word.
+QCoro::Task<std::optional<QString>> previewFrom(SpeechEngine& engine, std::vector<float> samples, qint64 from)
+{
+    return from > 0 ? engine.previewRest(std::move(samples), QString()) : engine.preview(std::move(samples), QString());
 }
 
 // Says a dictation's processing is over, however it ended: the next one
@@ -397,13 +431,7 @@ void DictationModel::startStreamLoop()
     streamCancelled_ = cancelled;
     [](QPointer<DictationModel> self, std::shared_ptr<bool> cancelled) -> QCoro::Task<> {
         const auto running = [&] { return self && !*cancelled && self->isRecording_; };
-        // What is fixed next: one chunk. A chunk with speech in it heard as
-        // nothing (most often one that starts in the middle of a word) is not
-        // fixed as silence; once the next chunk boundary has passed, it is
-        // tried again with the next chunk, up to the decoder's window. Past
-        // that, it and all later samples stay in the tail, which the final
-        // transcription covers (0), to keep the text in order.
-        qint64 span = freezeChunk;
+        FreezeSpan span;
         while (running()) {
             QCoro::Task<> wait = self->services_.sleep(previewIntervalMs);
             co_await std::move(wait);
@@ -417,25 +445,23 @@ void DictationModel::startStreamLoop()
             // A pass that gave way to other model work (an answer being
             // written) heard nothing yet: its chunk stays unfixed and is
             // tried again at the next turn.
-            if (span > 0 && pending > freezeAbovePending + span - freezeChunk) {
-                std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, span);
+            if (span.due(pending)) {
+                std::vector<float> chunk = m.services_.recorder->snapshot(m.frozenSamples_, span.samples);
                 const bool speech = SilenceDetector::holdsSpeech(chunk);
-                QCoro::Task<std::optional<QString>> chunkHeard = engine->preview(std::move(chunk), QString());
+                QCoro::Task<std::optional<QString>> chunkHeard = previewFrom(*engine, std::move(chunk), m.frozenSamples_);
                 const std::optional<QString> text = co_await std::move(chunkHeard);
                 if (!running())
                     co_return;
                 if (!text)
                     continue;
-                if (text->isEmpty() && speech) {
-                    span = span < freezeLongest ? span + freezeChunk : 0;
-                } else {
+                if (const qint64 fixed = span.heard(*text, speech)) {
                     self->frozenText_ = joinedNonEmpty(self->frozenText_, *text);
-                    self->frozenSamples_ += span;
-                    span = freezeChunk;
+                    self->frozenSamples_ += fixed;
                 }
             }
             std::vector<float> tail = self->services_.recorder->snapshot(self->frozenSamples_, std::nullopt);
-            QCoro::Task<std::optional<QString>> tailHeard = engine->preview(std::move(tail), QString());
+            QCoro::Task<std::optional<QString>> tailHeard
+                = previewFrom(*engine, std::move(tail), self->frozenSamples_);
             const std::optional<QString> preview = co_await std::move(tailHeard);
             if (!running())
                 co_return;
@@ -543,13 +569,7 @@ void DictationModel::endAndProcess()
         c.autoSubmit = !clash && (held & SessionDesktop::optionFlag);
     const std::optional<QString> file = services_.recorder->stop();
     if (!file) {
-        setStatus(restingStatus());
-        setSession(SessionKind::idle);
-        services_.shell->hideHud();
-        endTake();
-        // A dictation that could not be inserted behind this take is
-        // offered now.
-        offerHeldFallback();
+        endWithoutRecording();
         return;
     }
     setBusy(true);
@@ -752,6 +772,16 @@ void DictationModel::endAndProcess()
                 self->services_.desktop->pressReturn();
         }
     }(QPointer<DictationModel>(this), c, cancelled, flight, std::move(landed), std::move(before));
+}
+
+void DictationModel::endWithoutRecording()
+{
+    setStatus(restingStatus());
+    setSession(SessionKind::idle);
+    services_.shell->hideHud();
+    endTake();
+    // A dictation that could not be inserted behind this take is offered now.
+    offerHeldFallback();
 }
 
 void DictationModel::cancel()

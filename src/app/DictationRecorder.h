@@ -48,6 +48,10 @@ public:
     // The current (or last) take's microphone was found muted in the audio
     // system, with no sound since.
     virtual bool inputMuted() const { return false; }
+    // Asks the audio system now whether the take's microphone is muted, and
+    // says so (onInputMuted) when that is news; where it cannot be asked,
+    // inputMuted().
+    virtual bool checkMuted() { return inputMuted(); }
     virtual Stream stream() const = 0;
     // Deletes recordings an earlier run left in the temporary folder.
     virtual void sweepOrphanRecordings() = 0;

@@ -70,6 +70,11 @@ bool PulseRecorder::inputMuted() const
     return recorder_->inputMuted();
 }
 
+bool PulseRecorder::checkMuted()
+{
+    return recorder_->checkMuted();
+}
+
 DictationRecorder::Stream PulseRecorder::stream() const
 {
     std::lock_guard<std::mutex> lock(recorder_->samplesLock);

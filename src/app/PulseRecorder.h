@@ -21,6 +21,7 @@ public:
     Speech speech() const override;
     bool captureInterrupted() const override;
     bool inputMuted() const override;
+    bool checkMuted() override;
     Stream stream() const override;
     void sweepOrphanRecordings() override;
     std::optional<QString> connectedDeviceName(const QString& uid) const override;

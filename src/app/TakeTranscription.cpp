@@ -28,6 +28,16 @@ QString joined(const QString& frozenText, const QString& rest)
     return frozenText.isEmpty() ? rest : frozenText + QLatin1Char(' ') + rest;
 }
 
+// The tail's text; after fixed text the tail may begin in the middle of a
+// word.
+QCoro::Task<QString> tailOf(SpeechEngine& engine, const QString& frozenText, std::vector<float> tail,
+                            const QString& bias)
+{
+    if (frozenText.isEmpty())
+        return engine.transcribe(std::move(tail), false, bias);
+    return engine.transcribeRest(std::move(tail), bias);
+}
+
 } // namespace
 
 QCoro::Task<QString> transcribe(std::shared_ptr<SpeechEngine> engine, Take take)
@@ -45,7 +55,7 @@ QCoro::Task<QString> transcribe(std::shared_ptr<SpeechEngine> engine, Take take)
     case Source::frozenTextAndTail:
         break;
     }
-    QCoro::Task<QString> tailHeard = engine->transcribe(std::move(take.tail), false, take.bias);
+    QCoro::Task<QString> tailHeard = tailOf(*engine, take.frozenText, std::move(take.tail), take.bias);
     const QString rest = co_await std::move(tailHeard);
     const QString text = joined(take.frozenText, rest);
     co_return text;

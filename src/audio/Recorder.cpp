@@ -130,6 +130,7 @@ std::optional<Recorder::StartError> Recorder::start()
         peakSinceBind = 0;
         soundBeforeBind = false;
         mutedReported = false;
+        zeroFrames = 0;
         speechFrames = 0;
     }
     rebindsThisRecording = 0;
@@ -209,6 +210,7 @@ std::optional<Recorder::StartError> Recorder::start()
     capturing = true;
     startDeviceWatch();
     armFirstBufferWatchdog();
+    reportIfMuted(); // said at once, not when the first buffer comes
     return std::nullopt;
 }
 
@@ -274,6 +276,7 @@ void Recorder::meter(const AudioEngine::Buffer& buffer)
         return;
     const Level level = measure(buffer);
     bool unmuted = false;
+    bool zeros = false;
     {
         std::lock_guard lock(stateLock);
         capturedFrames += buffer.frames;
@@ -285,14 +288,33 @@ void Recorder::meter(const AudioEngine::Buffer& buffer)
             mutedReported = false;
             unmuted = true;
         }
+        zeros = zerosAskAboutMute(level.peak, buffer.frames);
     }
     const float shown = std::min(level.peak, 1.0f);
-    post([this, shown, unmuted] {
+    post([this, shown, unmuted, zeros] {
         if (unmuted && onInputMuted)
             onInputMuted(false);
+        if (zeros && capturing)
+            reportIfMuted();
         if (onLevel)
             onLevel(shown);
     });
+}
+
+bool Recorder::zerosAskAboutMute(float peak, qint64 frames)
+{
+    // Exact zeros are what a source muted in the audio system gives (a
+    // microphone in a quiet room always has some noise): the audio system is
+    // asked at the first such buffer and again every half second of them,
+    // until the mute is found.
+    if (peak > 0) {
+        zeroFrames = 0;
+        return false;
+    }
+    const qint64 every = std::max<qint64>(1, qint64(sampleRate / 2));
+    const bool ask = !mutedReported && (zeroFrames == 0 || zeroFrames / every != (zeroFrames + frames) / every);
+    zeroFrames += frames;
+    return ask;
 }
 
 void Recorder::detectSilence(const AudioEngine::Buffer& buffer)

@@ -103,6 +103,10 @@ public:
         std::lock_guard lock(stateLock);
         return mutedReported;
     }
+    // Asks the audio system now whether the take's input is muted, and says
+    // so (onInputMuted) when that is news; where it cannot tell, whether it
+    // was found muted with no sound since. Main thread.
+    bool checkMuted();
 
     // Read by the session: sampleRate with speechFrames under stateLock,
     // streamSamples and streamTruncated under samplesLock.
@@ -119,6 +123,9 @@ private:
     void tap(const AudioEngine::Buffer& buffer);
     void appendToStream(const AudioEngine::Buffer& buffer);
     void meter(const AudioEngine::Buffer& buffer);
+    // Under stateLock: counts a buffer of exact zeros; whether the audio
+    // system is to be asked if the input is muted.
+    bool zerosAskAboutMute(float peak, qint64 frames);
     void detectSilence(const AudioEngine::Buffer& buffer);
     void post(std::function<void()> call);
     QString stopSummary(qint64 frames, float peak) const;
@@ -141,6 +148,7 @@ private:
     void onlyZeros(double timeout, bool soundBefore);
     void rebindOrLose(const QString& reason);
     void reportMuted();
+    bool reportIfMuted();
     bool followMove(quint32 bound);
     void rebind(const QString& reason, std::optional<quint32> target);
     void declareCaptureLost(const QString& reason);
@@ -178,6 +186,7 @@ private:
     float peakSinceBind = 0;   // stateLock: since the last rebind
     bool soundBeforeBind = false; // stateLock: the take had sound before the last rebind
     bool mutedReported = false;   // stateLock: the input was reported muted, no sound since
+    qint64 zeroFrames = 0;        // stateLock: frames of exact zeros since the last sound
     QString startDiag;
     bool armed = false;        // stateLock
     SilenceDetector silence;   // stateLock

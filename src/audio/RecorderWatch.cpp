@@ -259,10 +259,8 @@ void Recorder::onlyZeros(double timeout, bool soundBefore)
 {
     // A microphone muted in the audio system gives exactly that: the user
     // is told, and the take goes on.
-    if (engine && engine->inputMuted().value_or(false)) {
-        reportMuted();
+    if (reportIfMuted())
         return;
-    }
     // After a rebind, a take that had sound and now gets only zeros may be
     // on a capture the audio server feeds with silence: bound once more,
     // unless the audio system reports the capture as running (the zeros are
@@ -288,6 +286,22 @@ void Recorder::rebindOrLose(const QString& reason)
     } else if (!awaitServer()) {
         declareCaptureLost(reason);
     }
+}
+
+bool Recorder::reportIfMuted()
+{
+    if (!engine || !engine->inputMuted().value_or(false))
+        return false;
+    reportMuted();
+    return true;
+}
+
+bool Recorder::checkMuted()
+{
+    const std::optional<bool> now = capturing && engine ? engine->inputMuted() : std::nullopt;
+    if (now.value_or(false))
+        reportMuted();
+    return now.value_or(inputMuted());
 }
 
 void Recorder::reportMuted()

@@ -100,6 +100,26 @@ QCoro::Task<QString> GgmlEngine::transcribe(QString file, QString bias)
 
 QCoro::Task<QString> GgmlEngine::transcribe(std::vector<float> samples, bool aggressive, QString bias)
 {
+    return hear(std::move(samples), aggressive, std::move(bias), false);
+}
+
+QCoro::Task<QString> GgmlEngine::transcribeRest(std::vector<float> samples, QString bias)
+{
+    return hear(std::move(samples), false, std::move(bias), true);
+}
+
+QCoro::Task<std::optional<QString>> GgmlEngine::preview(std::vector<float> samples, QString bias)
+{
+    return glimpse(std::move(samples), std::move(bias), false);
+}
+
+QCoro::Task<std::optional<QString>> GgmlEngine::previewRest(std::vector<float> samples, QString bias)
+{
+    return glimpse(std::move(samples), std::move(bias), true);
+}
+
+QCoro::Task<QString> GgmlEngine::hear(std::vector<float> samples, bool aggressive, QString bias, bool rest)
+{
     if (!aggressive)
         ++m_finals;
     if (samples.empty()) {
@@ -111,13 +131,13 @@ QCoro::Task<QString> GgmlEngine::transcribe(std::vector<float> samples, bool agg
     }
     auto shared = std::make_shared<std::vector<float>>(std::move(samples));
     auto running = run([shared] { return std::optional(std::move(*shared)); }, aggressive, aggressive,
-                       std::move(bias));
+                       std::move(bias), rest);
     std::optional<QString> text;
     text = co_await std::move(running);
     co_return text.value_or(QString());
 }
 
-QCoro::Task<std::optional<QString>> GgmlEngine::preview(std::vector<float> samples, QString bias)
+QCoro::Task<std::optional<QString>> GgmlEngine::glimpse(std::vector<float> samples, QString bias, bool rest)
 {
     if (samples.empty()) {
         auto loading = loadWhenDue();
@@ -126,7 +146,7 @@ QCoro::Task<std::optional<QString>> GgmlEngine::preview(std::vector<float> sampl
         co_return std::optional<QString>(QString());
     }
     auto shared = std::make_shared<std::vector<float>>(std::move(samples));
-    auto running = run([shared] { return std::optional(std::move(*shared)); }, true, true, std::move(bias));
+    auto running = run([shared] { return std::optional(std::move(*shared)); }, true, true, std::move(bias), rest);
     std::optional<QString> text;
     text = co_await std::move(running);
     co_return text;
@@ -148,6 +168,7 @@ std::optional<QString> GgmlEngine::transcribeNow(const std::vector<float>& sampl
     if (!lease)
         return std::nullopt;
     m_decodeThreads = m_threads > 0 ? m_threads.load() : lease->threads();
+    m_decodingRest = false;
     const std::function<bool()> aborted = late;
     const std::optional<QString> text = decode(samples, bias, aborted);
     if (!text)
@@ -156,7 +177,7 @@ std::optional<QString> GgmlEngine::transcribeNow(const std::vector<float>& sampl
 }
 
 QCoro::Task<std::optional<QString>> GgmlEngine::run(std::function<std::optional<std::vector<float>>()> audio,
-                                                    bool preview, bool aggressive, QString bias)
+                                                    bool preview, bool aggressive, QString bias, bool rest)
 {
     const auto keep = weak_from_this().lock();
     const quint64 epoch = m_finals.load();
@@ -166,7 +187,7 @@ QCoro::Task<std::optional<QString>> GgmlEngine::run(std::function<std::optional<
     // GCC 12 destroys temporaries of a co_await expression twice: tasks are
     // made in a statement of their own, and results assigned, not initialized.
     auto decoding = m_worker->run<std::optional<QString>>(
-        [this, audio = std::move(audio), preview, epoch, bias]() -> std::optional<QString> {
+        [this, audio = std::move(audio), preview, epoch, bias, rest]() -> std::optional<QString> {
             const auto outdated = [this, preview, epoch] {
                 return m_closing.load() || (preview && m_finals.load() != epoch);
             };
@@ -188,6 +209,7 @@ QCoro::Task<std::optional<QString>> GgmlEngine::run(std::function<std::optional<
                 return std::nullopt;
             const qint64 waited = clock.restart();
             m_decodeThreads = m_threads > 0 ? m_threads.load() : lease->threads();
+            m_decodingRest = rest;
             const std::function<bool()> aborted = [&] { return outdated() || lease->preempted(); };
             std::optional<QString> text = decode(*samples, bias, aborted);
             qCDebug(computeLog, "%s of %.1f s: waited %lld ms, %d threads, %lld ms%s", preview ? "preview" : "final",

@@ -29,6 +29,8 @@ public:
     QCoro::Task<QString> transcribe(std::vector<float> samples, bool aggressive, QString bias) final;
     ModelProblem loadProblem() const final { return m_problem; }
     QCoro::Task<std::optional<QString>> preview(std::vector<float> samples, QString bias) final;
+    QCoro::Task<QString> transcribeRest(std::vector<float> samples, QString bias) final;
+    QCoro::Task<std::optional<QString>> previewRest(std::vector<float> samples, QString bias) final;
     std::optional<QString> transcribeNow(const std::vector<float>& samples, const QString& bias,
                                          std::chrono::steady_clock::time_point deadline) final;
 
@@ -55,6 +57,9 @@ protected:
     const ModelSource& source() const { return m_source; }
     // Worker thread: the threads of the running decode() call.
     int threads() const { return m_decodeThreads; }
+    // Worker thread: the running decode() call's audio is the rest of a take
+    // after words already heard.
+    bool decodingRest() const { return m_decodingRest; }
 
     // Adapters for the libraries' abort and encoder-begin callbacks; the user
     // data is a const std::function<bool()>* returning "aborted".
@@ -63,7 +68,9 @@ protected:
 private:
     // The text; nothing when the decode was cut short or gave way.
     QCoro::Task<std::optional<QString>> run(std::function<std::optional<std::vector<float>>()> audio, bool preview,
-                                            bool aggressive, QString bias);
+                                            bool aggressive, QString bias, bool rest = false);
+    QCoro::Task<QString> hear(std::vector<float> samples, bool aggressive, QString bias, bool rest);
+    QCoro::Task<std::optional<QString>> glimpse(std::vector<float> samples, QString bias, bool rest);
     // The load a transcription asks for: false at once while the wait after
     // a failed load runs.
     QCoro::Task<bool> loadWhenDue();
@@ -71,6 +78,7 @@ private:
     const ModelSource m_source;
     std::atomic<int> m_threads { 0 };
     int m_decodeThreads = 1; // worker thread
+    bool m_decodingRest = false; // worker thread
     bool m_loaded = false; // main thread
     ModelProblem m_problem = ModelProblem::none; // main thread
     QFuture<bool> m_loading;

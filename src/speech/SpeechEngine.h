@@ -49,6 +49,18 @@ public:
         co_return std::optional<QString>(text);
     }
 
+    // The rest of a take after words already heard: as transcribe() with
+    // aggressive false, and as preview(), for audio that may begin in the
+    // middle of a word.
+    virtual QCoro::Task<QString> transcribeRest(std::vector<float> samples, QString bias)
+    {
+        return transcribe(std::move(samples), false, std::move(bias));
+    }
+    virtual QCoro::Task<std::optional<QString>> previewRest(std::vector<float> samples, QString bias)
+    {
+        return preview(std::move(samples), std::move(bias));
+    }
+
     // The process is ending and no event loop runs any more; the engine's
     // thread is stopped (WorkerThreads::stopAll()). The final text of 16 kHz
     // mono samples, worked out on the calling thread; nothing when no model

@@ -240,9 +240,12 @@ std::optional<QString> Transcriber::decode(const std::vector<float>& samples, co
     whisper_full_params p = decodingParams(prompt, threads(), m_fallback);
     p.abort_callback = &GgmlEngine::abortThunk;
     p.abort_callback_user_data = const_cast<std::function<bool()>*>(&aborted);
-    // Top-k and, without a prompt, the first-token gate.
+    // Top-k and, without a prompt, the first-token gate; none on the first
+    // window of the rest of a take that begins in speech, most often in the
+    // middle of a word.
     WhisperDecodingFilter filter({ whisper_token_eot(m_ctx), whisper_token_beg(m_ctx), whisper_n_vocab(m_ctx) },
-                                 prompt.empty(), p.temperature_inc);
+                                 prompt.empty(), p.temperature_inc,
+                                 !(decodingRest() && WhisperDecodingFilter::beginsInSpeech(samples.data(), samples.size())));
     filter.install(p, &aborted);
     if (whisper_full(m_ctx, p, samples.data(), int(samples.size())) != 0 || aborted())
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "speech/WhisperDecodingFilter.h"
 
+#include "audio/SilenceDetector.h"
+
 #include <whisper.h>
 
 #include <algorithm>
@@ -16,9 +18,11 @@ constexpr int kWindowTimestamps = 1500;
 
 } // namespace
 
-WhisperDecodingFilter::WhisperDecodingFilter(Vocabulary vocabulary, bool gate, float temperatureIncrement)
+WhisperDecodingFilter::WhisperDecodingFilter(Vocabulary vocabulary, bool gate, float temperatureIncrement,
+                                             bool gateFirstWindow)
     : m_vocabulary(vocabulary)
     , m_gate(gate)
+    , m_gateFirstWindow(gateFirstWindow)
     , m_temperatureIncrement(temperatureIncrement)
     , m_closingTimestamp(std::min(vocabulary.firstTimestamp + kWindowTimestamps, vocabulary.size - 1))
 {
@@ -40,8 +44,15 @@ void WhisperDecodingFilter::install(whisper_full_params& params, const std::func
     params.encoder_begin_callback_user_data = this;
 }
 
+bool WhisperDecodingFilter::beginsInSpeech(const float* samples, size_t count)
+{
+    const size_t head = std::min<size_t>(count, 960);
+    return head > 0 && SilenceDetector::holdsSpeech(std::vector<float>(samples, samples + head), 320);
+}
+
 void WhisperDecodingFilter::windowStarts()
 {
+    ++m_window;
     m_passes = 0;
     m_temperature = 0.0f;
 }
@@ -56,7 +67,8 @@ void WhisperDecodingFilter::filter(const whisper_token_data* tokens, int count, 
         for (int i = 0; i < pass; ++i)
             temperature += m_temperatureIncrement;
         m_temperature = temperature;
-        if (m_gate && firstTokenLogProb(logits, temperature) < kFirstTokenLogProbThreshold) {
+        const bool gated = m_gate && (m_gateFirstWindow || m_window.load() > 0);
+        if (gated && firstTokenLogProb(logits, temperature) < kFirstTokenLogProbThreshold) {
             // The window's closing timestamp, then the end of the text.
             keepOnly(logits, m_closingTimestamp);
             return;

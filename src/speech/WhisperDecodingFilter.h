@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 
 struct whisper_full_params;
@@ -11,7 +12,9 @@ struct whisper_token_data;
 // and, when there is no vocabulary prompt, the gate on the first token of
 // each 30-s window. A first token less likely than the threshold is refused:
 // the window ends there without text (a made-up first word is what Whisper
-// says on noise and silence), and no fallback retries it.
+// says on noise and silence), and no fallback retries it. The rest of a
+// take that begins in speech (most often in the middle of a word, where
+// Whisper is unsure of its first token) is let through its first window.
 class WhisperDecodingFilter {
 public:
     static constexpr int kTopK = 5;
@@ -23,8 +26,13 @@ public:
         int size = 0;
     };
 
-    // temperatureIncrement: the fallbacks' step (0 when they are off).
-    WhisperDecodingFilter(Vocabulary vocabulary, bool gate, float temperatureIncrement);
+    // temperatureIncrement: the fallbacks' step (0 when they are off);
+    // gateFirstWindow false: the first window is let through ungated.
+    WhisperDecodingFilter(Vocabulary vocabulary, bool gate, float temperatureIncrement, bool gateFirstWindow = true);
+
+    // Whether 16-kHz audio begins in speech: a 20-ms stretch of its first
+    // 60 ms at the level the recorder counts as speech.
+    static bool beginsInSpeech(const float* samples, size_t count);
 
     // Hooks the filter into the parameters; the encoder-begin callback it
     // takes over also stops the decode when `aborted` says so.
@@ -47,10 +55,13 @@ private:
 
     const Vocabulary m_vocabulary;
     const bool m_gate;
+    const bool m_gateFirstWindow;
     const float m_temperatureIncrement;
     const int m_closingTimestamp; // <|30.00|>: the refused window's end
     const std::function<bool()>* m_aborted = nullptr;
-    // The pass of the current window; decoders of one pass run in parallel.
+    // The current window (from 0) and its pass; decoders of one pass run in
+    // parallel.
+    std::atomic<int> m_window { -1 };
     std::atomic<int> m_passes { 0 };
     std::atomic<float> m_temperature { 0.0f };
 };

@@ -353,7 +353,8 @@ TEST(DictationModel, HoldOrTap)
         qint64 speechFrames; // at 16 kHz
         double sampleRate;
         bool releaseStops;
-        bool cut = false; // the capture was cut, or moved to another device
+        bool cut = false;   // the capture was cut, or moved to another device
+        bool muted = false; // the microphone is muted in the audio system
     } cases[] = {
         {"tap", 0, 0.2, 16000, 16000, false},
         {"hold with speech", 0, 1.0, 16000, 16000, true},
@@ -365,17 +366,26 @@ TEST(DictationModel, HoldOrTap)
         // the hold is no tap for that.
         {"hold over a cut capture", 0, 2.0, 0, 16000, true, true},
         {"tap over a cut capture", 0, 0.2, 0, 16000, false, true},
+        // Nor while the microphone is muted: the release ends the take, which
+        // names the microphone at once.
+        {"hold over a muted microphone", 0, 2.0, 0, 16000, true, false, true},
+        {"tap over a muted microphone", 0, 0.2, 0, 16000, false, false, true},
     };
     for (const auto& c : cases) {
         Session s;
         s.fakes.recorder->startTakes = c.startTakes;
         s.fakes.recorder->speechHeard = {c.speechFrames, c.sampleRate};
         s.fakes.recorder->cut = c.cut;
+        s.fakes.recorder->muted = c.muted;
         s.press(1);
         ASSERT_TRUE(s.model->isRecording()) << c.name;
         s.wait(c.holdFor - c.startTakes);
         s.release(1);
         EXPECT_EQ(s.fakes.recorder->stops, c.releaseStops ? 1 : 0) << c.name;
+        if (c.muted && c.releaseStops) {
+            drainEvents();
+            EXPECT_EQ(s.model->status(), QString::fromUtf8("Mic is muted \u2014 no speech detected")) << c.name;
+        }
         if (!c.releaseStops) {
             EXPECT_EQ(s.model->session(), DictationModel::SessionKind::dictation) << c.name;
             s.press(1); // the next press stops it

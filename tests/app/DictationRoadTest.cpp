@@ -136,37 +136,33 @@ TEST(DictationModel, TranscriptionChoice)
 }
 
 // A long recording's preview fixes 10-s chunks; one heard as nothing is
-// fixed as silence only when it is quiet. One with speech is tried again
-// with the next chunk once that has passed (its words are fixed then), up to
-// 30 s; past that the final transcription starts at it.
+// fixed as silence only when it is quiet, else it is tried again with the
+// next chunk, and what is fixed then is left out of the final
+// transcription.
 TEST(DictationModel, LivePreviewFreezesOnlySilentChunksHeardAsNothing)
 {
     struct Case {
         const char* name;
         float level;
-        std::optional<QString> spanText; // what a span longer than one chunk is heard as
-        qint64 samples;
-        int passes;
-        const char* partial;
-        int previews;
+        QStringList chunkTexts; // what each chunk pass hears
         qint64 finalSize;
+        const char* partial; // after two passes
     };
     const Case cases[] = {
-        {"quiet chunks", 0.0f, {}, 600000, 2, "hello", 4, 280000},
-        {"chunk with speech, heard with the next", 0.1f, {}, 600000, 2, "hello hello", 4, 280000},
-        {"speech heard in no span", 0.1f, QString(), 1'000'000, 4, "hello", 7, 1'000'000},
+        {"quiet chunks", 0.0f, {"", ""}, 280000, "hello"},
+        {"speech heard with the next chunk", 0.1f, {"", "again"}, 280000, "again hello"},
+        {"speech heard as nothing twice", 0.1f, {"", ""}, 600000, "hello"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Road r;
         r.fakes.recorder->level = c.level;
-        r.fakes.recorder->samples = c.samples;
-        r.fakes.engine->chunkText = QString();
-        r.fakes.engine->spanText = c.spanText;
+        r.fakes.recorder->samples = 600000;
+        r.fakes.engine->chunkTexts = c.chunkTexts;
         r.start();
-        for (int i = 0; i < c.passes; ++i)
-            r.wait(0.85);
-        EXPECT_EQ(r.fakes.engine->previewCalls, c.previews);
+        r.wait(0.85);
+        r.wait(0.85);
+        EXPECT_EQ(r.fakes.engine->previewCalls, 4); // a chunk and the tail, twice
         EXPECT_EQ(r.model->partial().toStdString(), c.partial);
         r.stop();
         ASSERT_EQ(r.fakes.engine->sampleSizes.size(), 1);
@@ -339,12 +335,11 @@ TEST(DictationModel, APressWhileProcessingRecordsTheNextDictation)
 // A dictation landing behind the next one's recording that could only be
 // left on the clipboard is offered like any other: the recording keeps its
 // status and pill, and once that take has ended (inserted, not inserted
-// either, cancelled, or with no recording to hear) the earlier text waits on
-// the pill with its Copy button. One that did land is watched for the
-// user's correction.
+// either, cancelled, or without a recording) the earlier text waits on the pill with its Copy
+// button. One that did land is watched for the user's correction.
 TEST(DictationModel, ADictationLandingBehindTheNextOneIsOfferedOrWatched)
 {
-    enum class Next { lands, fails, cancelled, leavesNoRecording };
+    enum class Next { lands, fails, cancelled, noRecording };
     struct Case {
         const char* name;
         const char* firstLands; // its paste's outcome
@@ -355,7 +350,7 @@ TEST(DictationModel, ADictationLandingBehindTheNextOneIsOfferedOrWatched)
         {"next one lands", "clipboard-only", Next::lands, "hello world"},
         {"next one fails too", "clipboard-only", Next::fails, "hello world second take"},
         {"next one cancelled", "clipboard-only", Next::cancelled, "hello world"},
-        {"next one leaves no recording", "clipboard-only", Next::leavesNoRecording, "hello world"},
+        {"next one left no recording", "clipboard-only", Next::noRecording, "hello world"},
         {"first one lands", "system-events", Next::lands, nullptr},
     };
     for (const Case& c : cases) {
@@ -388,7 +383,7 @@ TEST(DictationModel, ADictationLandingBehindTheNextOneIsOfferedOrWatched)
             EXPECT_FALSE(r.model->pasteFallbackText());
             r.wait(1.6);
         } else {
-            r.fakes.recorder->makesFile = c.next != Next::leavesNoRecording;
+            r.fakes.recorder->makesFile = c.next != Next::noRecording;
             r.wait(12.0);
             r.releaseKey();
             drainEvents();

@@ -148,8 +148,7 @@ struct FakeEngine : SpeechEngine {
     int sampleCalls = 0;  // final transcriptions of samples
     int previewCalls = 0; // live-preview passes (aggressive)
     QString previewText = QStringLiteral("hello");
-    std::optional<QString> chunkText; // instead of previewText for a 10-s chunk
-    std::optional<QString> spanText;  // instead of previewText for 20 or 30 s
+    QStringList chunkTexts; // instead of previewText, one for each pass over whole 10-s chunks
     QList<qint64> sampleSizes; // sizes of the final sample transcriptions
 
     QCoro::Task<bool> load(Progress) override { co_return loads; }
@@ -167,9 +166,9 @@ struct FakeEngine : SpeechEngine {
         if (aggressive) {
             ++previewCalls;
             // a copy: co_return may move its operand
-            QString preview = chunkText && samples.size() == 160'000 ? *chunkText : previewText;
-            if (spanText && (samples.size() == 320'000 || samples.size() == 480'000))
-                preview = *spanText;
+            QString preview = previewText;
+            if (!chunkTexts.isEmpty() && !samples.empty() && samples.size() % 160'000 == 0)
+                preview = chunkTexts.takeFirst();
             co_return preview;
         }
         ++sampleCalls;

@@ -398,7 +398,8 @@ TEST_F(RecorderPulse, TakeGoesOnAcrossAnAudioServerRestart)
 }
 
 // A microphone muted in the audio server gives the take only zeros: the
-// recorder says so and goes on; once unmuted, what is said is heard.
+// recorder says so and goes on; once unmuted, what is said is heard; muted
+// again in the middle of the take, that is said too.
 TEST_F(RecorderPulse, MutedMicrophoneIsSaidAndTheTakeGoesOn)
 {
     REQUIRE_PULSE_SERVER();
@@ -417,8 +418,12 @@ TEST_F(RecorderPulse, MutedMicrophoneIsSaidAndTheTakeGoesOn)
     EXPECT_EQ(speechFrames(), 0);
     pactl({ "set-source-mute", "vocelle_mic", "0" });
     EXPECT_TRUE(waitFor([&] { return speechFrames() > 24000; }, 20000));
+    // Muted again after sound: said again, and asked for at the release.
+    pactl({ "set-source-mute", "vocelle_mic", "1" });
+    EXPECT_TRUE(waitFor([&] { return said.size() == 3; }, 20000)) << micLogLines().join("\n").toStdString();
+    EXPECT_TRUE(recorder.checkMuted());
     recorder.stop();
-    EXPECT_EQ(said, (std::vector<bool> { true, false }));
+    EXPECT_EQ(said, (std::vector<bool> { true, false, true }));
     for (const QString& line : micLogLines())
         EXPECT_FALSE(line.startsWith("REBIND")) << line.toStdString();
 }

@@ -5,6 +5,7 @@
 // it in History with its audio; the Brainstorm text comes back after a quit.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/KeptAudio.h"
 #include "e2e/SpokenContent.h"
 #include "e2e/SpokenDictation.h"
 #include "fakes/AtspiTree.h"
@@ -23,23 +24,14 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <cmath>
 #include <memory>
+
+using KeptAudio::recordStreams;
+using KeptAudio::voicedSeconds;
 
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
-
-// The recording streams the process holds open on the audio server.
-int recordStreams(qint64 pid)
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("source-outputs")});
-    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
-        return -1;
-    return int(QString::fromUtf8(pactl.readAllStandardOutput())
-                   .count(QStringLiteral("application.process.id = \"%1\"").arg(pid)));
-}
 
 // The text of the named field of the application, as a screen reader reads it.
 QString fieldText(AppUi& ui, const QString& name)

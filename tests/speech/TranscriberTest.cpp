@@ -349,3 +349,22 @@ TEST_F(TranscriberTest, FirstTokenGateRefusesAnUnsureStartWithoutAPrompt)
     installBuiltIn(model);
     EXPECT_EQ(firstText(speechLike(2.0), false), QStringLiteral("Hello world, this is a test."));
 }
+
+// The rest of a take after fixed text most often begins in the middle of a
+// word, where Whisper is unsure of its first token: when it begins in speech
+// its first window passes the gate, in the final text and in the preview;
+// after a pause it is gated like any audio.
+TEST_F(TranscriberTest, TheRestOfATakeBeginningInSpeechPassesTheGate)
+{
+    installBuiltIn(readAll(testModel("whisper-tiny-unsure.bin")));
+    auto e = engine();
+    const std::vector<float> midWord = speechLike(2.0);
+    std::vector<float> afterPause(3200, 0.0f);
+    afterPause.insert(afterPause.end(), midWord.begin(), midWord.end());
+    const QString rest = QCoro::waitFor(e->transcribeRest(midWord, QString()));
+    EXPECT_TRUE(rest.endsWith(QStringLiteral(" world, this is a test."))) << rest.toStdString();
+    const std::optional<QString> glimpsed = QCoro::waitFor(e->previewRest(midWord, QString()));
+    EXPECT_TRUE(glimpsed && glimpsed->endsWith(QStringLiteral(" world, this is a test.")));
+    EXPECT_EQ(QCoro::waitFor(e->transcribe(midWord, false, QString())), QString());
+    EXPECT_EQ(QCoro::waitFor(e->transcribeRest(afterPause, QString())), QString());
+}

@@ -96,3 +96,55 @@ TEST(WhisperDecodingFilter, GatesTheFirstTokenAndSamplesFromTheTopFive)
     EXPECT_EQ(step(noFallback, ranked), all);
     EXPECT_EQ(step(noFallback, ranked), all);
 }
+
+// Audio cut from a longer take (a final tail or a preview chunk after fixed
+// text) most often begins in the middle of a word, where Whisper is unsure of
+// its first token: its first window is let through, later windows and other
+// audio are gated as before.
+TEST(WhisperDecodingFilter, AudioBeginningInSpeechHasNoGateOnItsFirstWindow)
+{
+    const std::vector<float> flat(12, 0.0f); // an unsure first token
+    const std::vector<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+    const std::vector<int> refused { 11 };
+    const struct {
+        const char* name;
+        bool gate; // no vocabulary prompt
+        bool gateFirstWindow;
+        int window; // from 0
+        std::vector<int> kept;
+    } cases[] = {
+        {"first window of other audio", true, true, 0, refused},
+        {"first window of audio beginning in speech", true, false, 0, all},
+        {"second window of audio beginning in speech", true, false, 1, refused},
+        {"with a prompt", false, true, 0, all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WhisperDecodingFilter filter(kVocabulary, c.gate, 0.0f, c.gateFirstWindow);
+        for (int w = 0; w <= c.window; ++w)
+            filter.windowStarts();
+        EXPECT_EQ(step(filter, flat), c.kept);
+        EXPECT_EQ(step(filter, flat), c.kept); // the window's next pass alike
+    }
+
+    // Begins in speech: a 20-ms stretch of the first 60 ms at speech level.
+    const auto audio = [](size_t silentFirst, float level) {
+        std::vector<float> s(16000, 0.0f);
+        for (size_t i = silentFirst; i < s.size(); ++i)
+            s[i] = (i % 2 ? level : -level);
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::vector<float> samples;
+        bool begins;
+    } onsets[] = {
+        {"speech from the first sample", audio(0, 0.1f), true},
+        {"speech from 30 ms", audio(480, 0.1f), true},
+        {"speech from 100 ms", audio(1600, 0.1f), false},
+        {"quiet noise", audio(0, 0.005f), false},
+        {"nothing", {}, false},
+    };
+    for (const auto& o : onsets)
+        EXPECT_EQ(WhisperDecodingFilter::beginsInSpeech(o.samples.data(), o.samples.size()), o.begins) << o.name;
+}

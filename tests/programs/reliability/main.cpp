@@ -24,6 +24,9 @@
 //                                             after it answers again
 //   vocelle_reliability --away 5              the same with the sentence said before
 //                       [--away-ms 6000]      too, the server away for six seconds
+//   vocelle_reliability --muted 10            held takes with the microphone muted
+//                                             before the press or a second into
+//                                             the speech
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
@@ -32,6 +35,7 @@
 // audio on): its voiced seconds and where in the sentence it starts.
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenContent.h"
+#include "e2e/KeptAudio.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -582,6 +586,69 @@ int serverAway(EndToEndRun& app, Trials& trials, int count, int awayMs, bool spe
             ++lateStart;
         say(QStringLiteral("take %1: %2 of %3 voiced s said%4; %5").arg(i).arg(content.text())
                 .arg(spoken, 0, 'f', 2).arg(waited ? QStringLiteral("; waiting was said") : QString(), take.ending));
+// Held takes with the microphone muted in the audio server: before the
+// press in odd takes, a second into the speech in even ones. For each:
+// whether the microphone closed within 3 s of the release (else a second
+// press ends it), whether the muted notice was shown, the ending, and what
+// the take kept of the speech (voiced seconds of its recording).
+int muted(EndToEndRun& app, Trials& trials, int count)
+{
+    const auto mute = [](bool on) {
+        run(QStringLiteral("pactl"), {QStringLiteral("set-source-mute"), QStringLiteral("vocelle_mic"),
+                                      on ? QStringLiteral("1") : QStringLiteral("0")});
+    };
+    const QString notice = QString::fromUtf8("Mic is muted \u2014 unmute it to be heard");
+    int closed = 0, noticed = 0;
+    QMap<QString, int> endings;
+    for (int i = 1; i <= count; ++i) {
+        const bool beforePress = i % 2 == 1;
+        if (beforePress)
+            mute(true);
+        const qsizetype from = app.statuses().size();
+        const qsizetype records = app.trainingLog().size();
+        if (!trials.listen(i, endings)) {
+            mute(false);
+            continue;
+        }
+        std::unique_ptr<QProcess> player;
+        if (!beforePress) {
+            player = EndToEndRun::play(trials.speech());
+            pause(1000);
+            mute(true);
+        }
+        pause(1500);
+        app.releaseShortcut();
+        const bool ended = spinUntil([&] { return KeptAudio::recordStreams(app.pid()) == 0; }, 3000);
+        if (!ended) {
+            app.pressShortcut();
+            app.releaseShortcut();
+        }
+        spinUntil([&] { return app.statusTexts(from + 1).endsWith(QStringLiteral("Ready")) || !app.running(); },
+                  120000);
+        mute(false);
+        if (player)
+            player->kill();
+        QString ending = QStringLiteral("still listening");
+        for (const QString& status : app.statusTexts(from + 1)) {
+            if (status != QLatin1String("Ready") && !status.endsWith(u'\u2026') && status != notice)
+                ending = status;
+        }
+        const bool shown = app.statusTexts(from).contains(notice);
+        closed += ended;
+        noticed += shown;
+        ++endings[ending];
+        const QList<QJsonObject> log = app.trainingLog();
+        const double kept = log.size() > records
+            ? KeptAudio::voicedSeconds(app.home() + QStringLiteral("/.vocelle/")
+                                       + log.last().value(QLatin1String("audio")).toString())
+            : 0;
+        say(QStringLiteral("take %1 (muted %2): %3 at the release, notice %4; kept %5 voiced s; %6")
+                .arg(i)
+                .arg(beforePress ? QStringLiteral("before the press") : QStringLiteral("1 s into the speech"),
+                     ended ? QStringLiteral("ended") : QStringLiteral("NOT ended"),
+                     shown ? QStringLiteral("shown") : QStringLiteral("MISSING"))
+                .arg(kept, 0, 'f', 2)
+                .arg(ending));
         if (!app.running()) {
             say(QStringLiteral("the program ended"));
             return 1;
@@ -667,6 +734,12 @@ int fullDisks(EndToEndRun& app, Trials& trials)
     app.terminate(30000, &how);
     say(QStringLiteral("full disks: %1 of 3 failed").arg(failed));
     return failed == 0 ? 0 : 1;
+    QStringList summary;
+    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
+        summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+    say(QStringLiteral("takes: %1; ended at the release: %2; notice shown: %3; ended: %4")
+            .arg(count).arg(closed).arg(noticed).arg(summary.join(QStringLiteral(", "))));
+    return closed == count && noticed == count ? 0 : 1;
 }
 
 } // namespace
@@ -704,6 +777,8 @@ int main(int argc, char** argv)
                       QStringLiteral("n")});
     parser.addOption({QStringLiteral("away-ms"), QStringLiteral("How long the audio server stays away."),
                       QStringLiteral("ms")});
+    parser.addOption({QStringLiteral("muted"), QStringLiteral("Held takes with the microphone muted."),
+                      QStringLiteral("n")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
@@ -714,6 +789,8 @@ int main(int argc, char** argv)
         || parser.isSet(QStringLiteral("away"));
     if (byContent) {
         setup.settings.insert(QStringLiteral("logTraining"), true);
+    // The moves' figures read what each take kept from its recording.
+    if (parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("muted")))
         setup.settings.insert(QStringLiteral("keepTrainingAudio"), true);
     }
     setup.speechModel = QStringLiteral("parakeet-v2");
@@ -757,6 +834,8 @@ int main(int argc, char** argv)
         return serverAway(app, trials, parser.value(QStringLiteral("away")).toInt(),
                           parser.isSet(QStringLiteral("away-ms")) ? parser.value(QStringLiteral("away-ms")).toInt() : 6000,
                           true);
+    if (parser.isSet(QStringLiteral("muted")))
+        return muted(app, trials, parser.value(QStringLiteral("muted")).toInt());
     say(parser.helpText());
     return 2;
 }
