@@ -434,6 +434,34 @@ bool AtspiAccessibility::isTerminal(const AccessibleRef& element)
     return m_ready && acc && roleOf(acc) == ATSPI_ROLE_TERMINAL;
 }
 
+namespace {
+
+// Whether the element is in that state now (read afresh, not from the cache).
+std::optional<bool> stateNow(AtspiAccessible* acc, AtspiStateType state)
+{
+    atspi_accessible_clear_cache(acc);
+    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+    if (!states)
+        return std::nullopt;
+    const bool in = hasState(states, state);
+    g_object_unref(states);
+    return in;
+}
+
+} // namespace
+
+bool AtspiAccessibility::isSingleLine(const AccessibleRef& element)
+{
+    AtspiAccessible* acc = accOf(element);
+    return m_ready && acc && stateNow(acc, ATSPI_STATE_SINGLE_LINE).value_or(false);
+}
+
+bool AtspiAccessibility::hasFocus(const AccessibleRef& element)
+{
+    AtspiAccessible* acc = accOf(element);
+    return !m_ready || !acc || stateNow(acc, ATSPI_STATE_FOCUSED).value_or(true);
+}
+
 bool AtspiAccessibility::isPressable(const AccessibleRef& element)
 {
     AtspiAccessible* acc = accOf(element);

@@ -35,6 +35,12 @@ public:
     bool post(Key key, bool down) override;
     void flush() override;
     qsizetype typeText(const QString& text) override;
+    // Against the layout the compositor told our own connection of: it
+    // presses a keysym only where that layout has a key for it.
+    bool canType(const QString& text) override;
+    // Whether the XKB keymap has a key for every keysym that types `text`;
+    // true for an empty or unreadable keymap (nothing to tell by).
+    static bool keymapTypes(const QByteArray& keymap, const QString& text);
     QCoro::Task<bool> delivered() override;
     bool typesInsteadOfPasting() override { return typeInstead_; }
     // Set where the desktop has no clipboard a paste could come from.
