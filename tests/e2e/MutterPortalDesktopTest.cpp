@@ -26,7 +26,10 @@
 #include "platform/MutterSession.h"
 #include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
+#include "insertion/Paster.h"
 #include "platform/portal/DesktopPortal.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 #include "vocabulary/Vocabulary.h"
 
@@ -745,6 +748,100 @@ TEST_F(MutterPortalTyping, EveryShortcutByItsCustomShortcutCommand)
             << start.shortcut << "\n" << desktop->transcript(run);
     }
     EXPECT_EQ(run.history().size(), entries);
+}
+
+// Typed text on mutter, as GNOME on Wayland types every dictation: keys of
+// the test's own remote desktop session, allowed in GNOME's dialog, into
+// windows that rewrite what they are given, send on a button next in the
+// focus order, or hold one line. Each text lands whole or the field is
+// left as it was, and the outcome says which.
+class MutterTypedText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        QString why;
+        ASSERT_TRUE(desktop.start(&why)) << why.toStdString();
+        ASSERT_TRUE(allowKeys(&why)) << why.toStdString();
+        windows = std::make_unique<WaylandWindowSystem>(WaylandConnection::shared());
+    }
+
+    // GNOME asks whether the test may control the keyboard: allowed as a
+    // user allows it. GNOME 43's switch now and then ignores its action:
+    // then the session is closed, which closes the dialog, and asked anew.
+    bool allowKeys(QString* failure)
+    {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
+            keys->setTypesInsteadOfPasting(true);
+            keys->start();
+            AppUi dialog(desktop.portal.backendPid());
+            const bool shared = spinUntil([&] { return dialog.act(ATSPI_ROLE_CHECK_BOX, allowSwitch); }, 20000)
+                && spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); }, desktopPatienceMs);
+            if (shared && spinUntil([&] { return keys->available(); }, desktopPatienceMs))
+                return true;
+            keys.reset();
+            spinUntil([&] { return !desktop.dialogShown(); }, desktopPatienceMs);
+        }
+        *failure = QStringLiteral("the keyboard was never allowed\nportal:\n") + desktop.portal.log()
+            + QStringLiteral("\nmutter:\n") + desktop.mutter.log();
+        return false;
+    }
+
+    // The text typed into the window in front, once `target` is.
+    Paster::Outcome type(const DesktopTarget& target, const QString& text, QStringList* offered)
+    {
+        EXPECT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, desktopPatienceMs))
+            << "the target never became active";
+        Paster::Services services {windows.get(), keys.get(), &Desktop::accessibility(), &Desktop::clipboard(), {}};
+        services.offer = [offered](const QString& t) {
+            offered->append(t);
+            return true;
+        };
+        return QCoro::waitFor(Paster::paste(text, windows->frontmostApp(), services));
+    }
+
+    MutterDesktop desktop;
+    std::unique_ptr<RemoteDesktopKeyEvents> keys;
+    std::unique_ptr<WaylandWindowSystem> windows;
+};
+
+TEST_F(MutterTypedText, LandsWholeOrLeavesTheFieldAsItWas)
+{
+    using R = Paster::Result;
+    const QStringList gtk {QStringLiteral("--gtk"), QStringLiteral("3")};
+    struct Case {
+        const char* name;
+        bool qt;
+        QStringList options;
+        const char* text;
+        R result;
+        const char* holds; // what the field holds afterwards
+    };
+    const Case cases[] = {
+        // An autocorrect's curly quote and dash: the dictation landed.
+        {"a field that rewrites", false, gtk + QStringList {"--rewrite"}, "It's late - see you", R::confirmed,
+         "It\u2019s late \u2013 see you"},
+        // The tab would move the focus to Send, and the next space press it.
+        {"a tab before a Send button", false, gtk + QStringList {"--send-button"}, "Hello world,\tthis is a test",
+         R::fallback, ""},
+        {"characters off the layout", false, gtk, "caf\u00e9 \u2014 \u201cok\u201d \u2713", R::fallback, ""},
+        // Shift+Return would end the line edit's one line.
+        {"lines into a line edit", true, {}, "Milk and eggs.\nBread.", R::fallback, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopTarget target;
+        ASSERT_TRUE(c.qt ? target.startTextField(c.options) : target.startGtk(c.options));
+        QStringList offered;
+        const QString text = QString::fromUtf8(c.text);
+        const Paster::Outcome out = type(target, text, &offered);
+        EXPECT_EQ(Paster::describe(out.result), Paster::describe(c.result));
+        spinFor(500);
+        EXPECT_EQ(target.text(), QString::fromUtf8(c.holds));
+        EXPECT_TRUE(target.sent().isEmpty()) << "sent " << target.sent().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(offered, c.result == R::confirmed ? QStringList() : QStringList {text});
+    }
 }
 
 } // namespace
