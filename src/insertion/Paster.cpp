@@ -656,6 +656,13 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     const bool remote = inSet(remoteDesktopBundleIDs(), into);
     const bool terminal = inSet(terminalBundleIDs(), into);
     const bool axAllowed = !into || (!remote && !terminal);
+    // Nor does a paste add lines in a terminal: a shell without bracketed
+    // paste runs each line as it comes. The text waits for the user.
+    if (hasLineBreak(text) && isTerminal(s, into ? into : frontmost, element)) {
+        offerText(s, words);
+        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                           "a line break would run a command");
+    }
 
     // Keys go only to the application that is still in front, and never
     // into a control that takes no text (a dialog's button would be pressed).
