@@ -656,7 +656,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     const bool remote = inSet(remoteDesktopBundleIDs(), into);
     const bool terminal = inSet(terminalBundleIDs(), into);
     const bool axAllowed = !into || (!remote && !terminal);
-    // Nor does a paste add lines in a terminal: a shell without bracketed
+    // No paste adds lines in a terminal either: a shell without bracketed
     // paste runs each line as it comes. The text waits for the user.
     if (hasLineBreak(text) && isTerminal(s, into ? into : frontmost, element)) {
         offerText(s, words);
@@ -676,6 +676,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
 
     // The text goes on the clipboard, marked as not worth recording.
     const quint64 token = putOnClipboard();
+    QCoro::Task<> settling = clipboard.settle(token);
+    co_await std::move(settling);
     const bool selectionOffered = stillFront && chord == Chord::shiftInsert && clipboard.offerSelection(text);
     // Once the text is in, the user's own selection comes back: the text
     // stays on offer only where it did not land.

@@ -63,6 +63,12 @@ public:
         return token != token_ || last_ != &board() || last_->fetchedBy(inner_, app);
     }
     QString text() override { return board().text(); }
+    QCoro::Task<> settle(quint64 token) override
+    {
+        if (token == token_ && last_ == &board())
+            return last_->settle(inner_);
+        return Clipboard::settle(token);
+    }
 
 private:
     Clipboard& board() { return throughX() && xBoard ? *xBoard : qt_; }
@@ -111,7 +117,7 @@ KeyEvents& keyEvents()
             // Without data control only our X client offers the clipboard
             // to a focused target: without it, the text is typed.
             if (!session.dataControl)
-                keys->setTypesInsteadOfPasting([] { return !throughX(); });
+                keys->setTypesInsteadOfPasting(std::function<bool()>([] { return !throughX(); }));
             keys->start();
             return keys;
         }

@@ -15,6 +15,8 @@ namespace {
 
 // How long the pill gets to read another client's content.
 constexpr int kReadTimeoutMs = 6000;
+// How long a new content gets to reach the compositor's Wayland side.
+constexpr qint64 kSettleMs = 300;
 
 } // namespace
 
@@ -74,6 +76,16 @@ bool PillClipboard::fetchedSince(quint64 token)
 {
     XwaylandPill* pill = XwaylandPill::active();
     return token != token_ || pillToken_ == 0 || !pill || pill->clipboardFetched(pillToken_);
+}
+
+QCoro::Task<> PillClipboard::settle(quint64 token)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kSettleMs && !fetchedSince(token)) {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_await pause;
+    }
 }
 
 QString PillClipboard::text()

@@ -15,6 +15,10 @@ public:
     // Anyone's fetch: every request comes through the compositor, which
     // names no client (and reads each new content itself).
     bool fetchedSince(quint64 token) override;
+    // The compositor takes each new content of the X clipboard in steps of
+    // its own (it asks the owner what it offers, then reads it to keep a
+    // copy): until it has read it, a paste may still get the one before.
+    QCoro::Task<> settle(quint64 token) override;
     QString text() override;
 
 private:

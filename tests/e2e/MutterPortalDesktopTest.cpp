@@ -374,6 +374,81 @@ TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
     EXPECT_TRUE(terminal.text().isEmpty()) << "keys went into the terminal: " << terminal.text().toStdString();
 }
 
+// By hand (--gtest_also_run_disabled_tests): each text pasted with Paste
+// last dictation into each kind of window, and a table of what the window
+// holds afterwards and what Vocelle said of it.
+TEST_F(MutterPortalDesktop, DISABLED_InsertionTable)
+{
+    const QStringList texts {QStringLiteral("Hello world, this is a test."), QStringLiteral("Milk and eggs.\nBread."),
+                             QString::fromUtf8("caf\u00e9 \u2014 \u201cok\u201d \u2713"),
+                             QStringLiteral("Hello world,\tthis is a test.")};
+    const QStringList gtk {QStringLiteral("--gtk"), QStringLiteral("3")};
+    const QStringList targets {QStringLiteral("GTK entry"), QStringLiteral("GTK text view, Send button"),
+                               QStringLiteral("Qt line edit"), QStringLiteral("field that rewrites quotes"),
+                               QStringLiteral("xfce4-terminal"), QStringLiteral("GTK entry off the bus")};
+    const auto start = [&](DesktopTarget& t, const QString& kind) {
+        if (kind == QStringLiteral("GTK entry"))
+            return t.startGtk(gtk);
+        if (kind == QStringLiteral("GTK text view, Send button"))
+            return t.startGtk(gtk + QStringList {"--widget", "textview", "--send-button"});
+        if (kind == QStringLiteral("Qt line edit"))
+            return t.startTextField();
+        if (kind == QStringLiteral("field that rewrites quotes"))
+            return t.startGtk(gtk + QStringList {"--widget", "textview", "--rewrite"});
+        if (kind == QStringLiteral("xfce4-terminal"))
+            return t.startXfceTerminal();
+        qputenv("NO_AT_BRIDGE", "1");
+        const bool up = t.startGtk(gtk);
+        qunsetenv("NO_AT_BRIDGE");
+        return up;
+    };
+    const auto json = [](const QString& t) { return QString::fromUtf8(QJsonDocument(QJsonArray {t}).toJson(QJsonDocument::Compact)); };
+    QStringList table;
+    for (const QString& text : texts) {
+        EndToEndRun::Setup setup = desktop.setup([](DesktopTarget&) { return true; });
+        EndToEndRun run(setup);
+        const QJsonObject entry {{"id", "t"}, {"at", 1.7e12}, {"raw", text}, {"text", text}, {"words", 3},
+                                 {"speakMs", 2000}, {"procMs", 100}, {"activeMs", 1500}, {"app", "Chat"}};
+        QFile history(run.home() + QStringLiteral("/.vocelle/history.json"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(history).path()) && history.open(QIODevice::WriteOnly)
+                    && history.write(QJsonDocument(QJsonArray {entry}).toJson()) > 0);
+        history.close();
+        QString why;
+        ASSERT_TRUE(run.start(&why)) << why.toStdString();
+        ASSERT_TRUE(desktop.allowKeyboard(run, &why)) << why.toStdString();
+        // The pill's process holds the clipboard a paste takes its text from.
+        ASSERT_TRUE(spinUntil([&] { return pillPid(run.pid()) != 0; }, desktopPatienceMs));
+        spinFor(1000);
+        for (const QString& kind : targets) {
+            DesktopTarget target;
+            ASSERT_TRUE(start(target, kind)) << kind.toStdString();
+            spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, 5000);
+            spinFor(500);
+            const qsizetype from = run.statuses().size();
+            const qsizetype lines = run.appOutput().count(QLatin1Char('\n'));
+            ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
+            spinUntil([&] {
+                const QStringList said = run.statusTexts(from);
+                return said.contains(QStringLiteral("Pasted your last dictation"))
+                    || said.contains(QString::fromUtf8("Couldn't insert \u2014 copy it"));
+            }, desktopPatienceMs);
+            spinFor(2500);
+            QString outcome;
+            for (const QString& line : run.appOutput().split(QLatin1Char('\n')).mid(lines)) {
+                if (line.contains(QStringLiteral("insertion: ")))
+                    outcome = line.mid(line.indexOf(QStringLiteral("insertion: ")) + 11);
+            }
+            outcome.remove(QRegularExpression(QStringLiteral("app=[^,]*, pid=\\d+, \\d+ ms, ?")));
+            QString cell = json(target.text());
+            if (!target.sent().isEmpty())
+                cell += QStringLiteral(" SENT ") + json(target.sent().join(QStringLiteral(" | ")));
+            table.append(QStringLiteral("| %1 | %2 | %3 | %4 |").arg(kind, json(text), cell, outcome));
+        }
+    }
+    std::cout << "| target | text | field afterwards | outcome |\n|---|---|---|---|\n"
+              << table.join(QLatin1Char('\n')).toStdString() << std::endl;
+}
+
 // The typing tests share one Vocelle, started once with the keyboard
 // allowed: by the grant the portal keeps where it keeps one, otherwise by
 // the user's answer to the dialog. Each test opens its own window.
