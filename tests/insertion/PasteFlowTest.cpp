@@ -724,7 +724,7 @@ TEST_F(PasteFlow, TypedLineBreaksNeverSendNorRun)
     }
 
     // xterm, where no paste key works and nothing tells what it holds: a
-    // single line is typed, lines are not.
+    // single line is typed; lines get no key at all, paste or typed.
     for (const char* text : {"ls -l", "ls\nrm -r x"}) {
         FakeDesktop desk;
         desk.clipboard.tellsFetches = true;
@@ -732,8 +732,9 @@ TEST_F(PasteFlow, TypedLineBreaksNeverSendNorRun)
         desk.windows.front = xterm;
         const auto out = QCoro::waitFor(Paster::paste(QString::fromUtf8(text), xterm, desk.services()));
         const bool lines = QString::fromUtf8(text).contains('\n');
-        EXPECT_EQ(out.result, lines ? R::failed : R::typed) << text;
+        EXPECT_EQ(out.result, lines ? R::fallback : R::typed) << text;
         EXPECT_EQ(desk.keys.typed, lines ? QString() : QString::fromUtf8(text)) << text;
+        EXPECT_EQ(desk.keys.events.isEmpty(), lines) << text;
         EXPECT_EQ(desk.clipboard.text(), QString::fromUtf8(text)) << text;
     }
 }
