@@ -453,7 +453,19 @@ std::optional<bool> stateNow(AtspiAccessible* acc, AtspiStateType state)
 bool AtspiAccessibility::isSingleLine(const AccessibleRef& element)
 {
     AtspiAccessible* acc = accOf(element);
-    return m_ready && acc && stateNow(acc, ATSPI_STATE_SINGLE_LINE).value_or(false);
+    if (!m_ready || !acc)
+        return false;
+    if (stateNow(acc, ATSPI_STATE_SINGLE_LINE).value_or(false))
+        return true;
+    if (stateNow(acc, ATSPI_STATE_MULTI_LINE).value_or(true))
+        return false;
+    // Qt says neither of its line edits, only "many" of its text edits: a
+    // field that does not say it holds many lines is taken for one of one
+    // (a Qt Quick text area, which says neither, too: a line break is then
+    // not typed into it).
+    const AtspiRole role = roleOf(acc);
+    const bool field = role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_PASSWORD_TEXT;
+    return field && stateNow(acc, ATSPI_STATE_EDITABLE).value_or(false);
 }
 
 bool AtspiAccessibility::hasFocus(const AccessibleRef& element)
