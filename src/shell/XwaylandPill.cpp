@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -116,6 +117,8 @@ bool XwaylandPill::start()
         return false;
     published_ = true;
     activeInstance = this;
+    // Clipboard content crosses the bus as lists of byte arrays.
+    qDBusRegisterMetaType<QByteArrayList>();
     clipboard_ = std::make_unique<PillClipboard>();
     Desktop::routeClipboard([] { return active() != nullptr; },
                             [](const QString& text) { return active() && active()->copy(text); }, clipboard_.get());

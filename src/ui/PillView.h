@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QGuiApplication>
@@ -111,6 +112,8 @@ public:
         , theme_(theme)
         , application_(std::move(application))
     {
+        // Clipboard content crosses the bus as lists of byte arrays.
+        qDBusRegisterMetaType<QByteArrayList>();
     }
 
     void apply(const QVariantMap& state)
