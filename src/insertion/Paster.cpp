@@ -463,14 +463,17 @@ bool isTerminal(const Services& s, const std::optional<RunningApp>& app, const A
 
 // Why the text cannot be typed whole into the field, or null: no key adds a
 // line in a terminal (the text waits whole for the terminal's own paste,
-// which keeps its lines from running) nor in a field of one line (it would
-// submit the first); a tab moves the focus, and the keys after it would
+// which keeps its lines from running) nor in a field of one line, or one
+// that may be (it would submit the first); a tab moves the focus, and the keys after it would
 // land elsewhere or press a button; a character the keyboard layout has no
 // key for cannot be typed at all.
 const char* untypable(const Services& s, bool terminal, const AccessibleRef& field, const QString& text)
 {
     if (hasLineBreak(text) && terminal)
         return "a line break would run a command";
+    // A window that tells nothing may hold a field of one line.
+    if (hasLineBreak(text) && !field)
+        return "a line break might submit the field";
     if (hasLineBreak(text) && field && s.access->isSingleLine(field))
         return "a line break would submit a single-line field";
     if (text.contains(QLatin1Char('\t')))
@@ -529,6 +532,11 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
         co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
                            "no paste without a clipboard here");
     }
+    // What a terminal shows is the program's answer, not the keys: a
+    // program that does not echo them shows nothing of them.
+    if (terminal)
+        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
+                           "a terminal shows what its program echoes");
     // The keys go out one at a time: a moment per character. The text is
     // confirmed, and the words the user may then correct are read, only
     // once all of it is in the field.

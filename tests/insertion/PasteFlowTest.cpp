@@ -702,7 +702,8 @@ TEST_F(PasteFlow, TypedLineBreaksNeverSendNorRun)
         {"a chat's field", "org.example.chat", false, "first\r\nsecond", R::confirmed, "first\nsecond"},
         {"a terminal by its id", "org.gnome.Console", false, "ls\nrm -r x", R::fallback, ""},
         {"a terminal by its role", "org.example.ide", true, "ls\nrm -r x", R::fallback, ""},
-        {"one line into a terminal", "org.gnome.Console", false, "ls -l", R::confirmed, "ls -l"},
+        // Not read back: the program in it may not echo the keys.
+        {"one line into a terminal", "org.gnome.Console", false, "ls -l", R::typed, "ls -l"},
     };
     for (const Case& c : cases) {
         FakeDesktop desk;
@@ -893,6 +894,7 @@ TEST(TypedText, WhatCannotGoInWholeIsNotBegun)
         const char* notOnKeys;
         R result;
         const char* why;
+        bool offTheBus = false;
     };
     const Case cases[] = {
         {"a tab", "see you\tsoon", false, "", R::fallback, "a tab would move the focus)"},
@@ -901,12 +903,16 @@ TEST(TypedText, WhatCannotGoInWholeIsNotBegun)
         {"lines into one line", "milk\neggs", true, "", R::fallback, "a line break would submit a single-line field)"},
         {"one line into one line", "milk and eggs", true, "", R::confirmed, "typed)"},
         {"lines into a text area", "milk\neggs", false, "", R::confirmed, "typed)"},
+        {"lines into a window off the bus", "milk\neggs", false, "", R::fallback, "a line break might submit the field)",
+         true},
         {"on the layout", "caf\u00e9 \u2014 \u201cok\u201d", false, "\u00df", R::confirmed, "typed)"},
     };
     for (const Case& c : cases) {
         TypingDesk t;
         t.field->singleLine = c.singleLine;
         t.desk.keys.notOnKeys = QString::fromUtf8(c.notOnKeys);
+        if (c.offTheBus)
+            t.desk.access.focused.clear();
         InsertionLog log;
         const QString text = QString::fromUtf8(c.text);
         const auto out = t.paste(text);
