@@ -22,6 +22,17 @@ bool containsText(const QString& haystack, const QString& needle)
 
 } // namespace
 
+// Every line break as "\n", one for one: positions stay those of the
+// field's own text (a Qt text edit keeps a typed line break as U+2028).
+QString lineBreaksAsNewline(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
 AccessibleRef focusedElement(const Services& s, const std::optional<RunningApp>& app)
 {
     if (!app || app->pid <= 0 || !s.access->available())
@@ -69,15 +80,49 @@ bool landed(const QString& after, const std::optional<QString>& before, const QS
     return containsText(after, insert) && (!before || !containsText(*before, insert));
 }
 
+namespace {
+
+// The text as a field that rewrites what it is given may show it: curly
+// quotes, dashes and bullets as their plain forms, any run of spaces and
+// line breaks (an indent) as one space, case folded.
+QString asWritten(QString text)
+{
+    // Compatibility forms first: "…" is "...", a no-break space a space.
+    text = typedForm(text).normalized(QString::NormalizationForm_KC).toCaseFolded();
+    static const QString singleQuotes = QStringLiteral("\u2018\u2019\u201a\u201b\u2032`\u00b4");
+    static const QString doubleQuotes = QStringLiteral("\u201c\u201d\u201e\u201f\u2033\u00ab\u00bb");
+    static const QString dashes = QStringLiteral("\u2010\u2011\u2012\u2013\u2014\u2015\u2212");
+    static const QString bullets = QStringLiteral("\u2022\u25e6\u25aa\u2023\u2043\u2219\u00b7");
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : std::as_const(text)) {
+        QChar mapped = c;
+        if (singleQuotes.contains(c))
+            mapped = QLatin1Char('\'');
+        else if (doubleQuotes.contains(c))
+            mapped = QLatin1Char('"');
+        else if (dashes.contains(c) || bullets.contains(c))
+            mapped = QLatin1Char('-');
+        else if (c.isSpace())
+            mapped = QLatin1Char(' ');
+        // A run of spaces (an indent, a line break and the indent after it)
+        // is one; so is a run of hyphens ("--" written as a dash).
+        const bool run = mapped == QLatin1Char(' ') || mapped == QLatin1Char('-');
+        if (run && !out.isEmpty() && out.back() == mapped)
+            continue;
+        out.append(mapped);
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
 bool typedInWhole(const QString& after, const std::optional<QString>& before, const QString& typed)
 {
-    // Compared as typed: a field may keep a line break as any of its forms.
-    const QString needle = typedForm(typed).normalized(QString::NormalizationForm_C);
+    const QString needle = asWritten(typed);
     if (needle.isEmpty())
         return false;
-    const auto count = [&needle](const QString& in) {
-        return typedForm(in).normalized(QString::NormalizationForm_C).count(needle);
-    };
+    const auto count = [&needle](const QString& in) { return asWritten(in).count(needle); };
     return count(after) > (before ? count(*before) : 0);
 }
 
@@ -181,9 +226,10 @@ std::optional<LearnContext> learnContext(Accessibility& access, const Accessible
         return std::nullopt;
     const qsizetype caret = range->location;
     const qsizetype n = inserted.size();
-    if (n <= 0 || caret < n || v->size() < caret || v->mid(caret - n, n) != inserted)
+    if (n <= 0 || caret < n || v->size() < caret || lineBreaksAsNewline(v->mid(caret - n, n)) != lineBreaksAsNewline(inserted))
         return std::nullopt;
-    return LearnContext {element, v->left(caret - n), inserted, v->mid(caret)};
+    // The words as the field holds them: its own line separators included.
+    return LearnContext {element, v->left(caret - n), v->mid(caret - n, n), v->mid(caret)};
 }
 
 std::optional<LearnContext> webLearnContext(Accessibility& access, const AccessibleRef& element, const QString& inserted)
@@ -191,10 +237,10 @@ std::optional<LearnContext> webLearnContext(Accessibility& access, const Accessi
     const std::optional<QString> v = realValue(access, element);
     if (!v || v->isEmpty())
         return std::nullopt;
-    const QString needle = TextUtil::trimmed(inserted);
+    const QString needle = lineBreaksAsNewline(TextUtil::trimmed(inserted));
     if (needle.isEmpty())
         return std::nullopt;
-    const qsizetype at = v->lastIndexOf(needle);
+    const qsizetype at = lineBreaksAsNewline(*v).lastIndexOf(needle);
     if (at < 0)
         return std::nullopt;
     return LearnContext {element, v->left(at), v->mid(at, needle.size()), v->mid(at + needle.size())};

@@ -36,6 +36,9 @@ constexpr qint64 kLateWatchMs = 10000;
 constexpr auto kLatePoll = 100ms;
 // How long typed text gets to show in the field (plus a moment a character).
 constexpr qint64 kTypedCheckMs = 2000;
+// Typed text goes out this many characters at a time, the focus checked
+// between them.
+constexpr qsizetype kTypedChunk = 8;
 
 std::optional<qint64> pidOf(const std::optional<RunningApp>& app)
 {
@@ -72,9 +75,9 @@ QString spacedForCaret(Accessibility& access, const AccessibleRef& element, cons
 // there before, the dictation's own words stay what was inserted.
 std::optional<LearnContext> unspaced(std::optional<LearnContext> learn, const QString& inserted, const QString& text)
 {
-    if (learn && inserted.size() == text.size() + 1 && learn->inserted == inserted) {
+    if (learn && inserted.size() == text.size() + 1 && lineBreaksAsNewline(learn->inserted) == lineBreaksAsNewline(inserted)) {
         learn->prefix += QLatin1Char(' ');
-        learn->inserted = text;
+        learn->inserted = learn->inserted.mid(1);
     }
     return learn;
 }
@@ -337,11 +340,7 @@ QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, Chord chord)
 QString typedForm(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char('\n');
-    }
-    return text;
+    return lineBreaksAsNewline(text);
 }
 
 bool hasLineBreak(const QString& text)
@@ -349,29 +348,53 @@ bool hasLineBreak(const QString& text)
     return typedForm(text).contains(QLatin1Char('\n'));
 }
 
-QCoro::Task<Typing> typeText(KeyEvents& keys, QString text)
+namespace {
+
+// The next few characters from `from` on, a character's two halves together.
+QString chunkAt(const QString& text, qsizetype from)
+{
+    qsizetype n = std::min(kTypedChunk, text.size() - from);
+    if (from + n < text.size() && text.at(from + n).isLowSurrogate())
+        ++n;
+    return text.mid(from, n);
+}
+
+} // namespace
+
+QCoro::Task<Typing> typeText(KeyEvents& keys, QString text, std::function<bool()> focusHeld)
 {
     if (!keys.available())
         co_return Typing::none;
     keys.releaseHeldModifiers();
     qsizetype done = 0;
+    bool delivered = true;
     while (done < text.size()) {
-        const qsizetype n = keys.typeText(text.mid(done));
+        if (done > 0 && focusHeld) {
+            // The keys so far have arrived: the rest goes only where they did.
+            QCoro::Task<bool> delivering = keys.delivered();
+            delivered = (co_await std::move(delivering)) && delivered;
+            if (!focusHeld())
+                co_return Typing::focusMoved;
+        }
+        const QString part = focusHeld ? chunkAt(text, done) : text.mid(done);
+        const qsizetype n = keys.typeText(part);
         if (n <= 0)
             break;
         done += n;
-        // The target looks a borrowed key's symbol up when it handles the
-        // press: keep it until then.
-        auto pause = QCoro::sleepFor(kSpareKeysHold);
-        co_await pause;
-        keys.releaseSpareKeys();
+        if (n < part.size() || done >= text.size()) {
+            // The target looks a borrowed key's symbol up when it handles
+            // the press: keep it until then.
+            auto pause = QCoro::sleepFor(kSpareKeysHold);
+            co_await pause;
+            keys.releaseSpareKeys();
+        }
     }
     if (done == 0)
         co_return Typing::none;
     // Keys the desktop refused are missing from the field as surely as
     // keys that were never posted.
     QCoro::Task<bool> delivering = keys.delivered();
-    const bool delivered = co_await std::move(delivering);
+    delivered = (co_await std::move(delivering)) && delivered;
     co_return done >= text.size() && delivered ? Typing::whole : Typing::cutShort;
 }
 
@@ -448,6 +471,28 @@ bool isTerminal(const Services& s, const std::optional<RunningApp>& app, const A
     return app && !(field && s.access->takesText(field)) && s.windows->runsTerminal(*app);
 }
 
+// Why the text cannot be typed whole into the field, or null: no key adds a
+// line in a terminal (the text waits whole for the terminal's own paste,
+// which keeps its lines from running) nor in a field of one line, or one
+// that may be (it would submit the first); a tab moves the focus, and the keys after it would
+// land elsewhere or press a button; a character the keyboard layout has no
+// key for cannot be typed at all.
+const char* untypable(const Services& s, bool terminal, const AccessibleRef& field, const QString& text)
+{
+    if (hasLineBreak(text) && terminal)
+        return "a line break would run a command";
+    // A window that tells nothing may hold a field of one line.
+    if (hasLineBreak(text) && !field)
+        return "a line break might submit the field";
+    if (hasLineBreak(text) && field && s.access->isSingleLine(field))
+        return "a line break would submit a single-line field";
+    if (text.contains(QLatin1Char('\t')))
+        return "a tab would move the focus";
+    if (!s.keys->canType(text))
+        return "the keyboard layout lacks some of its characters";
+    return nullptr;
+}
+
 // Where nothing of ours can offer the clipboard to the focused target, the
 // text is typed into it and read back from the field.
 QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Services s, QElapsedTimer clock)
@@ -473,23 +518,35 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
     const bool onBus = target && access.available() && access.hasApplication(target->pid);
     if (onBus && !terminal && !(field && access.takesText(field)))
         co_return offered(Result::fallback, "no text field to type into");
-    // No key adds a line in a terminal: the text waits whole for the
-    // terminal's own paste, which keeps its lines from running.
-    if (terminal && hasLineBreak(text))
-        co_return offered(Result::fallback, "a line break would run a command");
+    // A text that cannot go in whole is not begun: the field is left as
+    // it was and the text offered.
+    if (const char* why = untypable(s, terminal, field, typedForm(text)))
+        co_return offered(Result::fallback, why);
     const std::optional<QString> was = field ? realValue(access, field) : std::nullopt;
     text = spacedForCaret(access, field, was, typedForm(text));
     ChangeWatch changes(access, field);
-    QCoro::Task<Typing> typing = typeText(*s.keys, text);
+    // The rest of the keys go only while the field keeps the focus: a window
+    // that takes it meanwhile gets none of them.
+    const auto focusHeld = [&s, &access, target, field] {
+        return pidOf(s.windows->frontmostApp()) == pidOf(target) && (!field || access.hasFocus(field));
+    };
+    QCoro::Task<Typing> typing = typeText(*s.keys, text, focusHeld);
     const Typing typed = co_await std::move(typing);
     if (typed == Typing::none)
         co_return offered(Result::fallback, "keys could not be posted");
     if (typed == Typing::cutShort)
         co_return offered(Result::failed, "only part of the text could be typed");
+    if (typed == Typing::focusMoved)
+        co_return offered(Result::failed, "the focus moved while the text was typed");
     if (!field || !was) {
         co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
                            "no paste without a clipboard here");
     }
+    // What a terminal shows is the program's answer, not the keys: a
+    // program that does not echo them shows nothing of them.
+    if (terminal)
+        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
+                           "a terminal shows what its program echoes");
     // The keys go out one at a time: a moment per character. The text is
     // confirmed, and the words the user may then correct are read, only
     // once all of it is in the field.
@@ -499,7 +556,10 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
     while (wait.elapsed() < kTypedCheckMs + 20 * text.size()) {
         now = realValue(access, field);
         if (now && typedInWhole(*now, was, text)) {
-            std::optional<LearnContext> learn = unspaced(learnContext(access, field, text), text, words);
+            std::optional<LearnContext> learn = learnContext(access, field, text);
+            if (!learn)
+                learn = webLearnContext(access, field, text);
+            learn = unspaced(learn, text, words);
             co_return finished({QStringLiteral("system-events"), learn, Result::confirmed}, into, clock, "typed");
         }
         auto pause = QCoro::sleepFor(kLatePoll);
@@ -648,6 +708,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
 
     // The text goes on the clipboard, marked as not worth recording.
     const quint64 token = putOnClipboard();
+    QCoro::Task<> settling = clipboard.settle(token);
+    co_await std::move(settling);
     const bool selectionOffered = stillFront && chord == Chord::shiftInsert && clipboard.offerSelection(text);
     // Once the text is in, the user's own selection comes back: the text
     // stays on offer only where it did not land.

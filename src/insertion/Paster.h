@@ -110,10 +110,16 @@ QCoro::Task<bool> postCommandVKeyPress(KeyEvents& keys, Chord chord = Chord::con
 // Types the text as key presses, in batches as far as the spare keys for
 // characters the layout lacks reach: none of it, only its start (keys ran
 // out, or the desktop refused some), or the whole text.
-enum class Typing { none, cutShort, whole };
-QCoro::Task<Typing> typeText(KeyEvents& keys, QString text);
+// With `focusHeld`, the text goes out a few characters at a time, and
+// stops (focus moved) as soon as that says the focus is no longer where the
+// keys so far went.
+enum class Typing { none, cutShort, focusMoved, whole };
+QCoro::Task<Typing> typeText(KeyEvents& keys, QString text, std::function<bool()> focusHeld = {});
 // The text with every line break as "\n", as it is typed.
 QString typedForm(QString text);
+// The same one character for one (CR LF stays two): positions in it are
+// those of the text.
+QString lineBreaksAsNewline(QString text);
 bool hasLineBreak(const QString& text);
 
 // Reading the focused field.
@@ -127,7 +133,9 @@ bool exposesValue(Accessibility& access, const AccessibleRef& element);
 bool landed(const QString& after, const std::optional<QString>& before, const QString& insert);
 // The same for typed keys, which land one by one: whether the field shows
 // the whole typed text once more than before (a field that took only part
-// of it has not taken it).
+// of it has not taken it). A field may write what it is given its own way
+// (curly quotes, dashes, bullets, an indent, a capital, its own line
+// separator): those count as the text, a word or a mark missing does not.
 bool typedInWhole(const QString& after, const std::optional<QString>& before, const QString& typed);
 // Reads the field on the verification schedule. `fetched` tells whether the
 // target has taken the pasted text off the clipboard yet: until then the

@@ -68,6 +68,22 @@ public:
         return false;
     }
 
+    // Whether the element is a field of one line, where a line break
+    // would submit what is written; false when that cannot be told.
+    virtual bool isSingleLine(const AccessibleRef& element)
+    {
+        Q_UNUSED(element);
+        return false;
+    }
+
+    // Whether the element has the keyboard focus now; true when that
+    // cannot be told.
+    virtual bool hasFocus(const AccessibleRef& element)
+    {
+        Q_UNUSED(element);
+        return true;
+    }
+
     // Whether the element is a control that takes no text and that keys
     // would work (a button, a check box or radio button, a menu item, a
     // link, a tab); false when that cannot be told.

@@ -434,6 +434,46 @@ bool AtspiAccessibility::isTerminal(const AccessibleRef& element)
     return m_ready && acc && roleOf(acc) == ATSPI_ROLE_TERMINAL;
 }
 
+namespace {
+
+// Whether the element is in that state now (read afresh, not from the cache).
+std::optional<bool> stateNow(AtspiAccessible* acc, AtspiStateType state)
+{
+    atspi_accessible_clear_cache(acc);
+    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
+    if (!states)
+        return std::nullopt;
+    const bool in = hasState(states, state);
+    g_object_unref(states);
+    return in;
+}
+
+} // namespace
+
+bool AtspiAccessibility::isSingleLine(const AccessibleRef& element)
+{
+    AtspiAccessible* acc = accOf(element);
+    if (!m_ready || !acc)
+        return false;
+    if (stateNow(acc, ATSPI_STATE_SINGLE_LINE).value_or(false))
+        return true;
+    if (stateNow(acc, ATSPI_STATE_MULTI_LINE).value_or(true))
+        return false;
+    // Qt says neither of its line edits, only "many" of its text edits: a
+    // field that does not say it holds many lines is taken for one of one
+    // (a Qt Quick text area, which says neither, too: a line break is then
+    // not typed into it).
+    const AtspiRole role = roleOf(acc);
+    const bool field = role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_PASSWORD_TEXT;
+    return field && stateNow(acc, ATSPI_STATE_EDITABLE).value_or(false);
+}
+
+bool AtspiAccessibility::hasFocus(const AccessibleRef& element)
+{
+    AtspiAccessible* acc = accOf(element);
+    return !m_ready || !acc || stateNow(acc, ATSPI_STATE_FOCUSED).value_or(true);
+}
+
 bool AtspiAccessibility::isPressable(const AccessibleRef& element)
 {
     AtspiAccessible* acc = accOf(element);

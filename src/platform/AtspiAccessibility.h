@@ -24,6 +24,8 @@ public:
     bool exposesValue(const AccessibleRef& element) override;
     bool takesText(const AccessibleRef& element) override;
     bool isTerminal(const AccessibleRef& element) override;
+    bool isSingleLine(const AccessibleRef& element) override;
+    bool hasFocus(const AccessibleRef& element) override;
     bool isPressable(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;
     std::optional<QString> placeholder(const AccessibleRef& element) override;

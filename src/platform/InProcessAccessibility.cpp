@@ -131,6 +131,17 @@ bool InProcessAccessibility::isTerminal(const AccessibleRef& element)
     return !isOwn(element) && m_others.isTerminal(element);
 }
 
+// Our own fields are never typed into: told by the bus's side only.
+bool InProcessAccessibility::isSingleLine(const AccessibleRef& element)
+{
+    return !isOwn(element) && m_others.isSingleLine(element);
+}
+
+bool InProcessAccessibility::hasFocus(const AccessibleRef& element)
+{
+    return isOwn(element) || m_others.hasFocus(element);
+}
+
 bool InProcessAccessibility::isPressable(const AccessibleRef& element)
 {
     if (!isOwn(element))

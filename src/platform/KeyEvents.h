@@ -42,6 +42,14 @@ public:
     }
     virtual void releaseSpareKeys() {}
 
+    // Whether every character of `text` has a key typeText() can press; true
+    // where that cannot be told, or where missing keys are borrowed.
+    virtual bool canType(const QString& text)
+    {
+        Q_UNUSED(text);
+        return true;
+    }
+
     // Whether every key posted so far has reached the desktop, once it has
     // answered for them (where posting is asynchronous, this waits for the
     // keys still on their way); false when it refused any of them.

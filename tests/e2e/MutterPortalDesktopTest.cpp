@@ -26,7 +26,10 @@
 #include "platform/MutterSession.h"
 #include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
+#include "insertion/Paster.h"
 #include "platform/portal/DesktopPortal.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandWindowSystem.h"
 #include "vocabulary/Vocabulary.h"
 
@@ -373,6 +376,81 @@ TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
     EXPECT_TRUE(terminal.text().isEmpty()) << "keys went into the terminal: " << terminal.text().toStdString();
 }
 
+// By hand (--gtest_also_run_disabled_tests): each text pasted with Paste
+// last dictation into each kind of window, and a table of what the window
+// holds afterwards and what Vocelle said of it.
+TEST_F(MutterPortalDesktop, DISABLED_InsertionTable)
+{
+    const QStringList texts {QStringLiteral("Hello world, this is a test."), QStringLiteral("Milk and eggs.\nBread."),
+                             QString::fromUtf8("caf\u00e9 \u2014 \u201cok\u201d \u2713"),
+                             QStringLiteral("Hello world,\tthis is a test.")};
+    const QStringList gtk {QStringLiteral("--gtk"), QStringLiteral("3")};
+    const QStringList targets {QStringLiteral("GTK entry"), QStringLiteral("GTK text view, Send button"),
+                               QStringLiteral("Qt line edit"), QStringLiteral("field that rewrites quotes"),
+                               QStringLiteral("xfce4-terminal"), QStringLiteral("GTK entry off the bus")};
+    const auto start = [&](DesktopTarget& t, const QString& kind) {
+        if (kind == QStringLiteral("GTK entry"))
+            return t.startGtk(gtk);
+        if (kind == QStringLiteral("GTK text view, Send button"))
+            return t.startGtk(gtk + QStringList {"--widget", "textview", "--send-button"});
+        if (kind == QStringLiteral("Qt line edit"))
+            return t.startTextField();
+        if (kind == QStringLiteral("field that rewrites quotes"))
+            return t.startGtk(gtk + QStringList {"--widget", "textview", "--rewrite"});
+        if (kind == QStringLiteral("xfce4-terminal"))
+            return t.startXfceTerminal();
+        qputenv("NO_AT_BRIDGE", "1");
+        const bool up = t.startGtk(gtk);
+        qunsetenv("NO_AT_BRIDGE");
+        return up;
+    };
+    const auto json = [](const QString& t) { return QString::fromUtf8(QJsonDocument(QJsonArray {t}).toJson(QJsonDocument::Compact)); };
+    QStringList table;
+    for (const QString& text : texts) {
+        EndToEndRun::Setup setup = desktop.setup([](DesktopTarget&) { return true; });
+        EndToEndRun run(setup);
+        const QJsonObject entry {{"id", "t"}, {"at", 1.7e12}, {"raw", text}, {"text", text}, {"words", 3},
+                                 {"speakMs", 2000}, {"procMs", 100}, {"activeMs", 1500}, {"app", "Chat"}};
+        QFile history(run.home() + QStringLiteral("/.vocelle/history.json"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(history).path()) && history.open(QIODevice::WriteOnly)
+                    && history.write(QJsonDocument(QJsonArray {entry}).toJson()) > 0);
+        history.close();
+        QString why;
+        ASSERT_TRUE(run.start(&why)) << why.toStdString();
+        ASSERT_TRUE(desktop.allowKeyboard(run, &why)) << why.toStdString();
+        // The pill's process holds the clipboard a paste takes its text from.
+        ASSERT_TRUE(spinUntil([&] { return pillPid(run.pid()) != 0; }, desktopPatienceMs));
+        spinFor(1000);
+        for (const QString& kind : targets) {
+            DesktopTarget target;
+            ASSERT_TRUE(start(target, kind)) << kind.toStdString();
+            spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, 5000);
+            spinFor(500);
+            const qsizetype from = run.statuses().size();
+            const qsizetype lines = run.appOutput().count(QLatin1Char('\n'));
+            ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
+            spinUntil([&] {
+                const QStringList said = run.statusTexts(from);
+                return said.contains(QStringLiteral("Pasted your last dictation"))
+                    || said.contains(QString::fromUtf8("Couldn't insert \u2014 copy it"));
+            }, desktopPatienceMs);
+            spinFor(2500);
+            QString outcome;
+            for (const QString& line : run.appOutput().split(QLatin1Char('\n')).mid(lines)) {
+                if (line.contains(QStringLiteral("insertion: ")))
+                    outcome = line.mid(line.indexOf(QStringLiteral("insertion: ")) + 11);
+            }
+            outcome.remove(QRegularExpression(QStringLiteral("app=[^,]*, pid=\\d+, \\d+ ms, ?")));
+            QString cell = json(target.text());
+            if (!target.sent().isEmpty())
+                cell += QStringLiteral(" SENT ") + json(target.sent().join(QStringLiteral(" | ")));
+            table.append(QStringLiteral("| %1 | %2 | %3 | %4 |").arg(kind, json(text), cell, outcome));
+        }
+    }
+    std::cout << "| target | text | field afterwards | outcome |\n|---|---|---|---|\n"
+              << table.join(QLatin1Char('\n')).toStdString() << std::endl;
+}
+
 // The typing tests share one Vocelle, started once with the keyboard
 // allowed: by the grant the portal keeps where it keeps one, otherwise by
 // the user's answer to the dialog. Each test opens its own window.
@@ -439,8 +517,9 @@ protected:
         ASSERT_TRUE(run->running()) << "Vocelle is not running\n" << desktop->transcript(*run);
     }
 
-    // One tapped dictation into `target`, whose window has just opened: typed
-    // once at the caret, verified in the field.
+    // One tapped dictation into `target`, whose window has just opened:
+    // pasted once at the caret from the clipboard of the pill's process (not
+    // typed), verified in the field.
     void tapAndDictate(DesktopTarget& target)
     {
         const qsizetype entries = run->history().size();
@@ -460,7 +539,7 @@ protected:
         EXPECT_EQ(target.text(), text) << desktop->transcript(*run);
         EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: pasted, confirmed")), pasted + 1)
             << desktop->transcript(*run);
-        EXPECT_EQ(run->appOutput().count(QStringLiteral(", typed)")), typed + 1) << desktop->transcript(*run);
+        EXPECT_EQ(run->appOutput().count(QStringLiteral(", typed)")), typed) << desktop->transcript(*run);
     }
 
     static inline QString* failure = nullptr;
@@ -468,71 +547,63 @@ protected:
     static inline EndToEndRun* run = nullptr;
 };
 
-TEST_F(MutterPortalTyping, TapTypedIntoAQtWindow)
+TEST_F(MutterPortalTyping, TapPastedIntoAQtWindow)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startTextField());
     tapAndDictate(target);
 }
 
-TEST_F(MutterPortalTyping, TapTypedIntoAGtk3Window)
+TEST_F(MutterPortalTyping, TapPastedIntoAGtk3Window)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
     tapAndDictate(target);
 }
 
-// A window whose focused control is a button: no keys are typed into it
-// (they would press it), and the text is offered instead, on the pill.
-TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
+// A window whose focused control is a button: no keys go into it (they
+// would press it), and the text is offered instead, on the pill.
+TEST_F(MutterPortalTyping, NoKeysIntoAButton)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"),
                                  QStringLiteral("button")}));
     const qsizetype from = run->statuses().size();
-    const qsizetype told = run->appOutput().count(QStringLiteral("no text field to type into"));
+    const qsizetype told = run->appOutput().count(QStringLiteral("the focused control takes no text"));
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
         << desktop->transcript(*run);
-    EXPECT_EQ(run->appOutput().count(QStringLiteral("no text field to type into")), told + 1) << desktop->transcript(*run);
+    EXPECT_EQ(run->appOutput().count(QStringLiteral("the focused control takes no text")), told + 1)
+        << desktop->transcript(*run);
     spinFor(500);
     EXPECT_EQ(target.text(), QString()) << "typed keys pressed the button\n" << desktop->transcript(*run);
 }
 
-// Typed text the field never shows (the window swallows the keys) is not
-// taken for inserted: the dictation is offered on the pill and is on the
-// clipboard at once (through the pill's X server: nothing of Vocelle's
-// own on Wayland can set it without the focus), so a Wayland window focused
-// next can paste it without a press of Copy.
-TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOfferedOnTheClipboard)
+// A window that swallows the keys never gets the paste: the text goes in
+// at the caret through accessibility instead, whole and once, and nothing
+// is left on offer.
+TEST_F(MutterPortalTyping, PasteTheWindowSwallowsGoesInAtTheCaretOnce)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--drop-keys")}));
     const qsizetype entries = run->history().size();
-    const qsizetype failed = run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only"));
+    const qsizetype spliced = run->appOutput().count(QStringLiteral("insertion: spliced (how=ax"));
     const qsizetype from = run->statuses().size();
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
-        << desktop->transcript(*run);
-    EXPECT_TRUE(spinUntil([&] { return pillShows(run->pid(), QStringLiteral("Copy")); }, 3000))
-        << "no Copy on the pill\n" << desktop->transcript(*run);
-    EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only")), failed + 1)
-        << desktop->transcript(*run);
-    EXPECT_EQ(target.text(), QString());
+    ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 240000)) << desktop->transcript(*run);
+    ASSERT_TRUE(run->waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << desktop->transcript(*run);
     const QJsonArray history = run->historyWith(entries + 1);
     ASSERT_EQ(history.size(), entries + 1);
     const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
-    ASSERT_FALSE(text.isEmpty());
-    DesktopTarget next;
-    ASSERT_TRUE(next.startTextField({QStringLiteral("--report-clipboard")}));
-    EXPECT_TRUE(spinUntil([&] { return next.clipboard() == text; }, desktopPatienceMs))
-        << "a Wayland window sees \"" << next.clipboard().toStdString() << "\", not \"" << text.toStdString() << "\"\n"
+    spinFor(500);
+    EXPECT_EQ(target.text(), text) << desktop->transcript(*run);
+    EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: spliced (how=ax")), spliced + 1)
         << desktop->transcript(*run);
-    EXPECT_FALSE(run->statusTexts(from).contains(QString::fromUtf8("Copied \u2713"))) << "copied by a press";
+    EXPECT_FALSE(run->statusTexts(from).contains(QString::fromUtf8("Couldn't insert \u2014 copy it")));
 }
 
 // The pill's Cancel and Done, pressed as a screen reader or a switch user
@@ -767,6 +838,100 @@ TEST_F(MutterPortalTyping, EveryShortcutByItsCustomShortcutCommand)
             << start.shortcut << "\n" << desktop->transcript(run);
     }
     EXPECT_EQ(run.history().size(), entries);
+}
+
+// Typed text on mutter, as GNOME on Wayland types every dictation: keys of
+// the test's own remote desktop session, allowed in GNOME's dialog, into
+// windows that rewrite what they are given, send on a button next in the
+// focus order, or hold one line. Each text lands whole or the field is
+// left as it was, and the outcome says which.
+class MutterTypedText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        QString why;
+        ASSERT_TRUE(desktop.start(&why)) << why.toStdString();
+        ASSERT_TRUE(allowKeys(&why)) << why.toStdString();
+        windows = std::make_unique<WaylandWindowSystem>(WaylandConnection::shared());
+    }
+
+    // GNOME asks whether the test may control the keyboard: allowed as a
+    // user allows it. GNOME 43's switch now and then ignores its action:
+    // then the session is closed, which closes the dialog, and asked anew.
+    bool allowKeys(QString* failure)
+    {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
+            keys->setTypesInsteadOfPasting(true);
+            keys->start();
+            AppUi dialog(desktop.portal.backendPid());
+            const bool shared = spinUntil([&] { return dialog.act(ATSPI_ROLE_CHECK_BOX, allowSwitch); }, 20000)
+                && spinUntil([&] { return dialog.act(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Share")); }, desktopPatienceMs);
+            if (shared && spinUntil([&] { return keys->available(); }, desktopPatienceMs))
+                return true;
+            keys.reset();
+            spinUntil([&] { return !desktop.dialogShown(); }, desktopPatienceMs);
+        }
+        *failure = QStringLiteral("the keyboard was never allowed\nportal:\n") + desktop.portal.log()
+            + QStringLiteral("\nmutter:\n") + desktop.mutter.log();
+        return false;
+    }
+
+    // The text typed into the window in front, once `target` is.
+    Paster::Outcome type(const DesktopTarget& target, const QString& text, QStringList* offered)
+    {
+        EXPECT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, desktopPatienceMs))
+            << "the target never became active";
+        Paster::Services services {windows.get(), keys.get(), &Desktop::accessibility(), &Desktop::clipboard(), {}};
+        services.offer = [offered](const QString& t) {
+            offered->append(t);
+            return true;
+        };
+        return QCoro::waitFor(Paster::paste(text, windows->frontmostApp(), services));
+    }
+
+    MutterDesktop desktop;
+    std::unique_ptr<RemoteDesktopKeyEvents> keys;
+    std::unique_ptr<WaylandWindowSystem> windows;
+};
+
+TEST_F(MutterTypedText, LandsWholeOrLeavesTheFieldAsItWas)
+{
+    using R = Paster::Result;
+    const QStringList gtk {QStringLiteral("--gtk"), QStringLiteral("3")};
+    struct Case {
+        const char* name;
+        bool qt;
+        QStringList options;
+        const char* text;
+        R result;
+        const char* holds; // what the field holds afterwards
+    };
+    const Case cases[] = {
+        // An autocorrect's curly quote and dash: the dictation landed.
+        {"a field that rewrites", false, gtk + QStringList {"--rewrite"}, "It's late - see you", R::confirmed,
+         "It\u2019s late \u2013 see you"},
+        // The tab would move the focus to Send, and the next space press it.
+        {"a tab before a Send button", false, gtk + QStringList {"--send-button"}, "Hello world,\tthis is a test",
+         R::fallback, ""},
+        {"characters off the layout", false, gtk, "caf\u00e9 \u2014 \u201cok\u201d \u2713", R::fallback, ""},
+        // Shift+Return would end the line edit's one line.
+        {"lines into a line edit", true, {}, "Milk and eggs.\nBread.", R::fallback, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopTarget target;
+        ASSERT_TRUE(c.qt ? target.startTextField(c.options) : target.startGtk(c.options));
+        QStringList offered;
+        const QString text = QString::fromUtf8(c.text);
+        const Paster::Outcome out = type(target, text, &offered);
+        EXPECT_EQ(Paster::describe(out.result), Paster::describe(c.result));
+        spinFor(500);
+        EXPECT_EQ(target.text(), QString::fromUtf8(c.holds));
+        EXPECT_TRUE(target.sent().isEmpty()) << "sent " << target.sent().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(offered, c.result == R::confirmed ? QStringList() : QStringList {text});
+    }
 }
 
 } // namespace

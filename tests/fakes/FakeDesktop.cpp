@@ -109,6 +109,18 @@ bool FakeAccessibility::isTerminal(const AccessibleRef& element)
     return f && f->terminal;
 }
 
+bool FakeAccessibility::isSingleLine(const AccessibleRef& element)
+{
+    const FakeField* f = fieldOf(element);
+    return f && f->singleLine;
+}
+
+bool FakeAccessibility::hasFocus(const AccessibleRef& element)
+{
+    const FakeField* f = fieldOf(element);
+    return !f || f->focused;
+}
+
 bool FakeAccessibility::isPressable(const AccessibleRef& element)
 {
     const FakeField* f = fieldOf(element);

@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -81,6 +82,12 @@ public:
     bool typeInstead = false;
     std::function<void(const QString&)> onType;
     bool typesInsteadOfPasting() override { return typeInstead; }
+    // Characters the layout has no key for.
+    QString notOnKeys;
+    bool canType(const QString& text) override
+    {
+        return std::none_of(notOnKeys.cbegin(), notOnKeys.cend(), [&text](QChar c) { return text.contains(c); });
+    }
 
     // The events as text, e.g. "+Control +V -V -Control".
     QString trace() const;
@@ -162,6 +169,9 @@ public:
     // A terminal; a button or other control keys would work.
     bool terminal = false;
     bool pressable = false;
+    // A field of one line; whether it has the keyboard focus.
+    bool singleLine = false;
+    bool focused = true;
 };
 
 class FakeAccessibility final : public Accessibility {
@@ -198,6 +208,8 @@ public:
     bool takesText(const AccessibleRef& element) override;
     bool isTerminal(const AccessibleRef& element) override;
     bool isPressable(const AccessibleRef& element) override;
+    bool isSingleLine(const AccessibleRef& element) override;
+    bool hasFocus(const AccessibleRef& element) override;
     std::optional<QString> value(const AccessibleRef& element) override;
     std::optional<QString> placeholder(const AccessibleRef& element) override;
     std::optional<TextRange> selectedRange(const AccessibleRef& element) override;

@@ -702,7 +702,8 @@ TEST_F(PasteFlow, TypedLineBreaksNeverSendNorRun)
         {"a chat's field", "org.example.chat", false, "first\r\nsecond", R::confirmed, "first\nsecond"},
         {"a terminal by its id", "org.gnome.Console", false, "ls\nrm -r x", R::fallback, ""},
         {"a terminal by its role", "org.example.ide", true, "ls\nrm -r x", R::fallback, ""},
-        {"one line into a terminal", "org.gnome.Console", false, "ls -l", R::confirmed, "ls -l"},
+        // Not read back: the program in it may not echo the keys.
+        {"one line into a terminal", "org.gnome.Console", false, "ls -l", R::typed, "ls -l"},
     };
     for (const Case& c : cases) {
         FakeDesktop desk;
@@ -867,10 +868,153 @@ TEST(TypedText, IsWholeOnlyWhenAllOfItShowsOnceMore)
         {"", "one\r\ntwo", "one\ntwo", true},
         {"", "onetwo", "one\ntwo", false},                          // the line break dropped
         {"", "cafe\u0301", "caf\u00e9", true},                      // composed or not
+        // A field that writes what it is given its own way.
+        {"", "It\u2019s \u201cdone\u201d \u2013 see you", "It's \"done\" - see you", true},
+        {"", "\u2022 milk\n\u2022 eggs", "- milk\n- eggs", true},      // bullets
+        {"", "if x:\n    go()", "if x:\ngo()", true},                 // auto-indent
+        {"", "See you soon", "see you soon", true},                  // a capital
+        {"", "wait\u2026 no", "wait... no", true},
+        {"", "It\u2019s \u201cdone\u201d", "It's \"done\" - see you", false}, // half of it
+        {"", "see you soon", "see you soon.", false},                // a mark missing
+        {"it\u2019s", "it\u2019s it\u2019s", "it's", true},
+        {"it\u2019s", "it\u2019s", "it's", false},                    // only what was there
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Paster::typedInWhole(QString::fromUtf8(c.after), QString::fromUtf8(c.before), QString::fromUtf8(c.typed)),
                   c.whole)
             << c.before << " -> " << c.after;
+    }
+}
+
+namespace {
+
+// A typing desktop whose field takes typed keys as they come.
+struct TypingDesk {
+    FakeDesktop desk;
+    RunningApp editor = app(100, "org.example.editor");
+    std::shared_ptr<FakeField> field;
+
+    explicit TypingDesk(const QString& value = QStringLiteral("Dear Bob, "))
+    {
+        desk.clipboard.items = {kUserCopy};
+        desk.windows.front = editor;
+        desk.keys.typeInstead = true;
+        field = desk.access.addField(editor.pid, value);
+        desk.keys.onType = [this](const QString& typed) { desk.access.userEdit(field, field->value + typed); };
+    }
+
+    Paster::Outcome paste(const QString& text) { return QCoro::waitFor(Paster::paste(text, editor, desk.services())); }
+};
+
+} // namespace
+
+// A text that cannot be typed whole is not begun: the field keeps what it
+// had and the text is offered. One that can goes in.
+TEST(TypedText, WhatCannotGoInWholeIsNotBegun)
+{
+    using R = Paster::Result;
+    struct Case {
+        const char* name;
+        const char* text;
+        bool singleLine;
+        const char* notOnKeys;
+        R result;
+        const char* why;
+        bool offTheBus = false;
+    };
+    const Case cases[] = {
+        {"a tab", "see you\tsoon", false, "", R::fallback, "a tab would move the focus)"},
+        {"off the layout", "caf\u00e9 \u2014 \u201cok\u201d", false, "\u00e9\u2014", R::fallback,
+         "the keyboard layout lacks some of its characters)"},
+        {"lines into one line", "milk\neggs", true, "", R::fallback, "a line break would submit a single-line field)"},
+        {"one line into one line", "milk and eggs", true, "", R::confirmed, "typed)"},
+        {"lines into a text area", "milk\neggs", false, "", R::confirmed, "typed)"},
+        {"lines into a window off the bus", "milk\neggs", false, "", R::fallback, "a line break might submit the field)",
+         true},
+        {"on the layout", "caf\u00e9 \u2014 \u201cok\u201d", false, "\u00df", R::confirmed, "typed)"},
+    };
+    for (const Case& c : cases) {
+        TypingDesk t;
+        t.field->singleLine = c.singleLine;
+        t.desk.keys.notOnKeys = QString::fromUtf8(c.notOnKeys);
+        if (c.offTheBus)
+            t.desk.access.focused.clear();
+        InsertionLog log;
+        const QString text = QString::fromUtf8(c.text);
+        const auto out = t.paste(text);
+        EXPECT_EQ(out.result, c.result) << c.name;
+        EXPECT_TRUE(log.lines().value(0).endsWith(QLatin1String(c.why))) << c.name << ": " << log.lines().value(0).toStdString();
+        if (c.result == R::fallback) {
+            EXPECT_EQ(t.desk.keys.typed, QString()) << c.name;
+            EXPECT_EQ(t.field->value, "Dear Bob, ") << c.name;
+            EXPECT_EQ(t.desk.clipboard.text(), text) << c.name << ": offered whole";
+        } else {
+            EXPECT_EQ(t.field->value, "Dear Bob, " + text) << c.name;
+        }
+    }
+}
+
+// A window that takes the focus while a long text is typed gets none of
+// the rest: the typing stops and the text is offered.
+TEST(TypedText, StopsWhenTheFocusMoves)
+{
+    for (const bool otherWindow : {false, true}) {
+        TypingDesk t;
+        const QString text = QStringLiteral("see you at the station at noon on Sunday");
+        t.desk.keys.onType = [&](const QString& typed) {
+            t.desk.access.userEdit(t.field, t.field->value + typed);
+            if (t.desk.keys.typed.size() >= 10) {
+                if (otherWindow)
+                    t.desk.windows.front = app(200, "org.example.dialog");
+                else
+                    t.field->focused = false;
+            }
+        };
+        InsertionLog log;
+        const auto out = t.paste(text);
+        EXPECT_EQ(out.result, Paster::Result::failed) << otherWindow;
+        EXPECT_TRUE(log.lines().value(0).endsWith("the focus moved while the text was typed)")) << log.lines().value(0).toStdString();
+        EXPECT_LT(t.desk.keys.typed.size(), 20) << otherWindow << ": " << t.desk.keys.typed.toStdString();
+        EXPECT_EQ(t.desk.clipboard.text(), text);
+    }
+}
+
+// A field that rewrites typed text (curly quotes) holds the dictation: it
+// is confirmed, not offered a second time.
+TEST(TypedText, RewrittenByTheFieldIsConfirmed)
+{
+    TypingDesk t(QString {});
+    t.desk.keys.onType = [&](const QString& typed) {
+        QString v = t.field->value + typed;
+        v.replace(QLatin1Char('\''), QChar(0x2019));
+        v.replace(QStringLiteral(" - "), QStringLiteral(" \u2013 "));
+        t.desk.access.userEdit(t.field, v);
+    };
+    const auto out = t.paste(QStringLiteral("It's late - see you"));
+    EXPECT_EQ(out.result, Paster::Result::confirmed);
+    EXPECT_EQ(out.how, "system-events");
+    EXPECT_EQ(t.desk.clipboard.items, QList<Clipboard::Item> {kUserCopy}) << "offered although it landed";
+}
+
+// A Qt text edit keeps a typed line break as U+2028: the text is confirmed
+// and the words the user may correct are found all the same, at the caret
+// or, where the caret went elsewhere, by search.
+TEST(TypedText, LinesAQtTextEditKeepsItsWayAreLearnedFrom)
+{
+    for (const bool caretAfter : {true, false}) {
+        TypingDesk t;
+        t.desk.keys.onType = [&](const QString& typed) {
+            QString in = typed;
+            in.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            t.desk.access.userEdit(t.field, t.field->value + in);
+            if (!caretAfter)
+                t.field->selection = TextRange {0, 0};
+        };
+        const auto out = t.paste(QStringLiteral("milk\neggs"));
+        EXPECT_EQ(out.result, Paster::Result::confirmed) << caretAfter;
+        ASSERT_TRUE(out.learn) << caretAfter;
+        EXPECT_EQ(out.learn->prefix, "Dear Bob, ") << caretAfter;
+        EXPECT_EQ(out.learn->inserted, QStringLiteral("milk\u2028eggs")) << caretAfter;
+        EXPECT_EQ(out.learn->suffix, "") << caretAfter;
     }
 }

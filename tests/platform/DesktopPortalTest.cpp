@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,48 @@ TEST(RemoteDesktopKeys, TypesEachCharacterByItsKeysym)
     for (const quint32 keysym : {XKB_KEY_Tab, XKB_KEY_EuroSign, XKB_KEY_space})
         want << qMakePair(keysym, true) << qMakePair(keysym, false);
     EXPECT_EQ(RemoteDesktopKeyEvents::keyEventsFor(QStringLiteral("H\u00e9\n\r\n\t\u0001\u20ac ")), want);
+}
+
+// A text is typed only where the compositor's layout has a key for every
+// character of it: the desktop presses no keysym its layout lacks.
+TEST(RemoteDesktopKeys, TypesOnlyWhatTheLayoutHasKeysFor)
+{
+    const auto layout = [](const char* name) {
+        xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+        const xkb_rule_names names {nullptr, nullptr, name, nullptr, nullptr};
+        xkb_keymap* map = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        char* text = map ? xkb_keymap_get_as_string(map, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
+        const QByteArray out(text);
+        free(text);
+        xkb_keymap_unref(map);
+        xkb_context_unref(context);
+        return out;
+    };
+    const QByteArray us = layout("us");
+    const QByteArray german = layout("de");
+    ASSERT_FALSE(us.isEmpty());
+    ASSERT_FALSE(german.isEmpty());
+    struct Case {
+        const char* text;
+        bool onUs;
+        bool onGerman;
+    };
+    const Case cases[] = {
+        {"Hello, world!\nSee you.", true, true},
+        {"Stra\u00dfe", false, true},
+        {"caf\u00e9", false, false},
+        {"a \u2014 b", false, true},
+        {"\u201cok\u201d", false, true},
+        {"\u2713", false, false},
+        {"\U0001f600", false, false},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(RemoteDesktopKeyEvents::keymapTypes(us, text), c.onUs) << c.text;
+        EXPECT_EQ(RemoteDesktopKeyEvents::keymapTypes(german, text), c.onGerman) << c.text;
+    }
+    // Nothing to tell by: typed.
+    EXPECT_TRUE(RemoteDesktopKeyEvents::keymapTypes({}, QStringLiteral("caf\u00e9")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 
 #include "platform/portal/DesktopPortal.h"
+#include "platform/wayland/WaylandConnection.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -17,6 +18,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
+#include <memory>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
@@ -287,4 +289,56 @@ QCoro::Task<bool> RemoteDesktopKeyEvents::delivered()
     const bool all = idle() && refused_ == 0;
     refused_ = 0;
     co_return all;
+}
+
+bool RemoteDesktopKeyEvents::keymapTypes(const QByteArray& keymap, const QString& text)
+{
+    if (keymap.isEmpty())
+        return true;
+    using Context = std::unique_ptr<xkb_context, decltype(&xkb_context_unref)>;
+    using Keymap = std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)>;
+    const Context context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), &xkb_context_unref);
+    if (!context)
+        return true;
+    const Keymap map(xkb_keymap_new_from_buffer(context.get(), keymap.constData(), size_t(keymap.size()),
+                                                XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS),
+                     &xkb_keymap_unref);
+    if (!map)
+        return true;
+    // Every keysym on any key, level and layout: which layout is the
+    // current one only the compositor knows.
+    QSet<quint32> onKeys;
+    const xkb_keycode_t last = xkb_keymap_max_keycode(map.get());
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(map.get()); key <= last; ++key) {
+        const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(map.get(), key);
+        for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
+            const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(map.get(), key, layout);
+            for (xkb_level_index_t level = 0; level < levels; ++level) {
+                const xkb_keysym_t* syms = nullptr;
+                const int n = xkb_keymap_key_get_syms_by_level(map.get(), key, layout, level, &syms);
+                for (int i = 0; i < n; ++i)
+                    onKeys.insert(syms[i]);
+            }
+        }
+    }
+    const QList<QPair<quint32, bool>> events = keyEventsFor(text);
+    return std::all_of(events.cbegin(), events.cend(), [&onKeys](const QPair<quint32, bool>& e) {
+        return onKeys.contains(e.first);
+    });
+}
+
+bool RemoteDesktopKeyEvents::canType(const QString& text)
+{
+    // A character with no keysym at all is not typed either.
+    for (const uint c : text.toUcs4()) {
+        if (c >= 0x20 && c != 0x7f && xkb_utf32_to_keysym(c) == XKB_KEY_NoSymbol)
+            return false;
+    }
+    WaylandConnection* wayland = WaylandConnection::shared();
+    if (!wayland)
+        return true;
+    // The keymap comes once the seat has a keyboard; ours is asked for late.
+    if (wayland->keymap().isEmpty())
+        wayland->roundtrip();
+    return keymapTypes(wayland->keymap(), text);
 }

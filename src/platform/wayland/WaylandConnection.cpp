@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +75,9 @@ void WaylandConnection::drop()
     if (pointer_)
         wl_pointer_destroy(pointer_);
     pointer_ = nullptr;
+    if (keyboard_)
+        wl_keyboard_destroy(keyboard_);
+    keyboard_ = nullptr;
     pointerSurface_ = nullptr;
     // The rest goes with the connection.
     wl_display_disconnect(display_);
@@ -141,8 +146,42 @@ void WaylandConnection::onGlobal(void* data, wl_registry* registry, uint32_t nam
 
 // The pointer, for clicks on the pill (version 1: no frames, no axis
 // sources to follow).
+void WaylandConnection::seatKeyboard(bool present)
+{
+    if (present == (keyboard_ != nullptr))
+        return;
+    if (!present) {
+        wl_keyboard_destroy(keyboard_);
+        keyboard_ = nullptr;
+        return;
+    }
+    keyboard_ = wl_seat_get_keyboard(seat_);
+    static const wl_keyboard_listener listener = {
+        // keymap: the layout the compositor finds typed keysyms on
+        [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+            auto* self = static_cast<WaylandConnection*>(data);
+            if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+                void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+                if (map != MAP_FAILED) {
+                    // The text ends with a NUL.
+                    self->keymap_ = QByteArray(static_cast<const char*>(map), qstrnlen(static_cast<const char*>(map), size));
+                    ::munmap(map, size);
+                }
+            }
+            ::close(fd);
+        },
+        [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
+        [](void*, wl_keyboard*, uint32_t, wl_surface*) {},
+        [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {},
+        [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {},
+        [](void*, wl_keyboard*, int32_t, int32_t) {},
+    };
+    wl_keyboard_add_listener(keyboard_, &listener, this);
+}
+
 void WaylandConnection::seatCapabilities(uint32_t capabilities)
 {
+    seatKeyboard(capabilities & WL_SEAT_CAPABILITY_KEYBOARD);
     const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
     if (hasPointer == (pointer_ != nullptr))
         return;

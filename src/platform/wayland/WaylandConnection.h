@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -11,6 +12,7 @@ struct wl_display;
 struct wl_registry;
 struct wl_seat;
 struct wl_pointer;
+struct wl_keyboard;
 struct wl_surface;
 struct wl_compositor;
 struct wl_shm;
@@ -66,6 +68,9 @@ public:
     QStringList interfaceNames() const;
 
     wl_seat* seat() const { return seat_; }
+    // The seat's keyboard layout as the compositor sends it (XKB text);
+    // empty until it has, or where the seat has no keyboard.
+    const QByteArray& keymap() const { return keymap_; }
     wl_compositor* compositor() const { return compositor_; }
     wl_shm* shm() const { return shm_; }
     wl_output* output() const { return output_; }
@@ -107,6 +112,7 @@ private:
     Toplevel* toplevelFor(zwlr_foreign_toplevel_handle_v1* handle);
     void drop();
     void seatCapabilities(uint32_t capabilities);
+    void seatKeyboard(bool present);
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -114,6 +120,8 @@ private:
     QList<Global> globals_;
     wl_seat* seat_ = nullptr;
     wl_pointer* pointer_ = nullptr;
+    wl_keyboard* keyboard_ = nullptr;
+    QByteArray keymap_;
     wl_surface* pointerSurface_ = nullptr;
     QPointF pointerAt_;
     wl_compositor* compositor_ = nullptr;

@@ -5,7 +5,8 @@
 #
 #   gtk-target.py --gtk 3|4 [--widget entry|textview|button|canvas] [--text TEXT]
 #                 [--select FROM TO] [--caret AT] [--busy-on-key MS]
-#                 [--drop-keys] [--launch-on-key PROGRAM]
+#                 [--drop-keys] [--launch-on-key PROGRAM] [--send-button]
+#                 [--rewrite]
 #
 # --busy-on-key: the first press of Ctrl keeps the window busy for MS
 # milliseconds (GTK 3), as a program doing slow work on the main thread.
@@ -14,6 +15,11 @@
 # --launch-on-key: the first key pressed in the window starts PROGRAM as
 # the desktop's launchers do (GTK 3): with the startup id, on Wayland the
 # activation token, that the compositor grants for that key press.
+# --send-button: a Send button after the field (GTK 3), next in the focus
+# order; pressed, it prints "sent <json string>" of the field's text and
+# empties the field.
+# --rewrite: the field writes what it is given its own way, as a word
+# processor's autocorrect (GTK 3): ' as ’, " - " as " – ".
 # --widget canvas: a drawing area with the keyboard focus, as a program that
 # draws its own content has: no text, no button, no paste.
 import argparse
@@ -32,6 +38,8 @@ parser.add_argument("--caret", type=int)
 parser.add_argument("--busy-on-key", type=int, default=0)
 parser.add_argument("--drop-keys", action="store_true")
 parser.add_argument("--launch-on-key")
+parser.add_argument("--send-button", action="store_true")
+parser.add_argument("--rewrite", action="store_true")
 args = parser.parse_args()
 
 gi.require_version("Gtk", args.gtk + ".0")
@@ -79,6 +87,42 @@ else:
     box.append(Gtk.Label(label="Nothing to type into")) if args.gtk == "4" else \
         box.pack_start(Gtk.Label(label="Nothing to type into"), False, False, 0)
 
+
+
+def field_text():
+    if args.widget == "entry":
+        return widget.get_text()
+    buffer = widget.get_buffer()
+    return buffer.get_text(buffer.get_start_iter(), buffer.get_end_iter(), False)
+
+
+def set_field_text(text, caret):
+    if args.widget == "entry":
+        widget.set_text(text)
+        widget.set_position(caret)
+    else:
+        buffer = widget.get_buffer()
+        buffer.set_text(text)
+        buffer.place_cursor(buffer.get_iter_at_offset(caret))
+
+
+if args.rewrite and args.widget in ("entry", "textview"):
+    def rewrite():
+        text = field_text()
+        mended = text.replace("'", "\u2019").replace(" - ", " \u2013 ")
+        if mended != text:
+            # The same length: the caret keeps its place.
+            if args.widget == "entry":
+                caret = widget.get_position()
+            else:
+                buffer = widget.get_buffer()
+                caret = buffer.get_iter_at_mark(buffer.get_insert()).get_offset()
+            set_field_text(mended, caret)
+        return False
+
+    changed = widget if args.widget == "entry" else widget.get_buffer()
+    changed.connect("changed", lambda *a: GLib.idle_add(rewrite))
+
 if args.gtk == "4":
     widget.set_vexpand(True)
     box.append(widget)
@@ -86,6 +130,15 @@ if args.gtk == "4":
     window.connect("close-request", lambda w: sys.exit(0))
 else:
     box.pack_start(widget, True, True, 0)
+    if args.send_button:
+        send = Gtk.Button(label="Send")
+
+        def sent(b):
+            say("sent " + json.dumps([field_text()], ensure_ascii=False))
+            set_field_text("", 0)
+
+        send.connect("clicked", sent)
+        box.pack_start(send, False, False, 0)
     window.add(box)
     window.connect("destroy", lambda w: sys.exit(0))
     if args.busy_on_key:
