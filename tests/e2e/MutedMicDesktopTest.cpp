@@ -79,6 +79,7 @@ TEST_F(MutedMicDesktop, TheReleaseEndsAMutedTakeAndKeepsWhatCameBefore)
     ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << said(run);
     ASSERT_TRUE(streamsBecome(1)) << said(run);
     std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
+    ASSERT_TRUE(spinUntil([&] { return KeptAudio::playing(player->processId()); }, desktopPatienceMs));
     spinFor(1000);
     muteMicrophone(true);
     EXPECT_TRUE(run.waitForStatus(mutedNotice, desktopPatienceMs, from)) << said(run);

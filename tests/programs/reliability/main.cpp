@@ -613,6 +613,7 @@ int muted(EndToEndRun& app, Trials& trials, int count)
         std::unique_ptr<QProcess> player;
         if (!beforePress) {
             player = EndToEndRun::play(trials.speech());
+            spinUntil([&] { return KeptAudio::playing(player->processId()); }, 20000);
             pause(1000);
             mute(true);
         }
@@ -628,7 +629,8 @@ int muted(EndToEndRun& app, Trials& trials, int count)
         mute(false);
         if (player)
             player->kill();
-        QString ending = QStringLiteral("still listening");
+        const QList<QJsonObject> log = app.trainingLog();
+        QString ending = log.size() > records ? QStringLiteral("inserted") : QStringLiteral("still listening");
         for (const QString& status : app.statusTexts(from + 1)) {
             if (status != QLatin1String("Ready") && !status.endsWith(u'\u2026') && status != notice)
                 ending = status;
@@ -637,7 +639,6 @@ int muted(EndToEndRun& app, Trials& trials, int count)
         closed += ended;
         noticed += shown;
         ++endings[ending];
-        const QList<QJsonObject> log = app.trainingLog();
         const double kept = log.size() > records
             ? KeptAudio::voicedSeconds(app.home() + QStringLiteral("/.vocelle/")
                                        + log.last().value(QLatin1String("audio")).toString())
