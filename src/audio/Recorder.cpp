@@ -68,6 +68,7 @@ Recorder::~Recorder()
     cancel(firstBufferWatchdog);
     cancel(pendingDriftCheck);
     cancel(serverPoll);
+    cancel(followedMoveCheck);
     stopDeviceWatch();
     engine.reset();
 }
@@ -136,6 +137,7 @@ std::optional<Recorder::StartError> Recorder::start()
     serverAwaySince.reset();
     serverWasAway = false;
     cancel(serverPoll);
+    cancel(followedMoveCheck);
     rebindBudgetLogged = false;
     captureLostFired = false;
     zerosRebound = false;
@@ -343,6 +345,7 @@ std::optional<QString> Recorder::stop()
     cancel(firstBufferWatchdog);
     cancel(pendingDriftCheck);
     cancel(serverPoll);
+    cancel(followedMoveCheck);
     serverAwaySince.reset();
     recordingTarget.reset();
     stopDeviceWatch();
