@@ -97,9 +97,12 @@ void Recorder::checkFollowedMove(std::optional<quint32> from, qint64 framesAtMov
     const bool back = from && std::any_of(inputs.begin(), inputs.end(), [&](const MicCandidate& c) {
         return c.id == *from;
     });
+    // A take that followed the system default follows it again.
+    if (!back)
+        recordingTarget.reset();
     ++rebindsThisRecording;
     lastRebindAt = clock->now();
-    rebind(QStringLiteral("only zeros after a move"), back ? from : wantedInputID());
+    rebind(QStringLiteral("only zeros after a move"), back ? from : std::nullopt);
 }
 
 void Recorder::micLog(const QString& message)

@@ -5,7 +5,7 @@
 // it in History with its audio; the Brainstorm text comes back after a quit.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
-#include "e2e/SpokenContent.h"
+#include "e2e/SpokenContentFiles.h"
 #include "e2e/SpokenDictation.h"
 #include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"
