@@ -68,6 +68,7 @@ Recorder::~Recorder()
     cancel(firstBufferWatchdog);
     cancel(pendingDriftCheck);
     cancel(serverPoll);
+    cancel(followedMoveCheck);
     stopDeviceWatch();
     engine.reset();
 }
@@ -137,6 +138,7 @@ std::optional<Recorder::StartError> Recorder::start()
     serverAwaySince.reset();
     serverWasAway = false;
     cancel(serverPoll);
+    cancel(followedMoveCheck);
     rebindBudgetLogged = false;
     captureLostFired = false;
     zerosRebound = false;
@@ -365,6 +367,7 @@ std::optional<QString> Recorder::stop()
     cancel(firstBufferWatchdog);
     cancel(pendingDriftCheck);
     cancel(serverPoll);
+    cancel(followedMoveCheck);
     serverAwaySince.reset();
     recordingTarget.reset();
     stopDeviceWatch();

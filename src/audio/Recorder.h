@@ -54,6 +54,9 @@ public:
     // often, and waited for this long, in seconds.
     static constexpr double serverPollInterval = 0.1;
     static constexpr double serverWaitLimit = 30.0;
+    // A move followed onto a source that gave this many seconds of only
+    // zeros is undone.
+    static constexpr double followedZerosLimit = 0.5;
 
     explicit Recorder(QObject* parent = nullptr);
     // With a clock of the caller's (which must outlive the recorder).
@@ -150,6 +153,9 @@ private:
     void reportMuted();
     bool reportIfMuted();
     bool followMove(quint32 bound);
+    void watchFollowedMove(std::optional<quint32> from);
+    void scheduleFollowedMoveCheck(std::optional<quint32> from, qint64 framesAtMove, int tries);
+    void checkFollowedMove(std::optional<quint32> from, qint64 framesAtMove, int tries);
     void rebind(const QString& reason, std::optional<quint32> target);
     void declareCaptureLost(const QString& reason);
     bool awaitServer();
@@ -194,6 +200,7 @@ private:
     std::optional<double> serverAwaySince; // the audio server stopped answering then; waited for
     bool serverWasAway = false;            // this take waited for the audio server
     std::shared_ptr<AudioClock::Work> serverPoll;
+    std::shared_ptr<AudioClock::Work> followedMoveCheck;
 
     // Facts of the current start for its summary line.
     bool bindChosen = false;

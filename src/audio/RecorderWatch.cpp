@@ -36,10 +36,73 @@ bool Recorder::followMove(quint32 bound)
     if (bound != recordingTarget) {
         micLog(QStringLiteral("moved: the audio system moved capture to ") + boundNameForLog()
                + QStringLiteral(" — following it"));
+        const std::optional<quint32> from = recordingTarget;
         recordingTarget = bound;
         followedMove = true;
+        watchFollowedMove(from);
     }
     return true;
+}
+
+// Moved onto a source that gives only zeros (one that hears nothing) while
+// the take had sound: capture goes back to the microphone it came from, as
+// what the user says is not heard there. Judged once half a second of audio
+// came from the new source; none coming is left to the other checks.
+void Recorder::watchFollowedMove(std::optional<quint32> from)
+{
+    qint64 frames = 0;
+    {
+        std::lock_guard lock(stateLock);
+        soundBeforeBind = peakAmp > 0;
+        peakSinceBind = 0;
+        frames = capturedFrames;
+        if (!soundBeforeBind)
+            return;
+    }
+    scheduleFollowedMoveCheck(from, frames, 0);
+}
+
+void Recorder::scheduleFollowedMoveCheck(std::optional<quint32> from, qint64 framesAtMove, int tries)
+{
+    cancel(followedMoveCheck);
+    QPointer<Recorder> self(this);
+    followedMoveCheck = clock->after(followedZerosLimit, [self, from, framesAtMove, tries] {
+        if (self)
+            self->checkFollowedMove(from, framesAtMove, tries + 1);
+    });
+}
+
+void Recorder::checkFollowedMove(std::optional<quint32> from, qint64 framesAtMove, int tries)
+{
+    followedMoveCheck.reset();
+    if (!capturing || serverAwaySince || rebindsThisRecording >= maxRebinds)
+        return;
+    float peak = 0;
+    qint64 frames = 0;
+    double rate = 0;
+    {
+        std::lock_guard lock(stateLock);
+        peak = peakSinceBind;
+        frames = capturedFrames - framesAtMove;
+        rate = sampleRate;
+    }
+    if (peak > 0 || (engine && engine->inputMuted().value_or(false)))
+        return;
+    if (double(frames) < followedZerosLimit * rate) {
+        if (tries < 6)
+            scheduleFollowedMoveCheck(from, framesAtMove, tries);
+        return;
+    }
+    const std::vector<MicCandidate> inputs = AudioDevices::candidates();
+    const bool back = from && std::any_of(inputs.begin(), inputs.end(), [&](const MicCandidate& c) {
+        return c.id == *from;
+    });
+    // A take that followed the system default follows it again.
+    if (!back)
+        recordingTarget.reset();
+    ++rebindsThisRecording;
+    lastRebindAt = clock->now();
+    rebind(QStringLiteral("only zeros after a move"), back ? from : std::nullopt);
 }
 
 void Recorder::micLog(const QString& message)
@@ -322,6 +385,7 @@ void Recorder::reportMuted()
 
 void Recorder::rebind(const QString& reason, std::optional<quint32> target)
 {
+    cancel(followedMoveCheck);
     micLog(QStringLiteral("REBIND %1/%2 (%3): bound=%4 → %5")
                .arg(QString::number(rebindsThisRecording), QString::number(maxRebinds), reason, boundNameForLog(),
                     target ? AudioDevices::name(*target) : QStringLiteral("system default")));

@@ -1,6 +1,7 @@
 #include "audio/AudioDevices.h"
 #include "audio/PulseTestServer.h"
 #include "audio/RecorderTestSupport.h"
+#include "e2e/SpokenContent.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -426,4 +427,47 @@ TEST_F(RecorderPulse, MutedMicrophoneIsSaidAndTheTakeGoesOn)
     EXPECT_EQ(said, (std::vector<bool> { true, false, true }));
     for (const QString& line : micLogLines())
         EXPECT_FALSE(line.startsWith("REBIND")) << line.toStdString();
+}
+
+// One second into the speech the stream is moved to a source that hears
+// nothing: capture goes back to the microphone, and the take's recording
+// still holds what was said before the move, from its start.
+TEST_F(RecorderPulse, MovedOntoSilenceGoesBackAndKeepsTheRecording)
+{
+    REQUIRE_PULSE_SERVER();
+    const QString module = loadModule({ "module-null-source", "source_name=test_silent" });
+    ASSERT_FALSE(module.isEmpty());
+    struct Restore {
+        QString module;
+        ~Restore() { unloadModule(module); }
+    } restore { module };
+    const QString speech = sentence();
+
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(captureMore(0.3));
+    Player player(speech, "vocelle_mic_in");
+    ASSERT_TRUE(waitFor([&] { return speechFrames() > 48000; }, 30000)); // a second of speech heard
+    const double heardBefore = double(speechFrames()) / 48000;
+    const QStringList ours = clientSourceOutputs();
+    ASSERT_EQ(ours.size(), 1);
+    pactl({ "move-source-output", ours.first(), "test_silent" });
+    ASSERT_TRUE(waitFor([&] { return player.process->state() == QProcess::NotRunning; }, 30000));
+    pump(1000);
+    const auto path = recorder.stop();
+    ASSERT_TRUE(path);
+
+    const QString log = micLogLines().join("\n");
+    EXPECT_TRUE(log.contains("(only zeros after a move)")) << log.toStdString();
+    const auto at16k = [&](const QString& file, const QString& name) {
+        const QString out = files.path() + "/" + name;
+        run("sox", { file, "-r", "16000", "-c", "1", out });
+        return readWave(out).samples;
+    };
+    const std::vector<float> said = at16k(speech, "said16.wav");
+    const std::vector<float> recorded = at16k(*path, "kept16.wav");
+    const double kept = SpokenContent::voicedSeconds(recorded);
+    EXPECT_GE(kept, heardBefore - 0.1) << "kept " << kept << " voiced seconds\n" << log.toStdString();
+    const auto placed = SpokenContent::keptStartsAt(recorded, said);
+    ASSERT_TRUE(placed);
+    EXPECT_LE(placed->startsAt, 0.3);
 }

@@ -7,7 +7,7 @@
 // is held; and the text of a take that ended by itself is pasted only once
 // the shortcut's keys are up.
 #include "e2e/EndToEndRun.h"
-#include "e2e/SpokenContent.h"
+#include "e2e/SpokenContentFiles.h"
 #include "platform/DesktopTests.h"
 
 #include <QJsonObject>
@@ -142,27 +142,21 @@ protected:
 
 // One second into the speech the audio system moves the take's stream to
 // another live microphone, or the default microphone switches under it: the
-// take keeps what was said before and after. Moved to a source that hears
-// nothing, it is bound to its microphone again: what was said before the
-// move stays in the recording, the part after the rebind joins it.
+// take keeps what was said before and after.
 TEST_F(CaptureKeptDesktop, AMovedStreamKeepsEverySecond)
 {
-    // A second microphone that hears what the first hears, and one that
-    // hears nothing.
+    // A second microphone that hears what the first hears.
     const QString twin = pactl({"load-module", "module-remap-source", "source_name=kept_twin",
                                 "master=vocelle_mic_in.monitor", "source_properties=device.description=Twin-Microphone"});
-    const QString silent = pactl({"load-module", "module-null-source", "source_name=kept_silent"});
     ASSERT_FALSE(twin.isEmpty());
-    ASSERT_FALSE(silent.isEmpty());
     struct Restore {
-        QStringList modules;
+        QString module;
         ~Restore()
         {
             pactl({"set-default-source", "vocelle_mic"});
-            for (const QString& m : modules)
-                pactl({"unload-module", m});
+            pactl({"unload-module", module});
         }
-    } restore {{twin, silent}};
+    } restore {twin};
     ASSERT_NO_FATAL_FAILURE(start());
 
     const struct {
@@ -172,7 +166,6 @@ TEST_F(CaptureKeptDesktop, AMovedStreamKeepsEverySecond)
     } cases[] = {
         {"moved to another microphone", [] { moveTheCapture(QStringLiteral("kept_twin")); }, 0.9},
         {"default switched", [] { pactl({"set-default-source", "kept_twin"}); }, 0.9},
-        {"moved to a silent source", [] { moveTheCapture(QStringLiteral("kept_silent")); }, 0.75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

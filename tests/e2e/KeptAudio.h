@@ -3,28 +3,14 @@
 // What a desktop test measures of a take by content: the voiced seconds of
 // a sound file, and the recording and playback streams a process holds open
 // on the audio server of scripts/with-desktop.
-#include "e2e/SpokenContent.h"
-#include "speech/RecordingFile.h"
+#include "e2e/SpokenContentFiles.h"
 
 #include <QProcess>
 #include <QString>
 
-#include <limits>
-
 namespace KeptAudio {
 
-// Seconds of a sound file above the speech level: 20-ms frames whose RMS
-// passes 0.01, among its first `upTo` seconds; -1 when the file cannot be
-// read.
-inline double voicedSeconds(const QString& file, double upTo = std::numeric_limits<double>::infinity())
-{
-    auto samples = RecordingFile::read16kMono(file);
-    if (!samples)
-        return -1;
-    if (upTo * 16000 < double(samples->size()))
-        samples->resize(size_t(upTo * 16000));
-    return SpokenContent::voicedSeconds(*samples);
-}
+using SpokenContent::voicedSeconds;
 
 // The recording streams the process holds open on the audio server.
 inline int recordStreams(qint64 pid)

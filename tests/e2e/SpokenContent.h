@@ -3,10 +3,11 @@
 // What a recording kept of a spoken sentence, judged by what it holds rather
 // than by its length: its voiced seconds (20-ms frames above RMS 0.01), and
 // where in the sentence the kept audio starts, found by lining up the two
-// loudness envelopes. Audio is 16 kHz mono throughout.
-#include "speech/RecordingFile.h"
+// loudness envelopes. Audio is 16 kHz mono throughout; SpokenContentFiles.h
+// reads it from sound files.
+#include <QtGlobal>
 
-#include <QString>
+#include <algorithm>
 
 #include <cmath>
 #include <optional>
@@ -36,13 +37,6 @@ inline double voicedSeconds(const std::vector<float>& samples)
     for (double rms : envelope(samples))
         voiced += rms > voicedRMS ? 1 : 0;
     return voiced * 0.02;
-}
-
-// -1 when the file cannot be read.
-inline double voicedSeconds(const QString& file)
-{
-    const auto samples = RecordingFile::read16kMono(file);
-    return samples ? voicedSeconds(*samples) : -1;
 }
 
 struct Placement {
@@ -90,15 +84,6 @@ inline std::optional<Placement> keptStartsAt(const std::vector<float>& kept, con
     }
     best.startsAt = double(keptFirst - bestShift - spokenFirst) * 0.02;
     return best;
-}
-
-inline std::optional<Placement> keptStartsAt(const QString& keptFile, const QString& spokenFile)
-{
-    const auto kept = RecordingFile::read16kMono(keptFile);
-    const auto spoken = RecordingFile::read16kMono(spokenFile);
-    if (!kept || !spoken)
-        return std::nullopt;
-    return keptStartsAt(*kept, *spoken);
 }
 
 } // namespace SpokenContent

@@ -6,7 +6,7 @@
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/KeptAudio.h"
-#include "e2e/SpokenContent.h"
+#include "e2e/SpokenContentFiles.h"
 #include "e2e/SpokenDictation.h"
 #include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"

@@ -34,8 +34,8 @@
 // returns, what each take's kept recording holds of the sentence (training
 // audio on): its voiced seconds and where in the sentence it starts.
 #include "e2e/EndToEndRun.h"
-#include "e2e/SpokenContent.h"
 #include "e2e/KeptAudio.h"
+#include "e2e/SpokenContentFiles.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
