@@ -141,7 +141,7 @@ TEST(StatsScreenModel, AnEmptyHistoryShowsOnlyTheEmptyState)
 {
     Screen s({});
     EXPECT_FALSE(s.stats.hasHistory());
-    EXPECT_EQ(s.stats.timeSaved(), "0 min");
+    EXPECT_EQ(s.stats.timeSaved(), dash);
     EXPECT_FALSE(s.stats.showCumulative());
     EXPECT_EQ(s.stats.speedHeadline(), "0.0\u00d7");
     EXPECT_EQ(s.stats.minutesHeadline(), "0.0m/day");
