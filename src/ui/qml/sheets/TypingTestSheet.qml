@@ -93,7 +93,9 @@ SheetWindow {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {
-            policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            // Shown while something is out of sight (a part of a pixel lost to
+            // the window's whole-pixel height is not).
+            policy: page.contentHeight > page.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
         ColumnLayout {
