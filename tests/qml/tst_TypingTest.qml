@@ -18,11 +18,11 @@ TestCase {
         height: 200
     }
 
-    function open() {
+    function open(properties) {
         const component = Qt.createComponent("qrc:/qt/qml/Vocelle/sheets/TypingTestSheet.qml")
         compare(component.status, Component.Ready, component.errorString())
         closed = false
-        sheet = component.createObject(owner, { transientParent: owner })
+        sheet = component.createObject(owner, Object.assign({ transientParent: owner }, properties || {}))
         verify(sheet)
         sheet.closing.connect(() => {
             test.closed = true
@@ -165,20 +165,23 @@ TestCase {
         compare(DictationModel.config.typingWpm, 40)
     }
 
-    // At the largest text with the widest letter and line spacing the sheet
-    // still fits the screen, with its buttons inside it and pressable.
-    function test_largestTextKeepsTheButtonsInTheSheet() {
+    // At the largest text with the widest letter and line spacing, on a
+    // screen shorter than the sheet would like (a laptop's, less a panel),
+    // the sheet keeps within the screen: what is above the buttons scrolls,
+    // and the buttons stay in the sheet, pressable.
+    function test_largestTextOnAShortScreenKeepsTheButtonsInTheSheet() {
         ThemeManager.setComfortValues(1.5, 1.5, 8, false)
         try {
-            open()
+            open({ screenRoom: 560 })
             waitForRendering(sheet.contentItem)
-            verify(sheet.height <= Screen.desktopAvailableHeight,
-                   "the sheet (" + sheet.height + ") is taller than the screen leaves (" + Screen.desktopAvailableHeight + ")")
+            verify(sheet.height <= 560, "the sheet (" + sheet.height + ") is taller than the screen has room for")
             for (const name of ["cancelButton", "finishButton"]) {
                 const button = named(name)
                 const bottom = button.mapToItem(sheet.contentItem, 0, button.height).y
                 verify(button.visible && bottom <= sheet.height, name + " ends at " + bottom + " of " + sheet.height)
             }
+            const page = named("typingTestPage")
+            verify(page.contentHeight > page.height, "nothing to scroll: the content was squeezed")
             named("typingBox").text = "The"
             mouseClick(named("finishButton"))
             verify(sheet.test.finished, "Finish could not be pressed")

@@ -20,7 +20,9 @@ SheetWindow {
     // taller than the screen leaves: the passage and the box then scroll
     // above the buttons, which stay in the sheet.
     readonly property real wantedHeight: Math.max(540, column.implicitHeight + buttons.implicitHeight + 52 + 18)
-    height: Math.min(wantedHeight, Math.max(320, fit.room))
+    // The height the screen has for windows (less room for a title bar).
+    property real screenRoom: fit.room
+    height: Math.min(wantedHeight, Math.max(320, screenRoom - 48))
     minimumHeight: height
     maximumHeight: height
 
@@ -75,7 +77,7 @@ SheetWindow {
     // What the screen leaves for the sheet.
     Item {
         id: fit
-        readonly property real room: Screen.desktopAvailableHeight > 0 ? Screen.desktopAvailableHeight - 48 : 100000
+        readonly property real room: Screen.desktopAvailableHeight > 0 ? Screen.desktopAvailableHeight : 100000
     }
 
     Flickable {
@@ -91,7 +93,9 @@ SheetWindow {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {
-            policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            // Shown while something is out of sight (a part of a pixel lost to
+            // the window's whole-pixel height is not).
+            policy: page.contentHeight > page.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
         ColumnLayout {

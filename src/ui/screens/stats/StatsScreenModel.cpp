@@ -143,12 +143,15 @@ StatsScreenModel::VsTyping StatsScreenModel::vsTyping(const QList<HistoryEntry>&
                            .arg(spoken, typing)
                            .arg(typingWpm);
     } else {
-        const double voice = Stats::voiceMinutes(history);
+        // Under a minute in seconds, so neither reads "0 minutes".
+        const auto took = [](double minutes) {
+            return minutes < 1 ? tr("%1 seconds").arg(rounded(minutes * 60)) : hoursText(minutes / 60);
+        };
         out.sentence = tr("%1 words spoken \u2014 about %2 of typing at %3 wpm; talking and processing them took "
                           "about %4.")
-                           .arg(spoken, typing)
+                           .arg(spoken, took(double(words) / double(std::max<qint64>(typingWpm, 1))))
                            .arg(typingWpm)
-                           .arg(voice < 1 ? tr("%1 seconds").arg(rounded(voice * 60)) : hoursText(voice / 60));
+                           .arg(took(Stats::voiceMinutes(history)));
     }
     return out;
 }

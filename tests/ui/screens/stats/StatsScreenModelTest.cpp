@@ -141,7 +141,7 @@ TEST(StatsScreenModel, AnEmptyHistoryShowsOnlyTheEmptyState)
 {
     Screen s({});
     EXPECT_FALSE(s.stats.hasHistory());
-    EXPECT_EQ(s.stats.timeSaved(), "0 min");
+    EXPECT_EQ(s.stats.timeSaved(), dash);
     EXPECT_FALSE(s.stats.showCumulative());
     EXPECT_EQ(s.stats.speedHeadline(), "0.0\u00d7");
     EXPECT_EQ(s.stats.minutesHeadline(), "0.0m/day");
@@ -245,7 +245,7 @@ TEST(StatsScreenModel, AgreesWithHomeOnTimeSavedAndSpeed)
                            "took about 2 minutes."), false},
         // 30 words in 10 seconds: faster, but under a minute saved.
         {"under a minute saved", {taken(30, 10000)}, dash, QString::fromUtf8("4.5\u00d7"),
-         QString::fromUtf8("30 words spoken \u2014 about 1 minutes of typing at 40 wpm; talking and processing them "
+         QString::fromUtf8("30 words spoken \u2014 about 45 seconds of typing at 40 wpm; talking and processing them "
                            "took about 10 seconds."), false},
         // Exactly as fast as typing.
         {"as fast as typing", {taken(40, 60000)}, dash, QString::fromUtf8("1.0\u00d7"),
