@@ -664,13 +664,6 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     const bool remote = inSet(remoteDesktopBundleIDs(), into);
     const bool terminal = inSet(terminalBundleIDs(), into);
     const bool axAllowed = !into || (!remote && !terminal);
-    // No paste adds lines in a terminal either: a shell without bracketed
-    // paste runs each line as it comes. The text waits for the user.
-    if (hasLineBreak(text) && isTerminal(s, into ? into : frontmost, element)) {
-        offerText(s, words);
-        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
-                           "a line break would run a command");
-    }
 
     // Keys go only to the application that is still in front, and never
     // into a control that takes no text (a dialog's button would be pressed).
@@ -684,8 +677,6 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
 
     // The text goes on the clipboard, marked as not worth recording.
     const quint64 token = putOnClipboard();
-    QCoro::Task<> settling = clipboard.settle(token);
-    co_await std::move(settling);
     const bool selectionOffered = stillFront && chord == Chord::shiftInsert && clipboard.offerSelection(text);
     // Once the text is in, the user's own selection comes back: the text
     // stays on offer only where it did not land.
