@@ -708,8 +708,6 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
 
     // The text goes on the clipboard, marked as not worth recording.
     const quint64 token = putOnClipboard();
-    QCoro::Task<> settling = clipboard.settle(token);
-    co_await std::move(settling);
     const bool selectionOffered = stillFront && chord == Chord::shiftInsert && clipboard.offerSelection(text);
     // Once the text is in, the user's own selection comes back: the text
     // stays on offer only where it did not land.

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QByteArrayList>
 #include <QDBusContext>
-#include <QDBusPendingCall>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -12,10 +10,8 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <memory>
 
 class DictationModel;
-class PillClipboard;
 
 // The status pill where the Wayland compositor offers no layer surfaces
 // (mutter): any window of ours there would be an ordinary toplevel that
@@ -56,15 +52,6 @@ public:
     // Puts the text on the clipboard through the pill's X connection; true
     // once its process holds it.
     bool copy(const QString& text);
-    // The clipboard through the process (see PillClipboard): puts content
-    // of those formats there, and answers the process's token for it (0:
-    // it holds nothing); whether it still holds that content, and whether
-    // anyone has asked for it; what the clipboard holds, read by the
-    // process (formats and their data).
-    quint64 holdClipboard(const QStringList& formats, const QByteArrayList& data);
-    bool clipboardHeld(quint64 token);
-    bool clipboardFetched(quint64 token);
-    QDBusPendingCall readClipboard(int timeoutMs);
 
     // What the process is sent: the session's state, the pill's, and the
     // look the application draws with (theme, typeface, reading comfort),
@@ -99,8 +86,6 @@ private:
     void sendUpdate();
     bool fromPill() const;
     void act(const QString& button);
-    // A call of the process's view object.
-    QDBusMessage viewCall(const QString& method) const;
 
     QPointer<DictationModel> model_;
     std::function<QVariantMap()> look_;
@@ -113,5 +98,4 @@ private:
     bool shown_ = false;
     bool clickable_ = false;
     QList<qint64> restarts_;
-    std::unique_ptr<PillClipboard> clipboard_;
 };

@@ -2,7 +2,6 @@
 
 // The two halves of the pill's own process (see PillApp): the session its
 // view reads, and what the application calls on the bus.
-#include "platform/QtClipboard.h"
 #include "shell/HUDController.h"
 #include "shell/XwaylandPill.h"
 #include "ui/theme/ThemeManager.h"
@@ -10,7 +9,6 @@
 #include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMetaType>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QGuiApplication>
@@ -112,8 +110,6 @@ public:
         , theme_(theme)
         , application_(std::move(application))
     {
-        // Clipboard content crosses the bus as lists of byte arrays.
-        qDBusRegisterMetaType<QByteArrayList>();
     }
 
     void apply(const QVariantMap& state)
@@ -147,46 +143,6 @@ public Q_SLOTS:
         return fromApplication() && PillSession::copy(text);
     }
 
-    // The clipboard as the application pastes through it (see
-    // PillClipboard): content put there, answered with a token for it (0:
-    // not held); whether it is still there, and whether anyone asked for it.
-    Q_SCRIPTABLE qulonglong HoldClipboard(const QStringList& formats, const QByteArrayList& data)
-    {
-        if (!fromApplication())
-            return 0;
-        Clipboard::Item item;
-        for (qsizetype i = 0; i < formats.size() && i < data.size(); ++i)
-            item.append({formats.at(i), data.at(i)});
-        const quint64 token = clipboard_.write(item.isEmpty() ? QList<Clipboard::Item>() : QList<Clipboard::Item> {item});
-        return item.isEmpty() || clipboard_.unchangedSince(token) ? token : 0;
-    }
-
-    Q_SCRIPTABLE bool ClipboardHeld(qulonglong token) { return fromApplication() && clipboard_.unchangedSince(token); }
-
-    Q_SCRIPTABLE bool ClipboardFetched(qulonglong token) { return !fromApplication() || clipboard_.fetchedSince(token); }
-
-    // What the clipboard holds (another client's content is read off this
-    // thread): its formats and their data, answered once read.
-    Q_SCRIPTABLE QStringList ReadClipboard(QByteArrayList& data)
-    {
-        if (!fromApplication())
-            return {};
-        setDelayedReply(true);
-        [](QtClipboard& board, QDBusMessage call) -> QCoro::Task<> {
-            QCoro::Task<QList<Clipboard::Item>> reading = board.snapshot();
-            const QList<Clipboard::Item> items = co_await std::move(reading);
-            QStringList formats;
-            QByteArrayList bytes;
-            for (const auto& [format, content] : items.value(0)) {
-                formats.append(format);
-                bytes.append(content);
-            }
-            QDBusConnection::sessionBus().send(call.createReply({formats, QVariant::fromValue(bytes)}));
-        }(clipboard_, message());
-        Q_UNUSED(data);
-        return {};
-    }
-
 private:
     bool fromApplication()
     {
@@ -200,5 +156,4 @@ private:
     HUDController& hud_;
     ThemeManager& theme_;
     QString application_;
-    QtClipboard clipboard_;
 };

@@ -418,7 +418,7 @@ TEST_F(MutterPortalDesktop, DISABLED_InsertionTable)
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString();
         ASSERT_TRUE(desktop.allowKeyboard(run, &why)) << why.toStdString();
-        // The pill's process holds the clipboard a paste takes its text from.
+        // The pill offers what does not go in.
         ASSERT_TRUE(spinUntil([&] { return pillPid(run.pid()) != 0; }, desktopPatienceMs));
         spinFor(1000);
         for (const QString& kind : targets) {
@@ -517,9 +517,8 @@ protected:
         ASSERT_TRUE(run->running()) << "Vocelle is not running\n" << desktop->transcript(*run);
     }
 
-    // One tapped dictation into `target`, whose window has just opened:
-    // pasted once at the caret from the clipboard of the pill's process (not
-    // typed), verified in the field.
+    // One tapped dictation into `target`, whose window has just opened: typed
+    // once at the caret, verified in the field.
     void tapAndDictate(DesktopTarget& target)
     {
         const qsizetype entries = run->history().size();
@@ -539,7 +538,7 @@ protected:
         EXPECT_EQ(target.text(), text) << desktop->transcript(*run);
         EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: pasted, confirmed")), pasted + 1)
             << desktop->transcript(*run);
-        EXPECT_EQ(run->appOutput().count(QStringLiteral(", typed)")), typed) << desktop->transcript(*run);
+        EXPECT_EQ(run->appOutput().count(QStringLiteral(", typed)")), typed + 1) << desktop->transcript(*run);
     }
 
     static inline QString* failure = nullptr;
@@ -547,63 +546,71 @@ protected:
     static inline EndToEndRun* run = nullptr;
 };
 
-TEST_F(MutterPortalTyping, TapPastedIntoAQtWindow)
+TEST_F(MutterPortalTyping, TapTypedIntoAQtWindow)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startTextField());
     tapAndDictate(target);
 }
 
-TEST_F(MutterPortalTyping, TapPastedIntoAGtk3Window)
+TEST_F(MutterPortalTyping, TapTypedIntoAGtk3Window)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
     tapAndDictate(target);
 }
 
-// A window whose focused control is a button: no keys go into it (they
-// would press it), and the text is offered instead, on the pill.
-TEST_F(MutterPortalTyping, NoKeysIntoAButton)
+// A window whose focused control is a button: no keys are typed into it
+// (they would press it), and the text is offered instead, on the pill.
+TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"),
                                  QStringLiteral("button")}));
     const qsizetype from = run->statuses().size();
-    const qsizetype told = run->appOutput().count(QStringLiteral("the focused control takes no text"));
+    const qsizetype told = run->appOutput().count(QStringLiteral("no text field to type into"));
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
         << desktop->transcript(*run);
-    EXPECT_EQ(run->appOutput().count(QStringLiteral("the focused control takes no text")), told + 1)
-        << desktop->transcript(*run);
+    EXPECT_EQ(run->appOutput().count(QStringLiteral("no text field to type into")), told + 1) << desktop->transcript(*run);
     spinFor(500);
     EXPECT_EQ(target.text(), QString()) << "typed keys pressed the button\n" << desktop->transcript(*run);
 }
 
-// A window that swallows the keys never gets the paste: the text goes in
-// at the caret through accessibility instead, whole and once, and nothing
-// is left on offer.
-TEST_F(MutterPortalTyping, PasteTheWindowSwallowsGoesInAtTheCaretOnce)
+// Typed text the field never shows (the window swallows the keys) is not
+// taken for inserted: the dictation is offered on the pill and is on the
+// clipboard at once (through the pill's X server: nothing of Vocelle's
+// own on Wayland can set it without the focus), so a Wayland window focused
+// next can paste it without a press of Copy.
+TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOfferedOnTheClipboard)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--drop-keys")}));
     const qsizetype entries = run->history().size();
-    const qsizetype spliced = run->appOutput().count(QStringLiteral("insertion: spliced (how=ax"));
+    const qsizetype failed = run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only"));
     const qsizetype from = run->statuses().size();
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 240000)) << desktop->transcript(*run);
-    ASSERT_TRUE(run->waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << desktop->transcript(*run);
+    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
+        << desktop->transcript(*run);
+    EXPECT_TRUE(spinUntil([&] { return pillShows(run->pid(), QStringLiteral("Copy")); }, 3000))
+        << "no Copy on the pill\n" << desktop->transcript(*run);
+    EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only")), failed + 1)
+        << desktop->transcript(*run);
+    EXPECT_EQ(target.text(), QString());
     const QJsonArray history = run->historyWith(entries + 1);
     ASSERT_EQ(history.size(), entries + 1);
     const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
-    spinFor(500);
-    EXPECT_EQ(target.text(), text) << desktop->transcript(*run);
-    EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: spliced (how=ax")), spliced + 1)
+    ASSERT_FALSE(text.isEmpty());
+    DesktopTarget next;
+    ASSERT_TRUE(next.startTextField({QStringLiteral("--report-clipboard")}));
+    EXPECT_TRUE(spinUntil([&] { return next.clipboard() == text; }, desktopPatienceMs))
+        << "a Wayland window sees \"" << next.clipboard().toStdString() << "\", not \"" << text.toStdString() << "\"\n"
         << desktop->transcript(*run);
-    EXPECT_FALSE(run->statusTexts(from).contains(QString::fromUtf8("Couldn't insert \u2014 copy it")));
+    EXPECT_FALSE(run->statusTexts(from).contains(QString::fromUtf8("Copied \u2713"))) << "copied by a press";
 }
 
 // The pill's Cancel and Done, pressed as a screen reader or a switch user
