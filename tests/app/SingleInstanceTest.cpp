@@ -1,12 +1,15 @@
 // A second start hands the running copy the activation token the desktop
 // gave it, whichever way the launcher passed it.
 #include "app/SingleInstance.h"
+#include "platform/DesktopTarget.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
 
 TEST(SingleInstance, HandsTheStartsActivationTokenToTheRunningCopy)
@@ -37,8 +40,12 @@ TEST(SingleInstance, HandsTheStartsActivationTokenToTheRunningCopy)
         c.activationToken ? qputenv("XDG_ACTIVATION_TOKEN", c.activationToken) : qunsetenv("XDG_ACTIVATION_TOKEN");
         c.startupId ? qputenv("DESKTOP_STARTUP_ID", c.startupId) : qunsetenv("DESKTOP_STARTUP_ID");
         handed.reset();
+        // The call waits for its answer, which this thread's event loop
+        // gives: it is made from another thread.
         QString why;
-        ASSERT_TRUE(SingleInstance::activateRunning(&why)) << why.toStdString();
+        std::future<bool> activated = std::async(std::launch::async, [&] { return SingleInstance::activateRunning(&why); });
+        ASSERT_TRUE(spinUntil([&] { return activated.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+        ASSERT_TRUE(activated.get()) << why.toStdString();
         ASSERT_TRUE(handed.has_value());
         EXPECT_EQ(*handed, QString::fromLatin1(c.handed));
     }
