@@ -586,6 +586,23 @@ int serverAway(EndToEndRun& app, Trials& trials, int count, int awayMs, bool spe
             ++lateStart;
         say(QStringLiteral("take %1: %2 of %3 voiced s said%4; %5").arg(i).arg(content.text())
                 .arg(spoken, 0, 'f', 2).arg(waited ? QStringLiteral("; waiting was said") : QString(), take.ending));
+        if (!app.running()) {
+            say(QStringLiteral("the program ended"));
+            return 1;
+        }
+        app.waitUntilIdle(60000);
+    }
+    std::sort(shares.begin(), shares.end());
+    say(QStringLiteral("takes: %1, server away %2 ms each; ended: %3; waiting said in %4; kept of the voiced "
+                       "seconds said: least %5%, median %6%%7")
+            .arg(count).arg(awayMs).arg(endingsText(endings)).arg(waitingSaid)
+            .arg(shares.isEmpty() ? 0 : qRound(100 * shares.first())).arg(qRound(100 * median(shares)))
+            .arg(speakBefore ? QString()
+                             : QStringLiteral("; kept audio starting later than 0.3 s into the sentence: %1")
+                                   .arg(lateStart)));
+    return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
+}
+
 // Held takes with the microphone muted in the audio server: before the
 // press in odd takes, a second into the speech in even ones. For each:
 // whether the microphone closed within 3 s of the release (else a second
@@ -656,15 +673,12 @@ int muted(EndToEndRun& app, Trials& trials, int count)
         }
         app.waitUntilIdle(60000);
     }
-    std::sort(shares.begin(), shares.end());
-    say(QStringLiteral("takes: %1, server away %2 ms each; ended: %3; waiting said in %4; kept of the voiced "
-                       "seconds said: least %5%, median %6%%7")
-            .arg(count).arg(awayMs).arg(endingsText(endings)).arg(waitingSaid)
-            .arg(shares.isEmpty() ? 0 : qRound(100 * shares.first())).arg(qRound(100 * median(shares)))
-            .arg(speakBefore ? QString()
-                             : QStringLiteral("; kept audio starting later than 0.3 s into the sentence: %1")
-                                   .arg(lateStart)));
-    return endings.value(QStringLiteral("still listening")) == 0 ? 0 : 1;
+    QStringList summary;
+    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
+        summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
+    say(QStringLiteral("takes: %1; ended at the release: %2; notice shown: %3; ended: %4")
+            .arg(count).arg(closed).arg(noticed).arg(summary.join(QStringLiteral(", "))));
+    return closed == count && noticed == count ? 0 : 1;
 }
 
 // Puts `folder` on a small disk of its own with what it holds, then fills
@@ -735,12 +749,6 @@ int fullDisks(EndToEndRun& app, Trials& trials)
     app.terminate(30000, &how);
     say(QStringLiteral("full disks: %1 of 3 failed").arg(failed));
     return failed == 0 ? 0 : 1;
-    QStringList summary;
-    for (auto it = endings.cbegin(); it != endings.cend(); ++it)
-        summary.append(QStringLiteral("%1 %2").arg(it.value()).arg(it.key()));
-    say(QStringLiteral("takes: %1; ended at the release: %2; notice shown: %3; ended: %4")
-            .arg(count).arg(closed).arg(noticed).arg(summary.join(QStringLiteral(", "))));
-    return closed == count && noticed == count ? 0 : 1;
 }
 
 } // namespace
