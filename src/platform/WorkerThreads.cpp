@@ -101,9 +101,9 @@ bool onMainThread()
 
 bool saysTheDisplayEnded(const QString& message)
 {
-    return message.startsWith(QLatin1String("The X11 connection broke"))
-        || message.startsWith(QLatin1String("The Wayland connection broke"))
-        || message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+    // Wayland's end is left to the exit path: its message comes from the
+    // connection's own thread, where leaving at once cut the keep short.
+    return message.startsWith(QLatin1String("The X11 connection broke"));
 }
 
 void onToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopTarget.h"
 #include "platform/wayland/WaylandClipboard.h"
+#include "platform/wayland/SwayIpc.h"
 #include "platform/wayland/WaylandConnection.h"
 
 #include <QDir>
@@ -127,29 +128,12 @@ bool SwaySession::message(const QStringList& args, QByteArray* out) const
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-namespace {
-
-qint64 focusedPidIn(const QJsonObject& node)
-{
-    if (node.value(QStringLiteral("focused")).toBool())
-        return qint64(node.value(QStringLiteral("pid")).toDouble());
-    for (const char* key : {"nodes", "floating_nodes"}) {
-        for (const QJsonValue& child : node.value(QLatin1String(key)).toArray()) {
-            if (const qint64 pid = focusedPidIn(child.toObject()))
-                return pid;
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
 qint64 SwaySession::focusedPid() const
 {
     QByteArray tree;
     if (!message({QStringLiteral("-t"), QStringLiteral("get_tree")}, &tree))
         return 0;
-    return focusedPidIn(QJsonDocument::fromJson(tree).object());
+    return SwayIpc::focusedPidIn(QJsonDocument::fromJson(tree).object());
 }
 
 QString SwaySession::log() const
