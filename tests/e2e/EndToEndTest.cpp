@@ -423,8 +423,9 @@ TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
 
-    // The server dies while the user is speaking: the recording ends there
-    // and what was heard so far is still processed.
+    // The server dies while the user is speaking: the take says it waits
+    // for the audio system while the key is held, and the release ends it
+    // with what was heard so far.
     qsizetype from = run.statuses().size();
     run.focusTarget();
     run.pressShortcut();
@@ -432,13 +433,16 @@ TEST_F(EndToEnd, AudioServerLostMidDictationAndBack)
     std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
     spinFor(2500);
     ASSERT_TRUE(EndToEndRun::stopAudioServer());
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), desktopPatienceMs, from)) << transcript(run);
-    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, from + 1)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Waiting for the audio system\u2026"), desktopPatienceMs, from))
+        << transcript(run);
+    const qsizetype waiting = run.statuses().size();
     run.releaseShortcut();
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Transcribing\u2026"), desktopPatienceMs, waiting)) << transcript(run);
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Ready"), desktopPatienceMs, waiting)) << transcript(run);
     player->waitForFinished(5000);
     const QList<QJsonObject> log = run.trainingLog();
     ASSERT_EQ(log.size(), 1) << transcript(run);
-    EXPECT_EQ(log.at(0).value("stop").toString(), "mic-lost");
+    EXPECT_EQ(log.at(0).value("stop").toString(), "key-release");
 
     // No server: a new dictation cannot start and says so.
     from = run.statuses().size();
