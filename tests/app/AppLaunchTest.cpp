@@ -229,6 +229,23 @@ public Q_SLOTS:
 // the terminal, and, for a start from the application menu, in the
 // desktop's notifications. (A mount namespace of its own holds the mounts;
 // without the right to make one the test is skipped.)
+namespace {
+
+// Starts the program offscreen in a mount namespace of its own, after
+// `mount` (a shell command) has put its disks in place; exit 77 when that
+// cannot be done.
+void startInAMountNamespace(QProcess& app, const QString& home, const char* mount)
+{
+    QProcessEnvironment env = appEnvironment(home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+        QString::fromUtf8(mount) + QStringLiteral(" || exit 77; exec \"$0\""), QStringLiteral(VOCELLE_APP_PATH)});
+}
+
+} // namespace
+
 TEST(AppStartProblems, SaysWhatStoppedIt)
 {
     QTemporaryDir home;
@@ -260,13 +277,8 @@ TEST(AppStartProblems, SaysWhatStoppedIt)
         SCOPED_TRACE(c.name);
         QDir(folder).removeRecursively();
         server.bodies.clear();
-        QProcessEnvironment env = appEnvironment(home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-            QString::fromUtf8(c.mount) + QStringLiteral(" || exit 77; exec \"$0\""), QStringLiteral(VOCELLE_APP_PATH)});
+        startInAMountNamespace(app, home.path(), c.mount);
         // The notification is answered here meanwhile.
         QElapsedTimer waited;
         waited.start();
@@ -329,13 +341,8 @@ TEST(AppStartProblems, AFullDataFolderStartsAndRunsOnce)
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
-        QProcessEnvironment env = appEnvironment(home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-            QString::fromUtf8(c.mount) + QStringLiteral(" || exit 77; exec \"$0\""), QStringLiteral(VOCELLE_APP_PATH)});
+        startInAMountNamespace(app, home.path(), c.mount);
         ASSERT_TRUE(app.waitForStarted(10000));
         // The lock taken: the program runs on.
         const bool locked = waitFor([&] { return app.state() != QProcess::Running || holdsALock(app.processId()); }, 30000);
@@ -350,7 +357,7 @@ TEST(AppStartProblems, AFullDataFolderStartsAndRunsOnce)
         // A second start on the same full folder (in the first one's mount
         // namespace) finds the first running.
         QProcess again;
-        again.setProcessEnvironment(env);
+        again.setProcessEnvironment(app.processEnvironment());
         again.setProcessChannelMode(QProcess::MergedChannels);
         again.start(QStringLiteral("nsenter"), {QStringLiteral("-t"), QString::number(app.processId()),
             QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral(VOCELLE_APP_PATH)});
