@@ -796,12 +796,13 @@ int main(int argc, char** argv)
     // recording kept.
     const bool byContent = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("returns"))
         || parser.isSet(QStringLiteral("away"));
-    if (byContent) {
+    // The moves' and the muted takes' figures read what each take kept
+    // from its recording.
+    const bool keepsRecordings = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("muted"));
+    if (byContent || keepsRecordings)
         setup.settings.insert(QStringLiteral("logTraining"), true);
-    // The moves' figures read what each take kept from its recording.
-    if (parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("muted")))
+    if (keepsRecordings)
         setup.settings.insert(QStringLiteral("keepTrainingAudio"), true);
-    }
     setup.speechModel = QStringLiteral("parakeet-v2");
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
