@@ -668,7 +668,13 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // What the user has on the clipboard is read first, and what is in
     // front only after: its owner may take long to answer (or never), and
     // another window may come in front meanwhile.
-    const Chord chord = pasteChord(into);
+    Chord chord = pasteChord(into);
+    // A terminal known only by the pseudo-terminal it runs gets Shift+Insert,
+    // which nearly every terminal pastes with (the text offered as the
+    // primary selection too): its Ctrl+V would hand the shell a control
+    // character and paste nothing.
+    if (chord == Chord::controlV && into && s.windows->runsTerminal(*into))
+        chord = Chord::shiftInsert;
     QCoro::Task<QList<Clipboard::Item>> reading = snapshot(clipboard);
     QList<Clipboard::Item> saved;
     saved = co_await std::move(reading);

@@ -209,13 +209,15 @@ TEST_F(PasteFlow, TargetRulesMatchLowerCasedIds)
 
 // Where Ctrl+V does not paste, the chord that does; Shift+Insert pastes
 // the primary selection, which holds the text for the paste and then the
-// user's own selection again.
+// user's own selection again. A terminal known only by the pseudo-terminal
+// it runs gets Shift+Insert, which nearly every terminal pastes with.
 TEST_F(PasteFlow, PasteChordFollowsTheApplication)
 {
     struct Case {
         const char* appId;
         const char* keys;
         const char* selection;
+        bool runsTerminal = false;
     };
     const Case cases[] = {
         {"org.example.editor", "+Control +V -V -Control", ""},
@@ -223,11 +225,14 @@ TEST_F(PasteFlow, PasteChordFollowsTheApplication)
         {"Emacs", "+Control +Y -Y -Control", ""},
         {"XTerm", "+Shift +Insert -Insert -Shift", "ls -l"},
         {"UXTerm", "+Shift +Insert -Insert -Shift", "ls -l"},
+        {"strange", "+Shift +Insert -Insert -Shift", "ls -l", true},
     };
     for (const Case& c : cases) {
         FakeDesktop desk;
         const RunningApp target = app(500, c.appId);
         desk.windows.front = target;
+        if (c.runsTerminal)
+            desk.windows.terminals.insert(target.pid);
         desk.clipboard.selection = "what the user selected";
         const auto out = QCoro::waitFor(Paster::paste("ls -l", target, desk.services()));
         EXPECT_EQ(desk.keys.trace(), c.keys) << c.appId;

@@ -188,7 +188,7 @@ bool DesktopTarget::startGtk(const QStringList& args)
     return spinUntil([this] { return m_window != 0; }, 15000);
 }
 
-bool DesktopTarget::startChromium(const QString& html)
+bool DesktopTarget::startChromium(const QString& html, bool accessible)
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QFile page(m_dir->filePath(QStringLiteral("page.html")));
@@ -201,15 +201,26 @@ bool DesktopTarget::startChromium(const QString& html)
                       QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
                       QStringLiteral("--disable-gpu"), QStringLiteral("--disable-extensions"),
                       QStringLiteral("--disable-background-networking"), QStringLiteral("--password-store=basic"),
-                      QStringLiteral("--force-renderer-accessibility"), QStringLiteral("--enable-logging=stderr"),
-                      QStringLiteral("--v=0"), QStringLiteral("--window-size=640,400"),
-                      QStringLiteral("--app=file://") + page.fileName()};
+                      QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                      QStringLiteral("--enable-logging=stderr"), QStringLiteral("--v=0"),
+                      QStringLiteral("--window-size=640,400"), QStringLiteral("--app=file://") + page.fileName()};
+    if (accessible)
+        args.prepend(QStringLiteral("--force-renderer-accessibility"));
     // Chromium's sandbox refuses to run as root (CI containers).
     if (geteuid() == 0)
         args.prepend(QStringLiteral("--no-sandbox"));
+    // A Wayland client where the compositor is one; no window on the test
+    // X server then, and the page's first report tells it is up.
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (wayland)
+        args.prepend(QStringLiteral("--ozone-platform=wayland"));
     m_process.start(QStringLiteral("chromium"), args);
     if (!m_process.waitForStarted(5000))
         return false;
+    if (wayland) {
+        m_window = 1;
+        return spinUntil([this] { return m_reported; }, desktopPatienceMs);
+    }
     return waitForWindowOf(m_process.processId(), desktopPatienceMs);
 }
 
@@ -301,6 +312,12 @@ bool DesktopTarget::startXterm(const QStringList& options)
     if (!spinUntil([&] { return QFile::exists(typed); }, 10000))
         return false;
     m_textFile = typed;
+    // Under a Wayland compositor xterm is a client of its X server, which
+    // is not the test's: 1 stands for the window.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        m_window = 1;
+        return true;
+    }
     return waitForWindowOf(m_process.processId(), 10000);
 }
 

@@ -33,11 +33,14 @@ public:
     // --widget entry|textview|button, --text, --select FROM TO, --caret AT,
     // --busy-on-key MS: the first Ctrl press keeps it from answering for MS).
     bool startGtk(const QStringList& args);
-    // A local page in Chromium with accessibility on; the page reports its
-    // focused field's text with console.log("text " + JSON).
-    bool startChromium(const QString& html);
+    // A local page in Chromium, with accessibility on unless `accessible`
+    // is false (then it is not on the accessibility bus); the page reports
+    // its focused field's text with console.log("text " + JSON). A Wayland
+    // client where WAYLAND_DISPLAY is set.
+    bool startChromium(const QString& html, bool accessible = true);
     // xterm (with extra options), whose window has no accessible text,
-    // running a shell that hands what it is given to text().
+    // running a shell that hands what it is given to text(); on the
+    // compositor's X server where WAYLAND_DISPLAY is set.
     bool startXterm(const QStringList& options = {});
     // Emacs (GTK) in an empty buffer whose text() follows every change.
     bool startEmacs();

@@ -7,9 +7,10 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
-KWinSession::KWinSession(bool globalShortcuts)
+KWinSession::KWinSession(bool globalShortcuts, bool xwayland)
     : CompositorSession(QStringLiteral("kwin"), QStringLiteral("KDE"))
     , globalShortcuts_(globalShortcuts)
+    , xwayland_(xwayland)
 {
 }
 
@@ -80,9 +81,36 @@ bool KWinSession::start(QString* why)
                       QStringLiteral("--height"), QStringLiteral("800")};
     if (!globalShortcuts_)
         args << QStringLiteral("--no-global-shortcuts");
-    return launch(program, args, QStringLiteral("wayland-kwin"),
-                  {{QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")}}, // software compositing
-                  why);
+    // KWin tells the command it runs where its X server is; the command
+    // lives as long as KWin.
+    const QString x11File = dir_.filePath(QStringLiteral("x11"));
+    if (xwayland_) {
+        // KWin splits the command at spaces: the script is a file.
+        QFile report(dir_.filePath(QStringLiteral("x11.sh")));
+        if (!report.open(QIODevice::WriteOnly)
+            || report.write(QStringLiteral("printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > '%1.part' && mv '%1.part' '%1'\n"
+                                           "while kill -0 $PPID 2>/dev/null; do sleep 1; done\n")
+                                .arg(x11File)
+                                .toUtf8())
+                < 0)
+            return fail(QStringLiteral("cannot write the X server's report"));
+        report.close();
+        args << QStringLiteral("--xwayland") << QStringLiteral("--") << QStringLiteral("sh") << report.fileName();
+    }
+    if (!launch(program, args, QStringLiteral("wayland-kwin"),
+                {{QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")}}, // software compositing
+                why))
+        return false;
+    if (!xwayland_)
+        return true;
+    QFile file(x11File);
+    if (!spinUntil([&] { return file.exists(); }, 20000) || !file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("KWin never said where its X server is:\n") + log());
+    const QStringList named = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    extraClientEnvironment_ = {{QStringLiteral("DISPLAY"), named.value(0)}};
+    if (!named.value(1).isEmpty())
+        extraClientEnvironment_.append({QStringLiteral("XAUTHORITY"), named.value(1)});
+    return true;
 }
 
 QList<QPair<QString, QString>> KWinSession::clientEnvironment() const

@@ -11,7 +11,9 @@ class KWinSession : public CompositorSession {
 public:
     // With `globalShortcuts`, KWin also serves the desktop's global
     // shortcuts on the session bus (what the desktop portal binds through).
-    explicit KWinSession(bool globalShortcuts = false);
+    // With `xwayland`, KWin runs an X server for X clients (xterm), named
+    // in clientEnvironment().
+    explicit KWinSession(bool globalShortcuts = false, bool xwayland = false);
     ~KWinSession();
 
     // Starts KWin and waits for its socket; false with `why` set on failure.
@@ -25,5 +27,6 @@ private:
     bool startPipeWire(QString* why);
 
     bool globalShortcuts_ = false;
+    bool xwayland_ = false;
     QProcess pipewire_;
 };

@@ -342,6 +342,42 @@ TEST_F(SwayPlatform, PasteLandsOnceInWindowsOffTheBus)
     EXPECT_EQ(gtk.text(), line);
 }
 
+// X clients on sway's X server (xterm, and xterm under a class no list
+// knows, as an unknown terminal): sway itself fetches the clipboard for
+// them, which counts as their fetch; the paste lands once, by the keys
+// that paste there, and is told as pasted.
+TEST(SwayXwayland, PasteIntoXTerminalsLandsOnce)
+{
+    REQUIRE_DESKTOP();
+    QString missing;
+    ASSERT_TRUE(havePrograms({QStringLiteral("xterm"), QStringLiteral("Xwayland")}, &missing))
+        << missing.toStdString() << " is missing: run scripts/setup";
+    SwaySession sway({}, true);
+    QString why;
+    ASSERT_TRUE(sway.start(&why)) << why.toStdString();
+    ScopedEnvironment environment(sway.clientEnvironment());
+    WaylandConnection connection(sway.display());
+    WaylandWindowSystem windows(&connection);
+    WaylandKeyEvents keys(&connection);
+    WaylandClipboard clipboard(&connection);
+    AtspiAccessibility access;
+    const Paster::Services services {&windows, &keys, &access, &clipboard, {}};
+    const QString line = QStringLiteral("Hello world, this is a test.");
+    for (const QStringList& options : {QStringList {}, QStringList {QStringLiteral("-class"), QStringLiteral("Strange")}}) {
+        const std::string name = options.isEmpty() ? "xterm" : "an unknown terminal";
+        DesktopTarget xterm;
+        ASSERT_TRUE(xterm.startXterm(options)) << name;
+        ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == xterm.pid(); }, desktopPatienceMs)) << name;
+        const std::optional<RunningApp> front = windows.frontmostApp();
+        ASSERT_TRUE(front && front->pid == xterm.pid()) << name;
+        const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, services));
+        EXPECT_EQ(out.result, Paster::Result::unconfirmed) << name << ": " << Paster::describe(out.result).toStdString();
+        EXPECT_TRUE(xterm.waitForText(line)) << name << ": " << xterm.text().toStdString();
+        spinFor(500); // typed keys would follow at once
+        EXPECT_EQ(xterm.text(), line) << name;
+    }
+}
+
 TEST(KWinPlatform, ClipboardTellsWhenItWasRead)
 {
     REQUIRE_DESKTOP();

@@ -20,9 +20,10 @@
 
 #include <unistd.h>
 
-SwaySession::SwaySession(QStringList configLines)
+SwaySession::SwaySession(QStringList configLines, bool xwayland)
     : dir_(QDir::tempPath() + QStringLiteral("/vocelle-sway-XXXXXX"))
     , configLines_(std::move(configLines))
+    , xwayland_(xwayland)
 {
 }
 
@@ -46,8 +47,18 @@ bool SwaySession::start(QString* why)
     QFile config(dir_.filePath(QStringLiteral("config")));
     if (!config.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write sway's configuration"));
+    // sway names its X server to the commands it runs.
+    const QString x11File = dir_.filePath(QStringLiteral("x11"));
+    QFile report(dir_.filePath(QStringLiteral("x11.sh")));
+    if (xwayland_
+        && (!report.open(QIODevice::WriteOnly)
+            || report.write(QStringLiteral("printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > '%1.part' && mv '%1.part' '%1'\n")
+                                .arg(x11File).toUtf8()) < 0))
+        return fail(QStringLiteral("cannot write the X server's report"));
+    report.close();
     const QStringList lines = QStringList {
-        QStringLiteral("xwayland disable"),
+        xwayland_ ? QStringLiteral("xwayland force") : QStringLiteral("xwayland disable"),
+        xwayland_ ? QStringLiteral("exec sh ") + report.fileName() : QString(),
         QStringLiteral("output HEADLESS-1 resolution 1280x800"),
         QStringLiteral("focus_on_window_activation focus"),
     } + configLines_;
@@ -85,8 +96,18 @@ bool SwaySession::start(QString* why)
     if (!up || process_.state() != QProcess::Running)
         return fail(QStringLiteral("sway did not come up:\n") + log());
     display_ = dir_.filePath(QStringLiteral("wayland-1"));
-    return message({QStringLiteral("-t"), QStringLiteral("get_version")}) ? true
-                                                                         : fail(QStringLiteral("sway does not answer"));
+    if (!message({QStringLiteral("-t"), QStringLiteral("get_version")}))
+        return fail(QStringLiteral("sway does not answer"));
+    if (xwayland_) {
+        QFile file(x11File);
+        if (!spinUntil([&] { return file.exists(); }, 20000) || !file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("sway never said where its X server is:\n") + log());
+        const QStringList named = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        x11_ = {{QStringLiteral("DISPLAY"), named.value(0)}};
+        if (!named.value(1).isEmpty())
+            x11_.append({QStringLiteral("XAUTHORITY"), named.value(1)});
+    }
+    return true;
 }
 
 bool SwaySession::addToConfig(const QStringList& lines)
@@ -102,7 +123,7 @@ bool SwaySession::addToConfig(const QStringList& lines)
 
 QList<QPair<QString, QString>> SwaySession::clientEnvironment() const
 {
-    return {
+    return QList<QPair<QString, QString>> {
         {QStringLiteral("WAYLAND_DISPLAY"), display_},
         {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")},
         {QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway")},
@@ -111,7 +132,7 @@ QList<QPair<QString, QString>> SwaySession::clientEnvironment() const
         // Software rendering: the headless compositor offers no GPU buffers.
         {QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software")},
         {QStringLiteral("SWAYSOCK"), ipc_},
-    };
+    } + x11_;
 }
 
 bool SwaySession::message(const QStringList& args, QByteArray* out) const

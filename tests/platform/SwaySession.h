@@ -15,8 +15,9 @@
 
 class SwaySession {
 public:
-    // Lines added to the configuration (key bindings).
-    explicit SwaySession(QStringList configLines = {});
+    // Lines added to the configuration (key bindings); with `xwayland`, sway
+    // runs an X server for X clients (xterm), named in clientEnvironment().
+    explicit SwaySession(QStringList configLines = {}, bool xwayland = false);
     ~SwaySession();
 
     // Starts sway and waits for its socket; false with `why` set on failure.
@@ -44,6 +45,8 @@ private:
     QProcess process_;
     QString display_;
     QString ipc_;
+    bool xwayland_ = false;
+    QList<QPair<QString, QString>> x11_;
 };
 
 // The Wayland clipboard's text, read as another client would (on a thread

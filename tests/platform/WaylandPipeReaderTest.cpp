@@ -62,8 +62,9 @@ TEST(WaylandPipeReader, FindsTheProcessHoldingTheOtherEnd)
     ::close(report[1]);
 
     EXPECT_EQ(WaylandClipboard::pipeReader(content[1], 0), reader);
-    // Passed on the way (as the compositor is): nobody else holds it.
-    EXPECT_EQ(WaylandClipboard::pipeReader(content[1], reader), 0);
+    // Held only by the one it passed through (a compositor reading for an
+    // X client): that one reads it.
+    EXPECT_EQ(WaylandClipboard::pipeReader(content[1], reader), reader);
 
     ASSERT_EQ(::write(hold[1], "x", 1), 1);
     const pid_t child = readPid(report[0]);
@@ -95,6 +96,9 @@ TEST(WaylandPipeReader, OnlyTheTargetsOwnFetchCounts)
     EXPECT_FALSE(WaylandClipboard::readBy({qint64(::getpid())}, target));
     EXPECT_FALSE(WaylandClipboard::readBy({0}, target));
     EXPECT_TRUE(WaylandClipboard::readBy({-1}, target));
+    // The compositor reads for X clients of its X server.
+    EXPECT_TRUE(WaylandClipboard::readBy({4000}, target, 4000));
+    EXPECT_FALSE(WaylandClipboard::readBy({4000}, target, 3999));
     // A target we know no process of: anyone's read but ours and a
     // clipboard manager's (one started by it too, as `wl-paste --watch`
     // starts its command) is the target's.

@@ -176,6 +176,10 @@ qint64 WaylandClipboard::pipeReader(int fd, qint64 skip)
     qint64 found = 0;
     for (int pass = 0; pass < 3 && !found; ++pass)
         found = pipeHolder(fd, wanted, skip, proc);
+    // Held by the one passing it on alone: it reads itself (a compositor
+    // fetching for an X client of its X server).
+    if (!found && skip > 0 && pipeHolder(fd, wanted, 0, proc) == skip)
+        found = skip;
     ::closedir(proc);
     return found;
 }
@@ -200,18 +204,19 @@ bool clipboardManager(qint64 pid)
 
 } // namespace
 
-bool WaylandClipboard::readBy(const QSet<qint64>& readers, const RunningApp& app)
+bool WaylandClipboard::readBy(const QSet<qint64>& readers, const RunningApp& app, qint64 compositor)
 {
     const qint64 self = ::getpid();
-    return std::any_of(readers.cbegin(), readers.cend(), [&app, self](qint64 reader) {
+    return std::any_of(readers.cbegin(), readers.cend(), [&app, self, compositor](qint64 reader) {
         // No way to tell who it was. A reader no longer holding the pipe is
         // not one that pastes.
         if (reader <= 0)
             return reader < 0;
-        // The target itself, or Xwayland fetching for an X client (which the
-        // target may be).
+        // The target itself, or Xwayland or the compositor fetching for an
+        // X client (which the target may be): sway's and KWin's window
+        // managers read the clipboard for X clients themselves.
         if (app.pid > 0)
-            return reader == app.pid || isXwayland(reader);
+            return reader == app.pid || isXwayland(reader) || (compositor > 0 && reader == compositor);
         // A target whose process is not known: anyone but us and the
         // clipboard managers.
         return reader != self && !clipboardManager(reader);
@@ -425,7 +430,7 @@ bool WaylandClipboard::fetchedBy(quint64 token, const RunningApp& app)
     for (const Source* source : {source_.get(), primary_.get()}) {
         if (!source)
             continue;
-        if (readBy(source->readers, app))
+        if (readBy(source->readers, app, source->compositor))
             return true;
     }
     return false;

@@ -40,13 +40,14 @@ public:
     QString text() override;
 
     // The process that reads what is written into the pipe `fd`: one other
-    // than `skip` holding its other end; 0 when none does, -1 when there is
-    // no way to look.
+    // than `skip` holding its other end, else `skip` when it alone holds
+    // it; 0 when none does, -1 when there is no way to look.
     static qint64 pipeReader(int fd, qint64 skip);
     // Whether those readers include the application `app` (or someone we
-    // could not look for); for an application whose process is not known,
-    // whether anyone but us and the clipboard managers read it.
-    static bool readBy(const QSet<qint64>& readers, const RunningApp& app);
+    // could not look for, or Xwayland or the `compositor` fetching for an X
+    // client); for an application whose process is not known, whether
+    // anyone but us and the clipboard managers read it.
+    static bool readBy(const QSet<qint64>& readers, const RunningApp& app, qint64 compositor = 0);
 
     // The MIME types a text item is offered under besides its own.
     static QStringList textAliases();

@@ -6,7 +6,7 @@
 #   gtk-target.py --gtk 3|4 [--widget entry|textview|button|canvas] [--text TEXT]
 #                 [--select FROM TO] [--caret AT] [--busy-on-key MS]
 #                 [--drop-keys] [--launch-on-key PROGRAM] [--send-button]
-#                 [--rewrite]
+#                 [--rewrite] [--return-sends]
 #
 # --busy-on-key: the first press of Ctrl keeps the window busy for MS
 # milliseconds (GTK 3), as a program doing slow work on the main thread.
@@ -18,6 +18,8 @@
 # --send-button: a Send button after the field (GTK 3), next in the focus
 # order; pressed, it prints "sent <json string>" of the field's text and
 # empties the field.
+# --return-sends: with --send-button, Return in the field presses Send, as in
+# a chat (Shift+Return adds a line).
 # --rewrite: the field writes what it is given its own way, as a word
 # processor's autocorrect (GTK 3): ' as ’, " - " as " – ".
 # --widget canvas: a drawing area with the keyboard focus, as a program that
@@ -40,6 +42,7 @@ parser.add_argument("--drop-keys", action="store_true")
 parser.add_argument("--launch-on-key")
 parser.add_argument("--send-button", action="store_true")
 parser.add_argument("--rewrite", action="store_true")
+parser.add_argument("--return-sends", action="store_true")
 args = parser.parse_args()
 
 gi.require_version("Gtk", args.gtk + ".0")
@@ -139,6 +142,15 @@ else:
 
         send.connect("clicked", sent)
         box.pack_start(send, False, False, 0)
+        if args.return_sends:
+            def return_sends(w, event):
+                plain = not (event.state & Gdk.ModifierType.SHIFT_MASK)
+                if event.keyval in (Gdk.KEY_Return, Gdk.KEY_KP_Enter) and plain:
+                    send.clicked()
+                    return True
+                return False
+
+            widget.connect("key-press-event", return_sends)
     window.add(box)
     window.connect("destroy", lambda w: sys.exit(0))
     if args.busy_on_key:
