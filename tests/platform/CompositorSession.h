@@ -21,6 +21,8 @@ public:
     QString log() const;
 
 protected:
+    qint64 pid() const { return process_.processId(); }
+
     // `name` names the folder, the socket and the log; `desktop` is what
     // clients see as XDG_CURRENT_DESKTOP.
     CompositorSession(const QString& name, const QString& desktop);

@@ -217,11 +217,11 @@ bool DesktopTarget::startChromium(const QString& html, bool accessible)
     m_process.start(QStringLiteral("chromium"), args);
     if (!m_process.waitForStarted(5000))
         return false;
-    if (wayland) {
+    // Up once the page has said what its field holds.
+    if (wayland)
         m_window = 1;
-        return spinUntil([this] { return m_reported; }, desktopPatienceMs);
-    }
-    return waitForWindowOf(m_process.processId(), desktopPatienceMs);
+    return (wayland || waitForWindowOf(m_process.processId(), desktopPatienceMs))
+        && spinUntil([this] { return m_reported; }, desktopPatienceMs);
 }
 
 bool DesktopTarget::startXfceTerminal()

@@ -1,10 +1,12 @@
 #include "platform/KWinSession.h"
 
 #include "platform/DesktopTarget.h"
+#include "platform/ProcessInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 KWinSession::KWinSession(bool globalShortcuts, bool xwayland)
@@ -81,35 +83,36 @@ bool KWinSession::start(QString* why)
                       QStringLiteral("--height"), QStringLiteral("800")};
     if (!globalShortcuts_)
         args << QStringLiteral("--no-global-shortcuts");
-    // KWin tells the command it runs where its X server is; the command
-    // lives as long as KWin.
-    const QString x11File = dir_.filePath(QStringLiteral("x11"));
-    if (xwayland_) {
-        // KWin splits the command at spaces: the script is a file.
-        QFile report(dir_.filePath(QStringLiteral("x11.sh")));
-        if (!report.open(QIODevice::WriteOnly)
-            || report.write(QStringLiteral("printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > '%1.part' && mv '%1.part' '%1'\n"
-                                           "while kill -0 $PPID 2>/dev/null; do sleep 1; done\n")
-                                .arg(x11File)
-                                .toUtf8())
-                < 0)
-            return fail(QStringLiteral("cannot write the X server's report"));
-        report.close();
-        args << QStringLiteral("--xwayland") << QStringLiteral("--") << QStringLiteral("sh") << report.fileName();
-    }
+    if (xwayland_)
+        args << QStringLiteral("--xwayland");
     if (!launch(program, args, QStringLiteral("wayland-kwin"),
                 {{QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")}}, // software compositing
                 why))
         return false;
     if (!xwayland_)
         return true;
-    QFile file(x11File);
-    if (!spinUntil([&] { return file.exists(); }, 20000) || !file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("KWin never said where its X server is:\n") + log());
-    const QStringList named = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    extraClientEnvironment_ = {{QStringLiteral("DISPLAY"), named.value(0)}};
-    if (!named.value(1).isEmpty())
-        extraClientEnvironment_.append({QStringLiteral("XAUTHORITY"), named.value(1)});
+    // KWin's X server is its child: its display and authority file are on
+    // its command line.
+    QStringList command;
+    const bool found = spinUntil([&] {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const qint64 child = entry.toLongLong();
+            if (child <= 0 || ProcessInfo::parentPid(child) != pid() || ProcessInfo::name(child) != QLatin1String("Xwayland"))
+                continue;
+            QFile line(QStringLiteral("/proc/%1/cmdline").arg(child));
+            if (line.open(QIODevice::ReadOnly))
+                command = QString::fromLocal8Bit(line.readAll()).split(QLatin1Char('\0'));
+            return true;
+        }
+        return false;
+    }, 20000);
+    const qsizetype display = command.indexOf(QRegularExpression(QStringLiteral("^:[0-9]+$")));
+    if (!found || display < 0)
+        return fail(QStringLiteral("KWin's X server never came up:\n") + log());
+    extraClientEnvironment_ = {{QStringLiteral("DISPLAY"), command.at(display)}};
+    const qsizetype auth = command.indexOf(QStringLiteral("-auth"));
+    if (auth >= 0 && auth + 1 < command.size())
+        extraClientEnvironment_.append({QStringLiteral("XAUTHORITY"), command.at(auth + 1)});
     return true;
 }
 
