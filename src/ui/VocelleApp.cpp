@@ -235,6 +235,14 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     // The toolkit takes the X11 startup id out of the environment.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     QApplication app(argc, argv);
+    // On Wayland the startup id is the activation token (GLib before 2.76
+    // hands it over under that name alone); nothing started from here
+    // inherits it.
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && !startupId.isEmpty()) {
+        if (!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"))
+            qputenv("XDG_ACTIVATION_TOKEN", startupId);
+        qunsetenv("DESKTOP_STARTUP_ID");
+    }
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
     // The launcher entry's name: the window's Wayland app id, and the id the
