@@ -74,13 +74,15 @@ protected:
 
     // Starts Vocelle with `extra` on top of the suite's settings. Without
     // any, the tests share one Vocelle (the suite runs in one process):
-    // started by the first that asks.
+    // started by the first that asks, ended when a test needs another (a
+    // second copy on the session would wait for the first).
     void start(const QJsonObject& extra = {})
     {
         if (extra.isEmpty() && shared && shared->running()) {
             run = shared.get();
             return;
         }
+        shared.reset();
         EndToEndRun::Setup s;
         s.speechModel = QStringLiteral("parakeet-v2");
         s.speechFile = modelsDir + QStringLiteral("/parakeet-tiny.bin");
