@@ -162,7 +162,49 @@ void Tray::bringForward(QWindow* window)
                 front = w;
         }
     }
-    front->requestActivate();
+    activateWhenShown(front);
+}
+
+namespace {
+
+// Waits for a window's first expose to ask for the keyboard: a Wayland
+// compositor grants an activation only to a window on screen, and a token
+// spent on a window not yet shown is lost.
+class ActivateOnExpose : public QObject {
+public:
+    static constexpr const char* name = "activateOnExpose";
+
+    explicit ActivateOnExpose(QWindow* window)
+        : QObject(window)
+    {
+        setObjectName(QLatin1String(name));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            // After the expose is handled: the first frame is on its way.
+            QMetaObject::invokeMethod(window, [window] { window->requestActivate(); }, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void Tray::activateWhenShown(QWindow* window)
+{
+    if (!window)
+        return;
+    if (window->isExposed())
+        window->requestActivate();
+    else if (!window->findChild<QObject*>(QLatin1String(ActivateOnExpose::name), Qt::FindDirectChildrenOnly))
+        new ActivateOnExpose(window);
 }
 
 void Tray::showWhenHosted()

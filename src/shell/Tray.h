@@ -37,6 +37,10 @@ public:
     // with any sheet over it, and gives the keyboard to the sheet if there
     // is one, else to the window.
     static void bringForward(QWindow* window);
+    // Gives `window` the keyboard, at once when it is on screen, else once
+    // it is (on Wayland the activation token in XDG_ACTIVATION_TOKEN is
+    // spent then).
+    static void activateWhenShown(QWindow* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

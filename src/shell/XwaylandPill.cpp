@@ -138,6 +138,8 @@ void XwaylandPill::launch()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The desktop's token for this start is the main window's.
+    env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
     process_.setProcessEnvironment(env);
     // Ends with the application, however it ends.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

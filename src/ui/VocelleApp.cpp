@@ -17,6 +17,8 @@
 #include "platform/ShaderDiskCache.h"
 #include "platform/UrlOpener.h"
 #include "platform/WorkerThreads.h"
+#include "platform/X11Connection.h"
+#include "platform/X11StartupNotice.h"
 #include "platform/portal/PortalHotKeyService.h"
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "audio/AudioDevices.h"
@@ -230,7 +232,17 @@ namespace {
 int runApplication(int argc, char** argv, QByteArray* restartWith)
 {
     ShaderDiskCache::keepOffAFullDisk();
+    // The toolkit takes the X11 startup id out of the environment.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     QApplication app(argc, argv);
+    // On Wayland the startup id is the activation token (GLib before 2.76
+    // hands it over under that name alone); nothing started from here
+    // inherits it.
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && !startupId.isEmpty()) {
+        if (!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"))
+            qputenv("XDG_ACTIVATION_TOKEN", startupId);
+        qunsetenv("DESKTOP_STARTUP_ID");
+    }
     QApplication::setApplicationName(QStringLiteral("Vocelle"));
     QApplication::setApplicationVersion(QStringLiteral(VOCELLE_VERSION));
     // The launcher entry's name: the window's Wayland app id, and the id the
@@ -258,9 +270,13 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
         // Started again: the running copy brings its window forward.
         QString why;
         if (SingleInstance::activateRunning(&why)) {
+            const DesktopSession::Kind kind = DesktopSession::kindFromEnvironment();
             std::fprintf(stderr, "[Vocelle] %s\n", qPrintable(startedAgainText(
-                DesktopSession::kindFromEnvironment(),
-                !SingleInstance::tokenIn(SingleInstance::startPlatformData()).isEmpty())));
+                kind, !SingleInstance::tokenIn(SingleInstance::startPlatformData()).isEmpty())));
+            // No window of this start shows: the launcher's busy pointer
+            // ends here. (On Wayland the running copy spends the token.)
+            if (kind == DesktopSession::Kind::X11)
+                X11StartupNotice::remove(X11Connection::display(), startupId);
             return 0;
         }
         // The bus's own words for the terminal; the user's sentence is plain.
@@ -350,6 +366,11 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     QmlModule::provideAssistantWindows(engine, &assistantWindows);
     QPointer<QWindow> mainWindow = qobject_cast<QWindow*>(engine.rootObjects().first());
     *shownWindow = mainWindow;
+    // Started from the app grid, the program holds the activation token the
+    // desktop made for the start: spent on the first window, which tells
+    // the desktop the start is done (no busy pointer left behind).
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"))
+        Tray::activateWhenShown(mainWindow);
     // What nothing could open is said over the main window, brought forward.
     UrlOpener::setOnFailure([mainWindow](const QUrl& url) {
         Tray::bringForward(mainWindow);

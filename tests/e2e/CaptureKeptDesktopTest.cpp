@@ -57,6 +57,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        shared.reset();
         delete folder;
         folder = nullptr;
     }
@@ -71,8 +72,17 @@ protected:
         ASSERT_GT(spokenVoiced, 2.0);
     }
 
+    // Starts Vocelle with `extra` on top of the suite's settings. Without
+    // any, the tests share one Vocelle (the suite runs in one process):
+    // started by the first that asks, ended when a test needs another (a
+    // second copy on the session would wait for the first).
     void start(const QJsonObject& extra = {})
     {
+        if (extra.isEmpty() && shared && shared->running()) {
+            run = shared.get();
+            return;
+        }
+        shared.reset();
         EndToEndRun::Setup s;
         s.speechModel = QStringLiteral("parakeet-v2");
         s.speechFile = modelsDir + QStringLiteral("/parakeet-tiny.bin");
@@ -81,9 +91,12 @@ protected:
         s.settings = {{"logTraining", true}, {"keepTrainingAudio", true}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             s.settings.insert(it.key(), it.value());
-        run = std::make_unique<EndToEndRun>(s);
+        own = std::make_unique<EndToEndRun>(s);
+        run = own.get();
         QString why;
         ASSERT_TRUE(run->start(&why)) << why.toStdString();
+        if (extra.isEmpty())
+            shared = std::move(own);
     }
 
     // Presses the shortcut and waits until Vocelle listens.
@@ -132,8 +145,10 @@ protected:
 
     static inline QTemporaryDir* folder = nullptr;
     static inline QString speech;
+    static inline std::unique_ptr<EndToEndRun> shared;
     double spokenVoiced = 0;
-    std::unique_ptr<EndToEndRun> run;
+    std::unique_ptr<EndToEndRun> own;
+    EndToEndRun* run = nullptr;
     qsizetype from = 0;
     QString before;
 };

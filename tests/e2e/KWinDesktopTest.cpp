@@ -61,12 +61,12 @@ protected:
     // One dictation, held (press, then release) or tapped (toggle twice):
     // the pill shows while the target stays active, and the text is handed
     // over on the clipboard, logged as such, with nothing typed.
-    void dictate(EndToEndRun& run, bool hold)
+    void dictate(EndToEndRun& run, const DesktopTarget& into, bool hold)
     {
         const qsizetype from = run.statuses().size();
         const qsizetype dictations = run.history().size();
         const qsizetype pills = run.appOutput().count(QStringLiteral("pill: on the overlay layer"));
-        const qint64 target = run.target().pid();
+        const qint64 target = into.pid();
         ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target; }, desktopPatienceMs))
             << "the target is not active\n" << transcript(run);
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(hold ? QStringLiteral("press") : QStringLiteral("toggle")));
@@ -83,35 +83,37 @@ protected:
         ASSERT_EQ(history.size(), dictations + 1) << transcript(run);
         const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
         ASSERT_FALSE(text.isEmpty());
-        EXPECT_EQ(run.target().text(), QString()); // nothing typed behind the user's back
+        EXPECT_EQ(into.text(), QString()); // nothing typed behind the user's back
         EXPECT_EQ(waylandClipboardText(kwin.display()), text);
         EXPECT_EQ(run.appOutput().count(QStringLiteral("insertion: fallback")), dictations + 1) << transcript(run);
         EXPECT_FALSE(run.appOutput().contains(QStringLiteral("insertion: pasted"))) << transcript(run);
     }
 
-    void holdAndTap(std::function<bool(DesktopTarget&)> startTarget)
-    {
-        EndToEndRun run(setup(std::move(startTarget)));
-        QString why;
-        ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
-        dictate(run, true);
-        if (HasFatalFailure())
-            return;
-        dictate(run, false);
-    }
 
     KWinSession kwin;
     std::unique_ptr<ScopedEnvironment> environment;
 };
 
-TEST_F(KWinDesktop, HoldAndTapIntoAQtWindowHandTheTextOverOnTheClipboard)
+// One Vocelle, held and tapped into a Qt window, then into a GTK 3 window
+// opened after it (KWin gives the newest window the focus).
+TEST_F(KWinDesktop, HoldAndTapIntoQtAndGtk3WindowsHandTheTextOverOnTheClipboard)
 {
-    holdAndTap({});
-}
-
-TEST_F(KWinDesktop, HoldAndTapIntoAGtk3WindowHandTheTextOverOnTheClipboard)
-{
-    holdAndTap([](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); });
+    EndToEndRun run(setup({}));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run);
+    for (const bool gtk : {false, true}) {
+        SCOPED_TRACE(gtk ? "GTK 3" : "Qt");
+        DesktopTarget gtkWindow;
+        if (gtk) {
+            ASSERT_TRUE(gtkWindow.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+        }
+        const DesktopTarget& into = gtk ? gtkWindow : run.target();
+        for (const bool hold : {true, false}) {
+            dictate(run, into, hold);
+            if (HasFatalFailure())
+                return;
+        }
+    }
 }
 
 } // namespace

@@ -43,6 +43,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -775,20 +776,33 @@ TEST_F(MutterPortalTyping, ThePillsProcessComesBackWhenItDies)
 }
 
 // Started again, Vocelle's running copy brings its window forward only with
-// the activation token a launcher got for the user's key press, as GNOME's
-// app grid starts programs (GLib hands it over as the startup id); a start
-// from a terminal, which has none, says so rather than promising it.
-// Off for now: on mutter 43 the window handed the launcher's startup id
-// still does not come forward (run with --gtest_also_run_disabled_tests).
-TEST_F(MutterPortalTyping, DISABLED_StartedAgainFromALauncherItsWindowComesForward)
+// the activation token a launcher got for the user's key press. The launcher
+// starts Vocelle from its own launcher entry, as GNOME's app grid does: GLib
+// asks the compositor for a token only where the entry asks for startup
+// notification. A start from a terminal, which has none, says so rather
+// than promising it.
+TEST_F(MutterPortalTyping, StartedAgainFromALauncherItsWindowComesForward)
 {
     QString said;
     ASSERT_EQ(run->startAgain(desktopPatienceMs, &said), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("The desktop gave this start no activation token"))) << said.toStdString();
 
+    // The package's entry, its program this build's on the run's home.
+    QFile shipped(QStringLiteral(VOCELLE_SOURCE_DIR "/resources/linux/vocelle.desktop"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QString entry = QString::fromUtf8(shipped.readAll());
+    entry.replace(QRegularExpression(QStringLiteral("^Exec=.*$"), QRegularExpression::MultilineOption),
+                  QStringLiteral("Exec=env HOME=%1 %2").arg(run->home(), QStringLiteral(VOCELLE_APP_PATH)));
+    entry.replace(QRegularExpression(QStringLiteral("^TryExec=.*$"), QRegularExpression::MultilineOption),
+                  QStringLiteral("TryExec=" VOCELLE_APP_PATH));
+    QTemporaryDir entries;
+    QFile written(entries.filePath(QStringLiteral(VOCELLE_APP_ID ".desktop")));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(entry.toUtf8()) > 0);
+    written.close();
+
     DesktopTarget launcher;
     ASSERT_TRUE(launcher.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--launch-on-key"),
-                                   QStringLiteral("env HOME=%1 %2").arg(run->home(), QStringLiteral(VOCELLE_APP_PATH))}));
+                                   written.fileName()}));
     ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == launcher.pid(); }, desktopPatienceMs))
         << "the launcher never became active\n" << desktop->transcript(*run);
     ASSERT_TRUE(desktop->mutter.key(XKB_KEY_a, true) && desktop->mutter.key(XKB_KEY_a, false));

@@ -139,7 +139,9 @@ bool SwaySession::message(const QStringList& args, QByteArray* out) const
 {
     QProcess p;
     p.start(QStringLiteral("swaymsg"), QStringList {QStringLiteral("-s"), ipc_, QStringLiteral("-r")} + args);
-    if (!p.waitForFinished(5000)) {
+    // A reload re-reads the configuration and redraws: on a busy machine
+    // that takes seconds.
+    if (!p.waitForFinished(desktopPatienceMs)) {
         p.kill();
         p.waitForFinished(1000);
         return false;

@@ -9,8 +9,11 @@
 #include "platform/SwaySession.h"
 #include "platform/X11ActivationWatcher.h"
 #include "platform/X11Connection.h"
+#include "platform/X11StartupNotice.h"
 #include "platform/X11WindowSystem.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,6 +109,42 @@ TEST(XKeys, PasteChordReachesFocusedWindowDespiteHeldModifier)
 
     ASSERT_TRUE(QCoro::waitFor(Paster::postCommandVKeyPress(keys)));
     EXPECT_TRUE(target.waitForText("typed by keystyped by keys"));
+}
+
+// A start that hands over to the running copy ends the launcher's busy
+// pointer itself: the "remove" message for its startup id, quoted where
+// the id holds a space or a quote, reaches the root window whole, however
+// many client messages it takes.
+TEST(XKeys, StartupNoticeRemoveReachesTheRootWindow)
+{
+    REQUIRE_DESKTOP();
+    Display* listener = XOpenDisplay(nullptr);
+    ASSERT_TRUE(listener);
+    XSelectInput(listener, DefaultRootWindow(listener), PropertyChangeMask);
+    XSync(listener, False);
+    const QByteArray id = "launcher/1 2\"3_TIME42";
+    ASSERT_TRUE(X11StartupNotice::remove(X11Connection::display(), id));
+    const Atom begin = XInternAtom(listener, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(listener, "_NET_STARTUP_INFO", False);
+    QByteArray message;
+    QDeadlineTimer deadline(5000);
+    while (!message.contains('\0') && !deadline.hasExpired()) {
+        if (!XPending(listener)) {
+            QThread::msleep(10);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(listener, &event);
+        if (event.type != ClientMessage || event.xclient.format != 8)
+            continue;
+        if (event.xclient.message_type == begin)
+            message.clear();
+        else if (event.xclient.message_type != more)
+            continue;
+        message.append(event.xclient.data.b, 20);
+    }
+    XCloseDisplay(listener);
+    EXPECT_EQ(message.left(message.indexOf('\0')), QByteArray("remove: ID=\"launcher/1 2\\\"3_TIME42\""));
 }
 
 } // namespace

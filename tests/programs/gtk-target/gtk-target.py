@@ -5,16 +5,18 @@
 #
 #   gtk-target.py --gtk 3|4 [--widget entry|textview|button|canvas] [--text TEXT]
 #                 [--select FROM TO] [--caret AT] [--busy-on-key MS]
-#                 [--drop-keys] [--launch-on-key PROGRAM] [--send-button]
+#                 [--drop-keys] [--launch-on-key ENTRY] [--send-button]
 #                 [--rewrite] [--return-sends]
 #
 # --busy-on-key: the first press of Ctrl keeps the window busy for MS
 # milliseconds (GTK 3), as a program doing slow work on the main thread.
 # --drop-keys: the window swallows every key (GTK 3): typed text never
 # reaches the field, which still takes text and tells what it holds.
-# --launch-on-key: the first key pressed in the window starts PROGRAM as
-# the desktop's launchers do (GTK 3): with the startup id, on Wayland the
-# activation token, that the compositor grants for that key press.
+# --launch-on-key: the first key pressed in the window starts the program of
+# the launcher entry ENTRY (a .desktop file) as the desktop's app grid does
+# (GTK 3): where the entry asks for startup notification, with the startup
+# id, on Wayland the activation token, the compositor grants for that key
+# press. Prints "launched yes|no".
 # --send-button: a Send button after the field (GTK 3), next in the focus
 # order; pressed, it prints "sent <json string>" of the field's text and
 # empties the field.
@@ -172,8 +174,7 @@ else:
         def launch(w, event):
             if not launched["done"]:
                 launched["done"] = True
-                info = Gio.AppInfo.create_from_commandline(args.launch_on_key, "Vocelle",
-                                                           Gio.AppInfoCreateFlags.NONE)
+                info = Gio.DesktopAppInfo.new_from_filename(args.launch_on_key)
                 context = Gdk.Display.get_default().get_app_launch_context()
                 say("launched %s" % ("yes" if info.launch([], context) else "no"))
             return False
