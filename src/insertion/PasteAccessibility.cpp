@@ -150,8 +150,9 @@ QCoro::Task<Evidence> pasteEvidence(Accessibility& access, AccessibleRef element
                     co_return Evidence::unconfirmed;
                 checkedField = true;
             }
+            // All of it, as the field may write it: a part is not the text.
             const auto now = realValue(access, element);
-            if (now && landed(*now, before, insert))
+            if (now && typedInWhole(*now, before, insert))
                 co_return Evidence::landed;
             if (blank(now) && changeSeen())
                 co_return Evidence::landed;

@@ -432,7 +432,7 @@ QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, L
         if (readable) {
             // Typed keys count only once all of them are there.
             const std::optional<QString> now = realValue(*s.access, w.element);
-            arrived = now && (w.token ? landed(*now, w.before, w.text) : typedInWhole(*now, w.before, w.text));
+            arrived = now && typedInWhole(*now, w.before, w.text);
         } else {
             arrived = w.token && pidOf(s.windows->frontmostApp()) == pidOf(into);
         }
@@ -619,6 +619,11 @@ QCoro::Task<Untaken> whenUntaken(Services s, std::optional<RunningApp> into, QSt
         out.why = "a typed line break could run or send something";
         co_return out;
     }
+    // Nor is a text begun that cannot be typed whole.
+    if (const char* why = untypable(s, false, {}, typedForm(text))) {
+        out.why = why;
+        co_return out;
+    }
     QCoro::Task<Typing> typing = typeText(*s.keys, typedForm(text));
     const Typing typed = co_await std::move(typing);
     out.typed = typed == Typing::whole;
@@ -693,6 +698,10 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     const bool remote = inSet(remoteDesktopBundleIDs(), into);
     const bool terminal = isTerminal(s, into ? into : frontmost, element);
     const bool axAllowed = !into || (!remote && !terminal);
+    // A terminal known only by what it runs or by its role pastes with
+    // the terminals' chord as well.
+    if (terminal && chord == Chord::controlV)
+        chord = Chord::controlShiftV;
     // No line of a text goes into a terminal, pasted or typed: a shell
     // without bracketed paste runs each line as it arrives. The text waits
     // whole for the user.
@@ -712,8 +721,19 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     if (axAllowed)
         text = spacedForCaret(access, element, before, text);
 
-    // The text goes on the clipboard, marked as not worth recording.
+    // The text goes on the clipboard, marked as not worth recording, and
+    // is on offer to the target before the keys go.
     const quint64 token = putOnClipboard();
+    QCoro::Task<> settling = clipboard.settle(token);
+    co_await std::move(settling);
+    // A clipboard that did not take it would paste what was there before:
+    // the text is typed instead, with the typed text's own checks.
+    if (!clipboard.holds(token)) {
+        QCoro::Task<Outcome> typing = typeInto(words, into, s, clock);
+        Outcome typed;
+        typed = co_await std::move(typing);
+        co_return typed;
+    }
     const bool selectionOffered = stillFront && chord == Chord::shiftInsert && clipboard.offerSelection(text);
     // Once the text is in, the user's own selection comes back: the text
     // stays on offer only where it did not land.
@@ -784,9 +804,13 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // it has yet to handle would land as well).
     if (axAllowed && element && !busy && !pressable) {
         const std::optional<QString> spliceBefore = realValue(access, element);
-        // A paste that arrived after the last check must not land twice.
-        if (posted && spliceBefore && landed(*spliceBefore, before, text))
+        // A paste that arrived after the last check must not land twice;
+        // one that shows only in part is not taken for all of it.
+        if (posted && spliceBefore && typedInWhole(*spliceBefore, before, text))
             co_return inserted({QStringLiteral("system-events"), learnAfterPaste(), Result::confirmed});
+        if (posted && spliceBefore && landed(*spliceBefore, before, text))
+            co_return inserted({QStringLiteral("system-events"), std::nullopt, Result::unconfirmed},
+                               "the field shows only part of the text");
         if (const auto splice = axSpliceAtCaret(access, element, text)) {
             const std::optional<QString> after = realValue(access, element);
             if (insertionConfirmed(spliceBefore, after, text)) {

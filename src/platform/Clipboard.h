@@ -36,6 +36,15 @@ public:
     // with this token (a compositor may refuse it without a word).
     virtual bool holds(quint64 token) { return unchangedSince(token); }
 
+    // Returns once the content of the write with this token is on offer
+    // to other programs, where the desktop passes a new content on in
+    // steps of its own; at once elsewhere.
+    virtual QCoro::Task<> settle(quint64 token)
+    {
+        Q_UNUSED(token);
+        co_return;
+    }
+
     // Whether another application has fetched the content the write with
     // this token put there; true when that cannot be told.
     virtual bool fetchedSince(quint64 token)

@@ -25,6 +25,62 @@ public:
     void flush() override {}
 };
 
+std::function<bool()> xReady;
+std::function<bool(const QString&)> xCopy;
+Clipboard* xBoard = nullptr;
+
+// On Wayland without data control: whether a clipboard of ours on the
+// compositor's X server can be had now.
+bool throughX()
+{
+    const DesktopSession::Info& session = DesktopSession::current();
+    return session.kind == DesktopSession::Kind::Wayland && !session.dataControl && xReady && xReady();
+}
+
+// The clipboard routed through the X server while it can be, else Qt's
+// (which works only while a window of ours has the focus). A token names
+// the content of the last write of either.
+class RoutedClipboard final : public Clipboard {
+public:
+    QCoro::Task<QList<Item>> snapshot(Selection which) override { return board().snapshot(which); }
+    quint64 write(const QList<Item>& items) override
+    {
+        last_ = &board();
+        inner_ = last_->write(items);
+        return ++token_;
+    }
+    bool unchangedSince(quint64 token) override
+    {
+        return token == token_ && last_ == &board() && last_->unchangedSince(inner_);
+    }
+    bool holds(quint64 token) override { return token == token_ && last_ == &board() && last_->holds(inner_); }
+    bool fetchedSince(quint64 token) override
+    {
+        return token != token_ || last_ != &board() || last_->fetchedSince(inner_);
+    }
+    bool fetchedBy(quint64 token, const RunningApp& app) override
+    {
+        return token != token_ || last_ != &board() || last_->fetchedBy(inner_, app);
+    }
+    bool offerSelection(const QString& text) override { return last_ == &board() && last_->offerSelection(text); }
+    void restoreSelection(const QList<Item>& items) override { board().restoreSelection(items); }
+    QString text() override { return board().text(); }
+    QCoro::Task<> settle(quint64 token) override
+    {
+        if (token == token_ && last_ == &board())
+            return last_->settle(inner_);
+        return Clipboard::settle(token);
+    }
+
+private:
+    Clipboard& board() { return throughX() && xBoard ? *xBoard : qt_; }
+
+    QtClipboard qt_;
+    Clipboard* last_ = nullptr;
+    quint64 inner_ = 0;
+    quint64 token_ = 0;
+};
+
 // Our own Wayland connection in a Wayland session; null on X11.
 WaylandConnection* wayland()
 {
@@ -45,6 +101,8 @@ WindowSystem& windowSystem()
             auto* windows = new WaylandWindowSystem(wayland());
             if (DesktopSession::current().compositor == DesktopSession::Compositor::KWin)
                 windows->followKWin();
+            if (DesktopSession::current().compositor == DesktopSession::Compositor::Mutter)
+                windows->followXwayland();
             return windows;
         }
         return new X11WindowSystem;
@@ -64,9 +122,10 @@ KeyEvents& keyEvents()
         // take keys through the desktop portal's remote desktop session.
         if (DesktopPortal::useRemoteDesktop(session, DesktopPortal::version(DesktopPortal::remoteDesktopInterface()))) {
             auto* keys = new RemoteDesktopKeyEvents(DataFolder::file(QStringLiteral("remote-desktop-token")));
-            // Without data control nothing of ours offers the clipboard to
-            // a focused target: the text is typed.
-            keys->setTypesInsteadOfPasting(!session.dataControl);
+            // Without data control only our X client offers the clipboard
+            // to a focused target: without it, the text is typed.
+            if (!session.dataControl)
+                keys->setTypesInsteadOfPasting(std::function<bool()>([] { return !throughX(); }));
             keys->start();
             return keys;
         }
@@ -82,23 +141,11 @@ Accessibility& accessibility()
     return *instance;
 }
 
-namespace {
-
-std::function<bool()> xReady;
-std::function<bool(const QString&)> xCopy;
-
-bool throughX()
-{
-    const DesktopSession::Info& session = DesktopSession::current();
-    return session.kind == DesktopSession::Kind::Wayland && !session.dataControl && xReady && xReady();
-}
-
-} // namespace
-
-void routeClipboard(std::function<bool()> ready, std::function<bool(const QString&)> copy)
+void routeClipboard(std::function<bool()> ready, std::function<bool(const QString&)> copy, Clipboard* board)
 {
     xReady = std::move(ready);
     xCopy = std::move(copy);
+    xBoard = board;
 }
 
 bool clipboardSettableInBackground()
@@ -125,8 +172,10 @@ Clipboard& clipboard()
     static Clipboard* const instance = []() -> Clipboard* {
         if (DesktopSession::current().dataControl)
             return new WaylandClipboard(wayland());
-        // X11; and Wayland without data control, where Qt's clipboard
-        // works only while a window of ours has the focus.
+        // Wayland without data control: through our X client while it
+        // runs; Qt's works only while a window of ours has the focus.
+        if (DesktopSession::current().kind == DesktopSession::Kind::Wayland)
+            return new RoutedClipboard;
         return new QtClipboard;
     }();
     return *instance;

@@ -27,13 +27,15 @@ bool copyText(const QString& text);
 // On Wayland without data control: a client of ours on the compositor's X
 // server that holds the clipboard without any focus (the compositor hands
 // it to Wayland clients). `ready` tells whether it can now; `copy` puts the
-// text there and answers whether it holds it. Empty functions: none.
-void routeClipboard(std::function<bool()> ready, std::function<bool(const QString&)> copy);
+// text there and answers whether it holds it; `board` is that clipboard,
+// which a paste then takes its text from. Empty functions: none.
+void routeClipboard(std::function<bool()> ready, std::function<bool(const QString&)> copy, Clipboard* board);
 // Whether something of ours can set the clipboard while no window of ours
 // has the focus.
 bool clipboardWithoutFocus();
 // Whether clipboard() itself can (not on GNOME on Wayland, where only
-// copyText() may find a way).
+// copyText() may find a way, and clipboard() is the routed one while there
+// is one).
 bool clipboardSettableInBackground();
 
 } // namespace Desktop

@@ -35,13 +35,34 @@ public:
         if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
             // Qt answers it right after this, synchronously.
             current = static_cast<const xcb_selection_request_event_t*>(message)->requestor;
+            ++serial;
             QTimer::singleShot(0, QCoreApplication::instance(), [this] { current = 0; });
         }
         return false;
     }
 
+    // A request being answered with data of the last write.
+    void note()
+    {
+        answered.insert(current);
+        if (current && serial != counted) {
+            counted = serial;
+            ++fetches;
+        }
+    }
+
+    void reset()
+    {
+        answered.clear();
+        fetches = 0;
+    }
+
     quint32 current = 0;
     QSet<quint32> answered;
+    // Requests so far, and those answered with data of the last write.
+    quint64 serial = 0;
+    quint64 counted = 0;
+    int fetches = 0;
 };
 
 namespace {
@@ -158,7 +179,7 @@ quint64 QtClipboard::write(const QList<Item>& items)
     // The X11 clipboard holds a single item; later items have nowhere to go.
     m_fetched = std::make_shared<std::atomic<bool>>(false);
     if (m_requests)
-        m_requests->answered.clear();
+        m_requests->reset();
     auto* data = new NotingMimeData(m_fetched, noteRequestor());
     for (const auto& [format, bytes] : items.first())
         data->setData(format, bytes);
@@ -214,7 +235,14 @@ std::function<void()> QtClipboard::noteRequestor()
         return {};
     Requests* requests = m_requests.get();
     // Outside a request (0): this process reading its own content.
-    return [requests] { requests->answered.insert(requests->current); };
+    return [requests] { requests->note(); };
+}
+
+int QtClipboard::fetches(quint64 token) const
+{
+    if (token != m_token || !m_fetched || !m_requests)
+        return -1;
+    return m_requests->fetches;
 }
 
 bool QtClipboard::fetchedBy(quint64 token, const RunningApp& app)

@@ -27,6 +27,11 @@ public:
     bool offerSelection(const QString& text) override;
     void restoreSelection(const QList<Item>& items) override;
     QString text() override;
+    // How many requests of other X clients the content of the write with
+    // this token has answered with data (not counting those for the list
+    // of its formats); -1 when that cannot be told (not X11, or another
+    // content is there).
+    int fetches(quint64 token) const;
 
 private:
     // What a new content calls when it is handed out: notes who asked.

@@ -3,12 +3,14 @@
 #include "app/DictationModel.h"
 #include "platform/Desktop.h"
 #include "shell/HUDController.h"
+#include "shell/PillClipboard.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QMetaMethod>
@@ -71,7 +73,7 @@ XwaylandPill::~XwaylandPill()
     stopping_ = true;
     if (activeInstance == this) {
         activeInstance = nullptr;
-        Desktop::routeClipboard({}, {});
+        Desktop::routeClipboard({}, {}, nullptr);
     }
     if (published_)
         QDBusConnection::sessionBus().unregisterObject(objectPath());
@@ -115,8 +117,11 @@ bool XwaylandPill::start()
         return false;
     published_ = true;
     activeInstance = this;
+    // Clipboard content crosses the bus as lists of byte arrays.
+    qDBusRegisterMetaType<QByteArrayList>();
+    clipboard_ = std::make_unique<PillClipboard>();
     Desktop::routeClipboard([] { return active() != nullptr; },
-                            [](const QString& text) { return active() && active()->copy(text); });
+                            [](const QString& text) { return active() && active()->copy(text); }, clipboard_.get());
     launch();
     return true;
 }
@@ -270,14 +275,85 @@ void XwaylandPill::sendUpdate()
     QDBusConnection::sessionBus().send(call);
 }
 
+QDBusMessage XwaylandPill::viewCall(const QString& method) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(peer_, viewPath(), viewInterface(), method);
+    call.setAutoStartService(false);
+    return call;
+}
+
+namespace {
+
+// The first value of the process's answer, or `otherwise`.
+QVariant answer(const QDBusMessage& call, const QVariant& otherwise)
+{
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return otherwise;
+    return reply.arguments().first();
+}
+
+} // namespace
+
 bool XwaylandPill::copy(const QString& text)
 {
     if (peer_.isEmpty())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(peer_, viewPath(), viewInterface(), QStringLiteral("Copy"));
+    QDBusMessage call = viewCall(QStringLiteral("Copy"));
     call << text;
-    call.setAutoStartService(false);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-        && reply.arguments().first().toBool();
+    return answer(call, false).toBool();
+}
+
+quint64 XwaylandPill::holdClipboard(const QStringList& formats, const QByteArrayList& data)
+{
+    if (peer_.isEmpty())
+        return 0;
+    QDBusMessage call = viewCall(QStringLiteral("HoldClipboard"));
+    call << formats << QVariant::fromValue(data);
+    return answer(call, 0).toULongLong();
+}
+
+bool XwaylandPill::clipboardHeld(quint64 token)
+{
+    if (peer_.isEmpty())
+        return false;
+    QDBusMessage call = viewCall(QStringLiteral("ClipboardHeld"));
+    call << qulonglong(token);
+    return answer(call, false).toBool();
+}
+
+int XwaylandPill::clipboardFetches(quint64 token)
+{
+    if (peer_.isEmpty())
+        return -1;
+    QDBusMessage call = viewCall(QStringLiteral("ClipboardFetches"));
+    call << qulonglong(token);
+    return answer(call, -1).toInt();
+}
+
+QDBusPendingCall XwaylandPill::readClipboard(bool primary, int timeoutMs)
+{
+    if (peer_.isEmpty())
+        return QDBusPendingCall::fromError(QDBusError(QDBusError::Disconnected, QStringLiteral("no pill")));
+    QDBusMessage call = viewCall(QStringLiteral("ReadClipboard"));
+    call << primary;
+    return QDBusConnection::sessionBus().asyncCall(call, timeoutMs);
+}
+
+bool XwaylandPill::offerSelection(const QString& text)
+{
+    if (peer_.isEmpty())
+        return false;
+    QDBusMessage call = viewCall(QStringLiteral("OfferSelection"));
+    call << text;
+    return answer(call, false).toBool();
+}
+
+void XwaylandPill::restoreSelection(const QStringList& formats, const QByteArrayList& data)
+{
+    if (peer_.isEmpty())
+        return;
+    QDBusMessage call = viewCall(QStringLiteral("RestoreSelection"));
+    call << formats << QVariant::fromValue(data);
+    answer(call, {});
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QDBusContext>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -10,8 +12,10 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class DictationModel;
+class PillClipboard;
 
 // The status pill where the Wayland compositor offers no layer surfaces
 // (mutter): any window of ours there would be an ordinary toplevel that
@@ -52,6 +56,19 @@ public:
     // Puts the text on the clipboard through the pill's X connection; true
     // once its process holds it.
     bool copy(const QString& text);
+    // The clipboard through the process (see PillClipboard): puts content
+    // of those formats there, and answers the process's token for it (0: it
+    // holds nothing); whether it still holds that content, and how many
+    // requests it has answered with its data (-1: it holds another); what
+    // the clipboard or the primary selection holds, read by the process
+    // (formats and their data); the text offered as the primary selection
+    // too, and the user's selection put back.
+    quint64 holdClipboard(const QStringList& formats, const QByteArrayList& data);
+    bool clipboardHeld(quint64 token);
+    int clipboardFetches(quint64 token);
+    QDBusPendingCall readClipboard(bool primary, int timeoutMs);
+    bool offerSelection(const QString& text);
+    void restoreSelection(const QStringList& formats, const QByteArrayList& data);
 
     // What the process is sent: the session's state, the pill's, and the
     // look the application draws with (theme, typeface, reading comfort),
@@ -86,6 +103,8 @@ private:
     void sendUpdate();
     bool fromPill() const;
     void act(const QString& button);
+    // A call of the process's view object.
+    QDBusMessage viewCall(const QString& method) const;
 
     QPointer<DictationModel> model_;
     std::function<QVariantMap()> look_;
@@ -98,4 +117,5 @@ private:
     bool shown_ = false;
     bool clickable_ = false;
     QList<qint64> restarts_;
+    std::unique_ptr<PillClipboard> clipboard_;
 };

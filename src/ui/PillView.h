@@ -2,6 +2,7 @@
 
 // The two halves of the pill's own process (see PillApp): the session its
 // view reads, and what the application calls on the bus.
+#include "platform/QtClipboard.h"
 #include "shell/HUDController.h"
 #include "shell/XwaylandPill.h"
 #include "ui/theme/ThemeManager.h"
@@ -11,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QGuiApplication>
 #include <QQmlPropertyMap>
 
@@ -110,6 +112,8 @@ public:
         , theme_(theme)
         , application_(std::move(application))
     {
+        // Clipboard content crosses the bus as lists of byte arrays.
+        qDBusRegisterMetaType<QByteArrayList>();
     }
 
     void apply(const QVariantMap& state)
@@ -143,6 +147,63 @@ public Q_SLOTS:
         return fromApplication() && PillSession::copy(text);
     }
 
+    // The clipboard a paste takes its text from (see PillClipboard): the
+    // content put there, answered with a token for it (0: not held);
+    // whether it is still there; how many requests of other clients it
+    // has answered with data (-1: another content is there).
+    Q_SCRIPTABLE qulonglong HoldClipboard(const QStringList& formats, const QByteArrayList& data)
+    {
+        if (!fromApplication())
+            return 0;
+        Clipboard::Item item;
+        for (qsizetype i = 0; i < formats.size() && i < data.size(); ++i)
+            item.append({formats.at(i), data.at(i)});
+        const quint64 token = clipboard_.write(item.isEmpty() ? QList<Clipboard::Item>() : QList<Clipboard::Item> {item});
+        return clipboard_.unchangedSince(token) ? token : 0;
+    }
+
+    Q_SCRIPTABLE bool ClipboardHeld(qulonglong token) { return fromApplication() && clipboard_.unchangedSince(token); }
+
+    Q_SCRIPTABLE int ClipboardFetches(qulonglong token) { return fromApplication() ? clipboard_.fetches(token) : -1; }
+
+    // The text offered as the primary selection as well, for as long as
+    // the content held stays; the user's selection back (nothing: none).
+    Q_SCRIPTABLE bool OfferSelection(const QString& text) { return fromApplication() && clipboard_.offerSelection(text); }
+
+    Q_SCRIPTABLE void RestoreSelection(const QStringList& formats, const QByteArrayList& data)
+    {
+        if (!fromApplication())
+            return;
+        Clipboard::Item item;
+        for (qsizetype i = 0; i < formats.size() && i < data.size(); ++i)
+            item.append({formats.at(i), data.at(i)});
+        clipboard_.restoreSelection(item.isEmpty() ? QList<Clipboard::Item>() : QList<Clipboard::Item> {item});
+    }
+
+    // What the clipboard (or the primary selection) holds, its formats and
+    // their data, answered once read (another client's content is read off
+    // this thread).
+    Q_SCRIPTABLE QStringList ReadClipboard(bool primary, QByteArrayList& data)
+    {
+        Q_UNUSED(data);
+        if (!fromApplication())
+            return {};
+        setDelayedReply(true);
+        [](QtClipboard& board, QDBusMessage call, bool primary) -> QCoro::Task<> {
+            QCoro::Task<QList<Clipboard::Item>> reading
+                = board.snapshot(primary ? Clipboard::Selection::primary : Clipboard::Selection::clipboard);
+            const QList<Clipboard::Item> items = co_await std::move(reading);
+            QStringList formats;
+            QByteArrayList bytes;
+            for (const auto& [format, content] : items.value(0)) {
+                formats.append(format);
+                bytes.append(content);
+            }
+            QDBusConnection::sessionBus().send(call.createReply({formats, QVariant::fromValue(bytes)}));
+        }(clipboard_, message(), primary);
+        return {};
+    }
+
 private:
     bool fromApplication()
     {
@@ -156,4 +217,5 @@ private:
     HUDController& hud_;
     ThemeManager& theme_;
     QString application_;
+    QtClipboard clipboard_;
 };

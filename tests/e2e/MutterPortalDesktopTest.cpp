@@ -1,11 +1,11 @@
 // Whole dictations on mutter (GNOME's compositor), headless: the shortcut
 // tapped through a custom shortcut's command (`vocelle --hotkey toggle`:
-// GNOME has no global shortcuts for programs before 48), the text typed
-// through the desktop portal's remote desktop session at the caret of a Qt
-// and a GTK 3 window (GNOME has no clipboard a Wayland client without the
-// focus could offer), while no window of ours takes the focus. The pill is
-// drawn by a process of Vocelle's on mutter's X server, which takes no
-// focus either; its Copy holds the clipboard as an X client.
+// GNOME has no global shortcuts for programs before 48), the text pasted
+// at the caret of a Qt and a GTK 3 window, while no window of ours takes the
+// focus: the pill is drawn by a process of Vocelle's on mutter's X server,
+// which takes no focus either and holds the clipboard as an X client (GNOME
+// has no clipboard a Wayland client without the focus could offer); the
+// paste chord goes through the desktop portal's remote desktop session.
 //
 // GNOME asks the user in a dialog of its own before a program may control
 // the keyboard. Only the tests whose subject is that question answer it
@@ -93,7 +93,8 @@ struct MutterDesktop {
         s.style = QStringLiteral("raw");
         s.environment = clientEnvironment;
         s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
-                              QStringLiteral("vocelle.status.debug=true;vocelle.keys.portal.info=true;vocelle.home.info=true")});
+                              QStringLiteral("vocelle.status.debug=true;vocelle.keys.portal.info=true;vocelle.home.info=true;"
+                                             "vocelle.hud.info=true")});
         s.startTarget = std::move(startTarget);
         s.targetLast = true;
         return s;
@@ -235,6 +236,44 @@ void tapAndSpeak(EndToEndRun& run, const MutterDesktop& desktop, qint64 target, 
 QString tokenFile(const EndToEndRun& run)
 {
     return run.home() + QStringLiteral("/.vocelle/remote-desktop-token");
+}
+
+// A returning user's history, whose last dictation is `text`.
+bool keepLastDictation(const EndToEndRun& run, const QString& text)
+{
+    const QJsonObject entry {{"id", "last"}, {"at", 1.7e12}, {"raw", text}, {"text", text}, {"words", 3},
+                             {"speakMs", 2000}, {"procMs", 100}, {"activeMs", 1500}, {"app", "Chat"}};
+    QFile history(run.home() + QStringLiteral("/.vocelle/history.json"));
+    return QDir().mkpath(QFileInfo(history).path()) && history.open(QIODevice::WriteOnly)
+        && history.write(QJsonDocument(QJsonArray {entry}).toJson()) > 0;
+}
+
+// The last dictation pasted by the paste-last shortcut's command into the
+// window in front: what the insertion's line of the log says of it ("" when
+// there is none in time).
+QString pasteLast(EndToEndRun& run)
+{
+    const qsizetype lines = run.appOutput().count(QLatin1Char('\n'));
+    if (!EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")))
+        return {};
+    QString outcome;
+    spinUntil([&] {
+        for (const QString& line : run.appOutput().split(QLatin1Char('\n')).mid(lines)) {
+            if (line.contains(QStringLiteral("insertion: ")))
+                outcome = line.mid(line.lastIndexOf(QStringLiteral("insertion: ")) + 11);
+        }
+        return !outcome.isEmpty();
+    }, desktopPatienceMs);
+    return outcome;
+}
+
+// A page whose one field reports its text.
+QString page(const char* field)
+{
+    return QStringLiteral("<!doctype html><html><body>%1<script>const f = document.getElementById('f');"
+                          "const r = () => console.log('text ' + JSON.stringify([f.value]));"
+                          "f.addEventListener('input', r); f.focus(); r();</script></body></html>")
+        .arg(QLatin1String(field));
 }
 
 // The consent itself, and its refusal: each test starts Vocelle anew, and
@@ -379,74 +418,77 @@ TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
 
 // By hand (--gtest_also_run_disabled_tests): each text pasted with Paste
 // last dictation into each kind of window, and a table of what the window
-// holds afterwards and what Vocelle said of it.
+// holds afterwards and what Vocelle said of it; per text, what the user had
+// on the clipboard before, and whether it is back.
 TEST_F(MutterPortalDesktop, DISABLED_InsertionTable)
 {
     const QStringList texts {QStringLiteral("Hello world, this is a test."), QStringLiteral("Milk and eggs.\nBread."),
                              QString::fromUtf8("caf\u00e9 \u2014 \u201cok\u201d \u2713"),
                              QStringLiteral("Hello world,\tthis is a test.")};
     const QStringList gtk {QStringLiteral("--gtk"), QStringLiteral("3")};
-    const QStringList targets {QStringLiteral("GTK entry"), QStringLiteral("GTK text view, Send button"),
-                               QStringLiteral("Qt line edit"), QStringLiteral("field that rewrites quotes"),
-                               QStringLiteral("xfce4-terminal"), QStringLiteral("GTK entry off the bus")};
-    const auto start = [&](DesktopTarget& t, const QString& kind) {
-        if (kind == QStringLiteral("GTK entry"))
-            return t.startGtk(gtk);
-        if (kind == QStringLiteral("GTK text view, Send button"))
-            return t.startGtk(gtk + QStringList {"--widget", "textview", "--send-button"});
-        if (kind == QStringLiteral("Qt line edit"))
-            return t.startTextField();
-        if (kind == QStringLiteral("field that rewrites quotes"))
-            return t.startGtk(gtk + QStringList {"--widget", "textview", "--rewrite"});
-        if (kind == QStringLiteral("xfce4-terminal"))
-            return t.startXfceTerminal();
-        qputenv("NO_AT_BRIDGE", "1");
-        const bool up = t.startGtk(gtk);
-        qunsetenv("NO_AT_BRIDGE");
-        return up;
+    // Programs on mutter's X server are not looked for on the test's own:
+    // they are given a moment to show.
+    const auto shown = [](bool started) {
+        spinFor(3000);
+        return started;
+    };
+    const QList<QPair<QString, std::function<bool(DesktopTarget&)>>> targets {
+        {"GTK entry", [&](DesktopTarget& t) { return t.startGtk(gtk); }},
+        {"GTK text view, Send button",
+         [&](DesktopTarget& t) { return t.startGtk(gtk + QStringList {"--widget", "textview", "--send-button"}); }},
+        {"Qt line edit", [](DesktopTarget& t) { return t.startTextField(); }},
+        {"Qt chat field (Return sends)", [](DesktopTarget& t) { return t.startTextField({QStringLiteral("--chat")}); }},
+        {"GTK text view that rewrites quotes",
+         [&](DesktopTarget& t) { return t.startGtk(gtk + QStringList {"--widget", "textview", "--rewrite"}); }},
+        {"Chromium textarea",
+         [&](DesktopTarget& t) { return shown(t.startChromium(page("<textarea id=f></textarea>")) || true); }},
+        {"Chromium input", [&](DesktopTarget& t) { return shown(t.startChromium(page("<input id=f size=60>")) || true); }},
+        {"xfce4-terminal", [](DesktopTarget& t) { return t.startXfceTerminal(); }},
+        {"foot", [](DesktopTarget& t) { return t.startFoot(); }},
+        {"xterm running sh", [&](DesktopTarget& t) { return shown(t.startXterm() || true); }},
+        {"unknown terminal (xterm, class Strange)",
+         [&](DesktopTarget& t) { return shown(t.startXterm({QStringLiteral("-class"), QStringLiteral("Strange")}) || true); }},
+        {"GTK entry off the bus", [&](DesktopTarget& t) {
+             ScopedEnvironment off({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+             return t.startGtk(gtk);
+         }},
     };
     const auto json = [](const QString& t) { return QString::fromUtf8(QJsonDocument(QJsonArray {t}).toJson(QJsonDocument::Compact)); };
+    const QString users = QStringLiteral("the user's own copy");
+    std::unique_ptr<DesktopTarget> copier;
     QStringList table;
     for (const QString& text : texts) {
         EndToEndRun::Setup setup = desktop.setup([](DesktopTarget&) { return true; });
+        setup.settings = {{"pasteLastHotKeyCode", 9}, {"pasteLastHotKeyModifiers", 4096 | 256}};
         EndToEndRun run(setup);
-        const QJsonObject entry {{"id", "t"}, {"at", 1.7e12}, {"raw", text}, {"text", text}, {"words", 3},
-                                 {"speakMs", 2000}, {"procMs", 100}, {"activeMs", 1500}, {"app", "Chat"}};
-        QFile history(run.home() + QStringLiteral("/.vocelle/history.json"));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(history).path()) && history.open(QIODevice::WriteOnly)
-                    && history.write(QJsonDocument(QJsonArray {entry}).toJson()) > 0);
-        history.close();
+        ASSERT_TRUE(keepLastDictation(run, text));
         QString why;
         ASSERT_TRUE(run.start(&why)) << why.toStdString();
         ASSERT_TRUE(desktop.allowKeyboard(run, &why)) << why.toStdString();
-        // The pill offers what does not go in.
-        ASSERT_TRUE(spinUntil([&] { return pillPid(run.pid()) != 0; }, desktopPatienceMs));
-        spinFor(1000);
-        for (const QString& kind : targets) {
+        ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("pill: attached")); }, desktopPatienceMs));
+        // The user copies something (once mutter has a keyboard).
+        if (!copier) {
+            copier = std::make_unique<DesktopTarget>();
+            ASSERT_TRUE(copier->startTextField({QStringLiteral("--copy"), users, QStringLiteral("--report-clipboard")}));
+            ASSERT_TRUE(spinUntil([&] { return copier->clipboard() == users; }, desktopPatienceMs));
+        }
+        for (const auto& [kind, start] : targets) {
             DesktopTarget target;
-            ASSERT_TRUE(start(target, kind)) << kind.toStdString();
+            ASSERT_TRUE(start(target)) << kind.toStdString();
             spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, 5000);
             spinFor(500);
-            const qsizetype from = run.statuses().size();
-            const qsizetype lines = run.appOutput().count(QLatin1Char('\n'));
-            ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
-            spinUntil([&] {
-                const QStringList said = run.statusTexts(from);
-                return said.contains(QStringLiteral("Pasted your last dictation"))
-                    || said.contains(QString::fromUtf8("Couldn't insert \u2014 copy it"));
-            }, desktopPatienceMs);
+            QString outcome = pasteLast(run);
             spinFor(2500);
-            QString outcome;
-            for (const QString& line : run.appOutput().split(QLatin1Char('\n')).mid(lines)) {
-                if (line.contains(QStringLiteral("insertion: ")))
-                    outcome = line.mid(line.indexOf(QStringLiteral("insertion: ")) + 11);
-            }
             outcome.remove(QRegularExpression(QStringLiteral("app=[^,]*, pid=\\d+, \\d+ ms, ?")));
             QString cell = json(target.text());
             if (!target.sent().isEmpty())
                 cell += QStringLiteral(" SENT ") + json(target.sent().join(QStringLiteral(" | ")));
             table.append(QStringLiteral("| %1 | %2 | %3 | %4 |").arg(kind, json(text), cell, outcome));
         }
+        DesktopTarget reader;
+        ASSERT_TRUE(reader.startTextField({QStringLiteral("--report-clipboard")}));
+        spinUntil([&] { return !reader.clipboard().isEmpty(); }, 5000);
+        table.append(QStringLiteral("| (the user's clipboard afterwards) | %1 | %2 | |").arg(json(text), json(reader.clipboard())));
     }
     std::cout << "| target | text | field afterwards | outcome |\n|---|---|---|---|\n"
               << table.join(QLatin1Char('\n')).toStdString() << std::endl;
@@ -518,8 +560,9 @@ protected:
         ASSERT_TRUE(run->running()) << "Vocelle is not running\n" << desktop->transcript(*run);
     }
 
-    // One tapped dictation into `target`, whose window has just opened: typed
-    // once at the caret, verified in the field.
+    // One tapped dictation into `target`, whose window has just opened:
+    // pasted once at the caret from the clipboard of the pill's process (not
+    // typed), verified in the field.
     void tapAndDictate(DesktopTarget& target)
     {
         const qsizetype entries = run->history().size();
@@ -539,7 +582,7 @@ protected:
         EXPECT_EQ(target.text(), text) << desktop->transcript(*run);
         EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: pasted, confirmed")), pasted + 1)
             << desktop->transcript(*run);
-        EXPECT_EQ(run->appOutput().count(QStringLiteral(", typed)")), typed + 1) << desktop->transcript(*run);
+        EXPECT_EQ(run->appOutput().count(QStringLiteral(", typed)")), typed) << desktop->transcript(*run);
     }
 
     static inline QString* failure = nullptr;
@@ -547,71 +590,63 @@ protected:
     static inline EndToEndRun* run = nullptr;
 };
 
-TEST_F(MutterPortalTyping, TapTypedIntoAQtWindow)
+TEST_F(MutterPortalTyping, TapPastedIntoAQtWindow)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startTextField());
     tapAndDictate(target);
 }
 
-TEST_F(MutterPortalTyping, TapTypedIntoAGtk3Window)
+TEST_F(MutterPortalTyping, TapPastedIntoAGtk3Window)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
     tapAndDictate(target);
 }
 
-// A window whose focused control is a button: no keys are typed into it
-// (they would press it), and the text is offered instead, on the pill.
-TEST_F(MutterPortalTyping, NothingTypedIntoAButton)
+// A window whose focused control is a button: no keys go into it (they
+// would press it), and the text is offered instead, on the pill.
+TEST_F(MutterPortalTyping, NoKeysIntoAButton)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--widget"),
                                  QStringLiteral("button")}));
     const qsizetype from = run->statuses().size();
-    const qsizetype told = run->appOutput().count(QStringLiteral("no text field to type into"));
+    const qsizetype told = run->appOutput().count(QStringLiteral("the focused control takes no text"));
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
         << desktop->transcript(*run);
-    EXPECT_EQ(run->appOutput().count(QStringLiteral("no text field to type into")), told + 1) << desktop->transcript(*run);
+    EXPECT_EQ(run->appOutput().count(QStringLiteral("the focused control takes no text")), told + 1)
+        << desktop->transcript(*run);
     spinFor(500);
     EXPECT_EQ(target.text(), QString()) << "typed keys pressed the button\n" << desktop->transcript(*run);
 }
 
-// Typed text the field never shows (the window swallows the keys) is not
-// taken for inserted: the dictation is offered on the pill and is on the
-// clipboard at once (through the pill's X server: nothing of Vocelle's
-// own on Wayland can set it without the focus), so a Wayland window focused
-// next can paste it without a press of Copy.
-TEST_F(MutterPortalTyping, TypedTextTheFieldNeverShowsIsOfferedOnTheClipboard)
+// A window that swallows the keys never gets the paste: the text goes in
+// at the caret through accessibility instead, whole and once, and nothing
+// is left on offer.
+TEST_F(MutterPortalTyping, PasteTheWindowSwallowsGoesInAtTheCaretOnce)
 {
     DesktopTarget target;
     ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--drop-keys")}));
     const qsizetype entries = run->history().size();
-    const qsizetype failed = run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only"));
+    const qsizetype spliced = run->appOutput().count(QStringLiteral("insertion: spliced (how=ax"));
     const qsizetype from = run->statuses().size();
     tapAndSpeak(*run, *desktop, target.pid(), speech, from);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(run->waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
-        << desktop->transcript(*run);
-    EXPECT_TRUE(spinUntil([&] { return pillShows(run->pid(), QStringLiteral("Copy")); }, 3000))
-        << "no Copy on the pill\n" << desktop->transcript(*run);
-    EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: failed (how=clipboard-only")), failed + 1)
-        << desktop->transcript(*run);
-    EXPECT_EQ(target.text(), QString());
+    ASSERT_TRUE(spinUntil([&] { return !target.text().isEmpty(); }, 240000)) << desktop->transcript(*run);
+    ASSERT_TRUE(run->waitForStatus(QStringLiteral("Ready"), 60000, from + 1)) << desktop->transcript(*run);
     const QJsonArray history = run->historyWith(entries + 1);
     ASSERT_EQ(history.size(), entries + 1);
     const QString text = history.first().toObject().value(QStringLiteral("text")).toString();
-    ASSERT_FALSE(text.isEmpty());
-    DesktopTarget next;
-    ASSERT_TRUE(next.startTextField({QStringLiteral("--report-clipboard")}));
-    EXPECT_TRUE(spinUntil([&] { return next.clipboard() == text; }, desktopPatienceMs))
-        << "a Wayland window sees \"" << next.clipboard().toStdString() << "\", not \"" << text.toStdString() << "\"\n"
+    spinFor(500);
+    EXPECT_EQ(target.text(), text) << desktop->transcript(*run);
+    EXPECT_EQ(run->appOutput().count(QStringLiteral("insertion: spliced (how=ax")), spliced + 1)
         << desktop->transcript(*run);
-    EXPECT_FALSE(run->statusTexts(from).contains(QString::fromUtf8("Copied \u2713"))) << "copied by a press";
+    EXPECT_FALSE(run->statusTexts(from).contains(QString::fromUtf8("Couldn't insert \u2014 copy it")));
 }
 
 // The pill's Cancel and Done, pressed as a screen reader or a switch user
@@ -861,6 +896,120 @@ TEST_F(MutterPortalTyping, EveryShortcutByItsCustomShortcutCommand)
             << start.shortcut << "\n" << desktop->transcript(run);
     }
     EXPECT_EQ(run.history().size(), entries);
+}
+
+// Pasted on GNOME as on the other desktops: the text on the clipboard of the
+// pill's process (an X client of mutter's X server, whose clipboard mutter
+// hands to Wayland windows), the paste chord through the portal's keyboard,
+// the user's own clipboard put back after. Each text is a returning user's
+// last dictation, pasted by the paste-last shortcut's command: it lands
+// whole and once, nothing of it typed, and is told as it happened, in a
+// field that writes it its own way too. One mutter for the suite; one
+// Vocelle a text (GNOME 43's portal asks again on every start).
+class MutterPortalPaste : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        failure = new QString;
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            return;
+        desktop = new MutterDesktop;
+        desktop->start(failure);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete desktop;
+        desktop = nullptr;
+        delete failure;
+        failure = nullptr;
+    }
+
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        ASSERT_TRUE(failure->isEmpty()) << failure->toStdString();
+    }
+
+    // Vocelle, `text` its last dictation, allowed the keyboard, its pill
+    // up; no window of its own.
+    std::unique_ptr<EndToEndRun> start(const QString& text)
+    {
+        EndToEndRun::Setup setup = desktop->setup([](DesktopTarget&) { return true; });
+        // Paste last dictation: Ctrl+Super+V, a custom shortcut running its command.
+        setup.settings = {{"pasteLastHotKeyCode", 9}, {"pasteLastHotKeyModifiers", 4096 | 256}};
+        auto run = std::make_unique<EndToEndRun>(setup);
+        QString why;
+        EXPECT_TRUE(keepLastDictation(*run, text));
+        EXPECT_TRUE(run->start(&why)) << why.toStdString();
+        EXPECT_TRUE(desktop->allowKeyboard(*run, &why)) << why.toStdString();
+        EXPECT_TRUE(spinUntil([&] { return run->appOutput().contains(QStringLiteral("pill: attached")); },
+                              desktopPatienceMs))
+            << desktop->transcript(*run);
+        return run;
+    }
+
+    static inline QString* failure = nullptr;
+    static inline MutterDesktop* desktop = nullptr;
+};
+
+TEST_F(MutterPortalPaste, LandsWholeOnceAndTheUsersClipboardComesBack)
+{
+    const QString users = QStringLiteral("the user's own copy");
+    const QStringList gtk {QStringLiteral("--gtk"), QStringLiteral("3")};
+    // Characters no keyboard layout types, and what the language model's
+    // cleanup writes; lines.
+    const QString marks = QString::fromUtf8("Caf\u00e9 \u2014 \u201cok\u201d \u2713 it's late - see you");
+    const QString lines = QStringLiteral("Milk and eggs.\nBread.");
+    const struct {
+        QString text;
+        QStringList options;
+        QString holds;
+    } cases[] = {
+        {marks, gtk, marks},
+        // A word processor's autocorrect: its own quote and dash.
+        {marks, gtk + QStringList {"--widget", "textview", "--rewrite"},
+         QString::fromUtf8("Caf\u00e9 \u2014 \u201cok\u201d \u2713 it\u2019s late \u2013 see you")},
+        // Its Send is next in the focus order: pressed by nothing.
+        {lines, gtk + QStringList {"--widget", "textview", "--send-button"}, lines},
+    };
+    std::unique_ptr<EndToEndRun> run;
+    std::unique_ptr<DesktopTarget> copier;
+    QString last;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString() + " <- " + c.text.toStdString());
+        if (!run || last != c.text) {
+            run.reset();
+            run = start(last = c.text);
+            if (HasFailure())
+                return;
+        }
+        // The user copies something (once mutter has a keyboard: the
+        // portal's session gives it one).
+        if (!copier) {
+            copier = std::make_unique<DesktopTarget>();
+            ASSERT_TRUE(copier->startTextField({QStringLiteral("--copy"), users, QStringLiteral("--report-clipboard")}));
+            ASSERT_TRUE(spinUntil([&] { return copier->clipboard() == users; }, desktopPatienceMs)) << "the user's copy";
+        }
+        DesktopTarget target;
+        ASSERT_TRUE(target.startGtk(c.options));
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, desktopPatienceMs))
+            << desktop->transcript(*run);
+        const QString outcome = pasteLast(*run);
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("pasted, confirmed (how=system-events"))) << outcome.toStdString();
+        EXPECT_FALSE(outcome.contains(QStringLiteral("typed"))) << outcome.toStdString();
+        EXPECT_TRUE(target.waitForText(c.holds)) << target.text().toStdString();
+        spinFor(300);
+        EXPECT_EQ(target.text(), c.holds) << "once, whole";
+        EXPECT_TRUE(target.sent().isEmpty()) << "sent " << target.sent().join(QStringLiteral(" | ")).toStdString();
+
+        // The user's own copy is on the clipboard again, for a window
+        // focused next.
+        DesktopTarget reader;
+        ASSERT_TRUE(reader.startTextField({QStringLiteral("--report-clipboard")}));
+        EXPECT_TRUE(spinUntil([&] { return reader.clipboard() == users; }, desktopPatienceMs))
+            << "the clipboard holds \"" << reader.clipboard().toStdString() << "\"";
+    }
 }
 
 // Typed text on mutter, as GNOME on Wayland types every dictation: keys of

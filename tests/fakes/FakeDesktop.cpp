@@ -202,7 +202,7 @@ FakeDesktop::FakeDesktop()
         const auto field = access.focused.value(windows.front->pid);
         if (field && field->editable) {
             clipboard.fetch(windows.front->pid);
-            access.replaceText(field, field->selection, clipboard.text());
+            access.replaceText(field, field->selection, pasteAs ? pasteAs(clipboard.text()) : clipboard.text());
             access.announce(field);
         }
     };

@@ -235,6 +235,9 @@ struct FakeDesktop {
     FakeClipboard clipboard;
     FakeAccessibility access;
     bool pasteLands = true;
+    // What the field makes of a pasted text (its own quotes, a length it
+    // keeps to); unset: the text as it is.
+    std::function<QString(const QString&)> pasteAs;
 
     FakeDesktop();
     Paster::Services services() { return {&windows, &keys, &access, &clipboard}; }

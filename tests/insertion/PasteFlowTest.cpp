@@ -166,6 +166,42 @@ TEST_F(PasteFlow, LatePasteIsNeverSplicedInASecondTime)
     EXPECT_EQ(field->value, "x late");
 }
 
+// A paste counts as landed only once all of it shows, as the field may
+// write it: a field's own quotes and dash are the text, half of it is not
+// (nor is the rest put in a second time).
+TEST_F(PasteFlow, ConfirmedOnlyWhenAllOfItShowsAsTheFieldWritesIt)
+{
+    using R = Paster::Result;
+    const QString text = QStringLiteral("It's late - see you at \"home\"");
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> as;
+        R result;
+    } cases[] = {
+        {"its own quotes and dash",
+         [](QString t) { return t.replace("'", "\u2019").replace(" - ", " \u2013 ").replace("\"home\"", "\u201chome\u201d"); },
+         R::confirmed},
+        {"half of it", [](const QString& t) { return t.left(t.size() * 2 / 3); }, R::unconfirmed},
+    };
+    for (const auto& c : cases) {
+        FakeDesktop desk;
+        desk.clipboard.items = {kUserCopy};
+        desk.clipboard.tellsFetches = true;
+        desk.windows.front = editor;
+        desk.pasteAs = c.as;
+        auto field = desk.access.addField(editor.pid, "Dear Bob, ");
+        const auto out = QCoro::waitFor(Paster::paste(text, editor, desk.services()));
+        EXPECT_EQ(Paster::describe(out.result), Paster::describe(c.result)) << c.name;
+        EXPECT_EQ(field->value, "Dear Bob, " + c.as(text)) << c.name << ": once, nothing spliced in after it";
+        // The user's own copy is back where the text is seen whole; a
+        // text not seen whole stays on the clipboard, to paste again.
+        if (c.result == R::confirmed)
+            EXPECT_EQ(desk.clipboard.items, QList<Clipboard::Item> {kUserCopy}) << c.name;
+        else
+            EXPECT_EQ(desk.clipboard.text(), text) << c.name;
+    }
+}
+
 TEST_F(PasteFlow, RefusedSpliceLeavesTextOnClipboard)
 {
     d.pasteLands = false;

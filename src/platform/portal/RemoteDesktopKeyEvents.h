@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 // Key events through the desktop portal's remote desktop session (KDE
 // Plasma and GNOME, whose compositors give clients no virtual keyboard of
 // their own). Keys go as keysyms: the compositor finds them on the user's
@@ -42,9 +44,14 @@ public:
     // true for an empty or unreadable keymap (nothing to tell by).
     static bool keymapTypes(const QByteArray& keymap, const QString& text);
     QCoro::Task<bool> delivered() override;
-    bool typesInsteadOfPasting() override { return typeInstead_; }
-    // Set where the desktop has no clipboard a paste could come from.
-    void setTypesInsteadOfPasting(bool type) { typeInstead_ = type; }
+    bool typesInsteadOfPasting() override { return typeInstead_ && typeInstead_(); }
+    // Set where the desktop has no clipboard a paste could come from, or
+    // has one only at times.
+    void setTypesInsteadOfPasting(std::function<bool()> type) { typeInstead_ = std::move(type); }
+    void setTypesInsteadOfPasting(bool type)
+    {
+        setTypesInsteadOfPasting([type] { return type; });
+    }
 
     // Presses or releases the key of any keysym.
     bool postKeysym(quint32 keysym, bool down);
@@ -73,6 +80,6 @@ private:
     bool inFlight_ = false;
     quint64 answered_ = 0; // calls answered, or given up on
     int refused_ = 0;      // calls refused since the last delivered()
-    bool typeInstead_ = false;
+    std::function<bool()> typeInstead_;
     State state_ = State::Idle;
 };

@@ -13,6 +13,10 @@
 #include <QTimer>
 
 #include <atspi/atspi.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -56,6 +60,62 @@ RunningApp withToplevel(RunningApp app, const WaylandConnection::Toplevel* tople
     else if (app.name.isEmpty())
         app.name = toplevel && !toplevel->appId.isEmpty() ? toplevel->appId : app.appId;
     return app;
+}
+
+// The first value of a window's property of that type, whole.
+QByteArray property(xcb_connection_t* x, xcb_window_t window, const char* name, xcb_atom_t type)
+{
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, uint16_t(strlen(name)), name), nullptr);
+    if (!atom)
+        return {};
+    const xcb_atom_t named = atom->atom;
+    std::free(atom);
+    if (named == XCB_ATOM_NONE)
+        return {};
+    xcb_get_property_reply_t* reply
+        = xcb_get_property_reply(x, xcb_get_property(x, 0, window, named, type, 0, 1024), nullptr);
+    if (!reply)
+        return {};
+    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    return value;
+}
+
+quint32 firstCardinal(const QByteArray& value)
+{
+    quint32 v = 0;
+    if (value.size() >= int(sizeof v))
+        std::memcpy(&v, value.constData(), sizeof v);
+    return v;
+}
+
+// The application of the window the X server's window manager (the
+// compositor) names active: none while a Wayland window is. A connection of
+// its own each time, which a lost X server does not take the process with.
+std::optional<RunningApp> xwaylandActiveApp()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::nullopt;
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    std::optional<RunningApp> found;
+    if (x && !xcb_connection_has_error(x)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        const xcb_window_t active = firstCardinal(property(x, root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW));
+        if (active != XCB_WINDOW_NONE) {
+            RunningApp app;
+            app.window = active;
+            app.pid = firstCardinal(property(x, active, "_NET_WM_PID", XCB_ATOM_CARDINAL));
+            // WM_CLASS: the instance, then the class.
+            const QList<QByteArray> names = property(x, active, "WM_CLASS", XCB_ATOM_STRING).split('\0');
+            app.name = QString::fromLocal8Bit(names.value(1));
+            app.appId = app.name.toLower();
+            if (app.pid > 0 || !app.appId.isEmpty())
+                found = app;
+        }
+    }
+    xcb_disconnect(x);
+    return found;
 }
 
 } // namespace
@@ -143,8 +203,13 @@ std::optional<RunningApp> WaylandWindowSystem::frontmostApp()
         focused = kwin_->pid();
     if (focused && *focused != frame.pid)
         frame = RunningApp {*focused, {}, {}, 0};
-    if (frame.pid == 0 && !toplevel)
+    if (frame.pid == 0 && !toplevel) {
+        // A program on the compositor's X server (xterm and other X
+        // toolkits are not on the accessibility bus).
+        if (xwayland_ && !focused)
+            return xwaylandActiveApp();
         return std::nullopt;
+    }
     return withToplevel(frame, toplevel);
 }
 

@@ -18,7 +18,10 @@ class WaylandConnection;
 // (wlr-foreign-toplevel, where offered) its application id. RunningApp's
 // window is the toplevel's number in that list (0 without one); without the
 // list the running applications are those with a window on the
-// accessibility bus.
+// accessibility bus. Once followXwayland() was called (mutter, which says
+// nothing of its windows to clients), a window of the compositor's X server
+// that is active is known by what the X server tells of it: its window id
+// is then the X window's.
 class WaylandWindowSystem final : public WindowSystem {
 public:
     explicit WaylandWindowSystem(WaylandConnection* connection);
@@ -27,6 +30,7 @@ public:
     // Has KWin tell the active window's process from now on; false where
     // KWin's scripting is not there.
     bool followKWin();
+    void followXwayland() { xwayland_ = true; }
 
     std::optional<RunningApp> frontmostApp() override;
     bool activate(const RunningApp& app) override;
@@ -46,6 +50,7 @@ public:
 private:
     WaylandConnection* connection_;
     std::unique_ptr<KWinActiveWindow> kwin_;
+    bool xwayland_ = false;
 };
 
 // Reports each change of the active window with the application owning it:

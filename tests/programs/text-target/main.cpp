@@ -3,7 +3,8 @@
 // field is on screen and "text <json string>" after every change of it.
 //
 //   vocelle_text_target [--multi] [--text TEXT] [--placeholder TEXT] [--password]
-//                       [--copy TEXT]   (puts TEXT on the clipboard)
+//                       [--copy TEXT]   (puts TEXT on the clipboard; on
+//                                        Wayland once the window is active)
 //                       [--report-clipboard] (prints "clipboard <json string>"
 //                                        whenever the clipboard's text changes)
 //                       [--quick]       (a Qt Quick TextArea, caret at the end)
@@ -26,6 +27,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 static void say(const QByteArray& line)
 {
@@ -125,8 +127,24 @@ int main(int argc, char** argv)
     window.resize(400, 120);
     window.show();
     field->setFocus();
-    if (args.contains(QStringLiteral("--copy")))
-        QApplication::clipboard()->setText(option(QStringLiteral("--copy")));
+    if (args.contains(QStringLiteral("--copy"))) {
+        // A Wayland compositor takes a new clipboard only from the window
+        // with the keyboard: copied once the window is active.
+        const QString copied = option(QStringLiteral("--copy"));
+        const auto copy = [copied, done = std::make_shared<bool>(false)] {
+            if (!*done)
+                QApplication::clipboard()->setText(copied);
+            *done = true;
+        };
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [copy](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    QTimer::singleShot(100, copy);
+            });
+        } else {
+            copy();
+        }
+    }
     if (args.contains(QStringLiteral("--report-clipboard"))) {
         QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] {
             say("clipboard " + QJsonDocument(QJsonArray {QApplication::clipboard()->text()}).toJson(QJsonDocument::Compact));
