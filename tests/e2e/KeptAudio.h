@@ -5,8 +5,12 @@
 // on the audio server of scripts/with-desktop.
 #include "e2e/SpokenContentFiles.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+
+#include <algorithm>
+#include <cmath>
 
 namespace KeptAudio {
 
@@ -21,6 +25,39 @@ inline int recordStreams(qint64 pid)
         return -1;
     return int(QString::fromUtf8(pactl.readAllStandardOutput())
                    .count(QStringLiteral("application.process.id = \"%1\"").arg(pid)));
+}
+
+// Waits until `source` of the audio server hears sound (a 20-ms block above
+// RMS 0.01), at most `ms`. A player's sound reaches a source some time after
+// its stream appears: the test server's null sink, idle, has already passed
+// on up to two seconds of silence ahead.
+inline bool heard(const QString& source, int ms)
+{
+    QProcess rec;
+    rec.start(QStringLiteral("parec"), {QStringLiteral("--device=") + source, QStringLiteral("--latency-msec=20"),
+                                        QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
+                                        QStringLiteral("--rate=16000")});
+    if (!rec.waitForStarted(5000))
+        return false;
+    QByteArray pending;
+    QElapsedTimer timer;
+    timer.start();
+    constexpr qsizetype block = 320 * 4;
+    bool found = false;
+    while (!found && timer.elapsed() < ms && rec.waitForReadyRead(std::max<qint64>(1, ms - timer.elapsed()))) {
+        pending += rec.readAllStandardOutput();
+        while (!found && pending.size() >= block) {
+            const auto* v = reinterpret_cast<const float*>(pending.constData());
+            double sum = 0;
+            for (int i = 0; i < 320; ++i)
+                sum += double(v[i]) * v[i];
+            found = std::sqrt(sum / 320) > 0.01;
+            pending.remove(0, block);
+        }
+    }
+    rec.kill();
+    rec.waitForFinished(3000);
+    return found;
 }
 
 // Whether a process's sound is playing on the audio server (its playback

@@ -80,6 +80,9 @@ TEST_F(MutedMicDesktop, TheReleaseEndsAMutedTakeAndKeepsWhatCameBefore)
     ASSERT_TRUE(streamsBecome(1)) << said(run);
     std::unique_ptr<QProcess> player = EndToEndRun::play(speech);
     ASSERT_TRUE(spinUntil([&] { return KeptAudio::playing(player->processId()); }, desktopPatienceMs));
+    // A second of speech the microphone really heard (the server passes a
+    // player's sound on some time after its stream appears).
+    ASSERT_TRUE(KeptAudio::heard(QStringLiteral("vocelle_mic"), desktopPatienceMs));
     spinFor(1000);
     muteMicrophone(true);
     EXPECT_TRUE(run.waitForStatus(mutedNotice, desktopPatienceMs, from)) << said(run);

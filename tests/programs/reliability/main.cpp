@@ -631,6 +631,8 @@ int muted(EndToEndRun& app, Trials& trials, int count)
         if (!beforePress) {
             player = EndToEndRun::play(trials.speech());
             spinUntil([&] { return KeptAudio::playing(player->processId()); }, 20000);
+            // A second of speech the microphone really heard.
+            KeptAudio::heard(QStringLiteral("vocelle_mic"), 5000);
             pause(1000);
             mute(true);
         }
@@ -796,12 +798,13 @@ int main(int argc, char** argv)
     // recording kept.
     const bool byContent = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("returns"))
         || parser.isSet(QStringLiteral("away"));
-    // Those figures, and the muted takes', read what each take kept from
-    // its recording.
-    if (byContent || parser.isSet(QStringLiteral("muted"))) {
+    // The moves' and the muted takes' figures read what each take kept
+    // from its recording.
+    const bool keepsRecordings = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("muted"));
+    if (byContent || keepsRecordings)
         setup.settings.insert(QStringLiteral("logTraining"), true);
+    if (keepsRecordings)
         setup.settings.insert(QStringLiteral("keepTrainingAudio"), true);
-    }
     setup.speechModel = QStringLiteral("parakeet-v2");
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
