@@ -798,13 +798,12 @@ int main(int argc, char** argv)
     // recording kept.
     const bool byContent = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("returns"))
         || parser.isSet(QStringLiteral("away"));
-    // The moves' and the muted takes' figures read what each take kept
-    // from its recording.
-    const bool keepsRecordings = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("muted"));
-    if (byContent || keepsRecordings)
+    // Those figures, and the muted takes', read what each take kept from
+    // its recording.
+    if (byContent || parser.isSet(QStringLiteral("muted"))) {
         setup.settings.insert(QStringLiteral("logTraining"), true);
-    if (keepsRecordings)
         setup.settings.insert(QStringLiteral("keepTrainingAudio"), true);
+    }
     setup.speechModel = QStringLiteral("parakeet-v2");
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
