@@ -92,6 +92,10 @@ void Recorder::replaceEngine()
         if (!configObserver)
             return;
         if (change == AudioEngine::Change::moved) {
+            {
+                std::lock_guard lock(stateLock);
+                framesAtMove = capturedFrames;
+            }
             streamMoved = true;
             handleDrift(QStringLiteral("stream moved"));
         } else {
@@ -110,6 +114,8 @@ std::optional<Recorder::StartError> Recorder::start()
         return StartError::noUsableInput();
     }
     bindChosenDevice();
+    const quint32 bound = boundDevice();
+    lastBound = bound ? std::optional<quint32>(bound) : std::nullopt;
 
     const auto format = usableInputFormat();
     if (!format) {
@@ -132,6 +138,7 @@ std::optional<Recorder::StartError> Recorder::start()
         soundBeforeBind = false;
         mutedReported = false;
         zeroFrames = 0;
+        framesAtMove = 0;
         speechFrames = 0;
     }
     rebindsThisRecording = 0;
@@ -370,6 +377,7 @@ std::optional<QString> Recorder::stop()
     cancel(followedMoveCheck);
     serverAwaySince.reset();
     recordingTarget.reset();
+    lastBound.reset();
     stopDeviceWatch();
     {
         std::lock_guard lock(stateLock);

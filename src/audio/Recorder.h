@@ -55,8 +55,10 @@ public:
     static constexpr double serverPollInterval = 0.1;
     static constexpr double serverWaitLimit = 30.0;
     // A move followed onto a source that gave this many seconds of only
-    // zeros is undone.
-    static constexpr double followedZerosLimit = 0.5;
+    // zeros in a row is undone; the source is looked at this often.
+    static constexpr double followedZerosLimit = 0.15;
+    static constexpr double followedCheckInterval = 0.03;
+    static constexpr int followedCheckTries = 60;
 
     explicit Recorder(QObject* parent = nullptr);
     // With a clock of the caller's (which must outlive the recorder).
@@ -154,9 +156,10 @@ private:
     bool reportIfMuted();
     bool followMove(quint32 bound);
     void watchFollowedMove(std::optional<quint32> from);
-    void scheduleFollowedMoveCheck(std::optional<quint32> from, qint64 framesAtMove, int tries);
-    void checkFollowedMove(std::optional<quint32> from, qint64 framesAtMove, int tries);
-    void rebind(const QString& reason, std::optional<quint32> target);
+    void checkFollowedMove(std::optional<quint32> from, int tries);
+    // pinDefault: the system default is switched to the target as well (a
+    // take on a chosen microphone holds the default on it).
+    void rebind(const QString& reason, std::optional<quint32> target, bool pinDefault = true);
     void declareCaptureLost(const QString& reason);
     bool awaitServer();
     void pollServer();
@@ -185,6 +188,7 @@ private:
     bool streamMoved = false;  // the audio system moved the stream since the last drift check
     bool followedMove = false; // this take followed its stream to another device
     std::optional<quint32> recordingTarget;
+    std::optional<quint32> lastBound; // the device capture was last known to be on
     std::shared_ptr<AudioClock::Work> pendingDriftCheck;
     QString pendingDriftReason;
     qint64 capturedFrames = 0; // stateLock
@@ -193,6 +197,7 @@ private:
     bool soundBeforeBind = false; // stateLock: the take had sound before the last rebind
     bool mutedReported = false;   // stateLock: the input was reported muted, no sound since
     qint64 zeroFrames = 0;        // stateLock: frames of exact zeros since the last sound
+    qint64 framesAtMove = 0;      // stateLock: frames captured when the stream was last moved
     QString startDiag;
     bool armed = false;        // stateLock
     SilenceDetector silence;   // stateLock

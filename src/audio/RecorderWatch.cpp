@@ -36,8 +36,10 @@ bool Recorder::followMove(quint32 bound)
     if (bound != recordingTarget) {
         micLog(QStringLiteral("moved: the audio system moved capture to ") + boundNameForLog()
                + QStringLiteral(" — following it"));
-        const std::optional<quint32> from = recordingTarget;
+        // A take on the system default came from the device it was bound to.
+        const std::optional<quint32> from = recordingTarget ? recordingTarget : lastBound;
         recordingTarget = bound;
+        lastBound = bound;
         followedMove = true;
         watchFollowedMove(from);
     }
@@ -46,63 +48,59 @@ bool Recorder::followMove(quint32 bound)
 
 // Moved onto a source that gives only zeros (one that hears nothing) while
 // the take had sound: capture goes back to the microphone it came from, as
-// what the user says is not heard there. Judged once half a second of audio
-// came from the new source; none coming is left to the other checks.
+// what the user says is not heard there. Judged as soon as 150 ms
+// of zeros came from the new source, counted from the move; sound from it,
+// or none coming at all, is left to the other checks.
 void Recorder::watchFollowedMove(std::optional<quint32> from)
 {
-    qint64 frames = 0;
     {
         std::lock_guard lock(stateLock);
         soundBeforeBind = peakAmp > 0;
         peakSinceBind = 0;
-        frames = capturedFrames;
         if (!soundBeforeBind)
             return;
     }
-    scheduleFollowedMoveCheck(from, frames, 0);
+    checkFollowedMove(from, 0);
 }
 
-void Recorder::scheduleFollowedMoveCheck(std::optional<quint32> from, qint64 framesAtMove, int tries)
+void Recorder::checkFollowedMove(std::optional<quint32> from, int tries)
 {
     cancel(followedMoveCheck);
-    QPointer<Recorder> self(this);
-    followedMoveCheck = clock->after(followedZerosLimit, [self, from, framesAtMove, tries] {
-        if (self)
-            self->checkFollowedMove(from, framesAtMove, tries + 1);
-    });
-}
-
-void Recorder::checkFollowedMove(std::optional<quint32> from, qint64 framesAtMove, int tries)
-{
-    followedMoveCheck.reset();
     if (!capturing || serverAwaySince || rebindsThisRecording >= maxRebinds)
         return;
     float peak = 0;
-    qint64 frames = 0;
+    qint64 zeros = 0;
     double rate = 0;
     {
         std::lock_guard lock(stateLock);
         peak = peakSinceBind;
-        frames = capturedFrames - framesAtMove;
+        zeros = std::min(zeroFrames, capturedFrames - framesAtMove);
         rate = sampleRate;
     }
-    if (peak > 0 || (engine && engine->inputMuted().value_or(false)))
+    if (engine && engine->inputMuted().value_or(false))
         return;
-    if (double(frames) < followedZerosLimit * rate) {
-        if (tries < 6)
-            scheduleFollowedMoveCheck(from, framesAtMove, tries);
+    if (double(zeros) < followedZerosLimit * rate) {
+        if (peak > 0 || tries >= followedCheckTries)
+            return;
+        QPointer<Recorder> self(this);
+        followedMoveCheck = clock->after(followedCheckInterval, [self, from, tries] {
+            if (self)
+                self->checkFollowedMove(from, tries + 1);
+        });
         return;
     }
     const std::vector<MicCandidate> inputs = AudioDevices::candidates();
     const bool back = from && std::any_of(inputs.begin(), inputs.end(), [&](const MicCandidate& c) {
         return c.id == *from;
     });
-    // A take that followed the system default follows it again.
     if (!back)
         recordingTarget.reset();
     ++rebindsThisRecording;
     lastRebindAt = clock->now();
-    rebind(QStringLiteral("only zeros after a move"), back ? from : std::nullopt);
+    // Bound to that device by name: a new stream left to the audio server
+    // could be put straight back where the user moved the old one. The
+    // system default is left as it is, unless the take holds it.
+    rebind(QStringLiteral("only zeros after a move"), back ? from : std::nullopt, !inputDeviceUID.isEmpty());
 }
 
 void Recorder::micLog(const QString& message)
@@ -383,7 +381,7 @@ void Recorder::reportMuted()
     });
 }
 
-void Recorder::rebind(const QString& reason, std::optional<quint32> target)
+void Recorder::rebind(const QString& reason, std::optional<quint32> target, bool pinDefault)
 {
     cancel(followedMoveCheck);
     micLog(QStringLiteral("REBIND %1/%2 (%3): bound=%4 → %5")
@@ -403,7 +401,7 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target)
 
     if (target) {
         recordingTarget = target;
-        if (devices().canSetDefaultInput()) {
+        if (pinDefault && devices().canSetDefaultInput()) {
             devices().setDefaultInput(*target);
             settleDefaultInput(*target);
         }
@@ -452,6 +450,8 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target)
         if (failure)
             micLog(QStringLiteral("REBIND: engine restart failed — ") + *failure);
     }();
+    if (const quint32 now = boundDevice())
+        lastBound = now;
 
     if (capturing && !serverAwaySince)
         armFirstBufferWatchdog();
@@ -473,6 +473,7 @@ bool Recorder::awaitServer()
         // A server that starts again numbers its devices anew: what this
         // take knew by number is found again by name once it is back.
         recordingTarget.reset();
+        lastBound.reset();
         savedDefaultInput.reset();
         savedSampleRate.reset();
         micLog(QStringLiteral("audio server: not answering — waiting for it to come back"));
@@ -559,7 +560,9 @@ void Recorder::handleDrift(const QString& reason)
         return;
     pendingDriftReason = reason;
     cancel(pendingDriftCheck);
-    const double delay = std::max(lastRebindAt + 0.5 - clock->now(), 0.25);
+    // A move is looked at sooner: while it is followed onto a source that
+    // hears nothing, what is said is lost.
+    const double delay = std::max(lastRebindAt + 0.5 - clock->now(), streamMoved ? 0.1 : 0.25);
     QPointer<Recorder> self(this);
     pendingDriftCheck = clock->after(delay, [self] {
         if (!self)

@@ -146,7 +146,8 @@ struct Player {
         for (const QString& kv : environment)
             env.insert(kv.section('=', 0, 0), kv.section('=', 1));
         process->setProcessEnvironment(env);
-        process->start("paplay", { "-d", sink, file });
+        // In small blocks, as a microphone gives its sound (see EndToEndRun::play).
+        process->start("paplay", { "--latency-msec=30", "-d", sink, file });
         process->waitForStarted();
     }
     ~Player()

@@ -430,17 +430,26 @@ TEST_F(RecorderPulse, MutedMicrophoneIsSaidAndTheTakeGoesOn)
 }
 
 // One second into the speech the stream is moved to a source that hears
-// nothing: capture goes back to the microphone, and the take's recording
-// still holds what was said before the move, from its start.
+// nothing, on a take that follows the system default: capture goes back to
+// the microphone it came from at once, and the take's recording holds the
+// sentence from its start, short only of the moment on the silent source.
 TEST_F(RecorderPulse, MovedOntoSilenceGoesBackAndKeepsTheRecording)
 {
     REQUIRE_PULSE_SERVER();
     const QString module = loadModule({ "module-null-source", "source_name=test_silent" });
     ASSERT_FALSE(module.isEmpty());
+    // As on a desktop, the server remembers where the user moved a stream
+    // and puts a new one of the same program there.
+    const QString remember = loadModule({ "module-stream-restore" });
+    ASSERT_FALSE(remember.isEmpty());
     struct Restore {
-        QString module;
-        ~Restore() { unloadModule(module); }
-    } restore { module };
+        QStringList modules;
+        ~Restore()
+        {
+            for (const QString& module : modules)
+                unloadModule(module);
+        }
+    } restore { { remember, module } };
     const QString speech = sentence();
 
     ASSERT_FALSE(recorder.start());
@@ -466,7 +475,11 @@ TEST_F(RecorderPulse, MovedOntoSilenceGoesBackAndKeepsTheRecording)
     const std::vector<float> said = at16k(speech, "said16.wav");
     const std::vector<float> recorded = at16k(*path, "kept16.wav");
     const double kept = SpokenContent::voicedSeconds(recorded);
-    EXPECT_GE(kept, heardBefore - 0.1) << "kept " << kept << " voiced seconds\n" << log.toStdString();
+    const double spoken = SpokenContent::voicedSeconds(said);
+    // What is said while the stream sits on the silent source is lost: a
+    // few tenths of a second, not the rest of the sentence.
+    EXPECT_GE(kept, std::max(heardBefore - 0.1, 0.85 * spoken))
+        << "kept " << kept << " of " << spoken << " voiced seconds\n" << log.toStdString();
     const auto placed = SpokenContent::keptStartsAt(recorded, said);
     ASSERT_TRUE(placed);
     EXPECT_LE(placed->startsAt, 0.3);

@@ -363,7 +363,9 @@ std::unique_ptr<QProcess> EndToEndRun::play(const QString& file)
 {
     auto player = std::make_unique<QProcess>();
     player->setProcessChannelMode(QProcess::ForwardedChannels);
-    player->start(QStringLiteral("paplay"), {QStringLiteral("--device=vocelle_mic_in"), file});
+    // In small blocks, as a microphone gives its sound: the test server's
+    // sink would otherwise take seconds of it at once, ahead of the clock.
+    player->start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=30"), QStringLiteral("--device=vocelle_mic_in"), file});
     player->waitForStarted(5000);
     return player;
 }
