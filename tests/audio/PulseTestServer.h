@@ -147,7 +147,7 @@ struct Player {
             env.insert(kv.section('=', 0, 0), kv.section('=', 1));
         process->setProcessEnvironment(env);
         // In small blocks, as a microphone gives its sound (see EndToEndRun::play).
-        process->start("paplay", { "--latency-msec=30", "-d", sink, file });
+        process->start("paplay", { "--latency-msec=150", "-d", sink, file });
         process->waitForStarted();
     }
     ~Player()

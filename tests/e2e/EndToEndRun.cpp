@@ -365,7 +365,7 @@ std::unique_ptr<QProcess> EndToEndRun::play(const QString& file)
     player->setProcessChannelMode(QProcess::ForwardedChannels);
     // In small blocks, as a microphone gives its sound: the test server's
     // sink would otherwise take seconds of it at once, ahead of the clock.
-    player->start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=30"), QStringLiteral("--device=vocelle_mic_in"), file});
+    player->start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=150"), QStringLiteral("--device=vocelle_mic_in"), file});
     player->waitForStarted(5000);
     return player;
 }
