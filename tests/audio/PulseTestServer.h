@@ -140,14 +140,19 @@ inline std::optional<SinkInput> sinkInputOf(qint64 pid)
 // A process playing `file` into `sink`; killed when the handle goes.
 struct Player {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    Player(const QString& file, const QString& sink, const QStringList& environment = {})
+    // latencyMs: how far ahead the player keeps the sink. Left to the server,
+    // the null sink takes seconds of the file at once, ahead of the clock;
+    // a small latency plays it as a microphone gives its sound.
+    Player(const QString& file, const QString& sink, const QStringList& environment = {}, int latencyMs = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& kv : environment)
             env.insert(kv.section('=', 0, 0), kv.section('=', 1));
         process->setProcessEnvironment(env);
-        // In small blocks, as a microphone gives its sound (see EndToEndRun::play).
-        process->start("paplay", { "--latency-msec=150", "-d", sink, file });
+        QStringList args { "-d", sink, file };
+        if (latencyMs > 0)
+            args.prepend(QStringLiteral("--latency-msec=%1").arg(latencyMs));
+        process->start("paplay", args);
         process->waitForStarted();
     }
     ~Player()

@@ -454,7 +454,7 @@ TEST_F(RecorderPulse, MovedOntoSilenceGoesBackAndKeepsTheRecording)
 
     ASSERT_FALSE(recorder.start());
     ASSERT_TRUE(captureMore(0.3));
-    Player player(speech, "vocelle_mic_in");
+    Player player(speech, "vocelle_mic_in", {}, 150); // in time, as a microphone
     ASSERT_TRUE(waitFor([&] { return speechFrames() > 48000; }, 30000)); // a second of speech heard
     const double heardBefore = double(speechFrames()) / 48000;
     const QStringList ours = clientSourceOutputs();

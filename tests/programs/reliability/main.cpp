@@ -73,13 +73,22 @@ QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Moves every recording stream of a client (the program's) to `source`.
+// Moves every recording stream of a client (the program's) to `source`,
+// but for those that keep the silent source running.
 void moveTheCapture(const QString& source)
 {
+    QString silentIndex;
+    for (const QString& line : run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                             QStringLiteral("sources")})
+                                   .split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.section(u'\t', 1, 1) == QLatin1String("probe_silent"))
+            silentIndex = line.section(u'\t', 0, 0);
+    }
     for (const QString& line : run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
                                                              QStringLiteral("source-outputs")})
                                    .split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.section(u'\t', 3, 3).startsWith(QLatin1String("protocol-native")))
+        if (line.section(u'\t', 3, 3).startsWith(QLatin1String("protocol-native"))
+            && line.section(u'\t', 1, 1) != silentIndex)
             run(QStringLiteral("pactl"), {QStringLiteral("move-source-output"), line.section(u'\t', 0, 0), source});
     }
 }
@@ -453,6 +462,13 @@ int moves(EndToEndRun& app, Trials& trials, int count)
                                                        QStringLiteral("master=vocelle_mic_in.monitor")}).trimmed();
     const QString silent = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-source"),
                                                          QStringLiteral("source_name=probe_silent")}).trimmed();
+    // A source with nothing recording from it lets its clock stand, and
+    // gives the time it stood as zeros all at once to the next stream; a
+    // recorder kept on it makes it give its silence in time, as a
+    // microphone that hears nothing does.
+    QProcess keepSilentRunning;
+    keepSilentRunning.setStandardOutputFile(QProcess::nullDevice());
+    keepSilentRunning.start(QStringLiteral("parec"), {QStringLiteral("--device=probe_silent"), QStringLiteral("--latency-msec=20")});
     const QStringList kinds {QStringLiteral("moved to another microphone"), QStringLiteral("moved to a silent source"),
                              QStringLiteral("default switched")};
     bool defaultIsTwin = false; // takes start on the default microphone
@@ -507,6 +523,8 @@ int moves(EndToEndRun& app, Trials& trials, int count)
         app.waitUntilIdle(60000);
     }
     run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("vocelle_mic")});
+    keepSilentRunning.kill();
+    keepSilentRunning.waitForFinished(3000);
     run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), silent});
     run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), twin});
 
