@@ -47,6 +47,14 @@ std::optional<qint64> pidOf(const std::optional<RunningApp>& app)
     return app->pid;
 }
 
+// Why keys do not go to the target: another window it can tell took the
+// front, or the window in front is one it cannot see at all (a window off
+// the accessibility bus where the compositor names no windows, as mutter).
+const char* notInFront(const std::optional<RunningApp>& front)
+{
+    return pidOf(front) ? "target no longer in front" : "the window in front cannot be seen";
+}
+
 bool inSet(const QSet<QString>& set, const std::optional<RunningApp>& app)
 {
     return app && !app->appId.isEmpty() && set.contains(app->appId.toLower());
@@ -508,7 +516,7 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
     };
     const std::optional<RunningApp> front = s.windows->frontmostApp();
     if (pidOf(front) != pidOf(into))
-        co_return offered(Result::fallback, "target no longer in front");
+        co_return offered(Result::fallback, notInFront(front));
     const std::optional<RunningApp> target = into ? into : front;
     const AccessibleRef field = focusedElement(s, target);
     const bool terminal = isTerminal(s, target, field);
@@ -753,7 +761,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     };
     bool posted = false;
     bool busy = false;
-    const char* why = !stillFront ? "target no longer in front" : pressable ? "the focused control takes no text" : nullptr;
+    const char* why = !stillFront ? notInFront(frontmost) : pressable ? "the focused control takes no text" : nullptr;
     if (stillFront && !pressable) {
         if (remote) {
             auto pause = QCoro::sleepFor(kRemotePause);

@@ -538,6 +538,38 @@ TEST_F(PasteFlow, UserCopyDuringCheckIsKept)
     EXPECT_EQ(d.clipboard.text(), "newer");
 }
 
+// No key goes to a target that is not in front, pasted or typed, and the
+// log says why as it is: another window took the front, or the window in
+// front is one nothing can see (a window off the accessibility bus where the
+// compositor names no windows).
+TEST_F(PasteFlow, KeysGoOnlyToTheTargetInFrontAndTheReasonSaysWhatIsThere)
+{
+    struct Case {
+        const char* name;
+        std::optional<RunningApp> front;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another window in front", app(200, "org.example.other"), "target no longer in front)"},
+        {"a window nothing can see in front", std::nullopt, "the window in front cannot be seen)"},
+    };
+    for (const bool typed : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (typed ? ", typed" : ", pasted");
+            FakeDesktop desk;
+            desk.windows.front = c.front;
+            desk.keys.typeInstead = typed;
+            InsertionLog log;
+            const auto out = QCoro::waitFor(Paster::paste("see you", editor, desk.services()));
+            EXPECT_TRUE(desk.keys.events.isEmpty()) << name;
+            EXPECT_TRUE(desk.keys.typed.isEmpty()) << name;
+            EXPECT_EQ(out.how, "clipboard-only") << name;
+            ASSERT_FALSE(log.lines().isEmpty()) << name;
+            EXPECT_TRUE(log.lines().last().endsWith(c.reason)) << name << ": " << log.lines().last().toStdString();
+        }
+    }
+}
+
 TEST_F(PasteFlow, NoAccessibleTextEndsUnconfirmed)
 {
     auto field = d.access.addField(editor.pid);
