@@ -2,6 +2,7 @@
 
 #include "app/DictationModel.h"
 #include "platform/SymbolIcons.h"
+#include "platform/wayland/SwayIpc.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -167,6 +168,16 @@ void Tray::bringForward(QWindow* window)
 
 namespace {
 
+// Asks for the keyboard for a window on screen. sway, by default, only
+// marks a window urgent on such a request, token or not: there the window
+// the user asked for is focused through sway's own IPC as well.
+void activateNow(QWindow* window)
+{
+    window->requestActivate();
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        SwayIpc::focusWindow(QCoreApplication::applicationPid(), window->title());
+}
+
 // Waits for a window's first expose to ask for the keyboard: a Wayland
 // compositor grants an activation only to a window on screen, and a token
 // spent on a window not yet shown is lost.
@@ -188,7 +199,7 @@ protected:
         if (event->type() == QEvent::Expose && window->isExposed()) {
             window->removeEventFilter(this);
             // After the expose is handled: the first frame is on its way.
-            QMetaObject::invokeMethod(window, [window] { window->requestActivate(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(window, [window] { activateNow(window); }, Qt::QueuedConnection);
             deleteLater();
         }
         return false;
@@ -202,7 +213,7 @@ void Tray::activateWhenShown(QWindow* window)
     if (!window)
         return;
     if (window->isExposed())
-        window->requestActivate();
+        activateNow(window);
     else if (!window->findChild<QObject*>(QLatin1String(ActivateOnExpose::name), Qt::FindDirectChildrenOnly))
         new ActivateOnExpose(window);
 }

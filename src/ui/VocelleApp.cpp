@@ -102,10 +102,11 @@ int cannotStart(const QString& why)
 // What a start says when another copy runs and was asked to come forward.
 // A Wayland desktop lets a window come forward only with the activation
 // token it gives the program it starts: a start without one (from a
-// terminal) cannot promise it.
+// terminal) cannot promise it. On sway the running copy has sway itself
+// focus its window, token or not.
 QString startedAgainText(DesktopSession::Kind kind, bool withToken)
 {
-    if (kind != DesktopSession::Kind::Wayland || withToken)
+    if (kind != DesktopSession::Kind::Wayland || withToken || !qEnvironmentVariableIsEmpty("SWAYSOCK"))
         return QStringLiteral("Vocelle is already running; its window is brought forward.");
     return QStringLiteral("Vocelle is already running. The desktop gave this start no activation token, so it may "
                           "keep Vocelle's window behind others: start Vocelle from the app grid or the launcher to "

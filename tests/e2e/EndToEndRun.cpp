@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <unistd.h>
@@ -414,6 +415,22 @@ int EndToEndRun::startAgain(int ms, QString* output)
         return -1;
     }
     return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+}
+
+QString EndToEndRun::launcherEntry(const QString& folder) const
+{
+    QFile shipped(QStringLiteral(VOCELLE_SOURCE_DIR "/resources/linux/vocelle.desktop"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return {};
+    QString entry = QString::fromUtf8(shipped.readAll());
+    entry.replace(QRegularExpression(QStringLiteral("^Exec=.*$"), QRegularExpression::MultilineOption),
+                  QStringLiteral("Exec=env HOME=%1 %2").arg(home(), appPath()));
+    entry.replace(QRegularExpression(QStringLiteral("^TryExec=.*$"), QRegularExpression::MultilineOption),
+                  QStringLiteral("TryExec=") + appPath());
+    QFile written(QDir(folder).filePath(QStringLiteral(VOCELLE_APP_ID ".desktop")));
+    if (!written.open(QIODevice::WriteOnly) || written.write(entry.toUtf8()) <= 0)
+        return {};
+    return written.fileName();
 }
 
 bool EndToEndRun::hotKeyCommand(const QString& action)

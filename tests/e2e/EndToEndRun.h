@@ -113,6 +113,10 @@ public:
     // starting it again from the menu does: its exit status, or -1 when it
     // did not end within `ms`; what it printed goes to `output`.
     int startAgain(int ms, QString* output);
+    // The package's launcher entry, written into `folder` with its program
+    // this build's on this run's home, as a desktop's app grid would start
+    // it; its path, empty when it could not be written.
+    QString launcherEntry(const QString& folder) const;
     // `vocelle --hotkey ACTION`, as a desktop's own key binding runs it; true
     // when the running app took it.
     static bool hotKeyCommand(const QString& action);

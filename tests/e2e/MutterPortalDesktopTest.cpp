@@ -822,22 +822,12 @@ TEST_F(MutterPortalTyping, StartedAgainFromALauncherItsWindowComesForward)
     ASSERT_EQ(run->startAgain(desktopPatienceMs, &said), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("The desktop gave this start no activation token"))) << said.toStdString();
 
-    // The package's entry, its program this build's on the run's home.
-    QFile shipped(QStringLiteral(VOCELLE_SOURCE_DIR "/resources/linux/vocelle.desktop"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    QString entry = QString::fromUtf8(shipped.readAll());
-    entry.replace(QRegularExpression(QStringLiteral("^Exec=.*$"), QRegularExpression::MultilineOption),
-                  QStringLiteral("Exec=env HOME=%1 %2").arg(run->home(), QStringLiteral(VOCELLE_APP_PATH)));
-    entry.replace(QRegularExpression(QStringLiteral("^TryExec=.*$"), QRegularExpression::MultilineOption),
-                  QStringLiteral("TryExec=" VOCELLE_APP_PATH));
     QTemporaryDir entries;
-    QFile written(entries.filePath(QStringLiteral(VOCELLE_APP_ID ".desktop")));
-    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(entry.toUtf8()) > 0);
-    written.close();
-
+    const QString entry = run->launcherEntry(entries.path());
+    ASSERT_FALSE(entry.isEmpty());
     DesktopTarget launcher;
     ASSERT_TRUE(launcher.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--launch-on-key"),
-                                   written.fileName()}));
+                                   entry}));
     ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == launcher.pid(); }, desktopPatienceMs))
         << "the launcher never became active\n" << desktop->transcript(*run);
     ASSERT_TRUE(desktop->mutter.key(XKB_KEY_a, true) && desktop->mutter.key(XKB_KEY_a, false));

@@ -347,12 +347,34 @@ TEST_F(SwayDesktop, HoldAndTapIntoAGtk3Window)
 }
 
 // "Copy diagnostics" pressed by a screen reader copies the report, as the
-// shortcut's Copy button does.
-TEST_F(SwayDesktop, CopyDiagnosticsPressedByAScreenReaderCopies)
+// shortcut's Copy button does. Started again, from a terminal (no
+// activation token) or from a launcher (with one), Vocelle's window comes
+// forward under sway's default rule for activation requests, which only
+// marks a window urgent, and the start says so.
+TEST_F(SwayDesktop, CopyDiagnosticsByAScreenReaderAndStartedAgainTheWindowComesForward)
 {
+    ASSERT_TRUE(sway->message({QStringLiteral("focus_on_window_activation"), QStringLiteral("urgent")}));
     EndToEndRun run(setup({}));
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    ASSERT_TRUE(focusTarget(run));
+    QString said;
+    ASSERT_EQ(run.startAgain(desktopPatienceMs, &said), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("its window is brought forward"))) << said.toStdString();
+    EXPECT_TRUE(spinUntil([&] { return sway->focusedPid() == run.pid(); }, 5000))
+        << "a start from a terminal left the window behind\n" << transcript(run, *sway);
+    QTemporaryDir entries;
+    const QString entry = run.launcherEntry(entries.path());
+    ASSERT_FALSE(entry.isEmpty());
+    DesktopTarget launcher;
+    ASSERT_TRUE(launcher.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--launch-on-key"), entry}));
+    ASSERT_TRUE(spinUntil([&] { return sway->focusedPid() == launcher.pid(); }, desktopPatienceMs));
+    keys->postKeysym(XKB_KEY_a, true);
+    keys->postKeysym(XKB_KEY_a, false);
+    keys->flush();
+    EXPECT_TRUE(spinUntil([&] { return sway->focusedPid() == run.pid(); }, 5000))
+        << "a start from a launcher left the window behind\n" << transcript(run, *sway);
+
     AppUi ui(run.pid());
     ASSERT_TRUE(spinUntil([&] { return ui.show(QStringLiteral("About")); }, desktopPatienceMs)) << transcript(run, *sway);
     ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy diagnostics")));
