@@ -5,19 +5,15 @@
 // outcome reported, with what the user is shown. Run by hand through
 // scripts/insertion-matrix; never part of the test run (DISABLED_).
 #include "insertion/Paster.h"
-#include "platform/AtspiAccessibility.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
 #include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
+#include "platform/WaylandPaste.h"
 #include "platform/portal/DesktopPortal.h"
 #include "platform/portal/RemoteDesktopKeyEvents.h"
-#include "platform/wayland/WaylandClipboard.h"
-#include "platform/wayland/WaylandConnection.h"
-#include "platform/wayland/WaylandKeyEvents.h"
-#include "platform/wayland/WaylandWindowSystem.h"
 
 #include <QCoro/QCoroTask>
 #include <QRegularExpression>
@@ -197,15 +193,10 @@ TEST(InsertionMatrix, DISABLED_Sway)
     ASSERT_TRUE(sway.start(&why)) << why.toStdString();
     ScopedEnvironment environment(sway.clientEnvironment());
     ClipboardReader manager(sway.clientEnvironment());
-    WaylandConnection connection(sway.display());
-    WaylandWindowSystem windows(&connection);
-    WaylandKeyEvents keys(&connection);
-    WaylandClipboard clipboard(&connection);
-    AtspiAccessibility access;
-    const Paster::Services services {&windows, &keys, &access, &clipboard, {}};
+    WaylandPaste paste(sway.display());
     table("sway 1.7", targets({{"foot", [](DesktopTarget& w) { return w.startFoot(); }}, kXfceTerminal}),
           [&](DesktopTarget& w) { return spinUntil([&] { return sway.focusedPid() == w.pid(); }, desktopPatienceMs); },
-          [&] { return windows.frontmostApp(); }, services);
+          [&] { return paste.windows.frontmostApp(); }, paste.services());
 }
 
 // KWin as the app meets it: keys through the portal's remote desktop
@@ -230,19 +221,15 @@ TEST(InsertionMatrix, DISABLED_KWin)
     keys.start();
     ASSERT_TRUE(spinUntil([&] { return keys.state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
     ASSERT_TRUE(keys.available()) << portal.log().toStdString();
-    WaylandConnection connection(kwin.display());
-    WaylandWindowSystem windows(&connection);
-    ASSERT_TRUE(windows.followKWin());
-    WaylandClipboard clipboard(&connection);
-    ASSERT_TRUE(clipboard.available());
-    AtspiAccessibility access;
-    const Paster::Services services {&windows, &keys, &access, &clipboard, {}};
+    WaylandPaste paste(kwin.display());
+    ASSERT_TRUE(paste.windows.followKWin());
+    ASSERT_TRUE(paste.clipboard.available());
     table("KWin 5.27 (Wayland)", targets({kXfceTerminal}),
           [&](DesktopTarget& w) {
               return spinUntil([&] {
-                  const std::optional<RunningApp> app = windows.frontmostApp();
+                  const std::optional<RunningApp> app = paste.windows.frontmostApp();
                   return app && app->pid == w.pid();
               }, desktopPatienceMs);
           },
-          [&] { return windows.frontmostApp(); }, services);
+          [&] { return paste.windows.frontmostApp(); }, paste.services(&keys));
 }

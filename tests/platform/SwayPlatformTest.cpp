@@ -9,6 +9,7 @@
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
 #include "platform/SwaySession.h"
+#include "platform/WaylandPaste.h"
 #include "platform/wayland/KWinActiveWindow.h"
 #include "platform/wayland/WaylandClipboard.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -295,13 +296,10 @@ TEST_F(SwayPlatform, PasteLandsOnceInWindowsOffTheBus)
 {
     QString missing;
     ASSERT_TRUE(havePrograms({QStringLiteral("foot")}, &missing)) << "foot is missing: run scripts/setup";
-    WaylandConnection connection(sway.display());
-    WaylandWindowSystem windows(&connection);
-    WaylandKeyEvents keys(&connection);
-    WaylandClipboard clipboard(&connection);
-    AtspiAccessibility access;
-    ASSERT_TRUE(keys.available());
-    const Paster::Services services {&windows, &keys, &access, &clipboard, {}};
+    WaylandPaste paste(sway.display());
+    WaylandWindowSystem& windows = paste.windows;
+    ASSERT_TRUE(paste.keys.available());
+    const Paster::Services services = paste.services();
     // A clipboard manager reads every new content, as users' do.
     ClipboardReader manager(sway.clientEnvironment());
     ASSERT_TRUE(manager.running());
@@ -356,12 +354,9 @@ TEST(SwayXwayland, PasteIntoXTerminalsLandsOnce)
     QString why;
     ASSERT_TRUE(sway.start(&why)) << why.toStdString();
     ScopedEnvironment environment(sway.clientEnvironment());
-    WaylandConnection connection(sway.display());
-    WaylandWindowSystem windows(&connection);
-    WaylandKeyEvents keys(&connection);
-    WaylandClipboard clipboard(&connection);
-    AtspiAccessibility access;
-    const Paster::Services services {&windows, &keys, &access, &clipboard, {}};
+    WaylandPaste paste(sway.display());
+    WaylandWindowSystem& windows = paste.windows;
+    const Paster::Services services = paste.services();
     const QString line = QStringLiteral("Hello world, this is a test.");
     for (const QStringList& options : {QStringList {}, QStringList {QStringLiteral("-class"), QStringLiteral("Strange")}}) {
         const std::string name = options.isEmpty() ? "xterm" : "an unknown terminal";
@@ -378,25 +373,30 @@ TEST(SwayXwayland, PasteIntoXTerminalsLandsOnce)
     }
 }
 
-TEST(KWinPlatform, ClipboardTellsWhenItWasRead)
-{
-    REQUIRE_DESKTOP();
+class KWinPlatform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        QString why;
+        ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+        environment = std::make_unique<ScopedEnvironment>(kwin.clientEnvironment());
+    }
+
     KWinSession kwin;
-    QString why;
-    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+    std::unique_ptr<ScopedEnvironment> environment;
+};
+
+TEST_F(KWinPlatform, ClipboardTellsWhenItWasRead)
+{
     checkClipboard(kwin.display());
 }
 
 // KWin lists no windows to clients: the running applications come from the
 // accessibility bus, with the ids the frontmost application gets, so a
 // style picked for one of them is the one its dictations get.
-TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
+TEST_F(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
 {
-    REQUIRE_DESKTOP();
-    KWinSession kwin;
-    QString why;
-    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-    ScopedEnvironment environment(kwin.clientEnvironment());
     WaylandConnection connection(kwin.display());
     ASSERT_TRUE(connection.connected());
     ASSERT_EQ(connection.toplevels(), nullptr);
@@ -429,13 +429,8 @@ TEST(KWinPlatform, RunningAppsAndFrontmostFromTheAccessibilityBus)
 
 // A window off the accessibility bus on KWin: its process comes from the
 // script KWin runs for us, which only KWin itself can speak for.
-TEST(KWinPlatform, ActiveWindowsProcessFromKWinsOwnScript)
+TEST_F(KWinPlatform, ActiveWindowsProcessFromKWinsOwnScript)
 {
-    REQUIRE_DESKTOP();
-    KWinSession kwin;
-    QString why;
-    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-    ScopedEnvironment environment(kwin.clientEnvironment());
     WaylandConnection connection(kwin.display());
     ASSERT_TRUE(connection.connected());
     WaylandWindowSystem windows(&connection);
