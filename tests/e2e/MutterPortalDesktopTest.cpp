@@ -835,6 +835,56 @@ TEST_F(MutterPortalTyping, StartedAgainFromALauncherItsWindowComesForward)
         << "Vocelle's window did not come forward\n" << desktop->transcript(*run);
 }
 
+// GNOME's own High Contrast switch, turned on and off as the user turns it
+// (which GNOME 43's portal has no contrast key of its own for):
+// each time, the window's Appearance page says it shows the high-contrast
+// theme, and the pill's process is sent the look with it.
+TEST_F(MutterPortalTyping, GnomesHighContrastReachesTheWindowAndThePill)
+{
+    EndToEndRun& run = *this->run;
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::MergedChannels);
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--session"),
+                   QStringLiteral("type='method_call',interface='app.vocelle.Vocelle.PillView',member='Update'")});
+    ASSERT_TRUE(monitor.waitForStarted(5000));
+    QString sent;
+    const auto pillTold = [&](bool on) {
+        sent += QString::fromUtf8(monitor.readAll());
+        static const QRegularExpression contrast(QStringLiteral(R"("increasedContrast"\s*variant\s*boolean (\w+))"));
+        QString last;
+        for (auto it = contrast.globalMatch(sent); it.hasNext();)
+            last = it.next().captured(1);
+        return last == (on ? QStringLiteral("true") : QStringLiteral("false"));
+    };
+    AppUi ui(run.pid());
+    const auto windowSays = [&] {
+        for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_TEXT}) {
+            for (const QString& name : ui.shownNames(role)) {
+                if (name.startsWith(QString::fromUtf8("The desktop's \u201chigh contrast\u201d setting is on")))
+                    return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        return ui.names(ATSPI_ROLE_HEADING).contains(QStringLiteral("Appearance")) || ui.show(QStringLiteral("Appearance"));
+    }, 30000)) << desktop->transcript(run);
+    EXPECT_FALSE(windowSays());
+    for (const bool on : {true, false}) {
+        QString why;
+        ASSERT_TRUE(desktop->portal.setGnomeSetting(QStringLiteral("org.gnome.desktop.a11y.interface"),
+                                                    QStringLiteral("high-contrast"), on ? QStringLiteral("true") : QStringLiteral("false"), &why))
+            << why.toStdString();
+        EXPECT_TRUE(spinUntil([&] { return windowSays() == on; }, desktopPatienceMs))
+            << "the window did not follow High Contrast " << (on ? "on" : "off") << "\n" << desktop->transcript(run);
+        EXPECT_TRUE(spinUntil([&] { return pillTold(on); }, desktopPatienceMs))
+            << "the pill was not sent High Contrast " << (on ? "on" : "off") << "\n" << sent.right(3000).toStdString();
+    }
+    monitor.terminate();
+    monitor.waitForFinished(5000);
+}
+
 // Without global shortcuts for programs, Settings → General lists a custom
 // shortcut for each shortcut with its command; each command, run as GNOME
 // runs it, works its shortcut: a tap starts dictation, an Ask or a
@@ -951,23 +1001,32 @@ TEST_F(MutterPortalPaste, LandsWholeOnceAndTheUsersClipboardComesBack)
     // cleanup writes; lines.
     const QString marks = QString::fromUtf8("Caf\u00e9 \u2014 \u201cok\u201d \u2713 it's late - see you");
     const QString lines = QStringLiteral("Milk and eggs.\nBread.");
+    const QString confirmed = QStringLiteral("pasted, confirmed (how=system-events");
     const struct {
         QString text;
-        QStringList options;
+        QStringList options; // a GTK window's; xterm where empty
         QString holds;
+        QString outcome; // how it starts
     } cases[] = {
-        {marks, gtk, marks},
+        {marks, gtk, marks, confirmed},
         // A word processor's autocorrect: its own quote and dash.
         {marks, gtk + QStringList {"--widget", "textview", "--rewrite"},
-         QString::fromUtf8("Caf\u00e9 \u2014 \u201cok\u201d \u2713 it\u2019s late \u2013 see you")},
+         QString::fromUtf8("Caf\u00e9 \u2014 \u201cok\u201d \u2713 it\u2019s late \u2013 see you"), confirmed},
         // Its Send is next in the focus order: pressed by nothing.
-        {lines, gtk + QStringList {"--widget", "textview", "--send-button"}, lines},
+        {lines, gtk + QStringList {"--widget", "textview", "--send-button"}, lines, confirmed},
+        // xterm on mutter's X server (mutter 44 on puts it in a frame drawn
+        // by a program of its own) is known for a terminal: no line goes in
+        // to run, no paste chord of another program's goes in as a control
+        // character; the text is left on the clipboard, offered.
+        {lines, {}, QString(), QStringLiteral("fallback (how=clipboard-only")},
     };
     std::unique_ptr<EndToEndRun> run;
     std::unique_ptr<DesktopTarget> copier;
     QString last;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString() + " <- " + c.text.toStdString());
+        const bool xterm = c.options.isEmpty();
+        SCOPED_TRACE((xterm ? QStringLiteral("xterm") : c.options.join(QLatin1Char(' '))).toStdString() + " <- "
+                     + c.text.toStdString());
         if (!run || last != c.text) {
             run.reset();
             run = start(last = c.text);
@@ -982,16 +1041,31 @@ TEST_F(MutterPortalPaste, LandsWholeOnceAndTheUsersClipboardComesBack)
             ASSERT_TRUE(spinUntil([&] { return copier->clipboard() == users; }, desktopPatienceMs)) << "the user's copy";
         }
         DesktopTarget target;
-        ASSERT_TRUE(target.startGtk(c.options));
-        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, desktopPatienceMs))
-            << desktop->transcript(*run);
+        if (xterm) {
+            // Known as Vocelle knows the window in front.
+            WaylandWindowSystem windows(nullptr);
+            windows.followXwayland();
+            ASSERT_TRUE(target.startXterm());
+            ASSERT_TRUE(spinUntil([&] {
+                const std::optional<RunningApp> front = windows.frontmostApp();
+                return front && front->pid == target.pid();
+            }, desktopPatienceMs))
+                << "xterm's window is not known as the one in front\n" << desktop->transcript(*run);
+        } else {
+            ASSERT_TRUE(target.startGtk(c.options));
+            ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); },
+                                  desktopPatienceMs))
+                << desktop->transcript(*run);
+        }
         const QString outcome = pasteLast(*run);
-        EXPECT_TRUE(outcome.startsWith(QStringLiteral("pasted, confirmed (how=system-events"))) << outcome.toStdString();
+        EXPECT_TRUE(outcome.startsWith(c.outcome)) << outcome.toStdString();
         EXPECT_FALSE(outcome.contains(QStringLiteral("typed"))) << outcome.toStdString();
         EXPECT_TRUE(target.waitForText(c.holds)) << target.text().toStdString();
         spinFor(300);
         EXPECT_EQ(target.text(), c.holds) << "once, whole";
         EXPECT_TRUE(target.sent().isEmpty()) << "sent " << target.sent().join(QStringLiteral(" | ")).toStdString();
+        if (!c.outcome.startsWith(confirmed))
+            continue;
 
         // The user's own copy is on the clipboard again, for a window
         // focused next.

@@ -180,6 +180,22 @@ bool PortalSession::storeCall(const QStringList& arguments, QString* why)
     return false;
 }
 
+bool PortalSession::setGnomeSetting(const QString& schema, const QString& key, const QString& value, QString* why)
+{
+    QProcess gsettings;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    gsettings.setProcessEnvironment(env);
+    gsettings.setProcessChannelMode(QProcess::MergedChannels);
+    gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value});
+    if (gsettings.waitForFinished(15000) && gsettings.exitStatus() == QProcess::NormalExit && gsettings.exitCode() == 0)
+        return true;
+    *why = QStringLiteral("gsettings took no ") + schema + QLatin1Char(' ') + key + QStringLiteral(": ")
+        + QString::fromUtf8(gsettings.readAll()) + gsettings.errorString();
+    return false;
+}
+
 bool PortalSession::authorizeRemoteDesktop(const QStringList& appIds, QString* why)
 {
     for (const QString& app : appIds) {

@@ -50,6 +50,10 @@ public:
     // keeps such grants (RemoteDesktop version 2 on): the restore token the
     // program then holds; empty with `why` set when the store took none.
     QString rememberRemoteDesktop(const QString& appId, QString* why);
+    // One of GNOME's settings changed as the user changes it (`gsettings
+    // set`), in the settings GNOME's backend reads; false with `why` set
+    // when it was not taken.
+    bool setGnomeSetting(const QString& schema, const QString& key, const QString& value, QString* why);
     // The backend's process (whose dialogs a test answers over AT-SPI).
     qint64 backendPid() const { return backendPid_; }
     // The process of GNOME's dialog for new global shortcuts (GNOME 48 on).

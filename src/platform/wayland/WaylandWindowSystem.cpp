@@ -50,6 +50,15 @@ QString executableName(qint64 pid)
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
 }
 
+// mutter 44 on draws the frames of its X server's windows in a program of
+// its own, whose frame around the window with the keyboard the
+// accessibility bus reports active: it stands for no program of the
+// user's, and the window inside it is known from the X server.
+bool drawsXFrames(qint64 pid)
+{
+    return executableName(pid) == QLatin1String("mutter-x11-frames");
+}
+
 RunningApp withToplevel(RunningApp app, const WaylandConnection::Toplevel* toplevel)
 {
     if (toplevel)
@@ -164,7 +173,8 @@ RunningApp WaylandWindowSystem::activeFrameApp()
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
         if (!app)
             continue;
-        if (qint64(atspi_accessible_get_process_id(app, nullptr)) == self) {
+        const qint64 pid = qint64(atspi_accessible_get_process_id(app, nullptr));
+        if (pid == self || drawsXFrames(pid)) {
             g_object_unref(app);
             continue;
         }
@@ -175,7 +185,7 @@ RunningApp WaylandWindowSystem::activeFrameApp()
                 continue;
             atspi_accessible_clear_cache(frame);
             if (hasState(frame, ATSPI_STATE_ACTIVE)) {
-                found.pid = qint64(atspi_accessible_get_process_id(app, nullptr));
+                found.pid = pid;
                 found.name = nameOf(app);
             }
             g_object_unref(frame);
@@ -249,7 +259,7 @@ QList<RunningApp> WaylandWindowSystem::accessibleApps()
             continue;
         // Never a call to ourselves: it would wait for the thread making it.
         const qint64 pid = qint64(atspi_accessible_get_process_id(app, nullptr));
-        if (pid > 0 && pid != self && atspi_accessible_get_child_count(app, nullptr) > 0) {
+        if (pid > 0 && pid != self && !drawsXFrames(pid) && atspi_accessible_get_child_count(app, nullptr) > 0) {
             RunningApp found;
             found.pid = pid;
             found.name = nameOf(app);
