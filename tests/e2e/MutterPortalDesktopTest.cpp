@@ -836,7 +836,7 @@ TEST_F(MutterPortalTyping, StartedAgainFromALauncherItsWindowComesForward)
 }
 
 // GNOME's own High Contrast switch, turned on and off as the user turns it
-// (which GNOME 43's portal has no contrast key of its own for):
+// (GNOME 48's portal says it as its contrast key too; GNOME 43's has none):
 // each time, the window's Appearance page says it shows the high-contrast
 // theme, and the pill's process is sent the look with it.
 TEST_F(MutterPortalTyping, GnomesHighContrastReachesTheWindowAndThePill)
