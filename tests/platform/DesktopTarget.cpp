@@ -303,6 +303,7 @@ bool DesktopTarget::startXterm(const QStringList& options)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel); // why it could not start
     m_process.start(QStringLiteral("xterm"),
                     options + QStringList {QStringLiteral("-u8"), QStringLiteral("-e"), QStringLiteral("sh"),
                                            QStringLiteral("-c"),

@@ -77,8 +77,12 @@ bool SwaySession::start(QString* why)
     process_.setStandardOutputFile(dir_.filePath(QStringLiteral("sway.log")));
     const QStringList sway {QStringLiteral("sway"), QStringLiteral("-c"), config.fileName()};
     if (::getuid() == 0) {
-        process_.start(QStringLiteral("unshare"), QStringList {QStringLiteral("--user"), QStringLiteral("--map-user=1000"),
-                                                               QStringLiteral("--map-group=1000")} + sway);
+        // As root, sway runs as another user in a user namespace. That user
+        // needs an entry in /etc/passwd: newer Xwayland (Debian 13's) lets in
+        // only clients of its own user, looked up by name, so with no entry
+        // no X client gets in. nobody is on every system; uid 1000 is not.
+        process_.start(QStringLiteral("unshare"), QStringList {QStringLiteral("--user"), QStringLiteral("--map-user=65534"),
+                                                               QStringLiteral("--map-group=65534")} + sway);
     } else {
         process_.start(sway.first(), sway.mid(1));
     }
