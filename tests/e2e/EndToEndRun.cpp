@@ -360,20 +360,21 @@ double EndToEndRun::soundSeconds(const QString& file)
     return out.trimmed().toDouble();
 }
 
-std::unique_ptr<QProcess> EndToEndRun::play(const QString& file)
+std::unique_ptr<QProcess> EndToEndRun::play(const QString& file, bool inTime)
 {
     auto player = std::make_unique<QProcess>();
     player->setProcessChannelMode(QProcess::ForwardedChannels);
-    // In small blocks, as a microphone gives its sound: the test server's
-    // sink would otherwise take seconds of it at once, ahead of the clock.
-    player->start(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=150"), QStringLiteral("--device=vocelle_mic_in"), file});
+    QStringList args {QStringLiteral("--device=vocelle_mic_in"), file};
+    if (inTime)
+        args.prepend(QStringLiteral("--latency-msec=150"));
+    player->start(QStringLiteral("paplay"), args);
     player->waitForStarted(5000);
     return player;
 }
 
-bool EndToEndRun::playAndWait(const QString& file)
+bool EndToEndRun::playAndWait(const QString& file, bool inTime)
 {
-    std::unique_ptr<QProcess> player = play(file);
+    std::unique_ptr<QProcess> player = play(file, inTime);
     const int ms = int(soundSeconds(file) * 1000) + 10000;
     spinUntil([&] { return player->state() == QProcess::NotRunning; }, ms);
     return player->state() == QProcess::NotRunning && player->exitCode() == 0;

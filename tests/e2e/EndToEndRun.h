@@ -106,9 +106,11 @@ public:
     // Length of a sound file in seconds (0 when unreadable).
     static double soundSeconds(const QString& file);
     // Starts playing a file into the virtual microphone.
-    static std::unique_ptr<QProcess> play(const QString& file);
+    // inTime: played a little ahead only, as a microphone gives its sound;
+    // left to the server, the test sink takes seconds of it at once.
+    static std::unique_ptr<QProcess> play(const QString& file, bool inTime = false);
     // Plays a file into the virtual microphone and waits until it has played.
-    static bool playAndWait(const QString& file);
+    static bool playAndWait(const QString& file, bool inTime = false);
     // Starts the program once more on the same home and desktop, as a user
     // starting it again from the menu does: its exit status, or -1 when it
     // did not end within `ms`; what it printed goes to `output`.

@@ -486,7 +486,7 @@ int moves(EndToEndRun& app, Trials& trials, int count)
         const qsizetype records = app.trainingLog().size();
         if (!trials.listen(i, endings))
             continue;
-        std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech());
+        std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech(), true);
         const bool disturbed = i % 2 == 0;
         const QString kind = disturbed ? kinds.at((i / 2 - 1) % kinds.size()) : QString();
         if (disturbed) {
@@ -576,7 +576,7 @@ int serverAway(EndToEndRun& app, Trials& trials, int count, int awayMs, bool spe
         if (!trials.listen(i, endings))
             continue;
         if (speakBefore)
-            EndToEndRun::playAndWait(trials.speech());
+            EndToEndRun::playAndWait(trials.speech(), true);
         else
             pause(500);
         if (!EndToEndRun::stopAudioServer()) {
@@ -589,7 +589,7 @@ int serverAway(EndToEndRun& app, Trials& trials, int count, int awayMs, bool spe
             return 1;
         }
         pause(500);
-        EndToEndRun::playAndWait(trials.speech());
+        EndToEndRun::playAndWait(trials.speech(), true);
         pause(300);
         const bool waited = trials.seen().contains(QStringLiteral("Waiting for the audio system\u2026"));
         waitingSaid += waited ? 1 : 0;
@@ -647,7 +647,7 @@ int muted(EndToEndRun& app, Trials& trials, int count)
         }
         std::unique_ptr<QProcess> player;
         if (!beforePress) {
-            player = EndToEndRun::play(trials.speech());
+            player = EndToEndRun::play(trials.speech(), true);
             spinUntil([&] { return KeptAudio::playing(player->processId()); }, 20000);
             // A second of speech the microphone really heard.
             KeptAudio::heard(QStringLiteral("vocelle_mic"), 5000);
