@@ -541,6 +541,10 @@ private:
     bool releaseStops(double pressedAt) const;
     std::unique_ptr<GlobalHotKey> makeHotKey(quint32 id, qint64 code, qint64 modifiers,
         std::function<void()> press, std::function<void()> release);
+    // Escape while a take runs, whatever modifiers are held with it.
+    std::unique_ptr<GlobalHotKey> makeCancelKey(std::function<void()> cancel);
+    // A key action, posted to the main thread.
+    std::function<void()> posted(std::function<void()> action);
     void setShortcut(const char* codeKey, const char* modifiersKey, qint64 code, qint64 modifiers);
 
     // Actions of sessions built elsewhere in the pipeline.

@@ -284,6 +284,7 @@ void EndToEndRun::key(unsigned long keysym, bool down)
     if (!d)
         return;
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, KeySym(keysym)), down ? True : False, CurrentTime);
+    XFlush(d);
 }
 
 void EndToEndRun::pressShortcut()

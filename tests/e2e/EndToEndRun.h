@@ -66,6 +66,8 @@ public:
     // The dictation shortcut of the default settings (Super+Shift+Space).
     void pressShortcut();
     void releaseShortcut();
+    // One key of the test X server's keyboard, pressed or let go at once.
+    void key(unsigned long keysym, bool down);
 
     // Statuses Vocelle went through, oldest first.
     const QList<Status>& statuses() const { return statuses_; }
@@ -130,7 +132,6 @@ public:
 
 private:
     void readAppOutput();
-    void key(unsigned long keysym, bool down);
 
     Setup setup_;
     QTemporaryDir home_;

@@ -2,7 +2,9 @@
 // audio server and desktop: a hold by `vocelle --hotkey press` that the
 // cancel command ends, then taps (`toggle`), on X11, sway, KWin and mutter;
 // each tap starts or stops a take as meant, judged by the microphone's
-// streams in the audio server, and no command is slow.
+// streams in the audio server, and no command is slow. On X11, Escape
+// cancels whatever modifiers are held with it (the dictation keys still
+// down among them), and never reaches the window in front.
 //
 // VOCELLE_KEY_SEQUENCES sets how many times each is done (default 2); the
 // figures are printed.
@@ -21,11 +23,14 @@
 #include <functional>
 #include <memory>
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
+const QString listening = QStringLiteral("Listening\u2026");
 
 int sequences()
 {
@@ -150,6 +155,54 @@ TEST_F(KeysInStepDesktop, PressCancelAndTapsOnMutter)
     environment = mutter.clientEnvironment();
     scoped = std::make_unique<ScopedEnvironment>(environment);
     pressCancelAndTaps("mutter", [&] { return mutter.log(); });
+}
+
+// Escape during a take cancels it with the dictation keys still held (their
+// release would otherwise end the take and insert its text) and with Super
+// and Shift held after a tap; the text field in front gets no Escape and no
+// text, and the microphone closes.
+TEST_F(KeysInStepDesktop, EscapeWithModifiersHeldCancelsOnX11)
+{
+    if (!ready())
+        return;
+    EndToEndRun::Setup s = setup();
+    s.startTarget = [](DesktopTarget& t) { return t.startTextField({QStringLiteral("--report-keys")}); };
+    EndToEndRun run(s);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << said(run);
+    int cancelled = 0;
+    int escapes = 0;
+    int takes = 0;
+    for (int i = 0; i < sequences(); ++i) {
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(held ? "held" : "after a tap");
+            ++takes;
+            const qsizetype from = run.statuses().size();
+            run.focusTarget();
+            run.pressShortcut();
+            if (!held)
+                run.releaseShortcut();
+            ASSERT_TRUE(run.waitForStatus(listening, desktopPatienceMs, from)) << said(run);
+            ASSERT_TRUE(EndToEndRun::playAndWait(speech));
+            if (!held) {
+                run.key(XK_Super_L, true);
+                run.key(XK_Shift_L, true);
+            }
+            run.key(XK_Escape, true);
+            run.key(XK_Escape, false);
+            cancelled += run.waitForStatus(QStringLiteral("Cancelled"), desktopPatienceMs, from);
+            run.releaseShortcut();
+            EXPECT_TRUE(spinUntil([&] { return KeptAudio::recordStreams(run.pid()) == 0; }, desktopPatienceMs));
+            spinFor(1000); // what a late release or Escape would have done
+            escapes += int(run.target().keys().filter(QStringLiteral("Esc")).size());
+            EXPECT_EQ(run.target().text(), QString()) << said(run);
+            EXPECT_TRUE(run.history().isEmpty()) << said(run);
+        }
+    }
+    std::printf("X11: %d of %d takes cancelled by Escape with modifiers held; %d Escapes reached the window in front\n",
+                cancelled, takes, escapes);
+    EXPECT_EQ(cancelled, takes) << said(run);
+    EXPECT_EQ(escapes, 0) << run.target().keys().join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
