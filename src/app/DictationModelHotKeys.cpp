@@ -6,6 +6,8 @@
 
 #include <QJsonValue>
 
+#include <utility>
+
 namespace {
 
 constexpr qint64 maxKeyValue = 4294967295LL;
@@ -326,6 +328,8 @@ void DictationModel::hotKeyReleased()
         return;
     const double pressedAt = *hotKeyDownAt_;
     hotKeyDownAt_.reset();
+    if (std::exchange(resetHeld_, false))
+        scheduleReset(resetMs_, resetWork_);
     if (session_ != SessionKind::dictation || !isRecording_ || busy_)
         return;
     if (releaseStops(pressedAt)) {
