@@ -122,8 +122,9 @@ public:
     // it; its path, empty when it could not be written.
     QString launcherEntry(const QString& folder) const;
     // `vocelle --hotkey ACTION`, as a desktop's own key binding runs it; true
-    // when the running app took it.
-    static bool hotKeyCommand(const QString& action);
+    // when the running app took it. What it said, and how it ended, go to
+    // `said`.
+    static bool hotKeyCommand(const QString& action, QString* said = nullptr);
 
     // The audio server of scripts/with-desktop: stopped and kept down, or let
     // up again (waits until it answers).

@@ -69,10 +69,11 @@ protected:
         qint64 slowestMs = 0;
         QString slowest;
         int inStep = 0;
+        QString commandSaid;
         const auto command = [&](const char* action) {
             QElapsedTimer took;
             took.start();
-            const bool taken = EndToEndRun::hotKeyCommand(QString::fromLatin1(action));
+            const bool taken = EndToEndRun::hotKeyCommand(QString::fromLatin1(action), &commandSaid);
             if (took.elapsed() > slowestMs) {
                 slowestMs = took.elapsed();
                 slowest = QString::fromLatin1(action);
@@ -97,7 +98,8 @@ protected:
             for (const auto& step : steps) {
                 SCOPED_TRACE(step.action);
                 const qsizetype from = run.statuses().size();
-                ASSERT_TRUE(command(step.action)) << "the command failed or took 10 s";
+                ASSERT_TRUE(command(step.action)) << commandSaid.toStdString() << "\n"
+                                                  << said(run, log ? log() : QString());
                 ASSERT_TRUE(run.waitForStatus(QString::fromUtf8(step.status), desktopPatienceMs, from))
                     << said(run, log ? log() : QString());
                 ASSERT_TRUE(streamsBecome(step.streams)) << KeptAudio::recordStreams(run.pid()) << " streams open\n"
