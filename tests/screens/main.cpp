@@ -1162,6 +1162,32 @@ bool renderStatsScreen(const QDir& out)
 } // namespace
 
 // The speech model's states as a first start meets them, on Home, the
+// Home with the first-run setup put away before its end and the paste
+// permission missing (run under an X server without a session bus, it shows
+// what is off then), and the Privacy page, at the largest text with the
+// widest spacing.
+bool renderSetupAndPrivacy(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const ReadingComfort comfortBefore = theme->comfort();
+    theme->setComfort(ReadingComfort{1.5, 1.5, 8, false});
+    FakeSession fakes;
+    fakes.insertion->trusted = false;
+    DictationModel model(fakes.services());
+    model.refreshPermissions();
+    model.runSetupAgain();
+    DictationModelSingleton::provide(&model);
+    const QVariantMap plain {{QStringLiteral("showOnboard"), false}};
+    bool ok = render(QmlModule::mainWindow(), QStringLiteral("home-setup-unfinished-x1.5-widest"), out, int(Tab::home),
+                     1400, plain);
+    ok = render(QmlModule::mainWindow(), QStringLiteral("settings-privacy-x1.5-widest"), out, int(Tab::privacy), 1700,
+                plain)
+        && ok;
+    DictationModelSingleton::provide(nullptr);
+    theme->setComfort(comfortBefore);
+    return ok;
+}
+
 // General page and the first-run sheet's last step: the built-in model still
 // downloading, Parakeet downloading behind a ready stand-by, Parakeet that
 // could not be downloaded while the stand-by serves, and no model at all.
@@ -1590,6 +1616,7 @@ int main(int argc, char** argv)
     }
     ok = renderStatsScreen(out) && ok;
     ok = renderModelStates(out) && ok;
+    ok = renderSetupAndPrivacy(out) && ok;
     AudioPlatform::setDevices(nullptr);
     return ok ? 0 : 1;
 }

@@ -293,7 +293,7 @@ Rectangle {
                     symbol: microphone ? "mic.slash.fill" : "hand.raised.slash.fill"
                     title: home.permissionTitle(modelData)
                     message: home.permissionMessage(modelData)
-                    buttonText: qsTr("Open settings")
+                    buttonText: home.canOpenSettings(modelData) ? qsTr("Open settings") : ""
                     onButtonClicked: home.openSettings(modelData)
                 }
             }
@@ -332,6 +332,18 @@ Rectangle {
                 message: home.shortcutSetupMessage
                 buttonText: qsTr("Open settings")
                 onButtonClicked: DictationModel.pendingTab = Tab.general
+            }
+
+            // The first-run setup was put away before its end.
+            Banner {
+                objectName: "setupUnfinishedBanner"
+                width: page.width
+                visible: DictationModel.showOnboarding
+                symbol: "sparkles"
+                title: qsTr("Setup isn\u2019t finished")
+                message: qsTr("Finish it to set up your shortcut, reading comfort and own words.")
+                buttonText: qsTr("Finish setup")
+                onButtonClicked: DictationModel.runSetupAgain()
             }
 
             // No session bus: what is off for it.
