@@ -99,6 +99,40 @@ TestCase {
         tryVerify(() => empty.visible)
     }
 
+    // What is typed in an add card waits there while another screen shows,
+    // until it is added or emptied.
+    function test_typedWordsWaitForTheUsersReturn() {
+        open(Tab.snippets)
+        named("newTrigger")[0].text = "my calendar"
+        named("newExpansion")[0].text = "cal.example/anna"
+        window.tab = Tab.dictionary
+        named("spelling")[0].text = "Kubernetes"
+        named("soundsLike")[0].text = "cooper netties"
+        window.tab = Tab.home
+        window.tab = Tab.snippets
+        compare(named("newTrigger")[0].text, "my calendar")
+        compare(named("newExpansion")[0].text, "cal.example/anna")
+        verify(named("addSnippet")[0].enabled)
+        mouseClick(named("addSnippet")[0])
+        window.tab = Tab.dictionary
+        compare(named("spelling")[0].text, "Kubernetes")
+        compare(named("soundsLike")[0].text, "cooper netties")
+        verify(named("addWord")[0].enabled)
+        named("spelling")[0].text = ""
+        named("soundsLike")[0].text = ""
+        window.tab = Tab.snippets
+        compare(named("newTrigger")[0].text, "", "an added snippet stays in the card")
+        compare(named("newExpansion")[0].text, "")
+        window.tab = Tab.dictionary
+        compare(named("spelling")[0].text, "", "an emptied field fills again")
+        compare(named("soundsLike")[0].text, "")
+        // Leave no snippet for the other tests.
+        window.tab = Tab.snippets
+        tryVerify(() => named("deleteButton").filter(b => b.visible).length === 1)
+        mouseClick(named("deleteButton").filter(b => b.visible)[0])
+        tryVerify(() => named("emptyState")[0].visible)
+    }
+
     function test_dictionaryTypedWord() {
         open(Tab.dictionary, 900) // tall enough to click a word's buttons
         verify(named("emptyState")[0].visible)
