@@ -331,6 +331,37 @@ TestCase {
             keyClick(Qt.Key_Tab, backwards ? Qt.ShiftModifier : Qt.NoModifier)
     }
 
+    // A History row's buttons grow with the text, as the row's words do,
+    // and stay clear of them.
+    function test_historyRowButtonsGrowWithTheText_data() {
+        return [
+            { tag: "standard", comfort: [1, 0, 0], side: 22 },
+            { tag: "largest, widest spacing", comfort: [1.5, 1.5, 8], side: 33 },
+        ]
+    }
+    function test_historyRowButtonsGrowWithTheText(data) {
+        ThemeManager.setComfortValues(data.comfort[0], data.comfort[1], data.comfort[2], false)
+        try {
+            const s = show(historyScreen)
+            if (DictationModel.history.length === 0)
+                dictate(1)
+            tryVerify(() => within(s, "copyButton").length > 0)
+            for (const name of ["copyButton", "moreButton", "deleteButton"]) {
+                const button = within(s, name)[0]
+                fuzzyCompare(button.width, data.side, 0.01)
+                fuzzyCompare(button.height, data.side, 0.01)
+            }
+            const text = within(s, "rowText")[0]
+            const actions = within(s, "actions")[0]
+            const textBox = text.mapToItem(s, 0, 0)
+            const actionsBox = actions.mapToItem(s, 0, 0)
+            verify(textBox.x + text.width <= actionsBox.x || textBox.y >= actionsBox.y + actions.height,
+                   "the row's words run under its buttons")
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
+    }
+
     // The History rows on the keyboard: Tab takes each row and then its
     // buttons, row by row in the list's order even after the list made its
     // rows out of order (scrolled down and back up); Shift+Tab goes back the
