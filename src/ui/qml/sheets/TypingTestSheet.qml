@@ -209,8 +209,16 @@ SheetWindow {
                         selectedTextColor: ThemeManager.palette.ink
                         background: null
                         Accessible.name: qsTr("Typed text")
-                        // The line to type, read with the box.
-                        Accessible.description: test.passage
+                        // The line to type, read with the box. Set once the
+                        // box is made, and again when a screen reader comes:
+                        // the text area then sets its (empty) placeholder as
+                        // its description.
+                        function describe() { Accessible.description = Qt.binding(() => test.passage) }
+                        Component.onCompleted: describe()
+                        Connections {
+                            target: ScreenReader
+                            function onActiveChanged() { Qt.callLater(editor.describe) }
+                        }
                         onActiveFocusChanged: if (activeFocus) Qt.callLater(sheet.showBox)
                     }
                 }
