@@ -366,6 +366,9 @@ void DictationModel::post(std::function<void()> work)
 
 void DictationModel::scheduleReset(int ms, std::function<void()> work)
 {
+    resetWork_ = work;
+    resetMs_ = ms;
+    resetHeld_ = false;
     const quint64 generation = ++resetGeneration_;
     // A newer reset or a cancel turns this one into a no-op.
     [](QPointer<DictationModel> self, quint64 generation, int ms, std::function<void()> work) -> QCoro::Task<> {
@@ -376,4 +379,18 @@ void DictationModel::scheduleReset(int ms, std::function<void()> work)
     }(QPointer<DictationModel>(this), generation, ms, std::move(work));
 }
 
-void DictationModel::cancelReset() { ++resetGeneration_; }
+void DictationModel::cancelReset()
+{
+    ++resetGeneration_;
+    resetHeld_ = false;
+}
+
+void DictationModel::holdResetWhileKeyHeld(int ms)
+{
+    if (!hotKeyDownAt_ || !resetWork_)
+        return;
+    const int usual = resetMs_;
+    scheduleReset(ms, resetWork_); // a release that never comes
+    resetMs_ = usual;
+    resetHeld_ = true;
+}

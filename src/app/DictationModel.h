@@ -499,6 +499,10 @@ private:
     // The one pending delayed interface reset.
     void scheduleReset(int ms, std::function<void()> work);
     void cancelReset();
+    // The pending reset waits for the dictation key's release (at most
+    // `ms`), then its usual time: what a press was answered with stays
+    // while the key is held.
+    void holdResetWhileKeyHeld(int ms);
 
     // Start-up helpers.
     void backfillInputDeviceName();
@@ -541,6 +545,10 @@ private:
     bool releaseStops(double pressedAt) const;
     std::unique_ptr<GlobalHotKey> makeHotKey(quint32 id, qint64 code, qint64 modifiers,
         std::function<void()> press, std::function<void()> release);
+    // Escape while a take runs, whatever modifiers are held with it.
+    std::unique_ptr<GlobalHotKey> makeCancelKey(std::function<void()> cancel);
+    // A key action, posted to the main thread.
+    std::function<void()> posted(std::function<void()> action);
     void setShortcut(const char* codeKey, const char* modifiersKey, qint64 code, qint64 modifiers);
 
     // Actions of sessions built elsewhere in the pipeline.
@@ -666,6 +674,9 @@ private:
     QTimer* secureInputTimer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
     quint64 resetGeneration_ = 0; // the one pending delayed reset
+    std::function<void()> resetWork_; // what it does
+    int resetMs_ = 0;                 // after how long
+    bool resetHeld_ = false;          // it waits for the key's release
     SpeechModelChooser* models_ = nullptr;
     std::unique_ptr<GlobalHotKey> hotKey_;
     std::unique_ptr<GlobalHotKey> askHotKey_;

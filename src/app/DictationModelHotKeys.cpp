@@ -6,6 +6,8 @@
 
 #include <QJsonValue>
 
+#include <utility>
+
 namespace {
 
 constexpr qint64 maxKeyValue = 4294967295LL;
@@ -24,14 +26,23 @@ std::unique_ptr<GlobalHotKey> DictationModel::makeHotKey(quint32 id, qint64 code
     // is registered for it.
     if (!fitsKey(code) || !fitsKey(modifiers))
         return nullptr;
-    // Key events only post their action to the main thread.
-    auto posted = [this](std::function<void()> action) -> std::function<void()> {
-        if (!action)
-            return {};
-        return [this, action = std::move(action)] { post(action); };
-    };
     return std::make_unique<GlobalHotKey>(*services_.hotKeys, id, quint32(code), quint32(modifiers),
         posted(std::move(press)), posted(std::move(release)));
+}
+
+std::unique_ptr<GlobalHotKey> DictationModel::makeCancelKey(std::function<void()> cancel)
+{
+    // The dictation keys may still be held when Escape goes down.
+    return std::make_unique<GlobalHotKey>(*services_.hotKeys, 2, 53, GlobalHotKey::AnyModifiers {},
+        posted(std::move(cancel)));
+}
+
+std::function<void()> DictationModel::posted(std::function<void()> action)
+{
+    // Key events only post their action to the main thread.
+    if (!action)
+        return {};
+    return [this, action = std::move(action)] { post(action); };
 }
 
 void DictationModel::registerHotKey()
@@ -317,6 +328,8 @@ void DictationModel::hotKeyReleased()
         return;
     const double pressedAt = *hotKeyDownAt_;
     hotKeyDownAt_.reset();
+    if (std::exchange(resetHeld_, false))
+        scheduleReset(resetMs_, resetWork_);
     if (session_ != SessionKind::dictation || !isRecording_ || busy_)
         return;
     if (releaseStops(pressedAt)) {

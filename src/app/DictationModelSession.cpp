@@ -359,7 +359,7 @@ void DictationModel::startListening()
     services_.shell->showHud();
     services_.shell->setHudClickable(true);
     startStreamLoop();
-    cancelHotKey_ = makeHotKey(2, 53, 0, [this] { cancel(); }, {});
+    cancelHotKey_ = makeCancelKey([this] { cancel(); });
 }
 
 void DictationModel::playCue(const QString& name)

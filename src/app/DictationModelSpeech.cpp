@@ -118,5 +118,8 @@ bool DictationModel::refuseWithoutModel()
         return false;
     services_.shell->showHud();
     finish(noModelMessage());
+    // Read while the key is held; a release lost on its way ends it too.
+    constexpr int heldAtMostMs = 30'000;
+    holdResetWhileKeyHeld(heldAtMostMs);
     return true;
 }

@@ -98,7 +98,7 @@ void DictationModel::beginWindowDictation(SessionKind kind)
     if (config_.muteWhileDictating)
         startDuck();
     startStreamLoop();
-    cancelHotKey_ = makeHotKey(2, 53, 0, [this, kind] { cancelWindowDictation(kind); }, {});
+    cancelHotKey_ = makeCancelKey([this, kind] { cancelWindowDictation(kind); });
 }
 
 // A Brainstorm take whose final words are still to come: what hearing it

@@ -14,6 +14,9 @@ class GlobalHotKey {
 public:
     GlobalHotKey(HotKeyService& service, quint32 id, quint32 keyCode, quint32 modifiers,
         std::function<void()> callback, std::function<void()> onRelease = {});
+    // A key that works alone and with any modifiers held; press only.
+    struct AnyModifiers {};
+    GlobalHotKey(HotKeyService& service, quint32 id, quint32 keyCode, AnyModifiers, std::function<void()> callback);
     ~GlobalHotKey();
 
     GlobalHotKey(const GlobalHotKey&) = delete;
@@ -23,6 +26,8 @@ public:
     quint32 id() const { return id_; }
 
 private:
+    GlobalHotKey(HotKeyService& service, quint32 id, std::function<void()> callback, std::function<void()> onRelease);
+
     HotKeyService& service_;
     quint32 id_;
     quint64 handle_ = 0;

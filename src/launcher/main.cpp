@@ -3,10 +3,11 @@
 // application over the session bus from here, without loading the
 // application's libraries (Qt's GUI, the speech and language models): the
 // key reaches it within milliseconds. --version and --help are answered
-// here too, and a command line it cannot use, or a start without a display
-// to show windows on, is refused here with a word of why. Anything else (a
-// start, a shortcut nobody answered, an unknown action) goes to the
-// application itself, which this process becomes.
+// here too, and a command line it cannot use, or a start (or a shortcut
+// nobody took) without a display to show windows on, is refused here with a
+// word of why. Anything else (a start, a shortcut nobody answered, an
+// unknown action) goes to the application itself, which this process
+// becomes.
 #include "launcher/CommandLine.h"
 
 #include <dbus/dbus.h>
@@ -128,8 +129,10 @@ int main(int argc, char** argv)
         }
     }
     // Without a display the toolkit would end the application with a
-    // message about reinstalling it.
-    if (reading.kind == Kind::start && !CommandLine::displayReachable()) {
+    // message about reinstalling it, and a shortcut nobody took would start
+    // one that cannot show.
+    const bool starts = reading.kind == Kind::start || (reading.kind == Kind::hotKey && reading.action);
+    if (starts && !CommandLine::displayReachable()) {
         std::fprintf(stderr, "%s\n", CommandLine::noDisplay);
         return 1;
     }

@@ -229,12 +229,14 @@ void CommandHotKeyService::receive(const Command& command)
         deliver(command.id, Event::Released);
         return;
     case Stroke::toggle:
+        // Always a tap of its own: a key still counted as held (its release
+        // lost, or its hold ended by a cancel) is let go unheard, or the tap
+        // would only end that hold and every tap after it would be out of
+        // step.
         keys.earlyRelease.invalidate();
-        // While held: lets go.
-        if (!keys.down)
-            deliver(command.id, Event::Pressed);
         keys.down = false;
         keys.stale = false;
+        deliver(command.id, Event::Pressed);
         deliver(command.id, Event::Released);
         return;
     }

@@ -81,7 +81,8 @@ public:
     // press. A release without a press is kept for a moment: a press right
     // after it (the commands of a quick tap overtaking each other) is a tap.
     // A toggle is a tap: press and release at once (desktops whose shortcuts
-    // only run a command on the press).
+    // only run a command on the press), also while the key is counted as
+    // held.
     void receive(const Command& command);
     void letGoOfHeldKeys() override;
 

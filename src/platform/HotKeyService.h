@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <utility>
 
 // System-wide shortcuts. Keys are given as the stored virtual key codes and
 // modifier masks of the settings file (bits 256 command, 512 shift, 2048
@@ -20,6 +21,14 @@ public:
     // above 0, or 0 when the key cannot be registered (unknown key, or taken
     // by another program or by a shortcut of another number).
     virtual quint64 registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler) = 0;
+
+    // The same for a key that works alone and with any modifiers held (the
+    // cancel key, while the dictation keys may still be down). Where keys
+    // cannot be held so, it is held alone.
+    virtual quint64 registerKeyWithAnyModifiers(quint32 id, quint32 keyCode, Handler handler)
+    {
+        return registerKey(id, keyCode, 0, std::move(handler));
+    }
 
     // Releases a registration; unknown handles are ignored.
     virtual void unregisterKey(quint64 handle) = 0;

@@ -21,11 +21,22 @@ HotKeysWithCommands::~HotKeysWithCommands()
 
 quint64 HotKeysWithCommands::registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler)
 {
+    const quint64 key = keys_->registerKey(id, keyCode, modifiers, handler);
+    return withCommand(id, keyCode, modifiers, key, std::move(handler));
+}
+
+quint64 HotKeysWithCommands::registerKeyWithAnyModifiers(quint32 id, quint32 keyCode, Handler handler)
+{
+    const quint64 key = keys_->registerKeyWithAnyModifiers(id, keyCode, handler);
+    return withCommand(id, keyCode, 0, key, std::move(handler));
+}
+
+quint64 HotKeysWithCommands::withCommand(quint32 id, quint32 keyCode, quint32 modifiers, quint64 key, Handler handler)
+{
     if (const auto it = unheldCommands_.constFind(id); it != unheldCommands_.cend()) {
         commands_->unregisterKey(*it);
         unheldCommands_.erase(it);
     }
-    const quint64 key = keys_->registerKey(id, keyCode, modifiers, handler);
     const quint64 command = commands_->registerKey(id, keyCode, modifiers, std::move(handler));
     if (key == 0 && !commands_->heard(id)) {
         unheldCommands_.insert(id, command);

@@ -19,11 +19,15 @@ public:
     ~HotKeysWithCommands() override;
 
     quint64 registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler) override;
+    quint64 registerKeyWithAnyModifiers(quint32 id, quint32 keyCode, Handler handler) override;
     void unregisterKey(quint64 handle) override;
     void setSuspended(bool suspended) override;
     void letGoOfHeldKeys() override;
 
 private:
+    // The command beside a grab made by `key`.
+    quint64 withCommand(quint32 id, quint32 keyCode, quint32 modifiers, quint64 key, Handler handler);
+
     struct Registration {
         quint32 id = 0;
         quint64 key = 0;

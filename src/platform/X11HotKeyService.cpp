@@ -58,6 +58,8 @@ private:
 };
 
 constexpr unsigned int modifierBits = ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+// Every modifier bit of the core protocol, Lock included.
+constexpr unsigned int allModifierBits = modifierBits | LockMask;
 
 } // namespace
 
@@ -198,7 +200,7 @@ X11HotKeyService::~X11HotKeyService()
         return;
     if (!suspended_) {
         for (const auto& g : std::as_const(grabs_))
-            ungrab(g->keycode, g->mods);
+            letGo(*g);
     }
     delete notifier_;
     XCloseDisplay(display_);
@@ -234,10 +236,10 @@ void X11HotKeyService::loadModifierMasks()
         numLockMask_ = Mod2Mask;
 }
 
-X11HotKeyService::Grab* X11HotKeyService::findGrab(unsigned int keycode, unsigned int mods)
+X11HotKeyService::Grab* X11HotKeyService::findGrab(unsigned int keycode, unsigned int mods, bool anyModifiers)
 {
     for (const auto& g : std::as_const(grabs_)) {
-        if (g->keycode == keycode && g->mods == mods)
+        if (g->keycode == keycode && g->mods == mods && g->anyModifiers == anyModifiers)
             return g.get();
     }
     return nullptr;
@@ -256,6 +258,42 @@ bool X11HotKeyService::grab(unsigned int keycode, unsigned int mods)
     return false;
 }
 
+bool X11HotKeyService::grabWithAnyModifiers(unsigned int keycode)
+{
+    {
+        ErrorTrap trap(display_);
+        XGrabKey(display_, int(keycode), AnyModifier, root_, False, GrabModeAsync, GrabModeAsync);
+        if (trap.finish() == 0)
+            return true;
+    }
+    // Another client holds the key with some modifiers (a desktop's own
+    // shortcut; the server then grabs none): every other combination, one
+    // by one, those it holds failing.
+    if (!grab(keycode, 0))
+        return false;
+    ErrorTrap trap(display_);
+    for (unsigned int mods = 1; mods <= allModifierBits; ++mods)
+        XGrabKey(display_, int(keycode), mods, root_, False, GrabModeAsync, GrabModeAsync);
+    trap.finish();
+    return true;
+}
+
+bool X11HotKeyService::take(const Grab& g)
+{
+    return g.anyModifiers ? grabWithAnyModifiers(g.keycode) : grab(g.keycode, g.mods);
+}
+
+void X11HotKeyService::letGo(const Grab& g)
+{
+    if (!g.anyModifiers) {
+        ungrab(g.keycode, g.mods);
+        return;
+    }
+    ErrorTrap trap(display_);
+    XUngrabKey(display_, int(g.keycode), AnyModifier, root_);
+    trap.finish();
+}
+
 void X11HotKeyService::ungrab(unsigned int keycode, unsigned int mods)
 {
     const unsigned int variants[] = {0, LockMask, numLockMask_, LockMask | numLockMask_};
@@ -266,6 +304,17 @@ void X11HotKeyService::ungrab(unsigned int keycode, unsigned int mods)
 }
 
 quint64 X11HotKeyService::registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler)
+{
+    return registerGrab(id, keyCode, modifiers, false, std::move(handler));
+}
+
+quint64 X11HotKeyService::registerKeyWithAnyModifiers(quint32 id, quint32 keyCode, Handler handler)
+{
+    return registerGrab(id, keyCode, 0, true, std::move(handler));
+}
+
+quint64 X11HotKeyService::registerGrab(quint32 id, quint32 keyCode, quint32 modifiers, bool anyModifiers,
+                                       Handler handler)
 {
     if (!display_)
         return 0;
@@ -286,7 +335,7 @@ quint64 X11HotKeyService::registerKey(quint32 id, quint32 keyCode, quint32 modif
         mods |= ControlMask;
 
     const quint64 handle = nextHandle_++;
-    if (Grab* existing = findGrab(keycode, mods)) {
+    if (Grab* existing = findGrab(keycode, mods, anyModifiers)) {
         // Re-registering one shortcut shares the grab; another shortcut on
         // the same keys is refused.
         for (const Registration& r : std::as_const(existing->registrations)) {
@@ -296,14 +345,15 @@ quint64 X11HotKeyService::registerKey(quint32 id, quint32 keyCode, quint32 modif
         existing->registrations.append({handle, id, std::move(handler)});
         return handle;
     }
-    // While suspended the grab is made on resume.
-    const bool ok = suspended_ || grab(keycode, mods);
-    scheduleDrain();
-    if (!ok)
-        return 0;
     auto g = std::make_shared<Grab>();
     g->keycode = keycode;
     g->mods = mods;
+    g->anyModifiers = anyModifiers;
+    // While suspended the grab is made on resume.
+    const bool ok = suspended_ || take(*g);
+    scheduleDrain();
+    if (!ok)
+        return 0;
     g->registrations.append({handle, id, std::move(handler)});
     grabs_.append(g);
     return handle;
@@ -319,9 +369,17 @@ void X11HotKeyService::unregisterKey(quint64 handle)
         if (removed == 0)
             continue;
         if (g->registrations.isEmpty()) {
-            if (!suspended_)
-                ungrab(g->keycode, g->mods);
-            grabs_.removeAt(i);
+            const std::shared_ptr<Grab> gone = grabs_.takeAt(i);
+            if (!suspended_) {
+                letGo(*gone);
+                // What it let go of may be held for another registration
+                // too (the cancel key with the modifiers of a shortcut on
+                // the same key): those are taken again.
+                for (const auto& other : std::as_const(grabs_)) {
+                    if (other->keycode == gone->keycode)
+                        take(*other);
+                }
+            }
             scheduleDrain();
         }
         return;
@@ -335,10 +393,10 @@ void X11HotKeyService::setSuspended(bool suspended)
     suspended_ = suspended;
     for (const auto& g : std::as_const(grabs_)) {
         if (suspended) {
-            ungrab(g->keycode, g->mods);
+            letGo(*g);
             g->down = false;
         } else {
-            grab(g->keycode, g->mods); // a key taken meanwhile stays silent
+            take(*g); // a key taken meanwhile stays silent
         }
     }
     scheduleDrain();
@@ -370,9 +428,16 @@ void X11HotKeyService::readEvents()
         if (ev.type == KeyPress) {
             const unsigned int mods = ev.xkey.state & modifierBits & ~numLockMask_;
             // Keep a shared reference: a handler may unregister the grab.
+            // The key with exactly these modifiers comes first; else one
+            // held with any. (While a grabbed key is held, every key comes
+            // here: the keyboard is ours until it is let go.)
             std::shared_ptr<Grab> g;
             for (const auto& candidate : std::as_const(grabs_)) {
-                if (candidate->keycode == ev.xkey.keycode && candidate->mods == mods)
+                if (candidate->keycode != ev.xkey.keycode)
+                    continue;
+                if (!candidate->anyModifiers && candidate->mods == mods)
+                    g = candidate;
+                else if (candidate->anyModifiers && !g)
                     g = candidate;
             }
             if (!g || g->down)

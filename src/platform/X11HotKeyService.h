@@ -26,6 +26,10 @@ public:
     bool connected() const { return display_ != nullptr; }
 
     quint64 registerKey(quint32 id, quint32 keyCode, quint32 modifiers, Handler handler) override;
+    // Grabbed with every combination of modifiers (those another client
+    // holds left to it), so that the key never reaches the window in front
+    // while registered; refused only when the key alone is taken.
+    quint64 registerKeyWithAnyModifiers(quint32 id, quint32 keyCode, Handler handler) override;
     void unregisterKey(quint64 handle) override;
     void setSuspended(bool suspended) override;
     bool suspended() const { return suspended_; }
@@ -48,16 +52,21 @@ private:
     struct Grab {
         unsigned int keycode;
         unsigned int mods;
+        bool anyModifiers = false; // then `mods` is 0
         QList<Registration> registrations; // the newest one receives events
         bool down = false;
     };
 
+    quint64 registerGrab(quint32 id, quint32 keyCode, quint32 modifiers, bool anyModifiers, Handler handler);
     void readEvents();
     void dispatch(Grab* grab, Event event);
     void scheduleDrain();
     bool grab(unsigned int keycode, unsigned int mods);
+    bool grabWithAnyModifiers(unsigned int keycode);
+    bool take(const Grab& g);
+    void letGo(const Grab& g);
     void ungrab(unsigned int keycode, unsigned int mods);
-    Grab* findGrab(unsigned int keycode, unsigned int mods);
+    Grab* findGrab(unsigned int keycode, unsigned int mods, bool anyModifiers);
     void loadModifierMasks();
 
     Display* display_ = nullptr;

@@ -413,7 +413,8 @@ TEST(AppStartProblems, AFullDataFolderStartsAndRunsOnce)
 // nobody takes is refused with the usage; the toolkit's own options are
 // handed on. Without a display to show windows on, the launcher and the
 // application started directly each say so in one line and end, instead of
-// the toolkit aborting.
+// the toolkit aborting; so does a shortcut's command that nothing running
+// took.
 TEST(AppCommandLine, AnswersRefusesAndNeedsADisplay)
 {
     const QString launcher = QStringLiteral(VOCELLE_APP_PATH);
@@ -437,6 +438,8 @@ TEST(AppCommandLine, AnswersRefusesAndNeedsADisplay)
         {"an argument", launcher, {"notes.txt"}, Graphics::offscreen, 2, "", "Unexpected argument: notes.txt"},
         {"no display", launcher, {}, Graphics::none, 1, "", "needs a graphical session"},
         {"a display nobody answers", launcher, {}, Graphics::unreachable, 1, "", "needs a graphical session"},
+        // Nothing runs to take the shortcut, and nothing could be started.
+        {"a shortcut, no display", launcher, {"--hotkey", "press"}, Graphics::none, 1, "", "needs a graphical session"},
         {"application, no display", application, {}, Graphics::none, 1, "", "needs a graphical session"},
     };
     for (const auto& c : cases) {

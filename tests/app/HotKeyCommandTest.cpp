@@ -1,8 +1,11 @@
 #include "app/HotKeyCommand.h"
 
+#include "app/DictationModel.h"
 #include "platform/CommandHotKeyService.h"
 #include "platform/portal/PortalHotKeyService.h"
 #include "storage/Config.h"
+
+#include "SessionFakes.h"
 
 #include "platform/DesktopTarget.h"
 
@@ -262,8 +265,8 @@ TEST(CommandHotKeyService, PressReleaseAndToggle)
     service.Toggle();
     EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed, E::Released}));
     service.Press();
-    service.Toggle(); // while held: lets go
-    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed, E::Released}));
+    service.Toggle(); // while held: a tap all the same
+    EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed, E::Pressed, E::Released}));
     service.Shortcut(QStringLiteral("cancel"));
     service.Shortcut(QStringLiteral("paste-last"));
     service.Shortcut(QStringLiteral("style")); // nobody registered it: nothing
@@ -309,6 +312,56 @@ TEST(CommandHotKeyService, AKeyWhoseReleaseNeverCameCountsAgain)
     QThread::msleep(1100);
     service.Press();
     EXPECT_EQ(events(S::dictationId), QList<E>({E::Pressed}));
+}
+
+// The commands as a user's hand gives them, through a whole session: every
+// tap starts or stops a take in step with the user, also after a hold that a
+// cancel ended (its release coming late or never) or whose release was lost.
+TEST(CommandHotKeyService, EveryTapInStepWithTheTake)
+{
+    struct Step {
+        const char* action;
+        bool recording; // after it
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"press, cancel, taps",
+         {{"press", true}, {"cancel", false}, {"toggle", true}, {"toggle", false}, {"toggle", true}, {"toggle", false}}},
+        {"press, cancel, its release late, taps",
+         {{"press", true}, {"cancel", false}, {"release", false}, {"toggle", true}, {"toggle", false}}},
+        {"press, cancel, no release (sway), a hold",
+         {{"press", true}, {"cancel", false}, {"press", true}, {"cancel", false}, {"toggle", true}, {"toggle", false}}},
+        {"a press whose release was lost, taps",
+         {{"press", true}, {"toggle", false}, {"toggle", true}, {"toggle", false}}},
+        {"the translate key", {{"translate-press", true}, {"cancel", false}, {"translate-toggle", true}}},
+        {"the Ask key", {{"ask-press", true}, {"cancel", false}, {"ask-toggle", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearDataFolder();
+        FakeSession fakes;
+        auto commands = std::make_shared<CommandHotKeyService>();
+        DictationServices services = fakes.services();
+        services.hotKeys = commands;
+        DictationModel model(std::move(services));
+        drainEvents();
+        int opened = 0;
+        bool recording = false;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.action);
+            const auto command = CommandHotKeyService::parse(QString::fromLatin1(step.action));
+            ASSERT_TRUE(command);
+            commands->receive(*command);
+            drainEvents();
+            EXPECT_EQ(model.isRecording(), step.recording);
+            opened += step.recording && !recording;
+            recording = step.recording;
+            fakes.clock += 0.1; // quick taps
+        }
+        EXPECT_EQ(fakes.recorder->starts, opened) << "the microphone was opened out of step";
+    }
 }
 
 // `vocelle --hotkey` reaches the instance on the session bus, and starts the

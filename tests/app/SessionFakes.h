@@ -324,8 +324,14 @@ struct FakeShell : ShellStandIn {
     int feedChecks = 0;
     bool configured = false;
     int hudShows = 0;
+    bool hudShown = false;
 
-    void showHud() override { ++hudShows; }
+    void showHud() override
+    {
+        ++hudShows;
+        hudShown = true;
+    }
+    void hideHud() override { hudShown = false; }
 
     bool updaterConfigured() const override { return configured; }
     std::optional<QString> crash; // the report found after the last launch

@@ -252,6 +252,48 @@ TEST(SpeechModelRoad, NoModelRefusesTheRecording)
     }
 }
 
+// With no model, the pill says so on the dictation key's press and keeps
+// saying it while the key is held, however long; from the release on, for
+// the usual moment. A release that never comes leaves it up half a minute.
+TEST(SpeechModelRoad, NoModelIsSaidWhileTheKeyIsHeld)
+{
+    ModelRoad r;
+    r.standBy()->finish(false);
+    r.parakeet()->finish(false);
+    drainEvents();
+    r.fakes.hotKeys->press(1);
+    drainEvents();
+    EXPECT_EQ(r.fakes.recorder->starts, 0);
+    EXPECT_EQ(r.model->status(), noParakeet);
+    ASSERT_TRUE(r.fakes.shell->hudShown);
+    r.wait(1.7);
+    r.wait(5);
+    EXPECT_TRUE(r.fakes.shell->hudShown) << "gone while the key is held";
+    r.fakes.hotKeys->release(1);
+    drainEvents();
+    r.wait(1);
+    EXPECT_TRUE(r.fakes.shell->hudShown);
+    r.wait(0.7);
+    EXPECT_FALSE(r.fakes.shell->hudShown);
+    EXPECT_EQ(r.model->status(), noParakeet);
+
+    r.fakes.hotKeys->press(1); // its release lost
+    drainEvents();
+    ASSERT_TRUE(r.fakes.shell->hudShown);
+    r.wait(29);
+    EXPECT_TRUE(r.fakes.shell->hudShown);
+    r.wait(1.1);
+    EXPECT_FALSE(r.fakes.shell->hudShown);
+
+    // A tap's release comes at once: the usual moment.
+    r.fakes.hotKeys->press(1);
+    r.fakes.hotKeys->release(1);
+    drainEvents();
+    ASSERT_TRUE(r.fakes.shell->hudShown);
+    r.wait(1.7);
+    EXPECT_FALSE(r.fakes.shell->hudShown);
+}
+
 // A take that started while the model loaded from disk, whose load then
 // failed: said as the missing model, never as "No speech detected".
 TEST(SpeechModelRoad, TakeWithoutAModelSaysSo)

@@ -284,6 +284,7 @@ void EndToEndRun::key(unsigned long keysym, bool down)
     if (!d)
         return;
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, KeySym(keysym)), down ? True : False, CurrentTime);
+    XFlush(d);
 }
 
 void EndToEndRun::pressShortcut()
@@ -434,9 +435,15 @@ QString EndToEndRun::launcherEntry(const QString& folder) const
     return written.fileName();
 }
 
-bool EndToEndRun::hotKeyCommand(const QString& action)
+bool EndToEndRun::hotKeyCommand(const QString& action, QString* said)
 {
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(appPath(), {QStringLiteral("--hotkey"), action});
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ended = p.waitForFinished(10000);
+    if (said) {
+        *said = QString::fromUtf8(p.readAll())
+            + (ended ? QStringLiteral("(exit status %1)").arg(p.exitCode()) : QStringLiteral("(still running after 10 s)"));
+    }
+    return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

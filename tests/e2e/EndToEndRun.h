@@ -66,6 +66,8 @@ public:
     // The dictation shortcut of the default settings (Super+Shift+Space).
     void pressShortcut();
     void releaseShortcut();
+    // One key of the test X server's keyboard, pressed or let go at once.
+    void key(unsigned long keysym, bool down);
 
     // Statuses Vocelle went through, oldest first.
     const QList<Status>& statuses() const { return statuses_; }
@@ -120,8 +122,9 @@ public:
     // it; its path, empty when it could not be written.
     QString launcherEntry(const QString& folder) const;
     // `vocelle --hotkey ACTION`, as a desktop's own key binding runs it; true
-    // when the running app took it.
-    static bool hotKeyCommand(const QString& action);
+    // when the running app took it. What it said, and how it ended, go to
+    // `said`.
+    static bool hotKeyCommand(const QString& action, QString* said = nullptr);
 
     // The audio server of scripts/with-desktop: stopped and kept down, or let
     // up again (waits until it answers).
@@ -130,7 +133,6 @@ public:
 
 private:
     void readAppOutput();
-    void key(unsigned long keysym, bool down);
 
     Setup setup_;
     QTemporaryDir home_;

@@ -281,6 +281,8 @@ void DesktopTarget::readLines()
             m_clipboard = QJsonDocument::fromJson(line.mid(10)).array().at(0).toString();
         } else if (line.startsWith("sent ")) {
             m_sent.append(QJsonDocument::fromJson(line.mid(5)).array().at(0).toString());
+        } else if (line.startsWith("key ")) {
+            m_keys.append(QString::fromUtf8(line.mid(4)));
         }
     }
 }

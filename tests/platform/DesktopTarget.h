@@ -78,6 +78,9 @@ public:
     QString clipboard() const { return m_clipboard; }
     // What a chat's field (--chat) has sent, in order.
     QStringList sent() const { return m_sent; }
+    // The keys pressed in the field (--report-keys), in order: "Esc",
+    // "Shift+Meta+Esc".
+    QStringList keys() const { return m_keys; }
 
     quint64 window() const { return m_window; }
 
@@ -89,6 +92,7 @@ private:
     QString m_text;
     QString m_clipboard;
     QStringList m_sent;
+    QStringList m_keys;
     bool m_reported = false;
     QByteArray m_buffer;
     QByteArray m_errors;

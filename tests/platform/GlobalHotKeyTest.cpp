@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,54 @@ public:
 
 private:
     Display* display_;
+};
+
+// A window of another client with the keyboard focus, as the program in
+// front is: it logs the keys it gets.
+class FocusedWindow {
+public:
+    FocusedWindow()
+        : display_(XOpenDisplay(nullptr))
+    {
+        if (!display_)
+            return;
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
+        XSelectInput(display_, window_, KeyPressMask | StructureNotifyMask);
+        XMapWindow(display_, window_);
+        XEvent ev;
+        do
+            XWindowEvent(display_, window_, StructureNotifyMask, &ev);
+        while (ev.type != MapNotify);
+        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+    ~FocusedWindow()
+    {
+        if (!display_)
+            return;
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+    bool shown() const { return display_ && window_; }
+
+    // The keys pressed in it so far, by name.
+    QStringList keys()
+    {
+        while (XPending(display_)) {
+            XEvent ev;
+            XNextEvent(display_, &ev);
+            if (ev.type == KeyPress) {
+                const char* name = XKeysymToString(XLookupKeysym(&ev.xkey, 0));
+                keys_.append(QString::fromLatin1(name ? name : "?"));
+            }
+        }
+        return keys_;
+    }
+
+private:
+    Display* display_;
+    Window window_ = 0;
+    QStringList keys_;
 };
 
 struct Counts {
@@ -291,4 +341,109 @@ TEST(GlobalHotKey, UnknownKeyCodesAreNotRegistered)
     EXPECT_FALSE(countingKey(service, 5, 93, 0, c)->registered()); // no key of ours has code 93
     EXPECT_EQ(X11HotKeyService::keysymFor(53), static_cast<unsigned long>(XK_Escape));
     EXPECT_EQ(X11HotKeyService::keysymFor(0), static_cast<unsigned long>(XK_a));
+}
+
+// The cancel key works whatever modifiers are held with it, the dictation
+// keys among them (while they are down their grab gives us every key), and
+// while it is registered Escape never reaches the window in front; once it
+// is gone, Escape is the window's again. Where another client holds Escape
+// with some modifiers, the key is still ours alone and with the others.
+TEST(GlobalHotKey, CancelKeyWithAnyModifiersHeld)
+{
+    REQUIRE_X();
+    FocusedWindow target;
+    ASSERT_TRUE(target.shown());
+    Counts dictation;
+    auto key = countingKey(service, 1, 49, 768, dictation);
+    ASSERT_TRUE(key->registered());
+    int cancels = 0;
+    const auto cancelKey = [&] {
+        return std::make_unique<GlobalHotKey>(service, 2, 53, GlobalHotKey::AnyModifiers {}, [&cancels] { ++cancels; });
+    };
+    auto cancel = cancelKey();
+    ASSERT_TRUE(cancel->registered());
+
+    const auto escapeWith = [&](const std::vector<KeySym>& held) {
+        for (const KeySym k : held)
+            kb.down(k);
+        kb.down(XK_Escape);
+        kb.up(XK_Escape);
+        for (auto k = held.rbegin(); k != held.rend(); ++k)
+            kb.up(*k);
+        kb.sync();
+    };
+    const auto tap = [&](KeySym k) {
+        kb.down(k);
+        kb.up(k);
+    };
+    const struct {
+        const char* name;
+        std::vector<KeySym> held;
+        KeySym lock = 0; // on meanwhile
+    } cases[] = {
+        {"alone", {}},
+        {"the dictation keys still down", {XK_Shift_L, XK_Super_L, XK_space}},
+        {"Super and Shift", {XK_Shift_L, XK_Super_L}},
+        {"Ctrl and Alt", {XK_Control_L, XK_Alt_L}},
+        {"Num Lock and Caps Lock on, Shift", {XK_Shift_L}, XK_Num_Lock},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = cancels;
+        if (c.lock) {
+            tap(c.lock);
+            tap(XK_Caps_Lock);
+        }
+        escapeWith(c.held);
+        if (c.lock) {
+            tap(c.lock);
+            tap(XK_Caps_Lock);
+            kb.sync();
+        }
+        pumpUntil([&] { return cancels > before; });
+        EXPECT_EQ(cancels, before + 1);
+        pumpFor(100);
+        EXPECT_FALSE(target.keys().contains(QStringLiteral("Escape"))) << target.keys().join(' ').toStdString();
+    }
+    EXPECT_EQ(dictation.pressed, 1);
+
+    cancel.reset();
+    escapeWith({XK_Shift_L, XK_Super_L});
+    pumpUntil([&] { return target.keys().contains(QStringLiteral("Escape")); });
+    EXPECT_TRUE(target.keys().contains(QStringLiteral("Escape"))) << "still grabbed after it went";
+    EXPECT_EQ(cancels, int(std::size(cases)));
+
+    // A desktop's shortcut on Ctrl+Escape.
+    Display* other = kb.display();
+    const KeyCode escape = XKeysymToKeycode(other, XK_Escape);
+    XGrabKey(other, escape, ControlMask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    cancel = cancelKey();
+    EXPECT_TRUE(cancel->registered());
+    for (const std::vector<KeySym>& held : {std::vector<KeySym> {}, std::vector<KeySym> {XK_Shift_L, XK_Super_L}}) {
+        const int before = cancels;
+        escapeWith(held);
+        pumpUntil([&] { return cancels > before; });
+        EXPECT_EQ(cancels, before + 1);
+    }
+    escapeWith({XK_Control_L}); // the desktop's
+    pumpFor(200);
+    EXPECT_EQ(cancels, int(std::size(cases)) + 2);
+    cancel.reset();
+    XUngrabKey(other, escape, ControlMask, DefaultRootWindow(other));
+    XSync(other, False);
+
+    // A shortcut of ours on Ctrl+Escape is that shortcut's while the cancel
+    // key comes and goes.
+    Counts pasteLast;
+    auto paste = countingKey(service, 5, 53, 4096, pasteLast);
+    ASSERT_TRUE(paste->registered());
+    cancel = cancelKey();
+    escapeWith({XK_Control_L});
+    pumpUntil([&] { return pasteLast.pressed > 0; });
+    cancel.reset();
+    escapeWith({XK_Control_L});
+    pumpUntil([&] { return pasteLast.pressed > 1; });
+    EXPECT_EQ(pasteLast.pressed, 2);
+    EXPECT_EQ(cancels, int(std::size(cases)) + 2);
 }

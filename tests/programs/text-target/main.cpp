@@ -12,11 +12,15 @@
 //                                        what is written, printed as "sent
 //                                        <json string>", and empties it;
 //                                        Shift+Return adds a line)
+//                       [--report-keys] (prints "key <name>" for every key
+//                                        pressed in the field, its modifiers
+//                                        first: "key Shift+Meta+Esc")
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -40,6 +44,19 @@ static void report(const QString& text)
 {
     say("text " + QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact));
 }
+
+// Logs the key presses that reach the field.
+class KeyReport final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            say("key " + QKeySequence(key->keyCombination()).toString().toUtf8());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class ChatField final : public QTextEdit {
 protected:
@@ -123,6 +140,9 @@ int main(int argc, char** argv)
         field = edit;
     }
     field->setObjectName(QStringLiteral("field"));
+    KeyReport keyReport;
+    if (args.contains(QStringLiteral("--report-keys")))
+        field->installEventFilter(&keyReport);
     layout->addWidget(field);
     window.resize(400, 120);
     window.show();
