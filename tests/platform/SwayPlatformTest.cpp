@@ -17,9 +17,11 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 #include "shell/LayerShellPill.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QImage>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -71,7 +73,7 @@ void checkClipboard(const QString& display_)
     }));
     writer->start();
     EXPECT_TRUE(spinUntil([&] { return !clipboard.unchangedSince(token); }, desktopPatienceMs));
-    const QList<Clipboard::Item> snapshot = QCoro::waitFor(clipboard.snapshot());
+    const QList<Clipboard::Item> snapshot = QCoro::waitFor(clipboard.snapshot()).value_or(QList<Clipboard::Item> {});
     done = true;
     writer->wait(desktopPatienceMs);
     ASSERT_EQ(snapshot.size(), 1);
@@ -99,7 +101,8 @@ TEST_F(SwayPlatform, ClipboardTellsWhenItWasRead)
 }
 
 // The clipboard belongs to a client that never answers: the snapshot gives
-// up on it while the event loop goes on turning, and gives nothing.
+// up on it while the event loop goes on turning, and says it read nothing
+// (which is no empty clipboard to put back).
 TEST_F(SwayPlatform, HungClipboardOwnerHoldsNothingUp)
 {
     WaylandConnection ours(sway.display());
@@ -124,7 +127,7 @@ TEST_F(SwayPlatform, HungClipboardOwnerHoldsNothingUp)
     EXPECT_FALSE(clipboard.holds(copied));
 
     bool turned = false;
-    EXPECT_TRUE(snapshotWatchingTheLoop(clipboard, &turned).isEmpty());
+    EXPECT_EQ(snapshotWatchingTheLoop(clipboard, &turned), std::nullopt);
     EXPECT_TRUE(turned);
     done = true;
     hung->wait(desktopPatienceMs);
@@ -370,6 +373,69 @@ TEST(SwayXwayland, PasteIntoXTerminalsLandsOnce)
         EXPECT_TRUE(xterm.waitForText(line)) << name << ": " << xterm.text().toStdString();
         spinFor(500); // typed keys would follow at once
         EXPECT_EQ(xterm.text(), line) << name;
+    }
+}
+
+// Pastes that nothing reads back on sway: Chromium off the accessibility
+// bus, foot, xterm on sway's X server. Each target fetches the text (its
+// process, or Xwayland for the X client, holds the pipe): the user's own
+// copy, text and image byte for byte, is on the clipboard again two
+// seconds later, as after a confirmed paste.
+TEST(SwayClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
+{
+    REQUIRE_DESKTOP();
+    QString missing;
+    ASSERT_TRUE(havePrograms({QStringLiteral("chromium"), QStringLiteral("foot"), QStringLiteral("xterm"),
+                              QStringLiteral("Xwayland")},
+                             &missing))
+        << missing.toStdString() << " is missing: run scripts/setup";
+    SwaySession sway({}, true);
+    QString why;
+    ASSERT_TRUE(sway.start(&why)) << why.toStdString();
+    ScopedEnvironment environment(sway.clientEnvironment());
+    WaylandPaste paste(sway.display());
+    const Paster::Services services = paste.services();
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const Clipboard::Item users {{QStringLiteral("text/plain"), QByteArray("the user's own copy")},
+                                 {QStringLiteral("image/png"), png}};
+    const QString line = QStringLiteral("hello there");
+    const QString field = QStringLiteral(
+        "<!doctype html><html><body><input id=f><script>const f = document.getElementById('f');"
+        "const r = () => console.log('text ' + JSON.stringify([f.value]));"
+        "f.addEventListener('input', r); f.focus(); r();</script></body></html>");
+    struct Case {
+        const char* name;
+        std::function<bool(DesktopTarget&)> start;
+    };
+    const Case cases[] = {
+        {"Chromium off the accessibility bus",
+         [&](DesktopTarget& t) { return t.startChromium(field, false) && t.waitForText(QString()); }},
+        {"foot", [](DesktopTarget& t) { return t.startFoot(); }},
+        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopTarget target;
+        ASSERT_TRUE(c.start(target));
+        ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs));
+        WaylandCopy copied(sway.display(), users);
+        ASSERT_TRUE(copied.offered());
+        const std::optional<RunningApp> front = paste.windows.frontmostApp();
+        ASSERT_TRUE(front && front->pid == target.pid());
+        const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, services));
+        EXPECT_EQ(out.result, Paster::Result::unconfirmed) << Paster::describe(out.result).toStdString();
+        EXPECT_FALSE(out.keptOnClipboard);
+        EXPECT_TRUE(target.waitForText(line)) << target.text().toStdString();
+        spinFor(2000);
+        const QList<Clipboard::Item> now = waylandClipboard(sway.display()).value_or(QList<Clipboard::Item> {});
+        ASSERT_EQ(now.size(), 1) << "nothing on the clipboard";
+        EXPECT_TRUE(now.first().contains(users.at(0))) << "the user's text is not back";
+        EXPECT_TRUE(now.first().contains(users.at(1))) << "the user's image is not back";
     }
 }
 
