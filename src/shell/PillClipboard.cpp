@@ -16,8 +16,10 @@ namespace {
 // How long the pill gets to read another client's content (its own read
 // gives up after two seconds).
 constexpr int kReadTimeoutMs = 3000;
-// How long the compositor gets to take a new content for itself.
+// How long the compositor gets to take a new content for itself, and how
+// long after its last read it is taken to be done.
 constexpr qint64 kSettleMs = 1500;
+constexpr qint64 kQuietMs = 150;
 constexpr auto kPoll = std::chrono::milliseconds(10);
 // How long the process gets to answer a call before it is taken for stalled.
 constexpr int kPingMs = 300;
@@ -141,10 +143,20 @@ bool PillClipboard::seenFetchedBy(quint64 token, const RunningApp& app)
 
 QCoro::Task<> PillClipboard::settle(quint64 token)
 {
+    // The compositor may read it more than once, each in a moment of the
+    // last: settled once its reads have stopped for a while.
     QElapsedTimer clock;
     clock.start();
-    while (token == token_ && (hold_ == Hold::asked || (hold_ == Hold::held && fetches_ == 0))
-           && clock.elapsed() < kSettleMs) {
+    QElapsedTimer quiet;
+    int seen = 0;
+    const auto settling = [&] {
+        if (fetches_ != seen) {
+            seen = fetches_;
+            quiet.start();
+        }
+        return hold_ == Hold::asked || (hold_ == Hold::held && (seen == 0 || quiet.elapsed() < kQuietMs));
+    };
+    while (token == token_ && settling() && clock.elapsed() < kSettleMs) {
         auto pause = QCoro::sleepFor(kPoll);
         co_await pause;
     }

@@ -39,8 +39,8 @@ public:
     bool seenFetchedBy(quint64 token, const RunningApp& app) override;
     // Waits until the process holds the new content, then until the
     // compositor has read it for itself (it asks the pill what the content
-    // offers, then reads it), a while at most: until then a paste may still
-    // get the content before.
+    // offers, then reads it, at times twice) and reads no more, a while at
+    // most: until then a paste may still get the content before.
     QCoro::Task<> settle(quint64 token) override;
     // Whether the process answers a call now.
     QCoro::Task<bool> responsive() override;

@@ -1164,11 +1164,22 @@ TEST_F(MutterPortalPaste, AStoppedPillHoldsNothingUpAndNothingLandsTwice)
     ASSERT_NE(pill, 0);
     StallProbe stalls(run->pid());
     ASSERT_TRUE(stalls.watching()) << "Vocelle is not on the accessibility bus";
+    qint64 longest = 0;
+    const auto measured = [&](const char* while_, bool stopped = true) {
+        std::cerr << "Vocelle's window waited at most " << stalls.longestMs() << " ms " << while_ << std::endl;
+        if (stopped)
+            longest = std::max(longest, stalls.longestMs());
+    };
     const auto clipboardHolds = [&](const QString& expected) {
         DesktopTarget reader;
         return reader.startTextField({QStringLiteral("--report-clipboard")})
             && spinUntil([&] { return reader.clipboard() == expected; }, desktopPatienceMs);
     };
+    // For comparison: the waits of a window with nothing to do, on this
+    // machine now.
+    stalls.restart();
+    spinFor(3000);
+    measured("with nothing to do", false);
     {
         SCOPED_TRACE("stopped while the target has the keys");
         DesktopTarget target;
@@ -1181,20 +1192,24 @@ TEST_F(MutterPortalPaste, AStoppedPillHoldsNothingUpAndNothingLandsTwice)
         const qsizetype lines = run->appOutput().size();
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
         ASSERT_TRUE(spinUntil([&] { return target.wentBusy(); }, desktopPatienceMs)) << desktop->transcript(*run);
+        stalls.restart();
         ASSERT_EQ(::kill(pid_t(pill), SIGSTOP), 0);
         spinFor(4000);
+        measured("with the pill stopped after the keys");
         const QString meanwhile = run->appOutput().mid(lines);
         EXPECT_TRUE(target.text().isEmpty()) << "went in while the pill was stopped: " << target.text().toStdString();
         EXPECT_FALSE(meanwhile.contains(QStringLiteral("typed"))) << meanwhile.toStdString();
         EXPECT_TRUE(meanwhile.contains(QStringLiteral("insertion: failed (how=clipboard-only")))
             << meanwhile.toStdString();
         ASSERT_EQ(::kill(pid_t(pill), SIGCONT), 0);
+        stalls.restart();
         EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
         EXPECT_TRUE(spinUntil([&] { return run->appOutput().mid(lines).contains(QStringLiteral("insertion: landed late")); },
                               desktopPatienceMs))
             << run->appOutput().mid(lines).toStdString();
         spinFor(1000);
         EXPECT_EQ(target.text(), text) << "once";
+        measured("once the pill went on", false);
         EXPECT_TRUE(clipboardHolds(users)) << "the user's copy is not back";
     }
     {
@@ -1203,9 +1218,11 @@ TEST_F(MutterPortalPaste, AStoppedPillHoldsNothingUpAndNothingLandsTwice)
         ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
         ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); },
                               desktopPatienceMs));
+        stalls.restart();
         ASSERT_EQ(::kill(pid_t(pill), SIGSTOP), 0);
         const QString outcome = pasteLast(*run);
         spinFor(500);
+        measured("with the pill stopped before the paste");
         EXPECT_TRUE(outcome.startsWith(QStringLiteral("fallback (how=clipboard-only"))) << outcome.toStdString();
         EXPECT_TRUE(target.text().isEmpty()) << "typed: " << target.text().toStdString();
         ASSERT_EQ(::kill(pid_t(pill), SIGCONT), 0);
@@ -1213,7 +1230,7 @@ TEST_F(MutterPortalPaste, AStoppedPillHoldsNothingUpAndNothingLandsTwice)
         EXPECT_TRUE(target.text().isEmpty()) << "landed once the pill went on: " << target.text().toStdString();
         EXPECT_TRUE(clipboardHolds(users)) << "the user's copy was overwritten";
     }
-    std::cerr << "Vocelle's window waited at most " << stalls.longestMs() << " ms with the pill stopped" << std::endl;
+    std::cerr << "Vocelle's window waited at most " << longest << " ms with the pill stopped" << std::endl;
 }
 
 // Typed text on mutter, as GNOME on Wayland types every dictation: keys of

@@ -19,8 +19,10 @@ public:
     // Whether it found the application on the accessibility bus (it looks
     // for a few seconds).
     bool watching() const;
-    // The longest wait for an answer so far, in milliseconds.
+    // The longest wait for an answer since the start or the last
+    // restart(), in milliseconds.
     qint64 longestMs() const { return longest_; }
+    void restart() { longest_ = 0; }
 
 private:
     void run(qint64 pid);
