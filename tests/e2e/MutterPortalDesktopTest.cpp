@@ -1233,6 +1233,46 @@ TEST_F(MutterPortalPaste, AStoppedPillHoldsNothingUpAndNothingLandsTwice)
     std::cerr << "Vocelle's window waited at most " << longest << " ms with the pill stopped" << std::endl;
 }
 
+// Another program on the accessibility bus has stopped answering (a
+// frozen one): the window in front is still found, and the text pasted and
+// seen, once. How long the paste took and the longest wait of Vocelle's
+// window are printed.
+TEST_F(MutterPortalPaste, AFrozenProgramElsewhereHoldsNothingUp)
+{
+    const QString text = QStringLiteral("hello there");
+    const std::unique_ptr<EndToEndRun> run = start(text);
+    if (HasFailure())
+        return;
+    DesktopTarget frozen;
+    ASSERT_TRUE(frozen.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == frozen.pid(); }, desktopPatienceMs));
+    StallProbe stalls(run->pid());
+    ASSERT_TRUE(stalls.watching()) << "Vocelle is not on the accessibility bus";
+    // Once with every program answering, for comparison, then with one
+    // stopped.
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "a program stopped" : "every program answering");
+        DesktopTarget target;
+        ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); },
+                              desktopPatienceMs));
+        if (stopped)
+            ASSERT_EQ(::kill(pid_t(frozen.pid()), SIGSTOP), 0);
+        stalls.restart();
+        const QString outcome = pasteLast(*run);
+        spinFor(500);
+        const qint64 longest = stalls.longestMs();
+        if (stopped)
+            ASSERT_EQ(::kill(pid_t(frozen.pid()), SIGCONT), 0);
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("pasted, confirmed"))) << outcome.toStdString();
+        EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+        spinFor(300);
+        EXPECT_EQ(target.text(), text) << "once";
+        std::cerr << (stopped ? "a program stopped: " : "every program answering: ") << outcome.toStdString()
+                  << "; Vocelle's window waited at most " << longest << " ms" << std::endl;
+    }
+}
+
 // Typed text on mutter, as GNOME on Wayland types every dictation: keys of
 // the test's own remote desktop session, allowed in GNOME's dialog, into
 // windows that rewrite what they are given, send on a button next in the
