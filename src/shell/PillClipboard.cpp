@@ -91,9 +91,10 @@ quint64 PillClipboard::write(const QList<Item>& items)
     auto* watcher = new QDBusPendingCallWatcher(call, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, token = token_](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        // No answer in time tells nothing of what became of it.
         const QDBusPendingReply<bool> reply = *w;
         if (token == token_ && hold_ == Hold::asked)
-            hold_ = !reply.isError() && reply.value() ? Hold::held : Hold::lost;
+            hold_ = reply.isError() ? Hold::none : reply.value() ? Hold::held : Hold::lost;
     });
     return token_;
 }

@@ -8,8 +8,11 @@
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
+#include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
 #include "platform/WaylandPaste.h"
+#include "platform/portal/DesktopPortal.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "platform/wayland/KWinActiveWindow.h"
 #include "platform/wayland/WaylandClipboard.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -376,25 +379,20 @@ TEST(SwayXwayland, PasteIntoXTerminalsLandsOnce)
     }
 }
 
-// Pastes that nothing reads back on sway: Chromium off the accessibility
-// bus, foot, xterm on sway's X server. Each target fetches the text (its
-// process, or Xwayland for the X client, holds the pipe): the user's own
-// copy, text and image byte for byte, is on the clipboard again two
-// seconds later, as after a confirmed paste.
-TEST(SwayClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
+// Into each target, seen to fetch the text from the clipboard (its process,
+// or the X server it is a client of, holds the pipe) but not read back:
+// the user's own copy (a text and an image, offered by another client) is
+// on the clipboard again two seconds later, byte for byte, as after a
+// confirmed paste.
+struct FetchingTarget {
+    const char* name;
+    std::function<bool(DesktopTarget&)> start;
+};
+
+void expectTheUsersCopyBack(const QString& display, const QList<FetchingTarget>& targets,
+                            const std::function<std::optional<RunningApp>()>& frontmost,
+                            const Paster::Services& services)
 {
-    REQUIRE_DESKTOP();
-    QString missing;
-    ASSERT_TRUE(havePrograms({QStringLiteral("chromium"), QStringLiteral("foot"), QStringLiteral("xterm"),
-                              QStringLiteral("Xwayland")},
-                             &missing))
-        << missing.toStdString() << " is missing: run scripts/setup";
-    SwaySession sway({}, true);
-    QString why;
-    ASSERT_TRUE(sway.start(&why)) << why.toStdString();
-    ScopedEnvironment environment(sway.clientEnvironment());
-    WaylandPaste paste(sway.display());
-    const Paster::Services services = paste.services();
     QImage image(4, 3, QImage::Format_ARGB32);
     image.fill(QColor(200, 30, 40));
     QByteArray png;
@@ -404,39 +402,92 @@ TEST(SwayClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
     const Clipboard::Item users {{QStringLiteral("text/plain"), QByteArray("the user's own copy")},
                                  {QStringLiteral("image/png"), png}};
     const QString line = QStringLiteral("hello there");
-    const QString field = QStringLiteral(
-        "<!doctype html><html><body><input id=f><script>const f = document.getElementById('f');"
-        "const r = () => console.log('text ' + JSON.stringify([f.value]));"
-        "f.addEventListener('input', r); f.focus(); r();</script></body></html>");
-    struct Case {
-        const char* name;
-        std::function<bool(DesktopTarget&)> start;
-    };
-    const Case cases[] = {
-        {"Chromium off the accessibility bus",
-         [&](DesktopTarget& t) { return t.startChromium(field, false) && t.waitForText(QString()); }},
-        {"foot", [](DesktopTarget& t) { return t.startFoot(); }},
-        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const FetchingTarget& t : targets) {
+        SCOPED_TRACE(t.name);
         DesktopTarget target;
-        ASSERT_TRUE(c.start(target));
-        ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs));
-        WaylandCopy copied(sway.display(), users);
+        ASSERT_TRUE(t.start(target));
+        std::optional<RunningApp> front;
+        ASSERT_TRUE(spinUntil([&] { return (front = frontmost()) && front->pid == target.pid(); }, desktopPatienceMs));
+        WaylandCopy copied(display, users);
         ASSERT_TRUE(copied.offered());
-        const std::optional<RunningApp> front = paste.windows.frontmostApp();
-        ASSERT_TRUE(front && front->pid == target.pid());
         const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, services));
         EXPECT_EQ(out.result, Paster::Result::unconfirmed) << Paster::describe(out.result).toStdString();
         EXPECT_FALSE(out.keptOnClipboard);
         EXPECT_TRUE(target.waitForText(line)) << target.text().toStdString();
         spinFor(2000);
-        const QList<Clipboard::Item> now = waylandClipboard(sway.display()).value_or(QList<Clipboard::Item> {});
+        const QList<Clipboard::Item> now = waylandClipboard(display).value_or(QList<Clipboard::Item> {});
         ASSERT_EQ(now.size(), 1) << "nothing on the clipboard";
         EXPECT_TRUE(now.first().contains(users.at(0))) << "the user's text is not back";
         EXPECT_TRUE(now.first().contains(users.at(1))) << "the user's image is not back";
     }
+}
+
+// Chromium off the accessibility bus, foot and xterm (on the compositor's
+// X server).
+QList<FetchingTarget> fetchingTargets()
+{
+    static const QString field = QStringLiteral(
+        "<!doctype html><html><body><input id=f><script>const f = document.getElementById('f');"
+        "const r = () => console.log('text ' + JSON.stringify([f.value]));"
+        "f.addEventListener('input', r); f.focus(); r();</script></body></html>");
+    return {
+        {"Chromium off the accessibility bus",
+         [](DesktopTarget& t) { return t.startChromium(field, false) && t.waitForText(QString()); }},
+        {"foot", [](DesktopTarget& t) { return t.startFoot(); }},
+        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }},
+    };
+}
+
+bool haveFetchingTargets()
+{
+    QString missing;
+    const bool have = havePrograms({QStringLiteral("chromium"), QStringLiteral("foot"), QStringLiteral("xterm"),
+                                    QStringLiteral("Xwayland")},
+                                   &missing);
+    EXPECT_TRUE(have) << missing.toStdString() << " is missing: run scripts/setup";
+    return have;
+}
+
+TEST(SwayClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
+{
+    REQUIRE_DESKTOP();
+    if (!haveFetchingTargets())
+        return;
+    SwaySession sway({}, true);
+    QString why;
+    ASSERT_TRUE(sway.start(&why)) << why.toStdString();
+    ScopedEnvironment environment(sway.clientEnvironment());
+    WaylandPaste paste(sway.display());
+    expectTheUsersCopyBack(sway.display(), fetchingTargets(), [&] { return paste.windows.frontmostApp(); },
+                           paste.services());
+}
+
+// The same on KWin, as the app meets it there: keys through the portal's
+// remote desktop session, the window in front from KWin's script.
+TEST(KWinClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
+{
+    REQUIRE_DESKTOP();
+    if (!haveFetchingTargets())
+        return;
+    KWinSession kwin(true, true);
+    QString why;
+    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+    LauncherEntry entry;
+    QList<QPair<QString, QString>> clientEnvironment = kwin.clientEnvironment();
+    ASSERT_TRUE(entry.addTo(&clientEnvironment));
+    ScopedEnvironment environment(clientEnvironment);
+    PortalSession portal;
+    ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment, DesktopPortal::remoteDesktopInterface(), &why))
+        << why.toStdString();
+    ASSERT_TRUE(portal.authorizeRemoteDesktop({QString(), QStringLiteral(VOCELLE_APP_ID)}, &why)) << why.toStdString();
+    RemoteDesktopKeyEvents keys {QString()};
+    keys.start();
+    ASSERT_TRUE(spinUntil([&] { return keys.state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
+    ASSERT_TRUE(keys.available()) << portal.log().toStdString();
+    WaylandPaste paste(kwin.display());
+    ASSERT_TRUE(paste.windows.followKWin());
+    expectTheUsersCopyBack(kwin.display(), fetchingTargets(), [&] { return paste.windows.frontmostApp(); },
+                           paste.services(&keys));
 }
 
 class KWinPlatform : public ::testing::Test {
