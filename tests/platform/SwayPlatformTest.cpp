@@ -422,20 +422,15 @@ void expectTheUsersCopyBack(const QString& display, const QList<FetchingTarget>&
     }
 }
 
-// Chromium off the accessibility bus, foot and xterm (on the compositor's
-// X server).
-QList<FetchingTarget> fetchingTargets()
+// Chromium off the accessibility bus.
+FetchingTarget chromiumOffTheBus()
 {
     static const QString field = QStringLiteral(
         "<!doctype html><html><body><input id=f><script>const f = document.getElementById('f');"
         "const r = () => console.log('text ' + JSON.stringify([f.value]));"
         "f.addEventListener('input', r); f.focus(); r();</script></body></html>");
-    return {
-        {"Chromium off the accessibility bus",
-         [](DesktopTarget& t) { return t.startChromium(field, false) && t.waitForText(QString()); }},
-        {"foot", [](DesktopTarget& t) { return t.startFoot(); }},
-        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }},
-    };
+    return {"Chromium off the accessibility bus",
+            [](DesktopTarget& t) { return t.startChromium(field, false) && t.waitForText(QString()); }};
 }
 
 bool haveFetchingTargets()
@@ -458,18 +453,24 @@ TEST(SwayClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
     ASSERT_TRUE(sway.start(&why)) << why.toStdString();
     ScopedEnvironment environment(sway.clientEnvironment());
     WaylandPaste paste(sway.display());
-    expectTheUsersCopyBack(sway.display(), fetchingTargets(), [&] { return paste.windows.frontmostApp(); },
+    const QList<FetchingTarget> targets {
+        chromiumOffTheBus(),
+        {"foot", [](DesktopTarget& t) { return t.startFoot(); }},
+        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }},
+    };
+    expectTheUsersCopyBack(sway.display(), targets, [&] { return paste.windows.frontmostApp(); },
                            paste.services());
 }
 
-// The same on KWin, as the app meets it there: keys through the portal's
-// remote desktop session, the window in front from KWin's script.
+// The same on KWin (Chromium, and a GTK window off the accessibility bus),
+// as the app meets it there: keys through the portal's remote desktop
+// session, the window in front from KWin's script.
 TEST(KWinClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
 {
     REQUIRE_DESKTOP();
     if (!haveFetchingTargets())
         return;
-    KWinSession kwin(true, true);
+    KWinSession kwin(true);
     QString why;
     ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
     LauncherEntry entry;
@@ -486,7 +487,15 @@ TEST(KWinClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
     ASSERT_TRUE(keys.available()) << portal.log().toStdString();
     WaylandPaste paste(kwin.display());
     ASSERT_TRUE(paste.windows.followKWin());
-    expectTheUsersCopyBack(kwin.display(), fetchingTargets(), [&] { return paste.windows.frontmostApp(); },
+    const QList<FetchingTarget> targets {
+        chromiumOffTheBus(),
+        {"a GTK window off the accessibility bus",
+         [](DesktopTarget& t) {
+             ScopedEnvironment offTheBus({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+             return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")});
+         }},
+    };
+    expectTheUsersCopyBack(kwin.display(), targets, [&] { return paste.windows.frontmostApp(); },
                            paste.services(&keys));
 }
 
