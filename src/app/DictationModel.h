@@ -281,8 +281,10 @@ public:
     Q_INVOKABLE void cancel();
     void finish(const QString& message);
     // Ends a session whose text went in; `note` is flashed in place of
-    // "Ready" when given.
-    void hideAfterInsert(const QString& note = QString());
+    // "Ready" when given, on the pill too where `onPill`.
+    void hideAfterInsert(const QString& note = QString(), bool onPill = false);
+    // What is said of a text that went in and stays on the clipboard.
+    static QString keptOnClipboardNote();
     Q_INVOKABLE void dismissPasteFallback();
     Q_INVOKABLE void dismissLearnPrompt();
     Q_INVOKABLE void setInputDevice(const QString& uid);
@@ -555,6 +557,8 @@ private:
     void beginAsk();
     void openAskChat(const QString& instruction, const QString& selection, const QString& answer);
     void flashStatus(const QString& message);
+    // The same, shown on the pill for as long.
+    void flashOnPill(const QString& message);
     void reclean(std::optional<QString> id, const QString& source, const QString& mode, bool updateLatest);
     // A re-clean asked for while a dictation was being processed, with the
     // settings of that moment; it runs once the processing is over.

@@ -147,7 +147,10 @@ void DictationModel::endAndProcessAsk()
             self->openAskChat(instruction, selection, *answer);
             co_return;
         }
-        self->hideAfterInsert();
+        if (outcome.keptOnClipboard)
+            self->hideAfterInsert(keptOnClipboardNote(), true);
+        else
+            self->hideAfterInsert();
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
     }(QPointer<DictationModel>(this), noSpeech, std::move(take), selection, target, cancelled, engine());
 }

@@ -71,6 +71,24 @@ void DictationModel::flashStatus(const QString& message)
     }(QPointer<DictationModel>(this), message);
 }
 
+void DictationModel::flashOnPill(const QString& message)
+{
+    flashStatus(message);
+    services_.shell->showHud();
+    [](QPointer<DictationModel> self, QString message) -> QCoro::Task<> {
+        QCoro::Task<> wait = self->services_.sleep(flashMs);
+        co_await std::move(wait);
+        if (self && !self->isRecording_ && !self->busy_ && !self->pasteFallbackText_ && !self->learnPrompt_
+            && (self->status_ == message || self->status_ == self->restingStatus()))
+            self->services_.shell->hideHud();
+    }(QPointer<DictationModel>(this), message);
+}
+
+QString DictationModel::keptOnClipboardNote()
+{
+    return QStringLiteral("Inserted — also on the clipboard");
+}
+
 void DictationModel::pasteLastDictation()
 {
     if (isRecording_ || busy_)
@@ -107,7 +125,10 @@ void DictationModel::pasteLastDictation()
             co_return;
         }
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
-        self->flashStatus(QStringLiteral("Pasted your last dictation"));
+        if (outcome.keptOnClipboard)
+            self->flashOnPill(keptOnClipboardNote());
+        else
+            self->flashStatus(QStringLiteral("Pasted your last dictation"));
     }(QPointer<DictationModel>(this), text, target, frontIsTarget);
 }
 
@@ -130,16 +151,7 @@ void DictationModel::flipStyle()
     A11yAnnounce::say(QStringLiteral("Cleanup style: ") + name, false);
     if (isRecording_ || busy_ || pasteFallbackText_)
         return;
-    const QString message = QStringLiteral("Style: ") + name;
-    flashStatus(message);
-    services_.shell->showHud();
-    [](QPointer<DictationModel> self, QString message) -> QCoro::Task<> {
-        QCoro::Task<> wait = self->services_.sleep(flashMs);
-        co_await std::move(wait);
-        if (self && !self->isRecording_ && !self->busy_ && !self->pasteFallbackText_
-            && (self->status_ == message || self->status_ == self->restingStatus()))
-            self->services_.shell->hideHud();
-    }(QPointer<DictationModel>(this), message);
+    flashOnPill(QStringLiteral("Style: ") + name);
 }
 
 void DictationModel::recleanHistory(const HistoryEntry& entry, const QString& mode)

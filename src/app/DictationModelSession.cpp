@@ -761,7 +761,10 @@ void DictationModel::endAndProcess()
         }
         if (!ours)
             co_return;
-        m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
+        if (pasted.keptOnClipboard)
+            m.hideAfterInsert(keptOnClipboardNote(), true);
+        else
+            m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
         if (untranslated)
             A11yAnnounce::say(QStringLiteral("Not translated"), false);
@@ -824,18 +827,22 @@ void DictationModel::finish(const QString& message)
     });
 }
 
-void DictationModel::hideAfterInsert(const QString& note)
+void DictationModel::hideAfterInsert(const QString& note, bool onPill)
 {
     setBusy(false);
     setSession(SessionKind::idle);
     setPartial(QString());
     endTake();
     cancelReset();
-    services_.shell->hideHud();
-    if (!note.isEmpty())
-        flashStatus(note);
-    else if (!isRecording_)
-        setStatus(restingStatus());
+    if (onPill && !note.isEmpty()) {
+        flashOnPill(note);
+    } else {
+        services_.shell->hideHud();
+        if (!note.isEmpty())
+            flashStatus(note);
+        else if (!isRecording_)
+            setStatus(restingStatus());
+    }
     // After the insertion is announced.
     if (!heldFallbacks_.isEmpty())
         post([this] { offerHeldFallback(); });

@@ -49,7 +49,7 @@ QCoro::Task<InsertionServices::PasteOutcome> DesktopInsertion::paste(QString tex
 {
     QCoro::Task<Paster::Outcome> task = Paster::paste(std::move(text), std::move(target), m_services);
     const Paster::Outcome out = co_await std::move(task);
-    PasteOutcome result {out.how, std::nullopt, out.late};
+    PasteOutcome result {out.how, std::nullopt, out.late, out.keptOnClipboard};
     if (out.learn)
         result.learn = toSession(*out.learn);
     co_return result;

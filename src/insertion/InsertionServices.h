@@ -29,11 +29,13 @@ public:
     };
 
     // How an insertion landed: "system-events", "ax" or "clipboard-only".
-    // A "clipboard-only" paste the target may still take carries `late`.
+    // A "clipboard-only" paste the target may still take carries `late`;
+    // one that went in and stays on the clipboard as well, `keptOnClipboard`.
     struct PasteOutcome {
         QString how;
         std::optional<LearnContext> learn;
         std::shared_ptr<LateLanding> late;
+        bool keptOnClipboard = false;
     };
 
     // Watches one field after an insertion and reports the user's edit once.

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/KeyEvents.h"
 #include "platform/WindowSystem.h"
+#include "platform/portal/PortalHotKeyService.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
@@ -34,6 +35,9 @@ constexpr auto kSpareKeysHold = 150ms;
 // A failed paste is watched this long for a target that takes it late.
 constexpr qint64 kLateWatchMs = 10000;
 constexpr auto kLatePoll = 100ms;
+// A target seen to take the text off the clipboard gets this long to ask
+// for all it wants of it before the user's own content comes back.
+constexpr auto kTakeSettles = 300ms;
 // How long typed text gets to show in the field (plus a moment a character).
 constexpr qint64 kTypedCheckMs = 2000;
 // Typed text goes out this many characters at a time, the focus checked
@@ -181,6 +185,10 @@ Services desktop()
     Services s {&Desktop::windowSystem(), &Desktop::keyEvents(), &Desktop::accessibility(), &Desktop::clipboard(), {}};
     if (!Desktop::clipboardSettableInBackground())
         s.offer = [](const QString& text) { return Desktop::copyText(text); };
+    s.shortcutHeld = [] {
+        const PortalHotKeyService* shortcuts = PortalHotKeyService::active();
+        return shortcuts && shortcuts->held();
+    };
     return s;
 }
 
@@ -257,17 +265,19 @@ Chord pasteChord(const std::optional<RunningApp>& app)
     return Chord::controlV;
 }
 
-QCoro::Task<QList<Clipboard::Item>> snapshot(Clipboard& clipboard, Clipboard::Selection which)
+QCoro::Task<std::optional<QList<Clipboard::Item>>> snapshot(Clipboard& clipboard, Clipboard::Selection which)
 {
     return clipboard.snapshot(which);
 }
 
-void restore(Clipboard& clipboard, const QList<Clipboard::Item>& items, quint64 ifUnchangedSince)
+bool restore(Clipboard& clipboard, const QList<Clipboard::Item>& items, quint64 ifUnchangedSince)
 {
     // The user's own content goes back as it was, unmarked: a clipboard
     // manager keeps it as it would have before.
-    if (clipboard.unchangedSince(ifUnchangedSince))
-        clipboard.write(items);
+    if (!clipboard.unchangedSince(ifUnchangedSince))
+        return false;
+    clipboard.write(items);
+    return true;
 }
 
 Clipboard::Item transientText(const QString& text)
@@ -415,7 +425,7 @@ struct LateWatch {
     std::optional<QString> before;
     QString text;
     std::optional<quint64> token;
-    QList<Clipboard::Item> saved;
+    std::optional<QList<Clipboard::Item>> saved;
 };
 
 // Watches an insertion that had not arrived by the end of the check: once
@@ -446,10 +456,10 @@ QCoro::Task<> watchForLateLanding(std::weak_ptr<LateLanding> late, Services s, L
         }
         if (!arrived)
             continue;
-        // Seen in the field: the user's clipboard comes back, as after any
-        // confirmed paste.
-        if (readable && w.token)
-            restore(*s.clipboard, w.saved, *w.token);
+        // Seen in the field, or seen taken by the target: the user's
+        // clipboard comes back, as after any confirmed paste.
+        if (w.token && w.saved && (readable || (into && s.clipboard->seenFetchedBy(*w.token, *into))))
+            restore(*s.clipboard, *w.saved, *w.token);
         finished({QStringLiteral("system-events"), std::nullopt, Result::landedLate}, into, pasteClock,
                  readable ? "seen in the field" : "taken, not verifiable");
         if (const std::shared_ptr<LateLanding> handle = late.lock())
@@ -640,11 +650,12 @@ QCoro::Task<Untaken> whenUntaken(Services s, std::optional<RunningApp> into, QSt
     co_return out;
 }
 
-QCoro::Task<> modifiersReleased(KeyEvents& keys)
+QCoro::Task<> modifiersReleased(Services s)
 {
     QElapsedTimer waited;
     waited.start();
-    while (keys.modifiersHeld() && waited.elapsed() < kModifiersWaitMs) {
+    const auto held = [&s] { return s.keys->modifiersHeld() || (s.shortcutHeld && s.shortcutHeld()); };
+    while (held() && waited.elapsed() < kModifiersWaitMs) {
         auto pause = QCoro::sleepFor(kModifiersPoll);
         co_await pause;
     }
@@ -669,7 +680,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
                            "no key events");
     }
-    QCoro::Task<> released = modifiersReleased(*s.keys);
+    QCoro::Task<> released = modifiersReleased(s);
     co_await std::move(released);
     if (s.keys->typesInsteadOfPasting()) {
         QCoro::Task<Outcome> typing = typeInto(text, into, s, clock);
@@ -688,12 +699,14 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // character and paste nothing.
     if (chord == Chord::controlV && into && s.windows->runsTerminal(*into))
         chord = Chord::shiftInsert;
-    QCoro::Task<QList<Clipboard::Item>> reading = snapshot(clipboard);
-    QList<Clipboard::Item> saved;
+    // What could not be read is not put back (nor taken for nothing).
+    QCoro::Task<std::optional<QList<Clipboard::Item>>> reading = snapshot(clipboard);
+    std::optional<QList<Clipboard::Item>> saved;
     saved = co_await std::move(reading);
-    QList<Clipboard::Item> savedSelection;
+    std::optional<QList<Clipboard::Item>> savedSelection;
     if (chord == Chord::shiftInsert) {
-        QCoro::Task<QList<Clipboard::Item>> readingSelection = snapshot(clipboard, Clipboard::Selection::primary);
+        QCoro::Task<std::optional<QList<Clipboard::Item>>> readingSelection
+            = snapshot(clipboard, Clipboard::Selection::primary);
         savedSelection = co_await std::move(readingSelection);
     }
 
@@ -735,7 +748,13 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     QCoro::Task<> settling = clipboard.settle(token);
     co_await std::move(settling);
     // A clipboard that did not take it would paste what was there before:
-    // the text is typed instead, with the typed text's own checks.
+    // the text is typed instead, with the typed text's own checks. One that
+    // has not said (its process has stopped) gets no keys at all: the text
+    // is left to copy.
+    if (!clipboard.holds(token) && !clipboard.answered(token)) {
+        co_return finished({QStringLiteral("clipboard-only"), std::nullopt, Result::fallback}, into, clock,
+                           "the clipboard did not answer");
+    }
     if (!clipboard.holds(token)) {
         QCoro::Task<Outcome> typing = typeInto(words, into, s, clock);
         Outcome typed;
@@ -743,13 +762,17 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         co_return typed;
     }
     const bool selectionOffered = stillFront && chord == Chord::shiftInsert && clipboard.offerSelection(text);
-    // Once the text is in, the user's own selection comes back: the text
-    // stays on offer only where it did not land.
-    const auto inserted = [&](Outcome out, const char* why = nullptr) {
-        if (selectionOffered)
-            clipboard.restoreSelection(savedSelection);
-        if (out.result != Result::unconfirmed && out.result != Result::typed)
-            restore(clipboard, saved, token);
+    // Once the text is in, the user's own selection comes back, and so does
+    // the clipboard where the paste was seen to land, or where nothing can
+    // show it and the target was seen to take the text: the text stays on
+    // offer where nothing showed that, or the field shows only part of it.
+    const auto takenSeen = [&clipboard, token, into] { return into && clipboard.seenFetchedBy(token, *into); };
+    const auto inserted = [&](Outcome out, const char* why = nullptr, bool taken = false) {
+        if (selectionOffered && savedSelection)
+            clipboard.restoreSelection(*savedSelection);
+        const bool seen = out.result != Result::unconfirmed && out.result != Result::typed;
+        const bool restored = saved && (seen || taken) && restore(clipboard, *saved, token);
+        out.keptOnClipboard = !restored && clipboard.unchangedSince(token);
         out.learn = unspaced(out.learn, text, words);
         return finished(out, into, clock, why);
     };
@@ -772,7 +795,12 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         // the paste are not missed.
         const AccessibleRef checked = axAllowed ? element : AccessibleRef {};
         ChangeWatch changes(access, checked);
-        if (inSet(commandKeyPressBundleIDs(), into)) {
+        // Asked again right before the keys: another window may have come
+        // in front while the clipboard took the text.
+        const std::optional<RunningApp> front = s.windows->frontmostApp();
+        if (pidOf(front) != pidOf(into)) {
+            why = notInFront(front);
+        } else if (inSet(commandKeyPressBundleIDs(), into)) {
             QCoro::Task<bool> pressing = postCommandVKeyPress(*s.keys, chord);
             posted = co_await std::move(pressing);
         } else {
@@ -790,20 +818,33 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
                 std::optional<LearnContext> learn;
                 if (element)
                     learn = webLearnContext(access, element, text);
-                co_return inserted({QStringLiteral("system-events"), learn, Result::unconfirmed});
+                // A field that shows only part of it keeps it on offer.
+                const bool fetched = takenSeen() && (!checked || !exposesValue(access, checked));
+                if (fetched) {
+                    auto settling = QCoro::sleepFor(kTakeSettles);
+                    co_await settling;
+                }
+                co_return inserted({QStringLiteral("system-events"), learn, Result::unconfirmed}, nullptr, fetched);
             }
             if (taken()) {
                 why = "the field did not change";
             } else {
-                QCoro::Task<Untaken> following = whenUntaken(s, into, text, element != nullptr, taken);
-                const Untaken untaken = co_await std::move(following);
+                QCoro::Task<bool> answering = clipboard.responsive();
+                const bool handsOut = co_await std::move(answering);
+                // The target may be waiting on the process of ours that
+                // holds the clipboard, and take the text once it answers.
+                Untaken untaken {true, false, "the clipboard's process is not answering"};
+                if (handsOut) {
+                    QCoro::Task<Untaken> following = whenUntaken(s, into, text, element != nullptr, taken);
+                    untaken = co_await std::move(following);
+                }
                 if (untaken.typed)
                     co_return inserted({QStringLiteral("system-events"), std::nullopt, Result::typed},
                                        "no paste chord works here");
                 busy = untaken.busy;
                 why = untaken.why;
             }
-        } else {
+        } else if (!why) {
             why = "keys could not be posted";
         }
     }

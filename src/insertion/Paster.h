@@ -45,6 +45,10 @@ struct Outcome {
     // A failed paste that is still on offer: told when the target takes
     // it after all (watched while held).
     std::shared_ptr<LateLanding> late;
+    // The text went in and stays on the clipboard as well: nothing showed
+    // that the target took it from there, or what the user had on it could
+    // not be read to put back.
+    bool keptOnClipboard = false;
 };
 
 enum class Evidence { landed, notLanded, unconfirmed };
@@ -59,6 +63,10 @@ struct Services {
     // (GNOME on Wayland), how a text left for the user gets onto the
     // clipboard all the same; empty: a write of `clipboard`.
     std::function<bool(const QString&)> offer;
+    // Whether the keys of a shortcut of ours are down, where `keys` cannot
+    // tell which keys the user holds (the desktop portal holds the
+    // shortcuts): keys wait for their release as for held modifiers.
+    std::function<bool()> shortcutHeld;
 };
 Services desktop();
 
@@ -94,12 +102,13 @@ inline constexpr int verificationWaitsMs[] = {20, 40, 80, 120, 200, 300, 400, 30
 
 QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Services services = desktop());
 
-// The user's content, read off the main thread (see Clipboard::snapshot).
-QCoro::Task<QList<Clipboard::Item>> snapshot(Clipboard& clipboard,
-                                             Clipboard::Selection which = Clipboard::Selection::clipboard);
+// The user's content, read off the main thread (see Clipboard::snapshot);
+// none when it could not be read.
+QCoro::Task<std::optional<QList<Clipboard::Item>>> snapshot(
+    Clipboard& clipboard, Clipboard::Selection which = Clipboard::Selection::clipboard);
 // Puts the user's content back as it was, unless someone has changed the
-// clipboard since the write with that token.
-void restore(Clipboard& clipboard, const QList<Clipboard::Item>& items, quint64 ifUnchangedSince);
+// clipboard since the write with that token; whether it did.
+bool restore(Clipboard& clipboard, const QList<Clipboard::Item>& items, quint64 ifUnchangedSince);
 
 // The paste chord with no pauses; false when no key could be posted.
 bool postCommandV(KeyEvents& keys, Chord chord = Chord::controlV);

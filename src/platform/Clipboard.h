@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 #include "platform/RunningApp.h"
 
 // The system clipboard, as items of (MIME type, data) pairs.
@@ -22,8 +24,10 @@ public:
     // Copies of every item on it with every format that came whole: a
     // format its owner refuses, or does not hand over in full in time, is
     // left out. Read off the main thread, which keeps turning meanwhile: an
-    // owner that never answers holds nothing else up.
-    virtual QCoro::Task<QList<Item>> snapshot(Selection which = Selection::clipboard) = 0;
+    // owner that never answers holds nothing else up. None when there is
+    // content but none of it could be read (its owner did not answer):
+    // that is no empty clipboard.
+    virtual QCoro::Task<std::optional<QList<Item>>> snapshot(Selection which = Selection::clipboard) = 0;
 
     // Replaces the content with the items (nothing: empties the clipboard).
     // Returns a token that unchangedSince() compares against.
@@ -35,6 +39,20 @@ public:
     // Whether the desktop's clipboard really took the content of the write
     // with this token (a compositor may refuse it without a word).
     virtual bool holds(quint64 token) { return unchangedSince(token); }
+
+    // Whether the desktop's clipboard has said whether it took the content
+    // of the write with this token: a clipboard held by another process of
+    // ours says so only once that process answers (and one that stopped
+    // never does).
+    virtual bool answered(quint64 token)
+    {
+        Q_UNUSED(token);
+        return true;
+    }
+
+    // Whether whoever hands our content out answers now: a paste may be
+    // waiting on a process of ours that does not, and land once it does.
+    virtual QCoro::Task<bool> responsive() { co_return true; }
 
     // Returns once the content of the write with this token is on offer
     // to other programs, where the desktop passes a new content on in
@@ -61,6 +79,16 @@ public:
     {
         Q_UNUSED(app);
         return fetchedSince(token);
+    }
+
+    // Whether the application `app` is seen to have fetched the content of
+    // the write with this token: unlike fetchedBy(), false wherever that
+    // cannot be told.
+    virtual bool seenFetchedBy(quint64 token, const RunningApp& app)
+    {
+        Q_UNUSED(token);
+        Q_UNUSED(app);
+        return false;
     }
 
     // Offers the text as the primary selection too, for as long as the

@@ -42,7 +42,7 @@ bool throughX()
 // the content of the last write of either.
 class RoutedClipboard final : public Clipboard {
 public:
-    QCoro::Task<QList<Item>> snapshot(Selection which) override { return board().snapshot(which); }
+    QCoro::Task<std::optional<QList<Item>>> snapshot(Selection which) override { return board().snapshot(which); }
     quint64 write(const QList<Item>& items) override
     {
         last_ = &board();
@@ -54,6 +54,8 @@ public:
         return token == token_ && last_ == &board() && last_->unchangedSince(inner_);
     }
     bool holds(quint64 token) override { return token == token_ && last_ == &board() && last_->holds(inner_); }
+    bool answered(quint64 token) override { return token != token_ || last_ != &board() || last_->answered(inner_); }
+    QCoro::Task<bool> responsive() override { return board().responsive(); }
     bool fetchedSince(quint64 token) override
     {
         return token != token_ || last_ != &board() || last_->fetchedSince(inner_);
@@ -61,6 +63,10 @@ public:
     bool fetchedBy(quint64 token, const RunningApp& app) override
     {
         return token != token_ || last_ != &board() || last_->fetchedBy(inner_, app);
+    }
+    bool seenFetchedBy(quint64 token, const RunningApp& app) override
+    {
+        return token == token_ && last_ == &board() && last_->seenFetchedBy(inner_, app);
     }
     bool offerSelection(const QString& text) override { return last_ == &board() && last_->offerSelection(text); }
     void restoreSelection(const QList<Item>& items) override { board().restoreSelection(items); }

@@ -48,6 +48,9 @@ public:
         if (current && serial != counted) {
             counted = serial;
             ++fetches;
+            // Once the answer is out.
+            if (told)
+                QTimer::singleShot(0, QCoreApplication::instance(), told);
         }
     }
 
@@ -63,6 +66,7 @@ public:
     quint64 serial = 0;
     quint64 counted = 0;
     int fetches = 0;
+    std::function<void()> told;
 };
 
 namespace {
@@ -145,25 +149,28 @@ QMimeData* mimeDataOf(const Clipboard::Item& item)
 
 } // namespace
 
-QCoro::Task<QList<Clipboard::Item>> QtClipboard::snapshot(Selection which)
+QCoro::Task<std::optional<QList<Clipboard::Item>>> QtClipboard::snapshot(Selection which)
 {
     QClipboard* board = QGuiApplication::clipboard();
     const QClipboard::Mode mode = modeOf(which);
     if (mode == QClipboard::Selection && !board->supportsSelection())
-        co_return {};
-    Item item;
+        co_return QList<Item> {};
+    std::optional<Item> item;
     const bool ours = mode == QClipboard::Selection ? board->ownsSelection() : board->ownsClipboard();
     if (ours || !onX11()) {
         item = localContent(mode);
     } else {
         // Qt would wait for another client's answers on this thread, one
         // format after another.
-        const QFuture<Item> read = m_reader.submit<Item>([which] { return X11SelectionReader::read(which); });
+        const QFuture<std::optional<Item>> read
+            = m_reader.submit<std::optional<Item>>([which] { return X11SelectionReader::read(which); });
         item = co_await read;
     }
-    if (item.isEmpty())
-        co_return {};
-    co_return QList<Item> {item};
+    if (!item)
+        co_return std::nullopt;
+    if (item->isEmpty())
+        co_return QList<Item> {};
+    co_return QList<Item> {*item};
 }
 
 quint64 QtClipboard::write(const QList<Item>& items)
@@ -238,6 +245,12 @@ std::function<void()> QtClipboard::noteRequestor()
     return [requests] { requests->note(); };
 }
 
+void QtClipboard::onFetched(std::function<void()> told)
+{
+    if (m_requests)
+        m_requests->told = std::move(told);
+}
+
 int QtClipboard::fetches(quint64 token) const
 {
     if (token != m_token || !m_fetched || !m_requests)
@@ -251,12 +264,23 @@ bool QtClipboard::fetchedBy(quint64 token, const RunningApp& app)
         return false;
     if (token != m_token || !m_fetched || !m_requests)
         return true; // cannot be told
-    // A window of ours reads our content in the process, without a request.
+    // Another client is told by its window (a window of ours reads our
+    // content in the process, without a request).
+    if (app.pid != QCoreApplication::applicationPid() && (!clientBits() || !app.window))
+        return true;
+    return seenFetchedBy(token, app);
+}
+
+bool QtClipboard::seenFetchedBy(quint64 token, const RunningApp& app)
+{
+    if (token != m_token || !m_fetched || !m_requests || !m_fetched->load())
+        return false;
+    // Read in the process: no request.
     if (app.pid == QCoreApplication::applicationPid())
         return m_requests->answered.contains(0);
     const quint32 client = clientBits();
     if (!client || !app.window)
-        return true;
+        return false;
     const quint32 target = quint32(app.window) & client;
     return std::any_of(m_requests->answered.cbegin(), m_requests->answered.cend(),
                        [&](quint32 requestor) { return requestor && (requestor & client) == target; });

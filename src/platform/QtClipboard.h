@@ -19,11 +19,13 @@ public:
     QtClipboard();
     ~QtClipboard() override;
 
-    QCoro::Task<QList<Item>> snapshot(Selection which = Selection::clipboard) override;
+    QCoro::Task<std::optional<QList<Item>>> snapshot(Selection which = Selection::clipboard) override;
     quint64 write(const QList<Item>& items) override;
     bool unchangedSince(quint64 token) override;
     bool fetchedSince(quint64 token) override;
     bool fetchedBy(quint64 token, const RunningApp& app) override;
+    // A request of the X client whose window `app` names.
+    bool seenFetchedBy(quint64 token, const RunningApp& app) override;
     bool offerSelection(const QString& text) override;
     void restoreSelection(const QList<Item>& items) override;
     QString text() override;
@@ -32,6 +34,9 @@ public:
     // of its formats); -1 when that cannot be told (not X11, or another
     // content is there).
     int fetches(quint64 token) const;
+    // Called once a request of another X client has been answered with data
+    // of the last write (X11 only).
+    void onFetched(std::function<void()> told);
 
 private:
     // What a new content calls when it is handed out: notes who asked.

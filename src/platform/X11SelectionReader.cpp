@@ -226,14 +226,14 @@ std::optional<QByteArray> readText(Session& s, const QList<QByteArray>& names, c
 
 } // namespace
 
-Clipboard::Item read(Clipboard::Selection which, Limits limits)
+std::optional<Clipboard::Item> read(Clipboard::Selection which, Limits limits)
 {
     Session s(which, limits);
     if (!s.ok() || !s.owned())
-        return {};
+        return Clipboard::Item {};
     const std::optional<Reply> list = s.convert(s.atom("TARGETS"));
     if (!list || list->format != 32)
-        return {};
+        return std::nullopt;
     std::vector<xcb_atom_t> atoms(size_t(list->data.size()) / sizeof(xcb_atom_t));
     std::memcpy(atoms.data(), list->data.constData(), atoms.size() * sizeof(xcb_atom_t));
     const QList<QByteArray> names = s.names(atoms);
@@ -259,6 +259,9 @@ Clipboard::Item read(Clipboard::Selection which, Limits limits)
         if (reply && reply->format == 8)
             item.append({QString::fromUtf8(name), reply->data});
     }
+    // Content there was, but none of it came: no empty clipboard.
+    if (item.isEmpty() && (!seen.isEmpty() || s.hung()))
+        return std::nullopt;
     return item;
 }
 

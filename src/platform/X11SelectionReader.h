@@ -17,7 +17,8 @@ struct Limits {
 // Every target that came whole, named by its atom; the text once, as
 // "text/plain" in UTF-8. A target the owner refuses is left out; the first
 // one it leaves unanswered ends the read (an owner that stops answering
-// answers nothing after). Empty without an owner or an X server.
-Clipboard::Item read(Clipboard::Selection which, Limits limits = {});
+// answers nothing after). Empty without an owner or an X server; none when
+// an owner gave nothing of its content.
+std::optional<Clipboard::Item> read(Clipboard::Selection which, Limits limits = {});
 
 } // namespace X11SelectionReader

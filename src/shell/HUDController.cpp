@@ -52,9 +52,10 @@ void HUDController::setPanelFactory(PanelFactory factory)
     factory_ = std::move(factory);
 }
 
-void HUDController::setOffscreenPanelFactory(OffscreenPanelFactory factory)
+void HUDController::setOffscreenPanelFactory(OffscreenPanelFactory factory, OffscreenShown onShow)
 {
     offscreenFactory_ = std::move(factory);
+    offscreenShown_ = std::move(onShow);
 }
 
 bool HUDController::shown() const
@@ -240,6 +241,8 @@ void HUDController::show()
     if (layerPill_) {
         // The compositor places it: bottom centre of the output.
         layerPill_->show(panel_->size(), bottomGap);
+        if (offscreenShown_)
+            offscreenShown_(panel_, layerPill_->shown());
         return;
     }
     if (screen)
@@ -255,10 +258,13 @@ void HUDController::hide()
         xwaylandPill_->hide();
     if (!panel_)
         return;
-    if (layerPill_)
+    if (layerPill_) {
         layerPill_->hide();
-    else
+        if (offscreenShown_)
+            offscreenShown_(panel_, false);
+    } else {
         panel_->hide();
+    }
     setClickable(false);
 }
 

@@ -38,8 +38,11 @@ public:
     // Wayland compositor with layer surfaces (the pill is shown on one of
     // those instead of as a window); without it such a compositor gets the
     // ordinary window.
+    // `onShow` is told when the compositor starts or stops showing it (the
+    // window itself is never shown).
     using OffscreenPanelFactory = std::function<QQuickWindow*(QQuickRenderControl*)>;
-    void setOffscreenPanelFactory(OffscreenPanelFactory factory);
+    using OffscreenShown = std::function<void(QQuickWindow*, bool)>;
+    void setOffscreenPanelFactory(OffscreenPanelFactory factory, OffscreenShown onShow = {});
     // The reading-comfort text scale; 1 when none is given.
     void setTextScale(std::function<double()> scale);
     // The look the pill draws with, for a pill drawn by a process of its
@@ -94,6 +97,7 @@ private:
     std::function<bool()> livePreview_;
     PanelFactory factory_;
     OffscreenPanelFactory offscreenFactory_;
+    OffscreenShown offscreenShown_;
     LayerShellPill* layerPill_ = nullptr;
     XwaylandPill* xwaylandPill_ = nullptr;
     NotificationOffers* notifications_ = nullptr;

@@ -17,6 +17,7 @@
 #include <QMetaProperty>
 #include <QProcessEnvironment>
 
+#include <chrono>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -284,69 +285,85 @@ QDBusMessage XwaylandPill::viewCall(const QString& method) const
 
 namespace {
 
-// The first value of the process's answer, or `otherwise`.
-QVariant answer(const QDBusMessage& call, const QVariant& otherwise)
+// How long a copy waits for the process's answer, on the main thread.
+constexpr int kCopyWaitMs = 80;
+// How long a write the process has not answered stays on its way.
+constexpr int kHoldCallMs = 30000;
+
+QDBusPendingCall noPill()
 {
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return otherwise;
-    return reply.arguments().first();
+    return QDBusPendingCall::fromError(QDBusError(QDBusError::Disconnected, QStringLiteral("no pill")));
 }
 
 } // namespace
+
+qint64 XwaylandPill::deadlineIn(int ms)
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + ms;
+}
+
+bool XwaylandPill::beforeDeadline(qint64 deadline)
+{
+    return deadline == 0 || deadlineIn(0) <= deadline;
+}
 
 bool XwaylandPill::copy(const QString& text)
 {
     if (peer_.isEmpty())
         return false;
     QDBusMessage call = viewCall(QStringLiteral("Copy"));
-    call << text;
-    return answer(call, false).toBool();
+    call << text << deadlineIn(kCopyWaitMs);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCopyWaitMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().first().toBool();
 }
 
-quint64 XwaylandPill::holdClipboard(const QStringList& formats, const QByteArrayList& data)
+QDBusPendingCall XwaylandPill::holdClipboard(quint64 token, qint64 deadline, quint64 replacing,
+                                             const QStringList& formats, const QByteArrayList& data)
 {
     if (peer_.isEmpty())
-        return 0;
+        return noPill();
     QDBusMessage call = viewCall(QStringLiteral("HoldClipboard"));
-    call << formats << QVariant::fromValue(data);
-    return answer(call, 0).toULongLong();
+    call << qulonglong(token) << deadline << qulonglong(replacing) << formats << QVariant::fromValue(data);
+    return QDBusConnection::sessionBus().asyncCall(call, kHoldCallMs);
 }
 
-bool XwaylandPill::clipboardHeld(quint64 token)
+void XwaylandPill::ClipboardState(qulonglong token, bool held, int fetches)
 {
-    if (peer_.isEmpty())
-        return false;
-    QDBusMessage call = viewCall(QStringLiteral("ClipboardHeld"));
-    call << qulonglong(token);
-    return answer(call, false).toBool();
-}
-
-int XwaylandPill::clipboardFetches(quint64 token)
-{
-    if (peer_.isEmpty())
-        return -1;
-    QDBusMessage call = viewCall(QStringLiteral("ClipboardFetches"));
-    call << qulonglong(token);
-    return answer(call, -1).toInt();
+    if (!fromPill()) {
+        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the pill of this application"));
+        return;
+    }
+    if (clipboard_)
+        clipboard_->noteState(token, held, fetches);
 }
 
 QDBusPendingCall XwaylandPill::readClipboard(bool primary, int timeoutMs)
 {
     if (peer_.isEmpty())
-        return QDBusPendingCall::fromError(QDBusError(QDBusError::Disconnected, QStringLiteral("no pill")));
+        return noPill();
     QDBusMessage call = viewCall(QStringLiteral("ReadClipboard"));
     call << primary;
     return QDBusConnection::sessionBus().asyncCall(call, timeoutMs);
 }
 
+QDBusPendingCall XwaylandPill::ping(int timeoutMs)
+{
+    if (peer_.isEmpty())
+        return noPill();
+    return QDBusConnection::sessionBus().asyncCall(viewCall(QStringLiteral("Ping")), timeoutMs);
+}
+
+// Sent on without an answer: the process does these in the order sent,
+// after the write they go with.
 bool XwaylandPill::offerSelection(const QString& text)
 {
     if (peer_.isEmpty())
         return false;
     QDBusMessage call = viewCall(QStringLiteral("OfferSelection"));
     call << text;
-    return answer(call, false).toBool();
+    return QDBusConnection::sessionBus().send(call);
 }
 
 void XwaylandPill::restoreSelection(const QStringList& formats, const QByteArrayList& data)
@@ -355,5 +372,5 @@ void XwaylandPill::restoreSelection(const QStringList& formats, const QByteArray
         return;
     QDBusMessage call = viewCall(QStringLiteral("RestoreSelection"));
     call << formats << QVariant::fromValue(data);
-    answer(call, {});
+    QDBusConnection::sessionBus().send(call);
 }

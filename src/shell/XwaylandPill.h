@@ -54,21 +54,29 @@ public:
     bool shown() const { return shown_; }
 
     // Puts the text on the clipboard through the pill's X connection; true
-    // once its process holds it.
+    // once its process holds it. A process that does not answer at once
+    // holds the main thread no longer: it is not taken to hold it, and
+    // does not take it later.
     bool copy(const QString& text);
-    // The clipboard through the process (see PillClipboard): puts content
-    // of those formats there, and answers the process's token for it (0: it
-    // holds nothing); whether it still holds that content, and how many
-    // requests it has answered with its data (-1: it holds another); what
-    // the clipboard or the primary selection holds, read by the process
-    // (formats and their data); the text offered as the primary selection
-    // too, and the user's selection put back.
-    quint64 holdClipboard(const QStringList& formats, const QByteArrayList& data);
-    bool clipboardHeld(quint64 token);
-    int clipboardFetches(quint64 token);
+    // The clipboard through the process (see PillClipboard), none of which
+    // waits for it: puts content of those formats there under our token,
+    // only while the content of `replacing` is still there (0: whatever
+    // is) and before the monotonic `deadline` (ms; 0: whenever the process
+    // gets to it), answering whether it holds it (the process then reports
+    // what becomes of it to ClipboardState); what the clipboard or the
+    // primary selection holds, read by the process (formats and their
+    // data); the text offered as the primary selection too, and the user's
+    // selection put back; a call that tells whether the process answers.
+    QDBusPendingCall holdClipboard(quint64 token, qint64 deadline, quint64 replacing, const QStringList& formats,
+                                   const QByteArrayList& data);
     QDBusPendingCall readClipboard(bool primary, int timeoutMs);
     bool offerSelection(const QString& text);
     void restoreSelection(const QStringList& formats, const QByteArrayList& data);
+    QDBusPendingCall ping(int timeoutMs);
+    // The monotonic time `ms` from now, as a deadline for the process.
+    static qint64 deadlineIn(int ms);
+    // Whether the monotonic deadline (0: none) has not passed.
+    static bool beforeDeadline(qint64 deadline);
 
     // What the process is sent: the session's state, the pill's, and the
     // look the application draws with (theme, typeface, reading comfort),
@@ -88,6 +96,10 @@ public Q_SLOTS:
     Q_SCRIPTABLE QVariantMap Attach();
     // A button of the pill: done, cancel, copy, learn or undo.
     Q_SCRIPTABLE void Press(const QString& button);
+    // What became of the content our write with this token put on the
+    // clipboard: still held or not, and how many requests of other
+    // clients have been answered with its data.
+    Q_SCRIPTABLE void ClipboardState(qulonglong token, bool held, int fetches);
     // The look changed: sent on, as the session's state is.
     void lookChanged() { scheduleUpdate(); }
 

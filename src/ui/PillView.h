@@ -114,6 +114,11 @@ public:
     {
         // Clipboard content crosses the bus as lists of byte arrays.
         qDBusRegisterMetaType<QByteArrayList>();
+        // What becomes of the content held for the application: each
+        // request answered with its data, and the content lost to another
+        // owner, told as it happens.
+        clipboard_.onFetched([this] { report(); });
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this] { report(); });
     }
 
     void apply(const QVariantMap& state)
@@ -142,29 +147,37 @@ public Q_SLOTS:
             apply(state);
     }
 
-    Q_SCRIPTABLE bool Copy(const QString& text)
+    // Copied, unless the application has stopped waiting for it.
+    Q_SCRIPTABLE bool Copy(const QString& text, qint64 deadline)
     {
-        return fromApplication() && PillSession::copy(text);
+        return fromApplication() && XwaylandPill::beforeDeadline(deadline) && PillSession::copy(text);
     }
 
+    Q_SCRIPTABLE bool Ping() { return fromApplication(); }
+
     // The clipboard a paste takes its text from (see PillClipboard): the
-    // content put there, answered with a token for it (0: not held);
-    // whether it is still there; how many requests of other clients it
-    // has answered with data (-1: another content is there).
-    Q_SCRIPTABLE qulonglong HoldClipboard(const QStringList& formats, const QByteArrayList& data)
+    // content put there under the application's token, only while the
+    // content of `replacing` is still there (0: whatever is) and before
+    // the deadline (0: none); true once held. What becomes of it goes to
+    // the application's ClipboardState.
+    Q_SCRIPTABLE bool HoldClipboard(qulonglong token, qint64 deadline, qulonglong replacing, const QStringList& formats,
+                                    const QByteArrayList& data)
     {
-        if (!fromApplication())
-            return 0;
+        if (!fromApplication() || !XwaylandPill::beforeDeadline(deadline))
+            return false;
+        if (replacing && (replacing != held_ || !clipboard_.unchangedSince(heldToken_)))
+            return false;
         Clipboard::Item item;
         for (qsizetype i = 0; i < formats.size() && i < data.size(); ++i)
             item.append({formats.at(i), data.at(i)});
-        const quint64 token = clipboard_.write(item.isEmpty() ? QList<Clipboard::Item>() : QList<Clipboard::Item> {item});
-        return clipboard_.unchangedSince(token) ? token : 0;
+        heldToken_ = clipboard_.write(item.isEmpty() ? QList<Clipboard::Item>() : QList<Clipboard::Item> {item});
+        held_ = token;
+        if (!clipboard_.unchangedSince(heldToken_))
+            return false;
+        reported_ = {};
+        report();
+        return true;
     }
-
-    Q_SCRIPTABLE bool ClipboardHeld(qulonglong token) { return fromApplication() && clipboard_.unchangedSince(token); }
-
-    Q_SCRIPTABLE int ClipboardFetches(qulonglong token) { return fromApplication() ? clipboard_.fetches(token) : -1; }
 
     // The text offered as the primary selection as well, for as long as
     // the content held stays; the user's selection back (nothing: none).
@@ -190,12 +203,17 @@ public Q_SLOTS:
             return {};
         setDelayedReply(true);
         [](QtClipboard& board, QDBusMessage call, bool primary) -> QCoro::Task<> {
-            QCoro::Task<QList<Clipboard::Item>> reading
+            QCoro::Task<std::optional<QList<Clipboard::Item>>> reading
                 = board.snapshot(primary ? Clipboard::Selection::primary : Clipboard::Selection::clipboard);
-            const QList<Clipboard::Item> items = co_await std::move(reading);
+            const std::optional<QList<Clipboard::Item>> items = co_await std::move(reading);
+            if (!items) {
+                QDBusConnection::sessionBus().send(
+                    call.createErrorReply(QDBusError::Failed, QStringLiteral("the clipboard's owner gave nothing")));
+                co_return;
+            }
             QStringList formats;
             QByteArrayList bytes;
-            for (const auto& [format, content] : items.value(0)) {
+            for (const auto& [format, content] : items->value(0)) {
                 formats.append(format);
                 bytes.append(content);
             }
@@ -205,6 +223,27 @@ public Q_SLOTS:
     }
 
 private:
+    // Tells the application what became of the content held for it, when
+    // that changed.
+    void report()
+    {
+        if (!held_)
+            return;
+        const QPair<bool, int> now {clipboard_.unchangedSince(heldToken_), std::max(clipboard_.fetches(heldToken_), 0)};
+        if (reported_ && *reported_ == now)
+            return;
+        reported_ = now;
+        QDBusMessage call = QDBusMessage::createMethodCall(application_, XwaylandPill::objectPath(),
+                                                           QStringLiteral("app.vocelle.Vocelle.Pill"),
+                                                           QStringLiteral("ClipboardState"));
+        call << qulonglong(held_) << now.first << now.second;
+        call.setAutoStartService(false);
+        QDBusConnection::sessionBus().send(call);
+        // Lost: nothing more to tell of it.
+        if (!now.first)
+            held_ = 0;
+    }
+
     bool fromApplication()
     {
         if (message().service() == application_)
@@ -218,4 +257,9 @@ private:
     ThemeManager& theme_;
     QString application_;
     QtClipboard clipboard_;
+    // The application's token for the content held for it (0: none), ours,
+    // and what was last told of it.
+    quint64 held_ = 0;
+    quint64 heldToken_ = 0;
+    std::optional<QPair<bool, int>> reported_;
 };

@@ -35,6 +35,7 @@
 #include "ui/DictationModelSingleton.h"
 #include "ui/OpenFailuresSingleton.h"
 #include "ui/QmlModule.h"
+#include "ui/kit/QuickAccessibility.h"
 #include "ui/theme/ThemeManager.h"
 
 #include <QApplication>
@@ -335,7 +336,8 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     QObject::connect(ThemeManager::shared(), &ThemeManager::lookChanged, &shell->hud(), &HUDController::lookChanged);
     shell->hud().setPanelFactory([&engine] { return QmlModule::makeHudView(engine); });
     shell->hud().setOffscreenPanelFactory(
-        [&engine](QQuickRenderControl* control) { return QmlModule::makeOffscreenHudView(engine, control); });
+        [&engine](QQuickRenderControl* control) { return QmlModule::makeOffscreenHudView(engine, control); },
+        QuickAccessibility::setOnShow);
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
     // The desktop reports other keys for a shortcut (changed in its own

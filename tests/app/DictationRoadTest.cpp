@@ -1555,6 +1555,28 @@ TEST(DictationModel, FilesSetAsideOrUnreadableLaterAreSaid)
     EXPECT_EQ(model.readProblem(), "");
 }
 
+// A dictation that went in and stays on the clipboard too (nothing showed
+// that the application took it from there) says so, on the pill as well,
+// for a moment.
+TEST(DictationModel, AnInsertionLeftOnTheClipboardTooSaysSoOnThePill)
+{
+    Road r;
+    r.fakes.insertion->keptOnClipboard = true;
+    r.start();
+    r.stop();
+    EXPECT_EQ(r.model->status(), QString::fromUtf8("Inserted \u2014 also on the clipboard"));
+    EXPECT_TRUE(r.fakes.shell->hudShown);
+    r.wait(2.0);
+    EXPECT_EQ(r.model->status(), "Ready");
+    EXPECT_FALSE(r.fakes.shell->hudShown);
+
+    r.fakes.insertion->keptOnClipboard = false;
+    r.start();
+    r.stop();
+    EXPECT_EQ(r.model->status(), "Ready");
+    EXPECT_FALSE(r.fakes.shell->hudShown);
+}
+
 // A translation that did not come back (or did not check out) leaves the
 // words as spoken, and says so.
 TEST(DictationModel, FailedTranslationKeepsTheWordsWithANote)

@@ -273,6 +273,7 @@ struct FakeInsertion : NoInsertion {
     SessionGate gate;
     std::optional<LearnContext> learn;
     std::shared_ptr<LateLanding> late; // handed out with the next outcome
+    bool keptOnClipboard = false;      // the text stays on the clipboard too
     FakeEditWatcher* watcher = nullptr; // the newest one made
     int watchersMade = 0;
     bool watcherStopped = false;
@@ -288,7 +289,7 @@ struct FakeInsertion : NoInsertion {
         targets.append(target);
         auto passing = passGate(&gate);
         co_await passing;
-        co_return PasteOutcome {how, learn, late};
+        co_return PasteOutcome {how, learn, late, keptOnClipboard};
     }
     std::unique_ptr<EditWatcher> makeEditWatcher(const LearnContext&,
         std::function<void(const QString&, const QString&)> onCorrection) override
@@ -324,7 +325,7 @@ struct FakeShell : ShellStandIn {
     int feedChecks = 0;
     bool configured = false;
     int hudShows = 0;
-    bool hudShown = false;
+    bool hudShown = false; // shown, and not hidden since
 
     void showHud() override
     {

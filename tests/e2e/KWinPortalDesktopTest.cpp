@@ -191,8 +191,9 @@ TEST_F(KWinPortalDesktop, HoldAndTapIntoAQtWindow)
 
 // A dictation into a window whose focused control is a button, with a
 // clipboard reader running: no keys go into the button, and the text is
-// offered on the pill; a click on the pill leaves the keyboard with the
-// user's window (KWin would activate a layer surface it takes for a window).
+// offered on the pill (its Copy on show to a screen reader); a click on the
+// pill leaves the keyboard with the user's window (KWin would activate a
+// layer surface it takes for a window).
 TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheFocus)
 {
     EndToEndRun run(setup([](DesktopTarget& t) {
@@ -215,6 +216,10 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     EndToEndRun::playAndWait(speech);
     shortcut(false);
     ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from)) << transcript(run);
+    // A screen reader finds the offer's Copy on show.
+    AppUi ui(run.pid());
+    EXPECT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains(QStringLiteral("Copy")); }, 2000))
+        << "no Copy on show; buttons: " << ui.names(ATSPI_ROLE_PUSH_BUTTON).join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: fallback (how=clipboard-only"))) << transcript(run);
     EXPECT_TRUE(run.appOutput().contains(QStringLiteral("the focused control takes no text)"))) << transcript(run);
     EXPECT_EQ(run.target().text(), QString()) << "the button was pressed";

@@ -18,6 +18,7 @@
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
+#include "e2e/StallProbe.h"
 #include "fakes/AtspiTree.h"
 
 #include "platform/Accessibility.h"
@@ -37,6 +38,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -265,6 +267,17 @@ QString pasteLast(EndToEndRun& run)
         return !outcome.isEmpty();
     }, desktopPatienceMs);
     return outcome;
+}
+
+// A small image in a file, as a user copies one; its bytes.
+QByteArray writeSmallPng(const QString& path)
+{
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 40));
+    if (!image.save(path, "PNG"))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A page whose one field reports its text.
@@ -1122,6 +1135,190 @@ TEST_F(MutterPortalPaste, LandsWholeOnceAndTheUsersClipboardComesBack)
         ASSERT_TRUE(reader.startTextField({QStringLiteral("--report-clipboard")}));
         EXPECT_TRUE(spinUntil([&] { return reader.clipboard() == users; }, desktopPatienceMs))
             << "the clipboard holds \"" << reader.clipboard().toStdString() << "\"";
+    }
+}
+
+// Pastes that nothing reads back on GNOME: xterm on mutter's X server
+// (which pastes the primary selection) and a terminal. Each fetches the
+// text from the clipboard of the pill's process, which counts the read:
+// the user's own copy, text and image byte for byte, is on the clipboard
+// again two seconds later, as after a confirmed paste.
+TEST_F(MutterPortalPaste, TheUsersCopyComesBackWhereverTheTargetTookTheText)
+{
+    const QString text = QStringLiteral("hello there");
+    const std::unique_ptr<EndToEndRun> run = start(text);
+    if (HasFailure())
+        return;
+    const QString users = QStringLiteral("the user's own copy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("copied.png"));
+    const QByteArray png = writeSmallPng(image);
+    ASSERT_FALSE(png.isEmpty());
+    struct Case {
+        const char* name;
+        std::function<bool(DesktopTarget&)> start;
+    };
+    const Case cases[] = {
+        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }},
+        {"xfce4-terminal", [](DesktopTarget& t) { return t.startXfceTerminal(); }},
+    };
+    WaylandWindowSystem windows(nullptr);
+    windows.followXwayland();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopTarget copier;
+        ASSERT_TRUE(copier.startTextField({QStringLiteral("--copy"), users, QStringLiteral("--copy-png"), image,
+                                           QStringLiteral("--report-clipboard")}));
+        ASSERT_TRUE(spinUntil([&] { return copier.clipboard() == users && copier.clipboardPng() == png; },
+                              desktopPatienceMs))
+            << "the user's copy";
+        DesktopTarget target;
+        ASSERT_TRUE(c.start(target));
+        ASSERT_TRUE(spinUntil([&] {
+            const std::optional<RunningApp> front = windows.frontmostApp();
+            return front && front->pid == target.pid();
+        }, desktopPatienceMs))
+            << "the target is not known as the window in front\n" << desktop->transcript(*run);
+        const QString outcome = pasteLast(*run);
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("pasted, unconfirmed"))) << outcome.toStdString();
+        EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+        spinFor(2000);
+        DesktopTarget reader;
+        ASSERT_TRUE(reader.startTextField({QStringLiteral("--report-clipboard")}));
+        EXPECT_TRUE(spinUntil([&] { return reader.clipboard() == users; }, desktopPatienceMs))
+            << "the clipboard holds \"" << reader.clipboard().toStdString() << "\"";
+        EXPECT_EQ(reader.clipboardPng(), png) << "the user's image is not back";
+    }
+}
+
+// The pill's process stops (as a process swapped out or stopped for a
+// while does). Stopped once the target has the keys but before it asks
+// for the text: Vocelle's window answers all along, the text goes in no
+// other way meanwhile (no typing, no writing at the caret), and once the
+// process goes on the target takes the paste, once, and the user's copy
+// comes back. Stopped before a paste: no key goes out, the text is left to
+// copy, and nothing lands when the process goes on; the user's copy stays.
+// The longest wait of Vocelle's window is printed.
+TEST_F(MutterPortalPaste, AStoppedPillHoldsNothingUpAndNothingLandsTwice)
+{
+    const QString text = QStringLiteral("hello there");
+    const std::unique_ptr<EndToEndRun> run = start(text);
+    if (HasFailure())
+        return;
+    const QString users = QStringLiteral("the user's own copy");
+    DesktopTarget copier;
+    ASSERT_TRUE(copier.startTextField({QStringLiteral("--copy"), users, QStringLiteral("--report-clipboard")}));
+    ASSERT_TRUE(spinUntil([&] { return copier.clipboard() == users; }, desktopPatienceMs));
+    const qint64 pill = pillPid(run->pid());
+    ASSERT_NE(pill, 0);
+    StallProbe stalls(run->pid());
+    ASSERT_TRUE(stalls.watching()) << "Vocelle is not on the accessibility bus";
+    qint64 longest = 0;
+    const auto measured = [&](const char* while_, bool stopped = true) {
+        std::cerr << "Vocelle's window waited at most " << stalls.longestMs() << " ms " << while_ << std::endl;
+        if (stopped)
+            longest = std::max(longest, stalls.longestMs());
+    };
+    const auto clipboardHolds = [&](const QString& expected) {
+        DesktopTarget reader;
+        return reader.startTextField({QStringLiteral("--report-clipboard")})
+            && spinUntil([&] { return reader.clipboard() == expected; }, desktopPatienceMs);
+    };
+    // For comparison: the waits of a window with nothing to do, on this
+    // machine now.
+    stalls.restart();
+    spinFor(3000);
+    measured("with nothing to do", false);
+    {
+        SCOPED_TRACE("stopped while the target has the keys");
+        DesktopTarget target;
+        // The target does not ask for the text for a second and a half
+        // after the first key.
+        ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--busy-on-key"),
+                                     QStringLiteral("1500")}));
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); },
+                              desktopPatienceMs));
+        const qsizetype lines = run->appOutput().size();
+        ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
+        ASSERT_TRUE(spinUntil([&] { return target.wentBusy(); }, desktopPatienceMs)) << desktop->transcript(*run);
+        stalls.restart();
+        ASSERT_EQ(::kill(pid_t(pill), SIGSTOP), 0);
+        spinFor(4000);
+        measured("with the pill stopped after the keys");
+        const QString meanwhile = run->appOutput().mid(lines);
+        EXPECT_TRUE(target.text().isEmpty()) << "went in while the pill was stopped: " << target.text().toStdString();
+        EXPECT_FALSE(meanwhile.contains(QStringLiteral("typed"))) << meanwhile.toStdString();
+        EXPECT_TRUE(meanwhile.contains(QStringLiteral("insertion: failed (how=clipboard-only")))
+            << meanwhile.toStdString();
+        ASSERT_EQ(::kill(pid_t(pill), SIGCONT), 0);
+        stalls.restart();
+        EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+        EXPECT_TRUE(spinUntil([&] { return run->appOutput().mid(lines).contains(QStringLiteral("insertion: landed late")); },
+                              desktopPatienceMs))
+            << run->appOutput().mid(lines).toStdString();
+        spinFor(1000);
+        EXPECT_EQ(target.text(), text) << "once";
+        measured("once the pill went on", false);
+        EXPECT_TRUE(clipboardHolds(users)) << "the user's copy is not back";
+    }
+    {
+        SCOPED_TRACE("stopped before the paste");
+        DesktopTarget target;
+        ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); },
+                              desktopPatienceMs));
+        stalls.restart();
+        ASSERT_EQ(::kill(pid_t(pill), SIGSTOP), 0);
+        const QString outcome = pasteLast(*run);
+        spinFor(500);
+        measured("with the pill stopped before the paste");
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("fallback (how=clipboard-only"))) << outcome.toStdString();
+        EXPECT_TRUE(target.text().isEmpty()) << "typed: " << target.text().toStdString();
+        ASSERT_EQ(::kill(pid_t(pill), SIGCONT), 0);
+        spinFor(3000);
+        EXPECT_TRUE(target.text().isEmpty()) << "landed once the pill went on: " << target.text().toStdString();
+        EXPECT_TRUE(clipboardHolds(users)) << "the user's copy was overwritten";
+    }
+    std::cerr << "Vocelle's window waited at most " << longest << " ms with the pill stopped" << std::endl;
+}
+
+// Another program on the accessibility bus has stopped answering (a
+// frozen one): the window in front is still found, and the text pasted and
+// seen, once. How long the paste took and the longest wait of Vocelle's
+// window are printed.
+TEST_F(MutterPortalPaste, AFrozenProgramElsewhereHoldsNothingUp)
+{
+    const QString text = QStringLiteral("hello there");
+    const std::unique_ptr<EndToEndRun> run = start(text);
+    if (HasFailure())
+        return;
+    DesktopTarget frozen;
+    ASSERT_TRUE(frozen.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == frozen.pid(); }, desktopPatienceMs));
+    StallProbe stalls(run->pid());
+    ASSERT_TRUE(stalls.watching()) << "Vocelle is not on the accessibility bus";
+    // Once with every program answering, for comparison, then with one
+    // stopped.
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "a program stopped" : "every program answering");
+        DesktopTarget target;
+        ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+        ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); },
+                              desktopPatienceMs));
+        if (stopped)
+            ASSERT_EQ(::kill(pid_t(frozen.pid()), SIGSTOP), 0);
+        stalls.restart();
+        const QString outcome = pasteLast(*run);
+        spinFor(500);
+        const qint64 longest = stalls.longestMs();
+        if (stopped)
+            ASSERT_EQ(::kill(pid_t(frozen.pid()), SIGCONT), 0);
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("pasted, confirmed"))) << outcome.toStdString();
+        EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+        spinFor(300);
+        EXPECT_EQ(target.text(), text) << "once";
+        std::cerr << (stopped ? "a program stopped: " : "every program answering: ") << outcome.toStdString()
+                  << "; Vocelle's window waited at most " << longest << " ms" << std::endl;
     }
 }
 

@@ -502,8 +502,8 @@ TEST_F(SwayDesktop, CancelAndAskByTheirOwnKeys)
 
 // A dictation into a window whose focused control is a button, with a
 // clipboard manager reading every new content: no keys go into the button,
-// the text is offered for copying, and the manager's reads of it are no
-// paste landing late.
+// the text is offered for copying (its Copy on show to a screen reader),
+// and the manager's reads of it are no paste landing late.
 TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
 {
     EndToEndRun run(setup([](DesktopTarget& t) {
@@ -521,6 +521,10 @@ TEST_F(SwayDesktop, IntoAButtonWithAClipboardReaderOffersTheText)
     shortcut(false);
     ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Couldn't insert \u2014 copy it"), 240000, from))
         << transcript(run, *sway);
+    // A screen reader finds the offer's Copy on show.
+    AppUi ui(run.pid());
+    EXPECT_TRUE(spinUntil([&] { return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains(QStringLiteral("Copy")); }, 3000))
+        << "no Copy on show; buttons: " << ui.names(ATSPI_ROLE_PUSH_BUTTON).join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(run.appOutput().contains(QStringLiteral("insertion: fallback (how=clipboard-only")))
         << transcript(run, *sway);
     EXPECT_TRUE(run.appOutput().contains(QStringLiteral("the focused control takes no text)"))) << transcript(run, *sway);

@@ -104,10 +104,18 @@ public:
     // Runs while the content is read (its owner answering), before the
     // snapshot is given.
     std::function<void()> whileRead;
-    QCoro::Task<QList<Item>> snapshot(Selection which) override
+    // Its owner gives nothing of it.
+    bool unreadable = false;
+    // Held by a process that has stopped: it never says whether it took a
+    // write (`writesUnanswered`), nor answers at all (`stalled`).
+    bool writesUnanswered = false;
+    bool stalled = false;
+    QCoro::Task<std::optional<QList<Item>>> snapshot(Selection which) override
     {
         if (whileRead)
             whileRead();
+        if (unreadable)
+            co_return std::nullopt;
         QList<Item> out = items;
         if (which == Selection::primary) {
             out.clear();
@@ -125,10 +133,17 @@ public:
         return ++m_token;
     }
     bool unchangedSince(quint64 token) override { return token == m_token; }
+    bool holds(quint64 token) override { return !writesUnanswered && unchangedSince(token); }
+    bool answered(quint64 token) override { return !writesUnanswered || token != m_token; }
+    QCoro::Task<bool> responsive() override { co_return !stalled; }
     bool fetchedSince(quint64 token) override { return !tellsFetches || token != m_token || !m_fetchers.isEmpty(); }
     bool fetchedBy(quint64 token, const RunningApp& app) override
     {
         return !tellsFetches || token != m_token || m_fetchers.contains(app.pid);
+    }
+    bool seenFetchedBy(quint64 token, const RunningApp& app) override
+    {
+        return tellsFetches && token == m_token && m_fetchers.contains(app.pid);
     }
     bool offerSelection(const QString& text) override
     {

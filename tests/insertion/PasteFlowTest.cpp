@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,110 @@ TEST_F(PasteFlow, ClipboardManagerReadingIsNoEvidence)
             EXPECT_FALSE(out.late->landed()) << c.name;
         }
     }
+}
+
+// The user's clipboard comes back after a paste that cannot be read back
+// where the target was seen to fetch the text, as after a confirmed one;
+// the text stays on offer, and the outcome says so, only where nothing
+// showed that. A clipboard that could not be read is not put back as an
+// empty one.
+TEST_F(PasteFlow, TheUsersClipboardComesBackWhereTheTargetTookTheText)
+{
+    using R = Paster::Result;
+    struct Case {
+        const char* name;
+        bool tellsFetches; // who fetched can be told
+        bool unreadable;   // the user's clipboard could not be read
+        bool readsBack;    // the field shows the text
+        R result;
+        bool back; // the user's copy is on the clipboard again
+    };
+    const Case cases[] = {
+        {"a window that shows nothing, seen taking it", true, false, false, R::unconfirmed, true},
+        {"a window that shows nothing, who took it unknown", false, false, false, R::unconfirmed, false},
+        {"a field that shows it, the user's copy unreadable", true, true, true, R::confirmed, false},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desk;
+        const RunningApp target = app(300, "org.example.editor");
+        desk.windows.front = target;
+        desk.clipboard.items = {kUserCopy};
+        desk.clipboard.tellsFetches = c.tellsFetches;
+        desk.clipboard.unreadable = c.unreadable;
+        desk.clipboard.reader = 999; // a clipboard manager
+        desk.pasteLands = c.readsBack;
+        auto field = desk.access.addField(target.pid);
+        field->hasText = c.readsBack;
+        desk.keys.onV = [&, lands = desk.keys.onV](bool control, bool shift) {
+            desk.clipboard.fetch(target.pid);
+            lands(control, shift);
+        };
+        const auto out = QCoro::waitFor(Paster::paste("see you", target, desk.services()));
+        EXPECT_EQ(out.result, c.result) << c.name << ": " << Paster::describe(out.result).toStdString();
+        EXPECT_EQ(out.how, "system-events") << c.name;
+        if (c.back)
+            EXPECT_EQ(desk.clipboard.items, QList<Clipboard::Item> {kUserCopy}) << c.name;
+        else
+            EXPECT_EQ(desk.clipboard.text(), "see you") << c.name;
+        EXPECT_EQ(out.keptOnClipboard, !c.back) << c.name;
+    }
+}
+
+// The process of ours that holds the clipboard (GNOME's pill) has stopped.
+// Before it said it took the text: no key goes out, typed or pasted, and
+// the text is left to copy. After the keys: the target may be waiting on
+// it, so nothing goes in another way; the paste is failed, and landed late
+// once the target takes it.
+TEST_F(PasteFlow, AClipboardProcessThatStoppedGetsNoTextInAnotherWay)
+{
+    {
+        FakeDesktop desk;
+        desk.windows.front = editor;
+        auto field = desk.access.addField(editor.pid, "one ");
+        desk.clipboard.writesUnanswered = true;
+        desk.clipboard.stalled = true;
+        const auto out = QCoro::waitFor(Paster::paste("two", editor, desk.services()));
+        EXPECT_EQ(out.how, "clipboard-only");
+        EXPECT_TRUE(desk.keys.events.isEmpty()) << desk.keys.trace().toStdString();
+        EXPECT_TRUE(desk.keys.typed.isEmpty());
+        EXPECT_EQ(field->value, "one ");
+    }
+    FakeDesktop desk;
+    desk.windows.front = editor;
+    desk.clipboard.tellsFetches = true;
+    desk.clipboard.stalled = true;
+    desk.pasteLands = false;
+    auto field = desk.access.addField(editor.pid, "one ");
+    const auto out = QCoro::waitFor(Paster::paste("two", editor, desk.services()));
+    EXPECT_EQ(out.result, Paster::Result::failed) << Paster::describe(out.result).toStdString();
+    EXPECT_EQ(field->value, "one ") << "written in at the caret as well";
+    EXPECT_TRUE(desk.keys.typed.isEmpty());
+    ASSERT_TRUE(out.late);
+    // It answers again, and the target takes the paste.
+    desk.clipboard.fetch(editor.pid);
+    field->value = "one two";
+    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(out.late->landed());
+}
+
+// Where the desktop holds the shortcuts (its portal), which keys are down
+// is known only from the shortcut's own release: the paste keys wait for
+// it, as they wait for held modifiers elsewhere.
+TEST_F(PasteFlow, KeysWaitUntilTheShortcutIsReleased)
+{
+    d.access.addField(editor.pid);
+    bool held = true;
+    bool keysWhileHeld = false;
+    d.keys.onV = [&, lands = d.keys.onV](bool control, bool shift) {
+        keysWhileHeld = keysWhileHeld || held;
+        lands(control, shift);
+    };
+    Paster::Services services = d.services();
+    services.shortcutHeld = [&held] { return held; };
+    QTimer::singleShot(300, [&held] { held = false; });
+    const auto out = QCoro::waitFor(Paster::paste("hello", editor, services));
+    EXPECT_EQ(out.result, Paster::Result::confirmed) << Paster::describe(out.result).toStdString();
+    EXPECT_FALSE(keysWhileHeld);
 }
 
 TEST_F(PasteFlow, RemoteDesktopPausesAndKeepsClipboard)

@@ -11,11 +11,15 @@
 #include "platform/DesktopTests.h"
 #include "platform/X11ClipboardReader.h"
 #include "platform/X11SelectionOwner.h"
+#include "platform/X11SelectionReader.h"
 #include "platform/X11WindowSystem.h"
+#include "platform/SwaySession.h"
 
 #include "platform/X11Connection.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +27,9 @@
 #include <QGuiApplication>
 
 #include <QProcess>
+
+#include <atomic>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -132,6 +139,33 @@ EditorState editorState(qint64 pid)
     });
     g_object_unref(app);
     return state;
+}
+
+// A small image, as a user copies one.
+QByteArray smallPng()
+{
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A selection as another X client reads it (this process answers for its
+// own content meanwhile).
+Clipboard::Item readAsAnotherClient(Clipboard::Selection which)
+{
+    std::optional<Clipboard::Item> item;
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        item = X11SelectionReader::read(which);
+        done = true;
+    });
+    spinUntil([&] { return done.load(); }, desktopPatienceMs);
+    reader.join();
+    return item.value_or(Clipboard::Item {});
 }
 
 void setClipboardText(const QString& text)
@@ -444,9 +478,60 @@ TEST_F(PasteTargets, TerminalGetsItsOwnPasteChord)
     DesktopTarget term;
     ASSERT_TRUE(term.startXfceTerminal());
     term.focus();
-    // Terminals are not read back: pasted, unconfirmed, the text kept to paste again.
+    // Terminals are not read back: pasted, unconfirmed; the terminal took
+    // the text, and the user's copy is back.
     expectLandsOnce(term, {"terminal", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "xfce4-terminal");
-    EXPECT_EQ(Desktop::clipboard().text(), "ls -l");
+    EXPECT_EQ(Desktop::clipboard().text(), "what the user copied");
+}
+
+// Pastes that nothing reads back: xterm (which pastes the primary
+// selection), a terminal, Chromium and a GTK window off the accessibility
+// bus. Each target is seen to fetch the text (its X client asks for it):
+// the user's own copy, text and image byte for byte, is on the clipboard
+// again two seconds later, as after a confirmed paste, and so is the
+// user's selection.
+TEST_F(PasteTargets, TheUsersCopyComesBackWhereverTheTargetTookTheText)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    const QByteArray png = smallPng();
+    const QByteArray users = "the user's own copy";
+    const QString text = QStringLiteral("hello there");
+    struct Case {
+        const char* name;
+        std::function<bool(DesktopTarget&)> start;
+    };
+    const Case cases[] = {
+        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }},
+        {"xfce4-terminal", [](DesktopTarget& t) { return t.startXfceTerminal(); }},
+        {"Chromium off the accessibility bus",
+         [](DesktopTarget& t) { return t.startChromium(page("input", kPlacements[2]), false) && t.waitForText(""); }},
+        {"a GTK window off the accessibility bus",
+         [](DesktopTarget& t) {
+             ScopedEnvironment offTheBus({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+             return t.startGtk({"--gtk", "3"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopTarget target;
+        ASSERT_TRUE(c.start(target));
+        target.focus();
+        X11SelectionOwner copied("CLIPBOARD", {{"UTF8_STRING", users}, {"image/png", png}});
+        X11SelectionOwner selected("PRIMARY", {{"UTF8_STRING", "picked text"}});
+        ASSERT_TRUE(copied.owning() && selected.owning());
+        const std::optional<RunningApp> front = Desktop::windowSystem().frontmostApp();
+        ASSERT_TRUE(front && front->pid == target.pid());
+        const auto out = QCoro::waitFor(Paster::paste(text, front));
+        EXPECT_EQ(out.result, Result::unconfirmed) << Paster::describe(out.result).toStdString();
+        EXPECT_FALSE(out.keptOnClipboard);
+        EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+        spinFor(2000);
+        const Clipboard::Item now = readAsAnotherClient(Clipboard::Selection::clipboard);
+        EXPECT_TRUE(now.contains({"text/plain", users})) << "the user's text is not back";
+        EXPECT_TRUE(now.contains({"image/png", png})) << "the user's image is not back";
+        EXPECT_TRUE(readAsAnotherClient(Clipboard::Selection::primary).contains({"text/plain", "picked text"}));
+    }
 }
 
 // A dialog's button has the focus: no keys go in (they would press it),

@@ -28,7 +28,7 @@ TEST(Clipboard, SnapshotAndOwnership)
     const quint64 token = board.write({Clipboard::Item {{"text/plain", "ours"}, {"application/x-marker", ""}}});
     EXPECT_TRUE(board.unchangedSince(token));
     EXPECT_FALSE(board.unchangedSince(token - 1));
-    auto items = QCoro::waitFor(board.snapshot());
+    auto items = QCoro::waitFor(board.snapshot()).value_or(QList<Clipboard::Item> {});
     ASSERT_EQ(items.size(), 1);
     EXPECT_TRUE(hasFormat(items[0], "text/plain", "ours"));
     EXPECT_TRUE(hasFormat(items[0], "application/x-marker", ""));
@@ -38,13 +38,13 @@ TEST(Clipboard, SnapshotAndOwnership)
     ASSERT_TRUE(other.startTextField({"--copy", "theirs"}));
     EXPECT_TRUE(spinUntil([&] { return !board.unchangedSince(token); }, desktopPatienceMs));
     EXPECT_EQ(board.text(), "theirs");
-    items = QCoro::waitFor(board.snapshot());
+    items = QCoro::waitFor(board.snapshot()).value_or(QList<Clipboard::Item> {});
     ASSERT_EQ(items.size(), 1);
     EXPECT_TRUE(hasFormat(items[0], "text/plain", "theirs"));
 
     // Writing nothing empties it.
     const quint64 empty = board.write({});
-    EXPECT_TRUE(QCoro::waitFor(board.snapshot()).isEmpty());
+    EXPECT_EQ(QCoro::waitFor(board.snapshot()), QList<Clipboard::Item> {});
     EXPECT_TRUE(board.unchangedSince(empty));
 }
 
@@ -78,7 +78,7 @@ TEST(Clipboard, SnapshotKeepsWhatCameWholeAndLeavesOutTheRest)
                                           {"image/png", "", Answer::refusal},
                                           {"application/x-late", "late", Answer::none}});
     ASSERT_TRUE(owner.owning());
-    const QList<Clipboard::Item> items = QCoro::waitFor(Desktop::clipboard().snapshot());
+    const QList<Clipboard::Item> items = QCoro::waitFor(Desktop::clipboard().snapshot()).value_or(QList<Clipboard::Item> {});
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0], (Clipboard::Item {{"text/plain", "th\xc3\xa9irs"},
                                           {"text/html", page},
@@ -86,14 +86,15 @@ TEST(Clipboard, SnapshotKeepsWhatCameWholeAndLeavesOutTheRest)
 }
 
 // An owner that never answers: the snapshot gives up on it while the event
-// loop goes on turning (the window stays responsive), and gives nothing.
+// loop goes on turning (the window stays responsive), and says it read
+// nothing, which is no empty clipboard to put back.
 TEST(Clipboard, OwnerThatNeverAnswersHoldsNothingUp)
 {
     REQUIRE_DESKTOP();
     X11SelectionOwner hung("CLIPBOARD", {{"UTF8_STRING", "never"}}, false);
     ASSERT_TRUE(hung.owning());
     bool turned = false;
-    EXPECT_TRUE(snapshotWatchingTheLoop(Desktop::clipboard(), &turned).isEmpty());
+    EXPECT_EQ(snapshotWatchingTheLoop(Desktop::clipboard(), &turned), std::nullopt);
     EXPECT_TRUE(turned);
 }
 

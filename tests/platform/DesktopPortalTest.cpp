@@ -65,8 +65,9 @@ TEST(PortalHotKeys, NamesTheStoredShortcutInThePortalsNotation)
 }
 
 // The desktop repeats the press while the key is held and reports the
-// release once; a shortcut registered meanwhile (the cancel key while a
-// dictation runs) must not turn the next repeat into a new press.
+// release once (the key is held until then); a shortcut registered
+// meanwhile (the cancel key while a dictation runs) must not turn the next
+// repeat into a new press.
 TEST(PortalHotKeys, AHeldKeyIsOnePressAndOneRelease)
 {
     PortalHotKeyService service;
@@ -79,8 +80,10 @@ TEST(PortalHotKeys, AHeldKeyIsOnePressAndOneRelease)
     service.activated(QStringLiteral("dictate"));
     service.unregisterKey(cancel);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(service.held());
     service.deactivated(QStringLiteral("dictate"));
     service.deactivated(QStringLiteral("dictate"));
+    EXPECT_FALSE(service.held());
     service.activated(QStringLiteral("ask")); // nobody registered it
     EXPECT_EQ(events, (QList<HotKeyService::Event> {HotKeyService::Event::Pressed, HotKeyService::Event::Released}));
 }

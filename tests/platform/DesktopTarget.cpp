@@ -162,7 +162,9 @@ void DesktopTarget::readConsole()
             m_text = QJsonDocument::fromJson(line.mid(at + 8, end - at - 8)).array().at(0).toString();
             m_reported = true;
         } else if (line.startsWith("clipboard ")) {
-            m_clipboard = QJsonDocument::fromJson(line.mid(10)).array().at(0).toString();
+            const QJsonArray seen = QJsonDocument::fromJson(line.mid(10)).array();
+            m_clipboard = seen.at(0).toString();
+            m_clipboardPng = QByteArray::fromBase64(seen.at(1).toString().toLatin1());
         } else if (line.startsWith("sent ")) {
             m_sent.append(QJsonDocument::fromJson(line.mid(5)).array().at(0).toString());
         }
@@ -278,11 +280,15 @@ void DesktopTarget::readLines()
             m_text = QJsonDocument::fromJson(line.mid(5)).array().at(0).toString();
             m_reported = true;
         } else if (line.startsWith("clipboard ")) {
-            m_clipboard = QJsonDocument::fromJson(line.mid(10)).array().at(0).toString();
+            const QJsonArray seen = QJsonDocument::fromJson(line.mid(10)).array();
+            m_clipboard = seen.at(0).toString();
+            m_clipboardPng = QByteArray::fromBase64(seen.at(1).toString().toLatin1());
         } else if (line.startsWith("sent ")) {
             m_sent.append(QJsonDocument::fromJson(line.mid(5)).array().at(0).toString());
         } else if (line.startsWith("key ")) {
             m_keys.append(QString::fromUtf8(line.mid(4)));
+        } else if (line == "busy") {
+            m_wentBusy = true;
         }
     }
 }
@@ -456,13 +462,13 @@ bool havePrograms(const QStringList& names, QString* missing)
     return true;
 }
 
-QList<Clipboard::Item> snapshotWatchingTheLoop(Clipboard& board, bool* loopTurned)
+std::optional<QList<Clipboard::Item>> snapshotWatchingTheLoop(Clipboard& board, bool* loopTurned)
 {
     bool turned = false;
     QTimer::singleShot(0, [&turned] { turned = true; });
-    const auto read = [&]() -> QCoro::Task<QList<Clipboard::Item>> {
+    const auto read = [&]() -> QCoro::Task<std::optional<QList<Clipboard::Item>>> {
         auto snapshot = board.snapshot(); // named: GCC 12 and co_await temporaries
-        QList<Clipboard::Item> items;
+        std::optional<QList<Clipboard::Item>> items;
         items = co_await std::move(snapshot);
         *loopTurned = turned;
         co_return items;

@@ -76,6 +76,10 @@ public:
     // The clipboard's text as the program last saw it (a text field
     // started with --report-clipboard).
     QString clipboard() const { return m_clipboard; }
+    // Its PNG image, where it holds one.
+    QByteArray clipboardPng() const { return m_clipboardPng; }
+    // Whether a GTK window started with --busy-on-key has gone busy.
+    bool wentBusy() const { return m_wentBusy; }
     // What a chat's field (--chat) has sent, in order.
     QStringList sent() const { return m_sent; }
     // The keys pressed in the field (--report-keys), in order: "Esc",
@@ -91,9 +95,11 @@ private:
     quint64 m_window = 0;
     QString m_text;
     QString m_clipboard;
+    QByteArray m_clipboardPng;
     QStringList m_sent;
     QStringList m_keys;
     bool m_reported = false;
+    bool m_wentBusy = false;
     QByteArray m_buffer;
     QByteArray m_errors;
     QString m_textFile;
@@ -128,7 +134,7 @@ bool spinUntil(const std::function<bool()>& done, int ms);
 
 // The clipboard's snapshot, as a paste takes it; `loopTurned` tells
 // whether the event loop turned while the content was read.
-QList<Clipboard::Item> snapshotWatchingTheLoop(Clipboard& board, bool* loopTurned);
+std::optional<QList<Clipboard::Item>> snapshotWatchingTheLoop(Clipboard& board, bool* loopTurned);
 
 // Ends a helper program the tests started: asks it to end (SIGTERM), and
 // kills it when it has not ended within graceMs.

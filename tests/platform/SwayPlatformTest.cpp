@@ -8,8 +8,11 @@
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
+#include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
 #include "platform/WaylandPaste.h"
+#include "platform/portal/DesktopPortal.h"
+#include "platform/portal/RemoteDesktopKeyEvents.h"
 #include "platform/wayland/KWinActiveWindow.h"
 #include "platform/wayland/WaylandClipboard.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -17,9 +20,11 @@
 #include "platform/wayland/WaylandWindowSystem.h"
 #include "shell/LayerShellPill.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QImage>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -71,7 +76,7 @@ void checkClipboard(const QString& display_)
     }));
     writer->start();
     EXPECT_TRUE(spinUntil([&] { return !clipboard.unchangedSince(token); }, desktopPatienceMs));
-    const QList<Clipboard::Item> snapshot = QCoro::waitFor(clipboard.snapshot());
+    const QList<Clipboard::Item> snapshot = QCoro::waitFor(clipboard.snapshot()).value_or(QList<Clipboard::Item> {});
     done = true;
     writer->wait(desktopPatienceMs);
     ASSERT_EQ(snapshot.size(), 1);
@@ -99,7 +104,8 @@ TEST_F(SwayPlatform, ClipboardTellsWhenItWasRead)
 }
 
 // The clipboard belongs to a client that never answers: the snapshot gives
-// up on it while the event loop goes on turning, and gives nothing.
+// up on it while the event loop goes on turning, and says it read nothing
+// (which is no empty clipboard to put back).
 TEST_F(SwayPlatform, HungClipboardOwnerHoldsNothingUp)
 {
     WaylandConnection ours(sway.display());
@@ -124,7 +130,7 @@ TEST_F(SwayPlatform, HungClipboardOwnerHoldsNothingUp)
     EXPECT_FALSE(clipboard.holds(copied));
 
     bool turned = false;
-    EXPECT_TRUE(snapshotWatchingTheLoop(clipboard, &turned).isEmpty());
+    EXPECT_EQ(snapshotWatchingTheLoop(clipboard, &turned), std::nullopt);
     EXPECT_TRUE(turned);
     done = true;
     hung->wait(desktopPatienceMs);
@@ -371,6 +377,126 @@ TEST(SwayXwayland, PasteIntoXTerminalsLandsOnce)
         spinFor(500); // typed keys would follow at once
         EXPECT_EQ(xterm.text(), line) << name;
     }
+}
+
+// Into each target, seen to fetch the text from the clipboard (its process,
+// or the X server it is a client of, holds the pipe) but not read back:
+// the user's own copy (a text and an image, offered by another client) is
+// on the clipboard again two seconds later, byte for byte, as after a
+// confirmed paste.
+struct FetchingTarget {
+    const char* name;
+    std::function<bool(DesktopTarget&)> start;
+};
+
+void expectTheUsersCopyBack(const QString& display, const QList<FetchingTarget>& targets,
+                            const std::function<std::optional<RunningApp>()>& frontmost,
+                            const Paster::Services& services)
+{
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const Clipboard::Item users {{QStringLiteral("text/plain"), QByteArray("the user's own copy")},
+                                 {QStringLiteral("image/png"), png}};
+    const QString line = QStringLiteral("hello there");
+    for (const FetchingTarget& t : targets) {
+        SCOPED_TRACE(t.name);
+        DesktopTarget target;
+        ASSERT_TRUE(t.start(target));
+        std::optional<RunningApp> front;
+        ASSERT_TRUE(spinUntil([&] { return (front = frontmost()) && front->pid == target.pid(); }, desktopPatienceMs));
+        WaylandCopy copied(display, users);
+        ASSERT_TRUE(copied.offered());
+        const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, services));
+        EXPECT_EQ(out.result, Paster::Result::unconfirmed) << Paster::describe(out.result).toStdString();
+        EXPECT_FALSE(out.keptOnClipboard);
+        EXPECT_TRUE(target.waitForText(line)) << target.text().toStdString();
+        spinFor(2000);
+        const QList<Clipboard::Item> now = waylandClipboard(display).value_or(QList<Clipboard::Item> {});
+        ASSERT_EQ(now.size(), 1) << "nothing on the clipboard";
+        EXPECT_TRUE(now.first().contains(users.at(0))) << "the user's text is not back";
+        EXPECT_TRUE(now.first().contains(users.at(1))) << "the user's image is not back";
+    }
+}
+
+// Chromium off the accessibility bus.
+FetchingTarget chromiumOffTheBus()
+{
+    static const QString field = QStringLiteral(
+        "<!doctype html><html><body><input id=f><script>const f = document.getElementById('f');"
+        "const r = () => console.log('text ' + JSON.stringify([f.value]));"
+        "f.addEventListener('input', r); f.focus(); r();</script></body></html>");
+    return {"Chromium off the accessibility bus",
+            [](DesktopTarget& t) { return t.startChromium(field, false) && t.waitForText(QString()); }};
+}
+
+bool haveFetchingTargets()
+{
+    QString missing;
+    const bool have = havePrograms({QStringLiteral("chromium"), QStringLiteral("foot"), QStringLiteral("xterm"),
+                                    QStringLiteral("Xwayland")},
+                                   &missing);
+    EXPECT_TRUE(have) << missing.toStdString() << " is missing: run scripts/setup";
+    return have;
+}
+
+TEST(SwayClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
+{
+    REQUIRE_DESKTOP();
+    if (!haveFetchingTargets())
+        return;
+    SwaySession sway({}, true);
+    QString why;
+    ASSERT_TRUE(sway.start(&why)) << why.toStdString();
+    ScopedEnvironment environment(sway.clientEnvironment());
+    WaylandPaste paste(sway.display());
+    const QList<FetchingTarget> targets {
+        chromiumOffTheBus(),
+        {"foot", [](DesktopTarget& t) { return t.startFoot(); }},
+        {"xterm", [](DesktopTarget& t) { return t.startXterm(); }},
+    };
+    expectTheUsersCopyBack(sway.display(), targets, [&] { return paste.windows.frontmostApp(); },
+                           paste.services());
+}
+
+// The same on KWin (Chromium, and a GTK window off the accessibility bus),
+// as the app meets it there: keys through the portal's remote desktop
+// session, the window in front from KWin's script.
+TEST(KWinClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
+{
+    REQUIRE_DESKTOP();
+    if (!haveFetchingTargets())
+        return;
+    KWinSession kwin(true);
+    QString why;
+    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+    LauncherEntry entry;
+    QList<QPair<QString, QString>> clientEnvironment = kwin.clientEnvironment();
+    ASSERT_TRUE(entry.addTo(&clientEnvironment));
+    ScopedEnvironment environment(clientEnvironment);
+    PortalSession portal;
+    ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment, DesktopPortal::remoteDesktopInterface(), &why))
+        << why.toStdString();
+    ASSERT_TRUE(portal.authorizeRemoteDesktop({QString(), QStringLiteral(VOCELLE_APP_ID)}, &why)) << why.toStdString();
+    RemoteDesktopKeyEvents keys {QString()};
+    keys.start();
+    ASSERT_TRUE(spinUntil([&] { return keys.state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
+    ASSERT_TRUE(keys.available()) << portal.log().toStdString();
+    WaylandPaste paste(kwin.display());
+    ASSERT_TRUE(paste.windows.followKWin());
+    const QList<FetchingTarget> targets {
+        chromiumOffTheBus(),
+        {"a GTK window off the accessibility bus",
+         [](DesktopTarget& t) {
+             ScopedEnvironment offTheBus({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+             return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")});
+         }},
+    };
+    expectTheUsersCopyBack(kwin.display(), targets, [&] { return paste.windows.frontmostApp(); },
+                           paste.services(&keys));
 }
 
 class KWinPlatform : public ::testing::Test {

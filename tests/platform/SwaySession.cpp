@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QCoro/QCoroTask>
 #include <QThread>
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -180,6 +181,39 @@ QString waylandClipboardText(const QString& display)
     reader->start();
     spinUntil([&] { return reader->isFinished(); }, desktopPatienceMs);
     return text;
+}
+
+std::optional<QList<Clipboard::Item>> waylandClipboard(const QString& display)
+{
+    std::optional<QList<Clipboard::Item>> items;
+    std::unique_ptr<QThread> reader(QThread::create([&items, display] {
+        WaylandConnection connection(display);
+        WaylandClipboard clipboard(&connection);
+        items = QCoro::waitFor(clipboard.snapshot());
+    }));
+    reader->start();
+    spinUntil([&] { return reader->isFinished(); }, desktopPatienceMs);
+    reader->wait(desktopPatienceMs);
+    return items;
+}
+
+WaylandCopy::WaylandCopy(const QString& display, Clipboard::Item item)
+{
+    thread_.reset(QThread::create([this, display, item] {
+        WaylandConnection connection(display);
+        WaylandClipboard clipboard(&connection);
+        const quint64 token = clipboard.write({item});
+        offered_ = clipboard.holds(token);
+        connection.dispatchUntil([this] { return done_.load(); }, 600000);
+    }));
+    thread_->start();
+    spinUntil([this] { return offered_.load() || thread_->isFinished(); }, desktopPatienceMs);
+}
+
+WaylandCopy::~WaylandCopy()
+{
+    done_ = true;
+    thread_->wait(desktopPatienceMs);
 }
 
 ClipboardReader::ClipboardReader(const QList<QPair<QString, QString>>& environment)

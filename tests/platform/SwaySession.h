@@ -5,6 +5,8 @@
 // run as root: as root it runs as user 1000 of a user namespace of its own.
 // The commands its key bindings run are in that namespace too; the test bus
 // lets them in (scripts/with-desktop).
+#include "platform/Clipboard.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -12,6 +14,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 class SwaySession {
 public:
@@ -52,6 +59,26 @@ private:
 // The Wayland clipboard's text, read as another client would (on a thread
 // of its own: the client that offers it may be this process).
 QString waylandClipboardText(const QString& display);
+// The same for the whole of it, every type (none when it could not be read).
+std::optional<QList<Clipboard::Item>> waylandClipboard(const QString& display);
+
+// A copy another client made (a user's text and image): offered from a
+// thread of its own until it ends or another content takes its place.
+class WaylandCopy {
+public:
+    WaylandCopy(const QString& display, Clipboard::Item item);
+    ~WaylandCopy();
+    WaylandCopy(const WaylandCopy&) = delete;
+    WaylandCopy& operator=(const WaylandCopy&) = delete;
+
+    // Whether the compositor made it the clipboard's content.
+    bool offered() const { return offered_; }
+
+private:
+    std::unique_ptr<QThread> thread_;
+    std::atomic<bool> offered_ {false};
+    std::atomic<bool> done_ {false};
+};
 
 // A clipboard manager's reader on a Wayland display (`wl-paste --watch`,
 // as Klipper, cliphist and clipman read): reads every new content at once,

@@ -45,6 +45,9 @@ public:
     // Whether the desktop reports a shortcut's release: hold to talk. Where
     // it reports only presses, each press is a tap that starts or stops.
     bool reportsReleases() const { return reportsReleases_; }
+    // Whether a shortcut's keys are down now: pressed, and its release not
+    // yet reported (where the desktop reports releases).
+    bool held() const { return reportsReleases_ && !down_.isEmpty(); }
     // Whether the desktop repeats the press while a key is held. KDE Plasma
     // and GNOME 48 do, and report the release: a press while the key is
     // down is a repeat. A desktop that repeats nothing is taken to report

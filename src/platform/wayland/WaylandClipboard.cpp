@@ -436,6 +436,23 @@ bool WaylandClipboard::fetchedBy(quint64 token, const RunningApp& app)
     return false;
 }
 
+bool WaylandClipboard::seenFetchedBy(quint64 token, const RunningApp& app)
+{
+    if (token != token_ || !source_ || app.pid <= 0)
+        return false;
+    connection_->flush();
+    for (const Source* source : {source_.get(), primary_.get()}) {
+        if (!source)
+            continue;
+        // Readers that could be looked for only.
+        QSet<qint64> known = source->readers;
+        known.removeIf([](qint64 reader) { return reader <= 0; });
+        if (readBy(known, app, source->compositor))
+            return true;
+    }
+    return false;
+}
+
 bool WaylandClipboard::offerSelection(const QString& text)
 {
     if (!source_ || !control_ || connection_->dataControlVersion() < 2)
@@ -529,11 +546,13 @@ QList<std::optional<QByteArray>> WaylandClipboard::readPipes(const QList<int>& f
     return out;
 }
 
-QCoro::Task<QList<Clipboard::Item>> WaylandClipboard::snapshot(Selection which)
+QCoro::Task<std::optional<QList<Clipboard::Item>>> WaylandClipboard::snapshot(Selection which)
 {
     const bool primary = which == Selection::primary;
-    if (!ensureControl() || (primary && connection_->dataControlVersion() < 2))
-        co_return {};
+    if (!ensureControl())
+        co_return std::nullopt;
+    if (primary && connection_->dataControlVersion() < 2)
+        co_return QList<Item> {};
     connection_->roundtrip();
     // Ours: no need to ask ourselves.
     QList<std::shared_ptr<Source>> ours {source_};
@@ -547,10 +566,10 @@ QCoro::Task<QList<Clipboard::Item>> WaylandClipboard::snapshot(Selection which)
             co_return QList<Item> {own->item};
     }
     if (!offer)
-        co_return {};
+        co_return QList<Item> {};
     if (const std::optional<Item> own = ownQtContent(primary ? QClipboard::Selection : QClipboard::Clipboard)) {
         if (own->isEmpty())
-            co_return {};
+            co_return QList<Item> {};
         co_return QList<Item> {*own};
     }
     // The text once, under its plain name, from the best of its names.
@@ -586,8 +605,9 @@ QCoro::Task<QList<Clipboard::Item>> WaylandClipboard::snapshot(Selection which)
         if (data.value(i))
             item.append({types[i], *data[i]});
     }
+    // Content there was, but none of it came: no empty clipboard.
     if (item.isEmpty())
-        co_return {};
+        co_return offer->mimeTypes.isEmpty() ? std::optional<QList<Item>>(QList<Item> {}) : std::nullopt;
     co_return QList<Item> {item};
 }
 

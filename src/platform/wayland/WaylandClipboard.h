@@ -28,13 +28,15 @@ public:
     // Whether the compositor offers data control at all.
     bool available() const;
 
-    QCoro::Task<QList<Item>> snapshot(Selection which = Selection::clipboard) override;
+    QCoro::Task<std::optional<QList<Item>>> snapshot(Selection which = Selection::clipboard) override;
     quint64 write(const QList<Item>& items) override;
     bool unchangedSince(quint64 token) override;
     bool holds(quint64 token) override;
     bool fetchedSince(quint64 token) override;
     // Told by the process holding the pipe the content went into.
     bool fetchedBy(quint64 token, const RunningApp& app) override;
+    // The same, by readers that could be looked for.
+    bool seenFetchedBy(quint64 token, const RunningApp& app) override;
     bool offerSelection(const QString& text) override;
     void restoreSelection(const QList<Item>& items) override;
     QString text() override;

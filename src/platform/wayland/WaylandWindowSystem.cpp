@@ -7,27 +7,33 @@
 #include "platform/wayland/WaylandConnection.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QFileInfo>
+#include <QHash>
+#include <QThread>
 #include <QTimer>
 
 #include <atspi/atspi.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
-
-bool hasState(AtspiAccessible* acc, AtspiStateType state)
-{
-    AtspiStateSet* states = atspi_accessible_get_state_set(acc);
-    const bool has = states && atspi_state_set_contains(states, state);
-    if (states)
-        g_object_unref(states);
-    return has;
-}
 
 QString nameOf(AtspiAccessible* acc)
 {
@@ -48,6 +54,102 @@ QString executableName(qint64 pid)
         return QFileInfo(exe).fileName();
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
+}
+
+// How long programs get to say whether a frame of theirs is active, and
+// how long one that did not is not waited for again.
+constexpr int kScanMs = 800;
+constexpr int kUnansweringMs = 10000;
+
+const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+// The accessibility bus, on a connection of our own (its calls wait for no
+// event loop).
+QDBusConnection accessibilityBus()
+{
+    static const QString name = QStringLiteral("vocelle-accessibility-scan");
+    QDBusConnection bus(name);
+    if (bus.isConnected())
+        return bus;
+    QDBusConnection::disconnectFromBus(name);
+    QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+            QDBus::Block, kScanMs);
+        address = reply.arguments().value(0).toString();
+    }
+    return address.isEmpty() ? bus : QDBusConnection::connectToBus(address, name);
+}
+
+QDBusMessage accessibleCall(const QString& service, const QString& path, const QString& method)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.Accessible"), method);
+    call.setAutoStartService(false);
+    return call;
+}
+
+// An accessible object: the connection it lives on and its path there.
+struct Reference {
+    QString service;
+    QString path;
+};
+
+// The (service, path) list of an answer to GetChildren.
+QList<Reference> references(const QDBusMessage& reply)
+{
+    QList<Reference> out;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return out;
+    const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+    if (list.currentType() != QDBusArgument::ArrayType)
+        return out;
+    list.beginArray();
+    while (!list.atEnd()) {
+        Reference r;
+        QDBusObjectPath path;
+        list.beginStructure();
+        list >> r.service >> path;
+        list.endStructure();
+        r.path = path.path();
+        out.append(r);
+    }
+    list.endArray();
+    return out;
+}
+
+// The process of a connection to the bus (a unique name stands for one
+// connection for as long as the bus runs).
+qint64 processOf(QDBusConnection& bus, const QString& service)
+{
+    static QHash<QString, qint64> known;
+    if (const auto it = known.constFind(service); it != known.cend())
+        return *it;
+    const QDBusReply<uint> pid = bus.interface() ? bus.interface()->servicePid(service) : QDBusReply<uint>();
+    if (!pid.isValid())
+        return 0;
+    known.insert(service, pid.value());
+    return pid.value();
+}
+
+QString nameOf(QDBusConnection& bus, const Reference& app)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(app.service, app.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, kScanMs);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).value<QDBusVariant>().variant().toString()
+                                                      : QString();
+}
+
+// Another process of this program (the pill's, which never takes the
+// focus): never the window in front.
+bool ourProgram(qint64 pid)
+{
+    static const QString ours = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return !ours.isEmpty() && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == ours;
 }
 
 // mutter 44 on draws the frames of its X server's windows in a program of
@@ -158,42 +260,85 @@ QString WaylandWindowSystem::appIdFor(qint64 pid, const QString& toplevelAppId)
 RunningApp WaylandWindowSystem::activeFrameApp()
 {
     RunningApp found;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return found;
-    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
     // Our own windows are asked of Qt: a call over the bus to ourselves
     // would wait for the very thread that makes it.
-    const qint64 self = QCoreApplication::applicationPid();
     if (QGuiApplication::focusWindow()) {
-        found.pid = self;
+        found.pid = QCoreApplication::applicationPid();
         found.name = QGuiApplication::applicationDisplayName();
+        return found;
     }
-    for (gint i = 0; i < apps && found.pid == 0; ++i) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (!app)
+    QDBusConnection bus = accessibilityBus();
+    if (!bus.isConnected())
+        return found;
+    const QDBusMessage listed = bus.call(accessibleCall(registryService, rootPath, QStringLiteral("GetChildren")),
+                                         QDBus::Block, kScanMs);
+    // Every program is asked at once, and the first whose frame says it is
+    // active is the one: a program that does not answer (a frozen one)
+    // holds the answer up only while no other has given it, no longer than
+    // a moment, and for a while after not at all.
+    struct Asked {
+        Reference app;
+        qint64 pid = 0;
+        QDBusPendingCall frames;
+        QList<QDBusPendingCall> states;
+        bool listed = false;
+    };
+    static QHash<QString, QDeadlineTimer> unanswering;
+    for (auto it = unanswering.begin(); it != unanswering.end();)
+        it = it->hasExpired() ? unanswering.erase(it) : std::next(it);
+    std::vector<Asked> asked;
+    for (const Reference& app : references(listed)) {
+        const qint64 pid = processOf(bus, app.service);
+        if (pid <= 0 || pid == QCoreApplication::applicationPid() || ourProgram(pid) || drawsXFrames(pid))
             continue;
-        const qint64 pid = qint64(atspi_accessible_get_process_id(app, nullptr));
-        if (pid == self || drawsXFrames(pid)) {
-            g_object_unref(app);
-            continue;
-        }
-        const gint frames = atspi_accessible_get_child_count(app, nullptr);
-        for (gint f = 0; f < frames && found.pid == 0; ++f) {
-            AtspiAccessible* frame = atspi_accessible_get_child_at_index(app, f, nullptr);
-            if (!frame)
-                continue;
-            atspi_accessible_clear_cache(frame);
-            if (hasState(frame, ATSPI_STATE_ACTIVE)) {
-                found.pid = pid;
-                found.name = nameOf(app);
+        asked.push_back({app, pid, bus.asyncCall(accessibleCall(app.service, app.path, QStringLiteral("GetChildren")),
+                                                 kScanMs), {}, false});
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        bool waiting = false;
+        for (Asked& a : asked) {
+            const bool awaited = !unanswering.contains(a.app.service);
+            if (!a.listed) {
+                if (!a.frames.isFinished()) {
+                    waiting = waiting || awaited;
+                    continue;
+                }
+                a.listed = true;
+                for (const Reference& frame : references(QDBusPendingReply<>(a.frames).reply()))
+                    a.states.append(bus.asyncCall(accessibleCall(frame.service, frame.path, QStringLiteral("GetState")),
+                                                  kScanMs));
             }
-            g_object_unref(frame);
+            if (!awaited && std::all_of(a.states.cbegin(), a.states.cend(), [](const auto& c) { return c.isFinished(); }))
+                unanswering.remove(a.app.service); // it answers again
+            for (const QDBusPendingCall& state : std::as_const(a.states)) {
+                if (!state.isFinished()) {
+                    waiting = waiting || awaited;
+                    continue;
+                }
+                const QList<uint> words = qdbus_cast<QList<uint>>(QDBusPendingReply<>(state).reply().arguments().value(0));
+                if (!words.isEmpty() && (words.first() & (1u << ATSPI_STATE_ACTIVE))) {
+                    found.pid = a.pid;
+                    found.name = nameOf(bus, a.app);
+                    return found;
+                }
+            }
         }
-        g_object_unref(app);
+        if (!waiting)
+            return found;
+        if (clock.elapsed() >= kScanMs) {
+            for (const Asked& a : asked) {
+                const bool answered = a.listed && std::all_of(a.states.cbegin(), a.states.cend(), [](const auto& c) {
+                    return c.isFinished();
+                });
+                if (!answered)
+                    unanswering.insert(a.app.service, QDeadlineTimer(kUnansweringMs));
+            }
+            return found;
+        }
+        QThread::usleep(500);
     }
-    g_object_unref(desktop);
-    return found;
 }
 
 std::optional<RunningApp> WaylandWindowSystem::frontmostApp()

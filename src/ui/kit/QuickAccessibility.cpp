@@ -11,6 +11,14 @@
 
 namespace {
 
+// Set on an off-screen window while its frames are on show elsewhere.
+constexpr const char* kOnShow = "vocelleOnShow";
+
+bool shownElsewhere(const QQuickWindow* window)
+{
+    return window && !window->isVisible() && window->property(kOnShow).toBool();
+}
+
 // Scroll bars and scroll indicators are left out as well: they have no
 // name to say, and the keyboard focus scrolls what it reaches into view.
 bool onShow(const QQuickItem* item)
@@ -71,6 +79,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State st = QAccessibleQuickItem::state();
+        if (st.invisible && shownElsewhere(item()->window()) && onShow(item()) && !rect().isEmpty())
+            st.invisible = false;
         if (!item()->isEnabled()) {
             st.disabled = true;
             st.focusable = false;
@@ -155,6 +165,14 @@ public:
     {
     }
 
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleQuickWindow::state();
+        if (shownElsewhere(static_cast<QQuickWindow*>(object())))
+            st.invisible = false;
+        return st;
+    }
+
     int childCount() const override { return int(children().size()); }
     QAccessibleInterface* child(int index) const override { return childIn(children(), index); }
     int indexOfChild(const QAccessibleInterface* iface) const override { return indexIn(children(), iface); }
@@ -200,6 +218,31 @@ void install()
     // put it back, so it stands in front of any installed since.
     QAccessible::removeFactory(factory);
     QAccessible::installFactory(factory);
+}
+
+void setOnShow(QQuickWindow* window, bool shown)
+{
+    if (!window || window->property(kOnShow).toBool() == shown)
+        return;
+    window->setProperty(kOnShow, shown);
+    // Told of the window and of everything in it that is on show.
+    QAccessible::State changed;
+    changed.invisible = true;
+    QList<QObject*> told {window};
+    QList<QQuickItem*> items;
+    if (window->contentItem())
+        accessibleChildren(window->contentItem(), &items);
+    while (!items.isEmpty()) {
+        QQuickItem* item = items.takeFirst();
+        if (!onShow(item))
+            continue;
+        told.append(item);
+        accessibleChildren(item, &items);
+    }
+    for (QObject* object : std::as_const(told)) {
+        QAccessibleStateChangeEvent event(object, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace QuickAccessibility

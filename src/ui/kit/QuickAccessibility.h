@@ -14,11 +14,21 @@
 //   - an item that is not enabled is reported enabled (and focusable): it
 //     now says it is disabled, and says so when that changes;
 //   - an element's first action, the one a screen reader's "activate"
-//     takes, is "Press" whenever it has one.
+//     takes, is "Press" whenever it has one;
+//   - a window drawn off screen whose frames the compositor shows (the
+//     pill on a layer surface) is never visible itself, and neither is
+//     anything in it: while onShow() says it is on show, it and what is on
+//     show in it say they are.
 // install() puts an accessibility factory in front of Qt Quick's own.
+class QQuickWindow;
+
 namespace QuickAccessibility {
 
 // Safe to call more than once.
 void install();
+
+// Whether the off-screen window is on show elsewhere; told to the
+// accessibility bus.
+void setOnShow(QQuickWindow* window, bool shown);
 
 } // namespace QuickAccessibility

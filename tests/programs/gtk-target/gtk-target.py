@@ -10,6 +10,7 @@
 #
 # --busy-on-key: the first press of Ctrl keeps the window busy for MS
 # milliseconds (GTK 3), as a program doing slow work on the main thread.
+# Prints "busy" as it begins.
 # --drop-keys: the window swallows every key (GTK 3): typed text never
 # reaches the field, which still takes text and tells what it holds.
 # --launch-on-key: the first key pressed in the window starts the program of
@@ -162,6 +163,7 @@ else:
             ctrl = event.keyval in (Gdk.KEY_Control_L, Gdk.KEY_Control_R)
             if ctrl and not busy["done"]:
                 busy["done"] = True
+                say("busy")
                 time.sleep(args.busy_on_key / 1000.0)
             return False
 

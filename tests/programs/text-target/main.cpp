@@ -17,11 +17,13 @@
 //                                        first: "key Shift+Meta+Esc")
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -150,10 +152,19 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--copy"))) {
         // A Wayland compositor takes a new clipboard only from the window
         // with the keyboard: copied once the window is active.
+        // With --copy-png FILE, an image goes with the text.
         const QString copied = option(QStringLiteral("--copy"));
-        const auto copy = [copied, done = std::make_shared<bool>(false)] {
-            if (!*done)
-                QApplication::clipboard()->setText(copied);
+        QByteArray png;
+        if (QFile image(option(QStringLiteral("--copy-png"))); image.open(QIODevice::ReadOnly))
+            png = image.readAll();
+        const auto copy = [copied, png, done = std::make_shared<bool>(false)] {
+            if (!*done) {
+                auto* data = new QMimeData;
+                data->setText(copied);
+                if (!png.isEmpty())
+                    data->setData(QStringLiteral("image/png"), png);
+                QApplication::clipboard()->setMimeData(data);
+            }
             *done = true;
         };
         if (QGuiApplication::platformName() == QLatin1String("wayland")) {
@@ -166,8 +177,13 @@ int main(int argc, char** argv)
         }
     }
     if (args.contains(QStringLiteral("--report-clipboard"))) {
+        // Its text, and its PNG image in base64 ("" without one).
         QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] {
-            say("clipboard " + QJsonDocument(QJsonArray {QApplication::clipboard()->text()}).toJson(QJsonDocument::Compact));
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            const QByteArray png = data ? data->data(QStringLiteral("image/png")) : QByteArray();
+            say("clipboard "
+                + QJsonDocument(QJsonArray {QApplication::clipboard()->text(), QString::fromLatin1(png.toBase64())})
+                      .toJson(QJsonDocument::Compact));
         });
     }
 
