@@ -239,6 +239,72 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run);
 }
 
+// A first run put away before its end (Ctrl+W, as its window's close does)
+// comes back: Home says so, a second start while another window is in
+// front brings the setup forward, and a new start shows it again.
+TEST_F(KWinPortalDesktop, AnUnfinishedSetupComesBack)
+{
+    EndToEndRun::Setup first = setup([](DesktopTarget&) { return true; });
+    first.onboarded = false;
+    EndToEndRun run(first);
+    start(run);
+    if (HasFatalFailure())
+        return;
+    AppUi ui(run.pid());
+    const QString welcome = QStringLiteral("Welcome to Vocelle");
+    const auto setupShownBy = [&](AppUi& app) {
+        for (const AtspiRole role : {ATSPI_ROLE_DIALOG, ATSPI_ROLE_FRAME, ATSPI_ROLE_WINDOW}) {
+            if (app.shownNames(role).contains(welcome))
+                return true;
+        }
+        return false;
+    };
+    const auto setupShown = [&] { return setupShownBy(ui); };
+    const auto setupInFront = [&] {
+        return setupShown() && WaylandWindowSystem::activeFrameApp().pid == run.pid();
+    };
+    const auto putAway = [&] {
+        ASSERT_TRUE(spinUntil(setupInFront, desktopPatienceMs)) << "active: " << activeNow() << "\n" << transcript(run);
+        for (const bool down : {true, false}) {
+            keys->postKeysym(down ? XKB_KEY_Control_L : XKB_KEY_w, down);
+            keys->postKeysym(down ? XKB_KEY_w : XKB_KEY_Control_L, down);
+        }
+        ASSERT_TRUE(spinUntil([&] { return keys->idle(); }, desktopPatienceMs));
+        ASSERT_TRUE(spinUntil([&] { return !setupShown(); }, desktopPatienceMs)) << transcript(run);
+    };
+    putAway();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(spinUntil([&] {
+        for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_TEXT}) {
+            if (ui.shownNames(role).contains(QString::fromUtf8("Setup isn\u2019t finished")))
+                return ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains(QStringLiteral("Finish setup"));
+        }
+        return false;
+    }, desktopPatienceMs)) << transcript(run);
+
+    // Another window in front, and Vocelle started again.
+    DesktopTarget field;
+    ASSERT_TRUE(field.startTextField());
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == field.pid(); }, desktopPatienceMs))
+        << "active: " << activeNow() << "\n" << transcript(run);
+    QString said;
+    ASSERT_EQ(run.startAgain(desktopPatienceMs, &said), 0) << said.toStdString();
+    EXPECT_TRUE(spinUntil(setupInFront, desktopPatienceMs))
+        << "started again, the setup stayed away; active: " << activeNow() << "\n" << transcript(run);
+
+    putAway();
+    if (HasFatalFailure())
+        return;
+    QString how;
+    ASSERT_TRUE(run.terminate(desktopPatienceMs, &how)) << how.toStdString();
+    QString why;
+    ASSERT_TRUE(run.launch(&why)) << why.toStdString() << "\n" << transcript(run);
+    AppUi again(run.pid());
+    EXPECT_TRUE(spinUntil([&] { return setupShownBy(again); }, desktopPatienceMs))
+        << "a new start left the setup away\n" << transcript(run);
+}
+
 // The user binds other keys to Dictate in KDE's shortcut settings (here
 // through KDE's own shortcut service, as its settings page does): Vocelle
 // shows the keys the desktop reports, at once.
