@@ -22,6 +22,7 @@ public:
     void unregisterKey(quint64 handle) override;
     void setSuspended(bool suspended) override;
     void letGoOfHeldKeys() override;
+    bool keyDown() override { return keys_->keyDown(); }
 
 private:
     struct Registration {
