@@ -1,8 +1,8 @@
 // Leaving in the middle of a take, with the real application, X server and
 // audio server: Restart to finish an update while the shortcut is held lets
 // the take land in the window first, types nothing into it, and starts the
-// new program only once the key is up; a quit during a take gives other
-// audio back as a stop does.
+// new program only once the key is up; a quit waits for the held key too,
+// and gives other audio back as a stop does.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/InstalledCopy.h"
@@ -22,12 +22,9 @@
 #include <atspi/atspi.h>
 
 #include <memory>
-#include <ostream>
+#include <string>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include <csignal>
 
 using KeptAudio::outputVolume;
 using KeptAudio::recordStreams;
@@ -108,7 +105,7 @@ TEST_F(LeavingDesktop, RestartLetsAHeldTakeLandFirst)
     spinFor(2000);
     EXPECT_TRUE(run.running());
     EXPECT_FALSE(installed.runs(pid, newFile)) << "restarted with the key held";
-    EXPECT_EQ(run.target().text(), QString()) << "the held key typed into the target";
+    EXPECT_EQ(run.target().text().toStdString(), "") << "the held key typed into the target";
     run.releaseShortcut();
 
     ASSERT_TRUE(spinUntil([&] { return !run.target().text().isEmpty(); }, 120000)) << said(run);
@@ -121,10 +118,33 @@ TEST_F(LeavingDesktop, RestartLetsAHeldTakeLandFirst)
     EXPECT_EQ(recordStreams(pid), 0) << "the microphone is open after the release\n" << said(run);
     const QJsonArray history = run.historyWith(1);
     ASSERT_EQ(history.size(), 1) << said(run);
-    EXPECT_EQ(run.target().text(), history.first().toObject().value("text").toString());
+    EXPECT_EQ(run.target().text().toStdString(), history.first().toObject().value("text").toString().toStdString());
     EXPECT_EQ(outputVolume(), volume) << "other audio is still lowered";
     QString how;
     EXPECT_TRUE(run.terminate(30000, &how)) << how.toStdString();
+}
+
+// A quit (SIGTERM) while the shortcut is held waits for its release: the
+// end of the process would let go of the key's grab, and its repeats would
+// type into the target.
+TEST_F(LeavingDesktop, QuitWithTheKeyHeldWaitsForItsRelease)
+{
+    WindowManager wm;
+    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
+    EndToEndRun run(setup());
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+    run.focusTarget();
+    const qsizetype from = run.statuses().size();
+    run.pressShortcut();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << said(run);
+    ::kill(pid_t(run.pid()), SIGTERM);
+    spinFor(2000); // the key repeats meanwhile
+    EXPECT_TRUE(run.running()) << "ended with the key held";
+    run.releaseShortcut();
+    EXPECT_TRUE(spinUntil([&] { return !run.running(); }, 60000)) << said(run);
+    spinFor(500);
+    EXPECT_EQ(run.target().text().toStdString(), "") << "the held key typed into the target";
 }
 
 // A quit (SIGTERM, as at the end of the session) while a tapped dictation

@@ -202,6 +202,11 @@ public:
         };
         spinUntil([&] { return rest() || app_.target().text() != before_; }, ms);
         spinUntil(rest, 20000);
+        return taken();
+    }
+    // How the take has ended so far.
+    Take taken() const
+    {
         Take take;
         take.landed = app_.target().text() != before_;
         const QStringList seen = app_.statusTexts(from_ + 1);
@@ -769,7 +774,9 @@ int restarts(EndToEndRun& app, Trials& trials, int count, const Upgrade& upgrade
         const qint64 released = app.nowMs();
         spinUntil([&] { return KeptAudio::recordStreams(pid) == 0; }, 60000);
         const qint64 closedMs = app.nowMs() - released;
-        spinUntil([&] { return app.target().text() != before; }, 120000);
+        spinUntil([&] { return app.target().text() != before || InstalledCopy::inodeOf(runningFile) != running; },
+                  120000);
+        const QString ending = trials.taken().ending;
         const bool restarted = spinUntil([&] {
             const ino_t now = InstalledCopy::inodeOf(runningFile);
             return now != 0 && now != running;
@@ -781,23 +788,31 @@ int restarts(EndToEndRun& app, Trials& trials, int count, const Upgrade& upgrade
         const int volumeAfter = KeptAudio::outputVolume();
         const QJsonArray history = app.historyWith(entries + 1);
         const QString text = history.size() > entries ? history.first().toObject().value("text").toString() : QString();
-        const QString added = app.target().text().mid(before.size());
-        const bool landed = !text.isEmpty() && added.endsWith(text);
-        const qsizetype typed = added.size() - (landed ? text.size() : 0);
-        const bool ok = heldBack && landed && typed == 0 && restarted && streams == 0 && volumeAfter == volume;
+        // What came into the target besides the dictation and the space the
+        // insertion keeps between it and a word before it.
+        QString typed = app.target().text().mid(before.size());
+        const bool landed = !text.isEmpty() && typed.endsWith(text);
+        if (landed) {
+            typed.chop(text.size());
+            if (!before.isEmpty() && !before.back().isSpace() && text.front().isLetterOrNumber() && typed.endsWith(u' '))
+                typed.chop(1);
+        }
+        const bool ok = heldBack && landed && typed.isEmpty() && restarted && streams == 0 && volumeAfter == volume;
         good += ok;
-        say(QStringLiteral("trial %1: restart %2 the release; typed into the target: %3 characters; text %4; "
-                           "new program %5; microphone closed %6 s after the release, %7 record streams after the "
-                           "restart; output volume %8% before, %9% after")
+        say(QStringLiteral("trial %1: restart %2 the release; typed into the target: %3 characters (\"%4\"); text %5 "
+                           "(%11); new program %6; microphone closed %7 s after the release, %8 record streams after "
+                           "the restart; output volume %9% before, %10% after")
                 .arg(i)
                 .arg(heldBack ? QStringLiteral("waited for") : QStringLiteral("came BEFORE"))
+                .arg(typed.size())
                 .arg(typed)
                 .arg(landed ? QStringLiteral("landed") : QStringLiteral("NOT landed"),
                      restarted ? QStringLiteral("runs") : QStringLiteral("NOT running"))
                 .arg(double(closedMs) / 1000.0, 0, 'f', 1)
                 .arg(streams)
                 .arg(volume)
-                .arg(volumeAfter));
+                .arg(volumeAfter)
+                .arg(ending));
         if (!app.running()) {
             say(QStringLiteral("the program ended"));
             return 1;
