@@ -52,6 +52,9 @@ Q_SIGNALS:
     // "VocelleCloseSheets": every open sheet dismisses itself.
     void closeSheets();
     void restartWaitingChanged();
+    // The program was started again: its window comes forward, with what
+    // the user has not finished there (the first-run setup).
+    void askedForAgain();
 
 private:
     using QObject::QObject;
