@@ -11,6 +11,8 @@ class ShellServices;
 // application ends: they listen to `closeSheets`.
 class AppDelegate : public QObject {
     Q_OBJECT
+    // A restart asked for waits for the dictation under way.
+    Q_PROPERTY(bool restartWaiting READ restartWaiting NOTIFY restartWaitingChanged)
 public:
     // The one object that posts the close-sheets notification.
     static AppDelegate* instance();
@@ -19,14 +21,26 @@ public:
     static void applicationDidFinishLaunching(ShellServices& shell);
 
     // Closes sheets (up to 8 tries, 0.25 s apart), then ends the
-    // application; exits at once with status 0 when a sheet refuses.
+    // application; exits at once with status 0 when a sheet refuses. A
+    // shortcut's key held down (keyDown) is waited for first, up to
+    // `keyUpWaitMs`: the end of the process lets go of its grab, and the
+    // key's repeats would type into the window in front.
     static void quit();
+    static constexpr int keyUpWaitMs = 10'000;
     // The same way out, after which the program starts again from its file
     // (a newer one, once the package was upgraded). The application hands
-    // over how it starts itself; until then restart() only quits.
+    // over how it starts itself; until then restart() only quits. While a
+    // dictation is under way the gate holds the restart (restartWaiting)
+    // and runs it once the dictation is done.
     static void restart();
     static bool restarting();
     static void setRelaunch(std::function<void()> relaunch);
+    // Returns false when nothing is under way; else keeps `proceed` and runs
+    // it later.
+    using RestartGate = std::function<bool(std::function<void()> proceed)>;
+    static void setRestartGate(RestartGate gate);
+    static void setKeyDown(std::function<bool()> keyDown);
+    bool restartWaiting() const;
     static void endSheets();
     static bool hasSheets();
     static void afterSheetsClose(int attemptsLeft, std::function<void()> done);
@@ -37,6 +51,7 @@ public:
 Q_SIGNALS:
     // "VocelleCloseSheets": every open sheet dismisses itself.
     void closeSheets();
+    void restartWaitingChanged();
     // The program was started again: its window comes forward, with what
     // the user has not finished there (the first-run setup).
     void askedForAgain();

@@ -206,6 +206,16 @@ public:
     Leaving keepBeforeLeaving();
     // What to say about it; empty when everything is saved.
     static QString leavingText(const Leaving& left);
+    // Something the user started is under way: a recording of any kind, its
+    // processing until the text has landed, a text offered to copy, words
+    // still to come into an assistant window.
+    bool takeUnderWay() const;
+    // Runs `then` once no take is under way (a restart must not cut one
+    // short); false, and `then` is not kept, when none is. A later call
+    // replaces what waits.
+    bool afterTakes(std::function<void()> then);
+    // Whether a shortcut's key is held down now (see HotKeyService::keyDown).
+    bool hotKeyDown() { return services_.hotKeys->keyDown(); }
     std::optional<Tab> pendingTab() const { return pendingTab_; }
     void setPendingTab(std::optional<Tab> tab);
 
@@ -469,6 +479,10 @@ private:
     // The words of dictations into Brainstorm, the one recording included,
     // written into its text now.
     void keepBrainstormAtExit(std::chrono::steady_clock::time_point deadline);
+    // Other audio comes back and the microphone closes as at a stop: the
+    // process may end in the middle of a take.
+    void endQuietingAtExit();
+    void endRecordingAtExit();
     // The take's processing has written it down, or ended without words.
     void takeLanded(const QString& id);
     // The published list with the first entry of that id given a new text.
@@ -657,6 +671,7 @@ private:
     QString savedFlash_; // the status line's last word about it
     bool retryingSaves_ = false;
     bool leaving_ = false; // keepBeforeLeaving() has run
+    std::function<void()> afterTakes_; // waits for the take under way
     struct TakeInFlight;
     std::map<QString, std::shared_ptr<TakeInFlight>> inFlight_; // by dictation id
     bool hotKeyConflict_ = false;

@@ -341,9 +341,11 @@ DictationModel::Leaving DictationModel::keepBeforeLeaving()
     if (std::exchange(leaving_, true))
         return {};
     Leaving left;
+    endQuietingAtExit();
     const auto deadline = std::chrono::steady_clock::now() + leavingBudget;
     keepTakesInFlight(deadline, left);
     keepBrainstormAtExit(deadline);
+    endRecordingAtExit();
     // One more try of everything that waits.
     if (!unsaved_.isEmpty()) {
         writeWaitingRecords();

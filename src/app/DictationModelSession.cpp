@@ -300,6 +300,57 @@ void DictationModel::keepTakesInFlight(std::chrono::steady_clock::time_point dea
     }
 }
 
+void DictationModel::endQuietingAtExit()
+{
+    if (duckedVolume_)
+        services_.desktop->restoreVolume(*duckedVolume_);
+    duckedVolume_.reset();
+    ++duckGeneration_;
+    // The muting on show, and one whose answer is still on its way.
+    quieted_.reset();
+    services_.desktop->resumeOthersNow();
+}
+
+// What records besides a dictation (an Ask, a chat message, a practice
+// take) is not kept; its microphone closes all the same.
+void DictationModel::endRecordingAtExit()
+{
+    if (!isRecording_)
+        return;
+    setIsRecording(false);
+    stopStreamLoop();
+    if (const std::optional<QString> file = services_.recorder->stop())
+        QFile::remove(*file);
+    setSession(SessionKind::idle);
+}
+
+bool DictationModel::takeUnderWay() const
+{
+    return session_ != SessionKind::idle || isRecording_ || busy_ || pasteFallbackText_
+        || !heldFallbacks_.isEmpty() || !lastLanding_.isFinished() || chatFinals_ > 0 || brainstormFinals_ > 0;
+}
+
+bool DictationModel::afterTakes(std::function<void()> then)
+{
+    if (!takeUnderWay())
+        return false;
+    const bool watching = bool(afterTakes_);
+    afterTakes_ = std::move(then);
+    if (watching)
+        return true;
+    [](QPointer<DictationModel> self) -> QCoro::Task<> {
+        while (self && self->takeUnderWay()) {
+            QCoro::Task<> wait = self->services_.sleep(100);
+            co_await std::move(wait);
+        }
+        if (self) {
+            if (const std::function<void()> then = std::exchange(self->afterTakes_, {}))
+                then();
+        }
+    }(QPointer<DictationModel>(this));
+    return true;
+}
+
 // ---- starting and running a recording -------------------------------------
 
 void DictationModel::beginRecording()

@@ -109,4 +109,10 @@ void LinuxSessionDesktop::resumeOthersAsync(MediaControl::QuietState state)
     MediaControl::resumeOthersAsync(std::move(state));
 }
 
+void LinuxSessionDesktop::resumeOthersNow()
+{
+    // Bounded: an audio server that does not answer keeps nothing waiting.
+    MediaControl::resumeAllNow(3000);
+}
+
 void LinuxSessionDesktop::undoLeftoverQuieting() { MediaControl::undoLeftoverQuieting(); }

@@ -25,6 +25,7 @@ public:
     void restoreVolume(const MediaControl::DuckedVolume& ducked) override;
     void pauseOthersAsync(std::function<void(MediaControl::QuietState)> completion) override;
     void resumeOthersAsync(MediaControl::QuietState state) override;
+    void resumeOthersNow() override;
     void undoLeftoverQuieting() override;
 
 private:

@@ -36,6 +36,10 @@ public:
     // The completion runs on any thread.
     virtual void pauseOthersAsync(std::function<void(MediaControl::QuietState)> completion) = 0;
     virtual void resumeOthersAsync(MediaControl::QuietState state) = 0;
+    // The process ends: every muting of other audio still in place (one
+    // whose completion has not come yet included) is undone before this
+    // returns.
+    virtual void resumeOthersNow() = 0;
     // Puts back what an earlier run left ducked or muted.
     virtual void undoLeftoverQuieting() = 0;
     // Whether the session bus answers: shortcut commands, bringing the

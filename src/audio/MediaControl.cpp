@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <vector>
 
 namespace MediaControl {
 
@@ -44,10 +45,29 @@ QThreadPool& queue()
     return *pool;
 }
 
+namespace {
+
+// The mutings made and not yet undone; the media queue's alone.
+std::vector<AudioTap::Muted>& inPlace()
+{
+    static std::vector<AudioTap::Muted> mutings;
+    return mutings;
+}
+
+void endMuting(const AudioTap::Muted& muted)
+{
+    AudioTap::unmute(muted);
+    std::erase_if(inPlace(), [&](const AudioTap::Muted& m) { return m.tap == muted.tap; });
+}
+
+} // namespace
+
 void pauseOthersAsync(std::function<void(QuietState)> completion)
 {
     queue().start([completion = std::move(completion)] {
         QuietState state { AudioTap::muteOthers() };
+        if (state.muted)
+            inPlace().push_back(*state.muted);
         if (completion)
             completion(state);
     });
@@ -57,7 +77,16 @@ void resumeOthersAsync(QuietState state)
 {
     if (!state.muted)
         return;
-    queue().start([muted = *state.muted] { AudioTap::unmute(muted); });
+    queue().start([muted = *state.muted] { endMuting(muted); });
+}
+
+void resumeAllNow(int ms)
+{
+    queue().start([] {
+        while (!inPlace().empty())
+            endMuting(inPlace().back());
+    });
+    queue().waitForDone(ms);
 }
 
 void undoLeftoverQuieting()

@@ -34,6 +34,9 @@ std::optional<DuckedVolume> duckVolume(float fraction);
 void pauseOthersAsync(std::function<void(QuietState)> completion);
 // Undoes a muting on the media queue.
 void resumeOthersAsync(QuietState state);
+// The process ends: undoes every muting still in place, one still being
+// made included, and waits up to `ms` for it.
+void resumeAllNow(int ms);
 
 // The serial queue that mutes and unmutes.
 QThreadPool& queue();

@@ -43,4 +43,9 @@ public:
     // still counted as held that no longer repeats is taken as let go,
     // without a release event, so that its next press counts.
     virtual void letGoOfHeldKeys() {}
+
+    // Whether the key of a shortcut whose press came to us is still down.
+    // Where the program holds the key itself (X11's grab), letting go of the
+    // grab while the key is down hands its repeats to the window in front.
+    virtual bool keyDown() { return false; }
 };

@@ -23,6 +23,7 @@ public:
     void unregisterKey(quint64 handle) override;
     void setSuspended(bool suspended) override;
     void letGoOfHeldKeys() override;
+    bool keyDown() override { return keys_->keyDown(); }
 
 private:
     // The command beside a grab made by `key`.

@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -192,6 +193,8 @@ X11HotKeyService::X11HotKeyService(QObject* parent)
     loadModifierMasks();
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11HotKeyService::readEvents);
+    heldBeforeWatch_.setInterval(100);
+    connect(&heldBeforeWatch_, &QTimer::timeout, this, &X11HotKeyService::watchHeldBefore);
 }
 
 X11HotKeyService::~X11HotKeyService()
@@ -294,6 +297,60 @@ void X11HotKeyService::letGo(const Grab& g)
     trap.finish();
 }
 
+bool X11HotKeyService::isDown(unsigned int keycode)
+{
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    return keycode < 256 && (keys[keycode / 8] & (1 << (keycode % 8)));
+}
+
+bool X11HotKeyService::grabFresh(Grab& g)
+{
+    // Down before and after the grab: held from before it, so the next
+    // press event is the key's repeat. (Down only after: a real press, whose
+    // event comes.)
+    const bool downBefore = isDown(g.keycode);
+    if (!take(g))
+        return false;
+    if (downBefore && isDown(g.keycode)) {
+        g.down = true;
+        g.heldBefore = true;
+        heldBeforeWatch_.start();
+    }
+    return true;
+}
+
+void X11HotKeyService::watchHeldBefore()
+{
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    // The events the server sent before it answered are still of the key
+    // held from before (its release among them).
+    readEvents();
+    bool waiting = false;
+    for (const auto& g : std::as_const(grabs_)) {
+        if (!g->heldBefore)
+            continue;
+        if (keys[g->keycode / 8] & (1 << (g->keycode % 8))) {
+            waiting = true;
+        } else {
+            g->heldBefore = false;
+            g->down = false;
+        }
+    }
+    if (!waiting)
+        heldBeforeWatch_.stop();
+}
+
+bool X11HotKeyService::keyDown()
+{
+    if (!display_ || suspended_)
+        return false;
+    // Only a key whose press came to us is held by our grab.
+    return std::any_of(grabs_.cbegin(), grabs_.cend(),
+                       [this](const auto& g) { return g->down && isDown(g->keycode); });
+}
+
 void X11HotKeyService::ungrab(unsigned int keycode, unsigned int mods)
 {
     const unsigned int variants[] = {0, LockMask, numLockMask_, LockMask | numLockMask_};
@@ -350,7 +407,7 @@ quint64 X11HotKeyService::registerGrab(quint32 id, quint32 keyCode, quint32 modi
     g->mods = mods;
     g->anyModifiers = anyModifiers;
     // While suspended the grab is made on resume.
-    const bool ok = suspended_ || take(*g);
+    const bool ok = suspended_ || grabFresh(*g);
     scheduleDrain();
     if (!ok)
         return 0;
@@ -395,8 +452,9 @@ void X11HotKeyService::setSuspended(bool suspended)
         if (suspended) {
             letGo(*g);
             g->down = false;
+            g->heldBefore = false;
         } else {
-            take(*g); // a key taken meanwhile stays silent
+            grabFresh(*g); // a key taken meanwhile stays silent
         }
     }
     scheduleDrain();
@@ -466,6 +524,8 @@ void X11HotKeyService::readEvents()
             if (!g)
                 continue;
             g->down = false;
+            if (std::exchange(g->heldBefore, false))
+                continue; // its press was never ours
             dispatch(g.get(), Event::Released);
         }
     }

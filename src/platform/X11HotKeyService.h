@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@ public:
     void unregisterKey(quint64 handle) override;
     void setSuspended(bool suspended) override;
     bool suspended() const { return suspended_; }
+    bool keyDown() override;
 
     // The X keysym for a stored virtual key code; 0 when the key is unknown.
     static unsigned long keysymFor(quint32 keyCode);
@@ -55,6 +57,10 @@ private:
         bool anyModifiers = false; // then `mods` is 0
         QList<Registration> registrations; // the newest one receives events
         bool down = false;
+        // Down before the grab took it (a program started, or a grab made
+        // again, with the key held): its repeats and its release are not
+        // a stroke of ours.
+        bool heldBefore = false;
     };
 
     quint64 registerGrab(quint32 id, quint32 keyCode, quint32 modifiers, bool anyModifiers, Handler handler);
@@ -65,6 +71,12 @@ private:
     bool grabWithAnyModifiers(unsigned int keycode);
     bool take(const Grab& g);
     void letGo(const Grab& g);
+    // Grabs the keys of `g`, noting a key that is down already.
+    bool grabFresh(Grab& g);
+    bool isDown(unsigned int keycode);
+    // A key held from before its grab counts as up once the server says
+    // so, whether its release came to us or went elsewhere.
+    void watchHeldBefore();
     void ungrab(unsigned int keycode, unsigned int mods);
     Grab* findGrab(unsigned int keycode, unsigned int mods, bool anyModifiers);
     void loadModifierMasks();
@@ -80,4 +92,5 @@ private:
     // The server sends no release between a held key's repeats.
     bool detectableRepeat_ = false;
     bool suspended_ = false;
+    QTimer heldBeforeWatch_;
 };

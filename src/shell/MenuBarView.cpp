@@ -1,5 +1,6 @@
 #include "shell/MenuBarView.h"
 
+#include "app/AppDelegate.h"
 #include "app/DictationModel.h"
 #include "app/HotKeyFormat.h"
 #include "platform/SymbolIcons.h"
@@ -182,8 +183,10 @@ void MenuBarView::build(QMenu& menu)
     }
     connect(menu.addAction(QStringLiteral("Open Vocelle\u2026")), &QAction::triggered, this, call(actions_.openMain));
     if (actions_.updateInstalled && actions_.updateInstalled()) {
-        connect(menu.addAction(QStringLiteral("Restart to finish updating")), &QAction::triggered, this,
-                call(actions_.restart));
+        const bool waiting = AppDelegate::instance()->restartWaiting();
+        connect(menu.addAction(waiting ? QStringLiteral("Restarting once this dictation is done")
+                                       : QStringLiteral("Restart to finish updating")),
+                &QAction::triggered, this, call(actions_.restart));
     } else if (const auto version = model->updateVersion()) {
         connect(menu.addAction(QStringLiteral("Update available: v") + *version + QStringLiteral("\u2026")),
                 &QAction::triggered, this, call(actions_.openUpdate));

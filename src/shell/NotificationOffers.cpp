@@ -104,6 +104,11 @@ void NotificationOffers::offerRestart(std::function<void()> restart)
           QStringLiteral("restart"), QStringLiteral("Restart"), std::move(restart), false);
 }
 
+void NotificationOffers::sayRestartWaits()
+{
+    offer(QStringLiteral("Vocelle restarts once this dictation is done"), QString(), QString(), QString(), {});
+}
+
 void NotificationOffers::offer(const QString& summary, const QString& body, const QString& key, const QString& label,
                                std::function<void()> act, bool transient)
 {
@@ -111,9 +116,9 @@ void NotificationOffers::offer(const QString& summary, const QString& body, cons
     const QVariantMap hints {{QStringLiteral("desktop-entry"), QStringLiteral(VOCELLE_APP_ID)},
                              {QStringLiteral("transient"), transient}};
     // App name, the offer on show replaced, icon, summary, body, the one
-    // action, hints, the server's own time on screen.
+    // action (none for a plain word), hints, the server's own time on screen.
     call << QStringLiteral("Vocelle") << shown_ << QStringLiteral(VOCELLE_APP_ID) << summary << body
-         << QStringList {key, label} << hints << int(-1);
+         << (key.isEmpty() ? QStringList() : QStringList {key, label}) << hints << int(-1);
     act_ = std::move(act);
     action_ = key;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);

@@ -33,6 +33,8 @@ public:
     // A newer Vocelle was installed while this one runs: Restart runs
     // `restart`. Kept in the notification list until it is acted on.
     void offerRestart(std::function<void()> restart);
+    // The restart waits for the dictation under way: said in its place.
+    void sayRestartWaits();
 
     // The notification on show (0: none) and its action's key.
     uint shown() const { return shown_; }

@@ -1,5 +1,6 @@
 #include "ui/VocelleApp.h"
 
+#include "app/A11yAnnounce.h"
 #include "app/AppDelegate.h"
 #include "app/DictationModel.h"
 #include "storage/DataFolder.h"
@@ -340,6 +341,16 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
         QuickAccessibility::setOnShow);
     DictationModel model(std::move(services));
     DictationModelSingleton::provide(&model);
+    // A restart lets the dictation under way land first, and says so; no way
+    // out lets go of the shortcut's key while it is held.
+    AppDelegate::setRestartGate([&model](std::function<void()> proceed) { return model.afterTakes(std::move(proceed)); });
+    AppDelegate::setKeyDown([&model] { return model.hotKeyDown(); });
+    QObject::connect(AppDelegate::instance(), &AppDelegate::restartWaitingChanged, &restartOffer, [&restartOffer] {
+        if (!AppDelegate::instance()->restartWaiting())
+            return;
+        A11yAnnounce::say(QStringLiteral("Vocelle restarts once this dictation is done"), false);
+        restartOffer.sayRestartWaits();
+    });
     // The desktop reports other keys for a shortcut (changed in its own
     // settings): every place that shows them reads them again.
     if (PortalHotKeyService* desktopKeys = PortalHotKeyService::active()) {
@@ -398,6 +409,8 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     });
     const int status = app.exec();
     WorkerThreads::leaving();
+    AppDelegate::setRestartGate({});
+    AppDelegate::setKeyDown({});
     History::flush();
     QmlModule::forgetAssistantWindows();
     // Let the language model's worker end while Qt is still running.

@@ -881,6 +881,58 @@ TEST(DictationModel, ManualUpdateCheckRunsOnce)
 
 // ---- dictating into the assistant windows ----------------------------------
 
+// A restart waits for what the user started: a held take until its text
+// has landed, a text offered to copy until its time is up, a dictation into
+// Brainstorm until its words have come. A restart asked for while nothing
+// is under way is not held.
+TEST(DictationModel, RestartWaitsForTheTakeUnderWay)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Road&)> begin;
+        std::function<void(Road&)> finish;
+    };
+    const Case cases[] = {
+        {"held take",
+         [](Road& r) {
+             r.fakes.engine->gate.closed = true;
+             r.pressKey();
+             r.wait(1.0);
+             r.releaseKey(); // transcribing
+         },
+         [](Road& r) { r.fakes.engine->gate.open(); }},
+        {"text offered to copy",
+         [](Road& r) {
+             r.fakes.insertion->how = QStringLiteral("clipboard-only");
+             r.start();
+             r.stop();
+             ASSERT_TRUE(r.model->pasteFallbackText());
+         },
+         [](Road& r) { r.wait(4.0); }},
+        {"brainstorm",
+         [](Road& r) {
+             r.fakes.assistant->brainstormButton();
+             r.wait(1.0);
+         },
+         [](Road& r) { r.fakes.assistant->brainstormButton(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Road r;
+        int ran = 0;
+        EXPECT_FALSE(r.model->afterTakes([&] { ++ran; }));
+        c.begin(r);
+        ASSERT_TRUE(r.model->afterTakes([&] { ++ran; }));
+        r.wait(2.0);
+        EXPECT_EQ(ran, 0);
+        c.finish(r);
+        r.wait(0.2);
+        r.wait(0.2);
+        EXPECT_EQ(ran, 1);
+        EXPECT_FALSE(r.model->takeUnderWay());
+    }
+}
+
 TEST(DictationModel, BrainstormAndChatDictation)
 {
     Road r;

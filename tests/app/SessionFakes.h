@@ -396,6 +396,8 @@ struct FakeSessionDesktop : SessionDesktop {
         completion(MediaControl::QuietState {});
     }
     void resumeOthersAsync(MediaControl::QuietState) override { ++resumes; }
+    int resumesNow = 0;
+    void resumeOthersNow() override { ++resumesNow; }
     void undoLeftoverQuieting() override { ++leftoverUndos; }
     bool sessionBusUp = true;
     bool sessionBus() override { return sessionBusUp; }

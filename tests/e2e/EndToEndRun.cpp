@@ -198,7 +198,7 @@ bool EndToEndRun::launch(QString* why)
     statuses_.clear();
     output_.clear();
     pending_.clear();
-    app_.start(appPath(), {});
+    app_.start(setup_.program.isEmpty() ? appPath() : setup_.program, {});
     if (!app_.waitForStarted(5000))
         return fail(QStringLiteral("vocelle did not start"));
     if (!waitForStatus(QStringLiteral("Ready"), 120000))

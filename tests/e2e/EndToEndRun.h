@@ -36,6 +36,8 @@ public:
         // Variables set for Vocelle on top of the desktop's (a Wayland
         // display, the Qt platform).
         QList<QPair<QString, QString>> environment;
+        // The program started; empty: this build's (or VOCELLE_E2E_APP).
+        QString program;
         // Starts the target program; empty: the text field.
         std::function<bool(DesktopTarget&)> startTarget;
         // The target starts after Vocelle is ready, so its window is the

@@ -1,13 +1,16 @@
 #pragma once
 
 // What a desktop test measures of a take by content: the voiced seconds of
-// a sound file, and the recording and playback streams a process holds open
-// on the audio server of scripts/with-desktop.
+// a sound file, the recording and playback streams a process holds open on
+// the audio server of scripts/with-desktop, and what quieting other audio
+// did to the default output and to another program's stream.
 #include "e2e/SpokenContentFiles.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +72,41 @@ inline bool playing(qint64 pid)
     return pactl.waitForFinished(10000) && pactl.exitCode() == 0
         && QString::fromUtf8(pactl.readAllStandardOutput())
                .contains(QStringLiteral("application.process.id = \"%1\"").arg(pid));
+}
+
+inline QString pactl(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The desktop's default output (scripts/with-desktop's null sink).
+inline const QString output = QStringLiteral("vocelle_null");
+
+// The output's volume in percent; -1 when unreadable.
+inline int outputVolume()
+{
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("(\\d+)%")).match(pactl({QStringLiteral("get-sink-volume"), output}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+inline void setOutputVolume(int percent)
+{
+    pactl({QStringLiteral("set-sink-volume"), output, QString::number(percent) + u'%'});
+}
+
+// Whether the playback stream of process `pid` is muted.
+inline bool streamMuted(qint64 pid)
+{
+    for (const QString& block : pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})
+                                    .split(QStringLiteral("Sink Input #"))) {
+        if (block.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
+            return block.contains(QStringLiteral("Mute: yes"));
+    }
+    return false;
 }
 
 } // namespace KeptAudio

@@ -194,6 +194,38 @@ TEST(GlobalHotKey, HeldChordGivesOnePressAndOneRelease)
     EXPECT_EQ(c.released, 2);
 }
 
+// A chord already held when its grab is made (a program started again, or
+// a shortcut registered, with the keys down) is no stroke: neither the
+// server's repeats of it, which the grab takes, nor its release, nor, where
+// no repeat came to us, the release that went elsewhere. The next press is
+// one. keyDown() is true only while a press of ours is held.
+TEST(GlobalHotKey, AChordHeldBeforeItsGrabIsNoStroke)
+{
+    REQUIRE_X();
+    for (const int heldMs : {1200, 0}) {
+        SCOPED_TRACE(heldMs);
+        pressChord(kb, 1);
+        Counts c;
+        auto key = countingKey(service, 1, 49, 768, c);
+        ASSERT_TRUE(key->registered());
+        pumpFor(heldMs); // past the server's auto-repeat delay: it repeats
+        releaseChord(kb);
+        pumpFor(300);
+        EXPECT_EQ(c.pressed, 0);
+        EXPECT_EQ(c.released, 0);
+        EXPECT_FALSE(service.keyDown());
+
+        pressChord(kb, 1);
+        pumpUntil([&] { return c.pressed > 0; });
+        EXPECT_EQ(c.pressed, 1);
+        EXPECT_TRUE(service.keyDown());
+        releaseChord(kb);
+        pumpUntil([&] { return c.released > 0; });
+        EXPECT_EQ(c.released, 1);
+        EXPECT_FALSE(service.keyDown());
+    }
+}
+
 TEST(GlobalHotKey, ReleaseAndPressAtOnceAreBothHeard)
 {
     REQUIRE_X();

@@ -5,6 +5,7 @@
 // notification's Restart ends it and starts the new file in its place,
 // holding the lock again.
 #include "e2e/AppUi.h"
+#include "e2e/InstalledCopy.h"
 #include "fakes/FakeNotifications.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
@@ -12,9 +13,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,25 +24,12 @@
 
 #include <csignal>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString service = FakeNotifications::service();
 const QString path = FakeNotifications::path();
-
-// The file behind a running process, " (deleted)" when it is gone.
-QString exeOf(qint64 pid)
-{
-    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-}
-
-ino_t inodeOf(const QString& file)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
-}
 
 } // namespace
 
@@ -60,18 +45,10 @@ TEST(InstalledUpdateDesktop, ReplacedProgramIsOfferedAndRestartedInto)
     ASSERT_TRUE(bus.registerObject(path, &server, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(service));
 
-    // An installed copy of its own, run from there: the launcher users
-    // start, and the application beside it that it starts.
-    QTemporaryDir installed;
-    const QString builtApp = QFileInfo(QStringLiteral(VOCELLE_APP_PATH)).absolutePath() + QStringLiteral("/app/vocelle");
-    const QString launcher = installed.filePath(QStringLiteral("vocelle"));
-    const QString program = installed.filePath(QStringLiteral("app/vocelle"));
-    ASSERT_TRUE(QDir().mkpath(installed.filePath(QStringLiteral("app"))));
-    for (const auto& [from, to] : {std::pair {QStringLiteral(VOCELLE_APP_PATH), launcher}, std::pair {builtApp, program}}) {
-        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(from, to));
-        }
-    }
+    // An installed copy of its own, run from there.
+    const InstalledCopy installed;
+    ASSERT_TRUE(installed.ok());
+    const QString launcher = installed.launcher();
     QTemporaryDir home;
     bool written = false;
     QProcessEnvironment env = AppUi::returningUser(home.path(), &written);
@@ -90,11 +67,8 @@ TEST(InstalledUpdateDesktop, ReplacedProgramIsOfferedAndRestartedInto)
         EXPECT_TRUE(ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Check now"));
         EXPECT_FALSE(ui.shownNames(ATSPI_ROLE_PUSH_BUTTON).contains("Restart to finish updating"));
 
-        // The upgrade: the new file under a name of its own, renamed over.
-        const QString unpacked = program + QStringLiteral(".dpkg-new");
-        ASSERT_TRUE(QFile::copy(builtApp, unpacked));
-        ASSERT_EQ(::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(program).constData()), 0);
-        const ino_t newFile = inodeOf(program);
+        const ino_t newFile = installed.upgrade();
+        ASSERT_NE(newFile, ino_t(0));
 
         ASSERT_TRUE(spinUntil([&] { return !server.shown.isEmpty(); }, desktopPatienceMs)) << "no notification";
         EXPECT_EQ(server.shown.first().summary, "Vocelle was updated");
@@ -116,8 +90,8 @@ TEST(InstalledUpdateDesktop, ReplacedProgramIsOfferedAndRestartedInto)
 
         // Restart, from the notification: the same process, now the new file.
         FakeNotifications::click(bus, uint(server.shown.size()), QStringLiteral("restart"));
-        EXPECT_TRUE(spinUntil([&] { return exeOf(pid) == program && inodeOf(exeOf(pid)) == newFile; }, desktopPatienceMs))
-            << exeOf(pid).toStdString();
+        EXPECT_TRUE(spinUntil([&] { return installed.runs(pid, newFile); }, desktopPatienceMs))
+            << InstalledCopy::exeOf(pid).toStdString();
     }
     AppUi restarted(pid);
     EXPECT_TRUE(spinUntil([&] { return restarted.names(ATSPI_ROLE_LIST_ITEM).contains("About"); }, desktopPatienceMs))

@@ -197,7 +197,8 @@ Rectangle {
                         visible: InstalledUpdate.ready
                         accent: true
                         symbol: "arrow.triangle.2.circlepath"
-                        text: qsTr("Restart to finish updating")
+                        text: AppDelegate.restartWaiting ? qsTr("Restarting once this dictation is done")
+                                                         : qsTr("Restart to finish updating")
                         onClicked: InstalledUpdate.restart()
                     }
                     SidebarButton {

@@ -27,13 +27,25 @@
 //   vocelle_reliability --muted 10            held takes with the microphone muted
 //                                             before the press or a second into
 //                                             the speech
+//   vocelle_reliability --restarts 10         Restart to finish an update chosen
+//                       [--upgrade CMD]       while the shortcut is held: the
+//                       [--before CMD]        program upgraded first (by CMD, with
+//                                             --before run while it is stopped, e.g.
+//                                             dpkg -i of an older and a newer
+//                                             package, VOCELLE_E2E_APP=/usr/bin/vocelle;
+//                                             else an installed copy of the build
+//                                             whose file is replaced)
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
 // for the others, how each take ended; for moves and the audio server's
 // returns, what each take's kept recording holds of the sentence (training
-// audio on): its voiced seconds and where in the sentence it starts.
+// audio on): its voiced seconds and where in the sentence it starts; for
+// restarts, what the held key typed, whether the text landed and the new
+// program runs, when the microphone closed and whether other audio is back.
+#include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/InstalledCopy.h"
 #include "e2e/KeptAudio.h"
 #include "e2e/SpokenContentFiles.h"
 
@@ -190,6 +202,11 @@ public:
         };
         spinUntil([&] { return rest() || app_.target().text() != before_; }, ms);
         spinUntil(rest, 20000);
+        return taken();
+    }
+    // How the take has ended so far.
+    Take taken() const
+    {
         Take take;
         take.landed = app_.target().text() != before_;
         const QStringList seen = app_.statusTexts(from_ + 1);
@@ -701,6 +718,111 @@ int muted(EndToEndRun& app, Trials& trials, int count)
     return closed == count && noticed == count ? 0 : 1;
 }
 
+// How the program is upgraded for a restart: a command (`before` run while
+// it is stopped), or else the installed copy's file replaced.
+struct Upgrade {
+    QString before;
+    QString command;
+    const InstalledCopy* copy = nullptr;
+};
+
+// Restart to finish an update, chosen in the sidebar while the shortcut is
+// held, `count` times: the program is upgraded, a take held while the
+// sentence plays, Restart pressed with the key down two seconds more (it
+// repeats), and the key let go. Each: what the key typed into the target
+// beyond the dictation, whether the text landed, whether the new program
+// runs, when after the release the microphone closed and whether it is
+// closed under the new program, whether the output's volume is back.
+int restarts(EndToEndRun& app, Trials& trials, int count, const Upgrade& upgrade)
+{
+    const auto sh = [](const QString& command) {
+        return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0;
+    };
+    const QString runningFile = QStringLiteral("/proc/%1/exe").arg(app.pid());
+    const QString offer = QStringLiteral("Restart to finish updating");
+    QMap<QString, int> endings;
+    int good = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (!upgrade.before.isEmpty()) {
+            QString how;
+            app.terminate(60000, &how);
+            QString why;
+            if (!sh(upgrade.before) || !app.launch(&why)) {
+                say(QStringLiteral("trial %1: the program to upgrade did not start: %2").arg(i).arg(why.right(600)));
+                return 1;
+            }
+            app.waitUntilIdle(120000);
+        }
+        const qint64 pid = app.pid();
+        const ino_t running = InstalledCopy::inodeOf(runningFile);
+        const bool upgraded = upgrade.copy ? upgrade.copy->upgrade() != 0 : sh(upgrade.command);
+        AppUi ui(pid);
+        if (!upgraded || !spinUntil([&] { return ui.names(ATSPI_ROLE_PUSH_BUTTON).contains(offer); }, 60000)) {
+            say(QStringLiteral("trial %1: no restart offered after the upgrade").arg(i));
+            return 1;
+        }
+        const int volume = KeptAudio::outputVolume();
+        const QString before = app.target().text();
+        const qsizetype entries = app.history().size();
+        if (!trials.listen(i, endings))
+            continue;
+        EndToEndRun::playAndWait(trials.speech());
+        ui.press(ATSPI_ROLE_PUSH_BUTTON, offer);
+        pause(2000);
+        const bool heldBack = InstalledCopy::inodeOf(runningFile) == running;
+        app.releaseShortcut();
+        const qint64 released = app.nowMs();
+        spinUntil([&] { return KeptAudio::recordStreams(pid) == 0; }, 60000);
+        const qint64 closedMs = app.nowMs() - released;
+        spinUntil([&] { return app.target().text() != before || InstalledCopy::inodeOf(runningFile) != running; },
+                  120000);
+        const QString ending = trials.taken().ending;
+        const bool restarted = spinUntil([&] {
+            const ino_t now = InstalledCopy::inodeOf(runningFile);
+            return now != 0 && now != running;
+        }, 120000);
+        AppUi again(pid);
+        spinUntil([&] { return again.names(ATSPI_ROLE_LIST_ITEM).contains(QStringLiteral("About")); }, 60000);
+        pause(3000);
+        const int streams = KeptAudio::recordStreams(pid);
+        const int volumeAfter = KeptAudio::outputVolume();
+        const QJsonArray history = app.historyWith(entries + 1);
+        const QString text = history.size() > entries ? history.first().toObject().value("text").toString() : QString();
+        // What came into the target besides the dictation and the space the
+        // insertion keeps between it and a word before it.
+        QString typed = app.target().text().mid(before.size());
+        const bool landed = !text.isEmpty() && typed.endsWith(text);
+        if (landed) {
+            typed.chop(text.size());
+            if (!before.isEmpty() && !before.back().isSpace() && text.front().isLetterOrNumber() && typed.endsWith(u' '))
+                typed.chop(1);
+        }
+        const bool ok = heldBack && landed && typed.isEmpty() && restarted && streams == 0 && volumeAfter == volume;
+        good += ok;
+        say(QStringLiteral("trial %1: restart %2 the release; typed into the target: %3 characters (\"%4\"); text %5 "
+                           "(%11); new program %6; microphone closed %7 s after the release, %8 record streams after "
+                           "the restart; output volume %9% before, %10% after")
+                .arg(i)
+                .arg(heldBack ? QStringLiteral("waited for") : QStringLiteral("came BEFORE"))
+                .arg(typed.size())
+                .arg(typed)
+                .arg(landed ? QStringLiteral("landed") : QStringLiteral("NOT landed"),
+                     restarted ? QStringLiteral("runs") : QStringLiteral("NOT running"))
+                .arg(double(closedMs) / 1000.0, 0, 'f', 1)
+                .arg(streams)
+                .arg(volume)
+                .arg(volumeAfter)
+                .arg(ending));
+        if (!app.running()) {
+            say(QStringLiteral("the program ended"));
+            return 1;
+        }
+        app.waitUntilIdle(120000);
+    }
+    say(QStringLiteral("restarts: %1; all well: %2").arg(count).arg(good));
+    return good == count ? 0 : 1;
+}
+
 // Puts `folder` on a small disk of its own with what it holds, then fills
 // that disk up. Needs the mount namespace made at the start.
 bool onAFullSmallDisk(const QString& folder)
@@ -808,6 +930,13 @@ int main(int argc, char** argv)
                       QStringLiteral("ms")});
     parser.addOption({QStringLiteral("muted"), QStringLiteral("Held takes with the microphone muted."),
                       QStringLiteral("n")});
+    parser.addOption({QStringLiteral("restarts"), QStringLiteral("Restarts to finish an update during held takes."),
+                      QStringLiteral("n")});
+    parser.addOption({QStringLiteral("upgrade"), QStringLiteral("The command that upgrades the program."),
+                      QStringLiteral("command")});
+    parser.addOption({QStringLiteral("before"), QStringLiteral("The command run before each upgrade, the program "
+                                                               "stopped."),
+                      QStringLiteral("command")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
@@ -826,6 +955,21 @@ int main(int argc, char** argv)
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
     setup.style = QStringLiteral("raw");
+    // Restarts quiet other audio, to see it back; without an upgrade
+    // command they run an installed copy of the build.
+    Upgrade upgrade {parser.value(QStringLiteral("before")), parser.value(QStringLiteral("upgrade"))};
+    std::unique_ptr<InstalledCopy> copy;
+    std::unique_ptr<WindowManager> windowManager;
+    if (parser.isSet(QStringLiteral("restarts"))) {
+        setup.settings.insert(QStringLiteral("muteWhileDictating"), true);
+        if (upgrade.command.isEmpty()) {
+            copy = std::make_unique<InstalledCopy>();
+            setup.program = copy->launcher();
+            upgrade.copy = copy.get();
+        }
+        if (!WindowManager::present())
+            windowManager = std::make_unique<WindowManager>();
+    }
     QTemporaryDir folder;
     // Those holds are longer, as a sentence of a few seconds is.
     const QString speech = EndToEndRun::speak(
@@ -865,6 +1009,8 @@ int main(int argc, char** argv)
                           true);
     if (parser.isSet(QStringLiteral("muted")))
         return muted(app, trials, parser.value(QStringLiteral("muted")).toInt());
+    if (parser.isSet(QStringLiteral("restarts")))
+        return restarts(app, trials, parser.value(QStringLiteral("restarts")).toInt(), upgrade);
     say(parser.helpText());
     return 2;
 }

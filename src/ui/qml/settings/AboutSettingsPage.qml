@@ -62,7 +62,8 @@ SettingsPage {
                     objectName: "restartLine"
                     Layout.fillWidth: true
                     visible: InstalledUpdate.ready
-                    text: qsTr("Restart to finish updating")
+                    text: AppDelegate.restartWaiting ? qsTr("Restarting once this dictation is done")
+                                                     : qsTr("Restart to finish updating")
                     font: ThemeManager.typography.display(13, Font.DemiBold)
                     color: ThemeManager.palette.accent
                     wrapMode: Text.Wrap
