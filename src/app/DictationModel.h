@@ -1,7 +1,7 @@
 #pragma once
 
 #include "storage/Config.h"
-#include "app/BrainstormTakes.h"
+#include "app/WindowTakes.h"
 #include "app/DictationServices.h"
 #include "app/GlobalHotKey.h"
 #include "storage/History.h"
@@ -572,6 +572,12 @@ private:
     void beginWindowDictation(SessionKind kind);
     void endWindowDictation(SessionKind kind);
     void cancelWindowDictation(SessionKind kind);
+    // The text a window dictation goes into (the chat's message or the
+    // brainstorm text), and its takes.
+    QString windowText(SessionKind kind) const;
+    void setWindowText(SessionKind kind, const QString& text);
+    WindowTakes& windowTakes(SessionKind kind);
+    quint64& windowTake(SessionKind kind);
     void setWindowDictating(SessionKind kind, bool dictating);
     void setWindowTranscribing(SessionKind kind, bool pending);
     // What the final transcription of the take just recorded into `file` needs.
@@ -691,8 +697,10 @@ private:
     };
     QList<HeldFallback> heldFallbacks_; // oldest first
     QMetaObject::Connection trainingOwner_; // ends a practice recording with its screen
-    BrainstormTakes brainstormTakes_;
+    WindowTakes brainstormTakes_;
     quint64 brainstormTake_ = 0; // the brainstorm take recording, or the last one
+    WindowTakes chatTakes_;
+    quint64 chatTake_ = 0; // the same for the chat's message
     // Final transcriptions still to write, per window.
     int brainstormFinals_ = 0;
     int chatFinals_ = 0;

@@ -487,10 +487,8 @@ void DictationModel::publishPreview(const QString& joined)
 {
     switch (session_) {
     case SessionKind::brainstorm:
-        services_.assistant->setBrainstormText(brainstormTakes_.base(brainstormTake_) + joined);
-        break;
     case SessionKind::chat:
-        services_.assistant->setChatDraft(joined);
+        setWindowText(session_, windowTakes(session_).base(windowTake(session_)) + joined);
         break;
     default:
         setPartial(joined);

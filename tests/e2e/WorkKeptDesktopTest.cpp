@@ -2,7 +2,8 @@
 // application, audio server and X server: an assistant window closed while
 // it records ends its recording (the microphone closes) and keeps the words;
 // Home's Stop stops whatever records; a quit while a dictation listens keeps
-// it in History with its audio; the Brainstorm text comes back after a quit.
+// it in History with its audio; the Brainstorm text comes back after a quit;
+// a message typed into Ask AI stays when the user dictates into it.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/KeptAudio.h"
@@ -46,6 +47,26 @@ QString fieldText(AppUi& ui, const QString& name)
         }
     });
     return text;
+}
+
+// Whether the named field of the application is in that state.
+bool fieldIs(AppUi& ui, const QString& name, AtspiStateType state)
+{
+    bool is = false;
+    ui.with(ATSPI_ROLE_TEXT, name, [&](AtspiAccessible* field) {
+        AtspiStateSet* states = atspi_accessible_get_state_set(field);
+        is = states && atspi_state_set_contains(states, state);
+        if (states)
+            g_object_unref(states);
+    });
+    return is;
+}
+
+// Types `text` (letters and spaces) on the keyboard.
+void typeKeys(const QString& text)
+{
+    for (const QChar c : text)
+        AppUi::tap(c == QLatin1Char(' ') ? XK_space : XStringToKeysym(QString(c).toLatin1().constData()));
 }
 
 class WorkKeptDesktop : public SpokenDictation {
@@ -201,18 +222,9 @@ TEST_F(WorkKeptDesktop, BrainstormTextComesBackAfterAQuit)
     const QString typed = QStringLiteral("call the venue about parking then draft the budget for the spring "
                                          "offsite and ask about trains");
     // The editor takes the keys as the window opens.
-    ASSERT_TRUE(spinUntil([&] {
-        bool focused = false;
-        ui.with(ATSPI_ROLE_TEXT, QStringLiteral("Brainstorm text"), [&](AtspiAccessible* editor) {
-            AtspiStateSet* states = atspi_accessible_get_state_set(editor);
-            focused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-            if (states)
-                g_object_unref(states);
-        });
-        return focused;
-    }, desktopPatienceMs));
-    for (const QChar c : typed)
-        AppUi::tap(c == QLatin1Char(' ') ? XK_space : XStringToKeysym(QString(c).toLatin1().constData()));
+    ASSERT_TRUE(spinUntil([&] { return fieldIs(ui, QStringLiteral("Brainstorm text"), ATSPI_STATE_FOCUSED); },
+                          desktopPatienceMs));
+    typeKeys(typed);
     ASSERT_TRUE(spinUntil([&] { return fieldText(ui, QStringLiteral("Brainstorm text")) == typed; }, desktopPatienceMs))
         << fieldText(ui, QStringLiteral("Brainstorm text")).toStdString();
     // At once, before the pause that writes it.
@@ -226,4 +238,38 @@ TEST_F(WorkKeptDesktop, BrainstormTextComesBackAfterAQuit)
     EXPECT_TRUE(spinUntil([&] { return fieldText(again, QStringLiteral("Brainstorm text")) == typed; },
                           desktopPatienceMs))
         << fieldText(again, QStringLiteral("Brainstorm text")).toStdString();
+}
+
+// A message typed into Ask AI stays when the user dictates into it: the
+// words come after it, live and when the last of them are in.
+TEST_F(WorkKeptDesktop, DictatingIntoAskAIKeepsTheTypedMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(start({}, true, true)); // the chat's dictation needs the language model
+    EndToEndRun& run = *this->run;
+    AppUi& ui = *this->ui;
+    const QString message = QStringLiteral("Message");
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Ask AI \u2014 open chat")));
+    const auto window = [&] { return WindowStack::titled(run.pid(), QStringLiteral("Ask AI")); };
+    ASSERT_TRUE(spinUntil([&] { return window() && WindowStack::active() == window()->id; }, desktopPatienceMs));
+    ASSERT_TRUE(spinUntil([&] { return fieldIs(ui, message, ATSPI_STATE_FOCUSED); }, desktopPatienceMs));
+    const QString typed = QStringLiteral("a note for sam about the offsite");
+    typeKeys(typed);
+    ASSERT_TRUE(spinUntil([&] { return fieldText(ui, message) == typed; }, desktopPatienceMs))
+        << fieldText(ui, message).toStdString();
+
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Dictate your message")));
+    ASSERT_TRUE(spinUntil([&] { return recordStreams(run.pid()) == 1; }, 20000)) << "no recording began\n" << said();
+    EXPECT_EQ(fieldText(ui, message).toStdString(), typed.toStdString());
+    ASSERT_TRUE(EndToEndRun::playAndWait(speech));
+    // The live preview, after the message.
+    EXPECT_TRUE(spinUntil([&] { return fieldText(ui, message).size() > typed.size() + 1; }, 30000)) << said();
+    EXPECT_TRUE(fieldText(ui, message).startsWith(typed + QLatin1Char(' ')))
+        << fieldText(ui, message).toStdString();
+    ASSERT_TRUE(ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Stop dictating")));
+    // The field takes typing again once the last words are in.
+    ASSERT_TRUE(spinUntil([&] { return recordStreams(run.pid()) == 0 && fieldIs(ui, message, ATSPI_STATE_ENABLED); },
+                          120000)) << said();
+    const QString written = fieldText(ui, message);
+    EXPECT_TRUE(written.startsWith(typed + QLatin1Char(' '))) << written.toStdString();
+    EXPECT_GT(written.trimmed().size(), typed.size()) << "no words came after the message";
 }
