@@ -508,6 +508,8 @@ private:
     // The recorder waits for the audio server (or it is back).
     void audioServerAwayReported(bool away);
     static QString serverAwayNotice();
+    // What the session says when the recorder lost its microphone.
+    static QString micLostNotice();
     void runReleaseFeedCheck(bool beta);
     // Publishes the version a read of the feed found, when it is newer.
     void takeFeedAnswer(const ReleaseFeedAnswer& answer);

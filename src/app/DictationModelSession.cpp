@@ -627,7 +627,7 @@ void DictationModel::endAndProcess()
             self->setLastTranscribeMs(transcribeSeconds * 1000.0);
             self->setLastCleanupMs(0);
             if (c.reason == QLatin1String("mic-lost"))
-                self->finish(QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General"));
+                self->finish(micLostNotice());
             else if (c.speechMs > 0 && !self->modelReady())
                 self->finish(self->noModelMessage()); // heard, but no model to hear it with
             else if (c.muted)
@@ -759,9 +759,17 @@ void DictationModel::endAndProcess()
         }
         if (!ours)
             co_return;
-        m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
+        // A take the lost microphone ended holds only what came before:
+        // said on the pill, where the user looks.
+        const QString cutShort = QStringLiteral("Mic stopped responding \u2014 inserted what came before");
+        if (c.reason == QLatin1String("mic-lost"))
+            m.finish(cutShort);
+        else
+            m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
-        if (untranslated)
+        if (c.reason == QLatin1String("mic-lost"))
+            A11yAnnounce::say(cutShort, false);
+        else if (untranslated)
             A11yAnnounce::say(QStringLiteral("Not translated"), false);
         if (c.autoSubmit) {
             QCoro::Task<> wait = m.services_.sleep(120);

@@ -27,12 +27,16 @@
 //   vocelle_reliability --muted 10            held takes with the microphone muted
 //                                             before the press or a second into
 //                                             the speech
+//   vocelle_reliability --unplugs 5           held takes with the only microphone
+//                                             unplugged a second into the speech
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
 // for the others, how each take ended; for moves and the audio server's
 // returns, what each take's kept recording holds of the sentence (training
-// audio on): its voiced seconds and where in the sentence it starts.
+// audio on): its voiced seconds and where in the sentence it starts; for
+// unplugs, also what the user was told and when.
+#include "audio/UnpluggedMicrophone.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/KeptAudio.h"
 #include "e2e/SpokenContentFiles.h"
@@ -701,6 +705,71 @@ int muted(EndToEndRun& app, Trials& trials, int count)
     return closed == count && noticed == count ? 0 : 1;
 }
 
+// Held takes one after another with the only microphone unplugged a second
+// into the speech (played in time, as a microphone gives it), plugged in
+// again after each release. For each: how much of the sentence was said
+// before the unplug, what the take kept of it (voiced seconds of its
+// recording), what the user was told and when (from the unplug), whether the
+// microphone closed while the key was still held, and what was inserted.
+int unplugs(EndToEndRun& app, Trials& trials, int count)
+{
+    const QString lost = QString::fromUtf8("Mic stopped responding \u2014 try another in Settings \u2192 General");
+    const QString cutShort = QString::fromUtf8("Mic stopped responding \u2014 inserted what came before");
+    const double spoken = SpokenContent::voicedSeconds(trials.speech());
+    int toldAtOnce = 0, closed = 0, toldCutShort = 0, inserted = 0;
+    QMap<QString, int> endings;
+    for (int i = 1; i <= count; ++i) {
+        const qsizetype records = app.trainingLog().size();
+        if (!trials.listen(i, endings))
+            continue;
+        std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech(), true);
+        spinUntil([&] { return KeptAudio::playing(player->processId()); }, 20000);
+        KeptAudio::heard(QStringLiteral("vocelle_mic"), 5000);
+        const qint64 heardAt = app.nowMs();
+        pause(1000);
+        const qsizetype from = app.statuses().size();
+        const qint64 unpluggedAt = app.nowMs();
+        Take take;
+        bool streamsClosed = false;
+        {
+            const UnpluggedMicrophone unplugged;
+            spinUntil([&] { return app.statusTexts(from).contains(lost); }, 10000);
+            streamsClosed = spinUntil([&] { return KeptAudio::recordStreams(app.pid()) == 0; }, 3000);
+            spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
+            take = trials.finish(120000);
+        }
+        QStringList told;
+        bool atOnce = false;
+        for (qsizetype k = from; k < app.statuses().size(); ++k) {
+            const EndToEndRun::Status& status = app.statuses().at(k);
+            told.append(QStringLiteral("\"%1\" +%2 ms").arg(status.text).arg(status.atMs - unpluggedAt));
+            atOnce = atOnce || (status.text == lost && status.atMs - unpluggedAt < 2000);
+        }
+        toldAtOnce += atOnce;
+        closed += streamsClosed;
+        toldCutShort += app.statusTexts(from).contains(cutShort);
+        inserted += take.landed;
+        ++endings[take.ending];
+        const Content content = contentOf(keptRecording(app, records), trials.speech());
+        say(QStringLiteral("unplug %1: %2 s of the sentence said before it (of %3 voiced s); %4; microphone %5 "
+                           "while held; told: %6; inserted: \"%7\"")
+                .arg(i)
+                .arg(double(unpluggedAt - heardAt) / 1000.0, 0, 'f', 1)
+                .arg(spoken, 0, 'f', 2)
+                .arg(content.text(), streamsClosed ? QStringLiteral("closed") : QStringLiteral("STILL OPEN"),
+                     told.join(QStringLiteral(", ")), take.landed ? trials.landedText() : QString()));
+        if (!app.running()) {
+            say(QStringLiteral("the program ended"));
+            return 1;
+        }
+        app.waitUntilIdle(60000);
+    }
+    say(QStringLiteral("unplugs: %1; lost capture said within 2 s: %2; microphone closed while held: %3; inserted: "
+                       "%4; told it was cut short: %5; ended: %6")
+            .arg(count).arg(toldAtOnce).arg(closed).arg(inserted).arg(toldCutShort).arg(endingsText(endings)));
+    return toldAtOnce == count && closed == count && inserted == count && toldCutShort == count ? 0 : 1;
+}
+
 // Puts `folder` on a small disk of its own with what it holds, then fills
 // that disk up. Needs the mount namespace made at the start.
 bool onAFullSmallDisk(const QString& folder)
@@ -808,14 +877,16 @@ int main(int argc, char** argv)
                       QStringLiteral("ms")});
     parser.addOption({QStringLiteral("muted"), QStringLiteral("Held takes with the microphone muted."),
                       QStringLiteral("n")});
+    parser.addOption({QStringLiteral("unplugs"),
+                      QStringLiteral("Held takes with the only microphone unplugged mid-speech."), QStringLiteral("n")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
     EndToEndRun::Setup setup;
-    // Moves and the server's returns are judged by what each take's
+    // Moves, the server's returns and unplugs are judged by what each take's
     // recording kept.
     const bool byContent = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("returns"))
-        || parser.isSet(QStringLiteral("away"));
+        || parser.isSet(QStringLiteral("away")) || parser.isSet(QStringLiteral("unplugs"));
     // Those figures, and the muted takes', read what each take kept from
     // its recording.
     if (byContent || parser.isSet(QStringLiteral("muted"))) {
@@ -824,6 +895,12 @@ int main(int argc, char** argv)
     }
     setup.speechModel = QStringLiteral("parakeet-v2");
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
+    // What an unplug leaves is short: the generated Whisper model hears any
+    // stretch of speech as words, where the Parakeet one may hear nothing.
+    if (parser.isSet(QStringLiteral("unplugs"))) {
+        setup.speechModel = QStringLiteral("small.en");
+        setup.speechFile = models + QStringLiteral("/whisper-tiny.bin");
+    }
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
     setup.style = QStringLiteral("raw");
     QTemporaryDir folder;
@@ -865,6 +942,8 @@ int main(int argc, char** argv)
                           true);
     if (parser.isSet(QStringLiteral("muted")))
         return muted(app, trials, parser.value(QStringLiteral("muted")).toInt());
+    if (parser.isSet(QStringLiteral("unplugs")))
+        return unplugs(app, trials, parser.value(QStringLiteral("unplugs")).toInt());
     say(parser.helpText());
     return 2;
 }
