@@ -4,15 +4,19 @@
 // Home's Stop stops whatever records; a quit while a dictation listens keeps
 // it in History with its audio; the Brainstorm text comes back after a quit;
 // a message typed into Ask AI stays when the user dictates into it.
+// A dictation on a full home disk lands, and is saved once there is room.
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/KeptAudio.h"
 #include "e2e/SpokenContentFiles.h"
 #include "e2e/SpokenDictation.h"
+#include "fakes/SmallDisk.h"
 #include "fakes/AtspiTree.h"
 #include "platform/DesktopTarget.h"
 #include "platform/WindowStack.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -25,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <functional>
 #include <memory>
 
 using KeptAudio::recordStreams;
@@ -79,8 +84,10 @@ protected:
     }
 
     // Starts Vocelle, under openbox when asked, on the tiny speech model and
-    // with `settings`, and waits for its Home on the accessibility bus.
-    void start(const QJsonObject& settings, bool windowManager, bool languageModel = false)
+    // with `settings`, and waits for its Home on the accessibility bus;
+    // `prepareHome` runs first, on the home folder.
+    void start(const QJsonObject& settings, bool windowManager, bool languageModel = false,
+               const std::function<void(const QString&)>& prepareHome = {})
     {
         if (windowManager) {
             wm = std::make_unique<WindowManager>();
@@ -94,6 +101,11 @@ protected:
         s.settings = settings;
         s.environment = {{QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")}};
         run = std::make_unique<EndToEndRun>(s);
+        if (prepareHome) {
+            ASSERT_NO_FATAL_FAILURE(prepareHome(run->home()));
+        }
+        if (IsSkipped())
+            return;
         QString why;
         ASSERT_TRUE(run->start(&why)) << why.toStdString();
         ui = std::make_unique<AppUi>(run->pid());
@@ -272,4 +284,50 @@ TEST_F(WorkKeptDesktop, DictatingIntoAskAIKeepsTheTypedMessage)
     const QString written = fieldText(ui, message);
     EXPECT_TRUE(written.startsWith(typed + QLatin1Char(' '))) << written.toStdString();
     EXPECT_GT(written.trimmed().size(), typed.size()) << "no words came after the message";
+}
+
+// The home disk full, the data folder and the cache folder on one file
+// system with no room: a dictation still records (in the runtime folder,
+// private), lands in the target and says it waits to be saved; once there
+// is room again it is in History.
+TEST_F(WorkKeptDesktop, AFullHomeDiskStillDictatesAndSavesOnceThereIsRoom)
+{
+    std::unique_ptr<SmallDisk> disk;
+    ASSERT_NO_FATAL_FAILURE(start({}, false, false, [&](const QString& home) {
+        disk = std::make_unique<SmallDisk>(home + QStringLiteral("/.disk"), 4096);
+        if (!disk->mounted())
+            GTEST_SKIP() << "cannot mount a small file system here";
+        ASSERT_TRUE(disk->bind(QStringLiteral("vocelle"), home + QStringLiteral("/.vocelle")));
+        ASSERT_TRUE(disk->bind(QStringLiteral("cache"), home + QStringLiteral("/.cache")));
+    }));
+    if (IsSkipped())
+        return;
+    EndToEndRun& run = *this->run;
+    ASSERT_TRUE(run.history().isEmpty());
+    disk->fill();
+
+    const qsizetype from = run.statuses().size();
+    const QString before = run.target().text();
+    run.focusTarget();
+    run.pressShortcut();
+    ASSERT_TRUE(run.waitForStatus(QStringLiteral("Listening\u2026"), desktopPatienceMs, from)) << said();
+    ASSERT_TRUE(EndToEndRun::playAndWait(speech));
+    run.releaseShortcut();
+    ASSERT_TRUE(spinUntil([&] { return run.target().text() != before; }, 120000)) << "nothing landed\n" << said();
+    const QString landed = run.target().text().mid(before.size()).trimmed();
+    EXPECT_TRUE(run.waitForStatus(QStringLiteral("Disk full \u2014 1 dictation waits to be saved"), desktopPatienceMs,
+                                  from)) << said();
+    EXPECT_TRUE(run.history().isEmpty());
+    // Recorded in the runtime folder, in a private folder of this home's.
+    const QString tag = QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(run.home() + "/.vocelle"),
+                                                                     QCryptographicHash::Sha256).toHex().left(12));
+    const QFileInfo recordings(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/vocelle/recordings-" + tag);
+    ASSERT_TRUE(recordings.isDir()) << "the take was not recorded in the runtime folder";
+    EXPECT_EQ(recordings.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    disk->free();
+    const QJsonArray history = run.historyWith(1, 30000);
+    ASSERT_EQ(history.size(), 1) << "not in History once there was room\n" << said();
+    EXPECT_EQ(history.first().toObject().value("text").toString().trimmed(), landed);
 }

@@ -29,6 +29,9 @@
 //                                             the speech
 //   vocelle_reliability --unplugs 5           held takes with the only microphone
 //                                             unplugged a second into the speech
+//   vocelle_reliability --full-home 5         takes with the data folder and the
+//                                             cache folder on one full disk, then
+//                                             room again (as root, as --full-disks)
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
@@ -770,21 +773,99 @@ int unplugs(EndToEndRun& app, Trials& trials, int count)
     return toldAtOnce == count && closed == count && inserted == count && toldCutShort == count ? 0 : 1;
 }
 
+const QString fillScript = QStringLiteral("head -c 100000000 /dev/zero > \"%1/.filler\" 2>/dev/null; "
+                                          "while printf x >> \"%1/.filler\" 2>/dev/null; do :; done; true");
+
+bool sh(const QString& script)
+{
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script}) == 0;
+}
+
 // Puts `folder` on a small disk of its own with what it holds, then fills
 // that disk up. Needs the mount namespace made at the start.
 bool onAFullSmallDisk(const QString& folder)
 {
     QTemporaryDir aside;
     const QString copy = QStringLiteral("cp -a \"%1/.\" \"%2/\"");
-    const QString fill = QStringLiteral("head -c 100000000 /dev/zero > \"%1/.filler\" 2>/dev/null; "
-                                        "while printf x >> \"%1/.filler\" 2>/dev/null; do :; done; true");
-    const auto sh = [](const QString& script) {
-        return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script}) == 0;
-    };
     QDir().mkpath(folder);
     return aside.isValid() && sh(copy.arg(folder, aside.path()))
         && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=700") == 0
-        && sh(copy.arg(aside.path(), folder)) && sh(fill.arg(folder));
+        && sh(copy.arg(aside.path(), folder)) && sh(fillScript.arg(folder));
+}
+
+// Puts the home's data folder and cache folder on one small disk, with what
+// they hold, and fills it up: a full home disk. Needs the mount namespace
+// made at the start.
+bool homeOnAFullSmallDisk(const QString& home, const QString& disk)
+{
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=700") != 0)
+        return false;
+    for (const QString& name : {QStringLiteral(".vocelle"), QStringLiteral(".cache")}) {
+        const QString folder = home + u'/' + name;
+        const QString onDisk = disk + u'/' + name;
+        QDir().mkpath(folder);
+        if (!sh(QStringLiteral("mkdir -m 700 \"%2\" && cp -a \"%1/.\" \"%2/\"").arg(folder, onDisk))
+            || ::mount(QFile::encodeName(onDisk).constData(), QFile::encodeName(folder).constData(), nullptr, MS_BIND,
+                       nullptr) != 0)
+            return false;
+    }
+    return sh(fillScript.arg(disk));
+}
+
+// Takes on a full home disk (the data folder and the cache folder on one
+// disk with no room), the program started on it: whether each landed, what
+// the program said, and, once the disk has room again, whether each is in
+// History.
+int fullHome(EndToEndRun& app, Trials& trials, int count)
+{
+    QString how;
+    if (!app.terminate(30000, &how)) {
+        say(QStringLiteral("the first run did not quit: ") + how);
+        return 1;
+    }
+    const qsizetype known = app.history().size();
+    const QString disk = app.home() + QStringLiteral("/.disk");
+    if (!homeOnAFullSmallDisk(app.home(), disk)) {
+        say(QStringLiteral("the home folders could not be put on a small full disk (run as root)"));
+        return 1;
+    }
+    QString why;
+    if (!app.launch(&why)) {
+        say(QStringLiteral("did not start on the full disk: ") + why.right(600));
+        return 1;
+    }
+    QStringList texts;
+    QMap<QString, int> endings;
+    for (int i = 1; i <= count; ++i) {
+        if (!trials.listen(i, endings))
+            continue;
+        EndToEndRun::playAndWait(trials.speech());
+        const Take take = trials.finish(120000);
+        ++endings[take.ending];
+        const QStringList seen = trials.seen();
+        if (take.landed)
+            texts.append(trials.landedText());
+        say(QStringLiteral("take %1: %2 (\"%3\"); said: %4")
+                .arg(i)
+                .arg(take.landed ? QStringLiteral("landed") : QStringLiteral("NOT landed"),
+                     take.landed ? trials.landedText() : QString(), seen.join(QStringLiteral(" | "))));
+        app.waitUntilIdle(60000);
+    }
+    const qsizetype beforeRoom = app.history().size() - known;
+    QFile::remove(disk + QStringLiteral("/.filler"));
+    const QJsonArray history = app.historyWith(known + texts.size(), 30000);
+    int saved = 0;
+    for (const QString& text : texts) {
+        saved += std::any_of(history.begin(), history.end(), [&](const QJsonValue& e) {
+            return e.toObject().value(QLatin1String("text")).toString().trimmed() == text;
+        });
+    }
+    app.terminate(30000, &how);
+    say(QStringLiteral("full home disk: %1 takes, %2 landed, %3 in History on the full disk, %4 in History once "
+                       "there was room; ended: %5")
+            .arg(count).arg(texts.size()).arg(beforeRoom).arg(saved).arg(endingsText(endings)));
+    return texts.size() == count && saved == count ? 0 : 1;
 }
 
 // One start on what is there now and one dictation: whether it started,
@@ -847,7 +928,7 @@ int main(int argc, char** argv)
     // The full disks' mounts are this process's own (and its children's),
     // made while it has one thread.
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--full-disks"
+        if ((QByteArray(argv[i]) == "--full-disks" || QByteArray(argv[i]) == "--full-home")
             && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
             std::perror("a mount namespace of its own");
             return 1;
@@ -879,6 +960,9 @@ int main(int argc, char** argv)
                       QStringLiteral("n")});
     parser.addOption({QStringLiteral("unplugs"),
                       QStringLiteral("Held takes with the only microphone unplugged mid-speech."), QStringLiteral("n")});
+    parser.addOption({QStringLiteral("full-home"),
+                      QStringLiteral("Takes with the data and cache folders on one full disk, then room again."),
+                      QStringLiteral("n")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
@@ -944,6 +1028,8 @@ int main(int argc, char** argv)
         return muted(app, trials, parser.value(QStringLiteral("muted")).toInt());
     if (parser.isSet(QStringLiteral("unplugs")))
         return unplugs(app, trials, parser.value(QStringLiteral("unplugs")).toInt());
+    if (parser.isSet(QStringLiteral("full-home")))
+        return fullHome(app, trials, parser.value(QStringLiteral("full-home")).toInt());
     say(parser.helpText());
     return 2;
 }
