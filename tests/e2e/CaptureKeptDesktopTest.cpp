@@ -236,9 +236,9 @@ TEST_F(CaptureKeptDesktop, AnUnpluggedMicrophoneEndsTheTakeOrMovesOn)
         std::unique_ptr<QProcess> player = EndToEndRun::play(speech, true);
         ASSERT_TRUE(KeptAudio::heard(QStringLiteral("vocelle_mic"), desktopPatienceMs));
         pause(1500);
-        const qint64 unpluggedAt = run->nowMs();
         std::optional<UnpluggedMicrophone> unplugged;
         unplugged.emplace();
+        const qint64 unpluggedAt = run->nowMs(); // the server has taken it away
         ASSERT_TRUE(unplugged->done());
         if (!another) {
             // Said while the key is still held, and the microphone closed.

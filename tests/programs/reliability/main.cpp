@@ -731,11 +731,12 @@ int unplugs(EndToEndRun& app, Trials& trials, int count)
         const qint64 heardAt = app.nowMs();
         pause(1000);
         const qsizetype from = app.statuses().size();
-        const qint64 unpluggedAt = app.nowMs();
         Take take;
         bool streamsClosed = false;
+        qint64 unpluggedAt = 0;
         {
             const UnpluggedMicrophone unplugged;
+            unpluggedAt = app.nowMs(); // the server has taken it away
             spinUntil([&] { return app.statusTexts(from).contains(lost); }, 10000);
             streamsClosed = spinUntil([&] { return KeptAudio::recordStreams(app.pid()) == 0; }, 3000);
             spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
@@ -862,6 +863,9 @@ int fullHome(EndToEndRun& app, Trials& trials, int count)
         });
     }
     app.terminate(30000, &how);
+    // Taken away again, so that the home folder can be removed.
+    for (const QString& mounted : {app.home() + QStringLiteral("/.vocelle"), app.home() + QStringLiteral("/.cache"), disk})
+        ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
     say(QStringLiteral("full home disk: %1 takes, %2 landed, %3 in History on the full disk, %4 in History once "
                        "there was room; ended: %5")
             .arg(count).arg(texts.size()).arg(beforeRoom).arg(saved).arg(endingsText(endings)));
