@@ -1,7 +1,7 @@
 #pragma once
 
 #include "storage/Config.h"
-#include "app/BrainstormTakes.h"
+#include "app/WindowTakes.h"
 #include "app/DictationServices.h"
 #include "app/GlobalHotKey.h"
 #include "storage/History.h"
@@ -528,6 +528,8 @@ private:
     // The recorder waits for the audio server (or it is back).
     void audioServerAwayReported(bool away);
     static QString serverAwayNotice();
+    // What the session says when the recorder lost its microphone.
+    static QString micLostNotice();
     void runReleaseFeedCheck(bool beta);
     // Publishes the version a read of the feed found, when it is newer.
     void takeFeedAnswer(const ReleaseFeedAnswer& answer);
@@ -598,6 +600,12 @@ private:
     void beginWindowDictation(SessionKind kind);
     void endWindowDictation(SessionKind kind);
     void cancelWindowDictation(SessionKind kind);
+    // The text a window dictation goes into (the chat's message or the
+    // brainstorm text), and its takes.
+    QString windowText(SessionKind kind) const;
+    void setWindowText(SessionKind kind, const QString& text);
+    WindowTakes& windowTakes(SessionKind kind);
+    quint64& windowTake(SessionKind kind);
     void setWindowDictating(SessionKind kind, bool dictating);
     void setWindowTranscribing(SessionKind kind, bool pending);
     // What the final transcription of the take just recorded into `file` needs.
@@ -721,8 +729,10 @@ private:
     };
     QList<HeldFallback> heldFallbacks_; // oldest first
     QMetaObject::Connection trainingOwner_; // ends a practice recording with its screen
-    BrainstormTakes brainstormTakes_;
+    WindowTakes brainstormTakes_;
     quint64 brainstormTake_ = 0; // the brainstorm take recording, or the last one
+    WindowTakes chatTakes_;
+    quint64 chatTake_ = 0; // the same for the chat's message
     // Final transcriptions still to write, per window.
     int brainstormFinals_ = 0;
     int chatFinals_ = 0;

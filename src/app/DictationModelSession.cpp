@@ -538,10 +538,8 @@ void DictationModel::publishPreview(const QString& joined)
 {
     switch (session_) {
     case SessionKind::brainstorm:
-        services_.assistant->setBrainstormText(brainstormTakes_.base(brainstormTake_) + joined);
-        break;
     case SessionKind::chat:
-        services_.assistant->setChatDraft(joined);
+        setWindowText(session_, windowTakes(session_).base(windowTake(session_)) + joined);
         break;
     default:
         setPartial(joined);
@@ -680,7 +678,7 @@ void DictationModel::endAndProcess()
             self->setLastTranscribeMs(transcribeSeconds * 1000.0);
             self->setLastCleanupMs(0);
             if (c.reason == QLatin1String("mic-lost"))
-                self->finish(QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General"));
+                self->finish(micLostNotice());
             else if (c.speechMs > 0 && !self->modelReady())
                 self->finish(self->noModelMessage()); // heard, but no model to hear it with
             else if (c.muted)
@@ -812,12 +810,19 @@ void DictationModel::endAndProcess()
         }
         if (!ours)
             co_return;
-        if (pasted.keptOnClipboard)
+        // A take the lost microphone ended holds only what came before:
+        // said on the pill, where the user looks.
+        const QString cutShort = QStringLiteral("Mic stopped responding \u2014 inserted what came before");
+        if (c.reason == QLatin1String("mic-lost"))
+            m.finish(cutShort);
+        else if (pasted.keptOnClipboard)
             m.hideAfterInsert(keptOnClipboardNote(), true);
         else
             m.hideAfterInsert(untranslated ? QStringLiteral("Not translated \u2014 inserted your own words") : QString());
         A11yAnnounce::say(QStringLiteral("Inserted"), false);
-        if (untranslated)
+        if (c.reason == QLatin1String("mic-lost"))
+            A11yAnnounce::say(cutShort, false);
+        else if (untranslated)
             A11yAnnounce::say(QStringLiteral("Not translated"), false);
         if (c.autoSubmit) {
             QCoro::Task<> wait = m.services_.sleep(120);

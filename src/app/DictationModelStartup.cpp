@@ -263,6 +263,12 @@ void DictationModel::autoStopFired(const QString& reason)
     if (session_ == SessionKind::dictation) {
         stopReason_ = reason;
         endAndProcess();
+        // Said at once, not when the words land: the user may still be
+        // talking to a microphone that is gone.
+        if (reason == QLatin1String("mic-lost") && busy_) {
+            setStatus(micLostNotice());
+            A11yAnnounce::say(micLostNotice(), true);
+        }
     } else if (session_ == SessionKind::ask) {
         endAndProcessAsk();
     }
@@ -295,6 +301,11 @@ void DictationModel::audioServerAwayReported(bool away)
     } else if (!away && status_ == notice) {
         setStatus(statusBeforeServerAway_);
     }
+}
+
+QString DictationModel::micLostNotice()
+{
+    return QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General");
 }
 
 QString DictationModel::serverAwayNotice()

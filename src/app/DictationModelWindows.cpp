@@ -42,6 +42,29 @@ void DictationModel::assistantWindowClosed(SessionKind kind)
         endWindowDictation(kind);
 }
 
+WindowTakes& DictationModel::windowTakes(SessionKind kind)
+{
+    return kind == SessionKind::chat ? chatTakes_ : brainstormTakes_;
+}
+
+quint64& DictationModel::windowTake(SessionKind kind)
+{
+    return kind == SessionKind::chat ? chatTake_ : brainstormTake_;
+}
+
+QString DictationModel::windowText(SessionKind kind) const
+{
+    return kind == SessionKind::chat ? services_.assistant->chatDraft() : services_.assistant->brainstormText();
+}
+
+void DictationModel::setWindowText(SessionKind kind, const QString& text)
+{
+    if (kind == SessionKind::chat)
+        services_.assistant->setChatDraft(text);
+    else
+        services_.assistant->setBrainstormText(text);
+}
+
 void DictationModel::setWindowDictating(SessionKind kind, bool dictating)
 {
     if (kind == SessionKind::chat)
@@ -82,11 +105,8 @@ void DictationModel::beginWindowDictation(SessionKind kind)
     setIsRecording(true);
     setSession(kind);
     setWindowDictating(kind, true);
-    if (kind == SessionKind::chat) {
-        services_.assistant->setChatDraft(QString());
-    } else {
-        brainstormTake_ = brainstormTakes_.begin(services_.assistant->brainstormText());
-    }
+    // What the user typed stays: the words go after it.
+    windowTake(kind) = windowTakes(kind).begin(windowText(kind));
     setPartial(QString());
     frozenText_.clear();
     frozenSamples_ = 0;
@@ -138,23 +158,22 @@ void DictationModel::endWindowDictation(SessionKind kind)
     setWindowDictating(kind, false);
     const std::optional<QString> file = services_.recorder->stop();
     setSession(SessionKind::idle);
-    const quint64 brainstormTake = kind == SessionKind::brainstorm ? brainstormTake_ : 0;
+    const quint64 takeId = windowTake(kind);
     if (!file) {
-        brainstormTakes_.drop(brainstormTake);
+        windowTakes(kind).drop(takeId);
         return;
     }
 
     TakeTranscription::Take take = finalTake(*file);
-    if (kind == SessionKind::brainstorm) {
-        brainstormTakes_.ended(brainstormTake, services_.assistant->brainstormText());
-        brainstormAwaited_[brainstormTake] = std::make_shared<AwaitedWords>(AwaitedWords {take, engine()});
-    }
+    windowTakes(kind).ended(takeId, windowText(kind));
+    if (kind == SessionKind::brainstorm)
+        brainstormAwaited_[takeId] = std::make_shared<AwaitedWords>(AwaitedWords {take, engine()});
     // Polish, Clear and Send wait for the final words.
     setWindowTranscribing(kind, true);
 
     // The words are written whatever is recorded or cancelled meanwhile:
     // Escape only ever ends the take it was registered for.
-    [](QPointer<DictationModel> self, SessionKind kind, TakeTranscription::Take take, quint64 brainstormTake,
+    [](QPointer<DictationModel> self, SessionKind kind, TakeTranscription::Take take, quint64 takeId,
         std::shared_ptr<SpeechEngine> engine) -> QCoro::Task<> {
         const QString file = take.file;
         QCoro::Task<QString> heard = TakeTranscription::transcribe(engine, std::move(take));
@@ -163,13 +182,11 @@ void DictationModel::endWindowDictation(SessionKind kind)
         if (!self)
             co_return;
         const QString text = self->windowWords(raw);
-        AssistantWindows& windows = *self->services_.assistant;
-        if (kind == SessionKind::chat)
-            windows.setChatDraft(text);
-        else if (self->brainstormAwaited_.erase(brainstormTake) > 0)
-            windows.setBrainstormText(self->brainstormTakes_.arrived(brainstormTake, text, windows.brainstormText()));
+        // Brainstorm words the ending process already wrote are not written again.
+        if (kind == SessionKind::chat || self->brainstormAwaited_.erase(takeId) > 0)
+            self->setWindowText(kind, self->windowTakes(kind).arrived(takeId, text, self->windowText(kind)));
         self->setWindowTranscribing(kind, false);
-    }(QPointer<DictationModel>(this), kind, std::move(take), brainstormTake, engine());
+    }(QPointer<DictationModel>(this), kind, std::move(take), takeId, engine());
 }
 
 // The Brainstorm text outlives the process; a chat draft does not. Nothing
@@ -208,8 +225,7 @@ void DictationModel::cancelWindowDictation(SessionKind kind)
     cancelHotKey_.reset();
     setSession(SessionKind::idle);
     setWindowDictating(kind, false);
-    if (kind == SessionKind::brainstorm) {
-        services_.assistant->setBrainstormText(brainstormTakes_.base(brainstormTake_));
-        brainstormTakes_.drop(brainstormTake_);
-    }
+    if (kind == SessionKind::brainstorm)
+        setWindowText(kind, windowTakes(kind).base(windowTake(kind)));
+    windowTakes(kind).drop(windowTake(kind));
 }

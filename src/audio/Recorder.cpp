@@ -15,7 +15,9 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -170,17 +172,8 @@ std::optional<Recorder::StartError> Recorder::start()
     }
 
     std::optional<StartError> failure;
-    url = RecordingFolder::newRecordingPath();
-    QString fileError;
-    std::shared_ptr<RecordingFile> created;
-    if (RecordingFolder::ensure().isEmpty())
-        fileError = QStringLiteral("The private recordings folder could not be made.");
-    else
-        created = RecordingFile::create(*url, *format, &fileError);
-    if (!created) {
-        const bool full = RecordingFolder::outOfSpace();
-        failure = StartError { full ? StartError::Kind::diskFull : StartError::Kind::file, fileError };
-    } else {
+    const std::shared_ptr<RecordingFile> created = createRecordingFile(*format, failure);
+    if (created) {
         std::lock_guard lock(stateLock);
         file = created;
     }
@@ -221,6 +214,35 @@ std::optional<Recorder::StartError> Recorder::start()
     armFirstBufferWatchdog();
     reportIfMuted(); // said at once, not when the first buffer comes
     return std::nullopt;
+}
+
+// In the first recordings folder with room: capture needs no disk, so a
+// home disk that is full leaves the take to the runtime folder, in memory.
+// Sets `url`, or `failure` when no folder took the file.
+std::shared_ptr<RecordingFile> Recorder::createRecordingFile(const AudioEngine::Format& format,
+                                                            std::optional<StartError>& failure)
+{
+    for (const QString& folder : RecordingFolder::places()) {
+        url = RecordingFolder::newRecordingPath(folder);
+        const bool made = !RecordingFolder::ensure(folder).isEmpty();
+        QString error = made ? QString::fromLocal8Bit(std::strerror(ENOSPC))
+                             : QStringLiteral("The private recordings folder could not be made.");
+        std::shared_ptr<RecordingFile> created;
+        if (made && !RecordingFolder::outOfSpace(folder))
+            created = RecordingFile::create(*url, format, &error);
+        if (created) {
+            failure.reset();
+            return created;
+        }
+        if (made)
+            QFile::remove(*url);
+        const bool full = RecordingFolder::outOfSpace(folder);
+        if (!failure)
+            failure = StartError { full ? StartError::Kind::diskFull : StartError::Kind::file, error };
+        if (!full)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 std::optional<AudioEngine::Format> Recorder::usableInputFormat()
@@ -432,10 +454,13 @@ std::vector<float> Recorder::normalized(const std::vector<float>& samples)
 
 void Recorder::sweepOrphanRecordings()
 {
-    QDir dir(RecordingFolder::path());
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        if (entry.fileName().startsWith(QLatin1String("vocelle-")) && entry.suffix() == QLatin1String("caf"))
-            QFile::remove(entry.filePath());
+    for (const QString& folder : RecordingFolder::places()) {
+        QDir dir(folder);
+        const QFileInfoList entries
+            = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : entries) {
+            if (entry.fileName().startsWith(QLatin1String("vocelle-")) && entry.suffix() == QLatin1String("caf"))
+                QFile::remove(entry.filePath());
+        }
     }
 }

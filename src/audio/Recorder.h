@@ -125,6 +125,8 @@ public:
 private:
     void replaceEngine();
     std::optional<AudioEngine::Format> usableInputFormat();
+    std::shared_ptr<RecordingFile> createRecordingFile(const AudioEngine::Format& format,
+                                                       std::optional<StartError>& failure);
     void tap(const AudioEngine::Buffer& buffer);
     void appendToStream(const AudioEngine::Buffer& buffer);
     void meter(const AudioEngine::Buffer& buffer);

@@ -289,7 +289,7 @@ void Recorder::scheduleFirstBufferCheck(qint64 snapshot, double timeout, double 
 
 void Recorder::firstBufferCheck(qint64 snapshot, double timeout, double waited)
 {
-    if (!capturing)
+    if (!capturing || captureLostFired)
         return;
     qint64 frames = 0;
     float peak = 0;
@@ -408,11 +408,12 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target, bool
         adjustNominalRate(*target, true);
     }
 
-    [&] {
+    // Whether the new engine has an input to capture from.
+    const bool hasInput = [&] {
         if (!safeInputNode(true)) {
             if (!awaitServer())
                 micLog(QStringLiteral("REBIND: new engine has no usable input node — capture ends here"));
-            return;
+            return false;
         }
         if (target)
             applyInputDevice(*target);
@@ -421,7 +422,7 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target, bool
             micLog(QStringLiteral("REBIND: ") + boundNameForLog()
                    + QStringLiteral(" reported an unusable format — leaving capture stopped rather than letting the "
                                     "audio engine raise"));
-            return;
+            return true;
         }
         {
             std::lock_guard lock(stateLock);
@@ -449,9 +450,17 @@ void Recorder::rebind(const QString& reason, std::optional<quint32> target, bool
         }
         if (failure)
             micLog(QStringLiteral("REBIND: engine restart failed — ") + *failure);
+        return true;
     }();
     if (const quint32 now = boundDevice())
         lastBound = now;
+    // With no microphone left at all (the only one unplugged), the user
+    // would talk into nothing while the rebinds run out: the take ends now,
+    // with what was said before.
+    if (!hasInput && !serverAwaySince && AudioDevices::candidates().empty()) {
+        declareCaptureLost(QStringLiteral("no microphone left"));
+        return;
+    }
 
     if (capturing && !serverAwaySince)
         armFirstBufferWatchdog();
@@ -574,7 +583,8 @@ void Recorder::handleDrift(const QString& reason)
 
 void Recorder::evaluateDrift(const QString& reason)
 {
-    if (!capturing || serverAwaySince)
+    // A take declared lost is over; the session ends it.
+    if (!capturing || serverAwaySince || captureLostFired)
         return;
     const auto wanted = wantedInputID();
     const quint32 bound = safeInputNode(true) ? engine->currentDevice() : 0;

@@ -11,21 +11,33 @@ QString path()
     return DataFolder::cachePath() + QStringLiteral("/recordings");
 }
 
+QStringList places()
+{
+    QStringList list {path()};
+    if (const QString runtime = DataFolder::runtimePath(); !runtime.isEmpty())
+        list.append(runtime + QStringLiteral("/recordings-") + DataFolder::runtimeTag());
+    return list;
+}
+
 QString ensure()
 {
-    const QString dir = path();
-    return DataFolder::ensurePrivate(dir).isEmpty() ? dir : QString();
+    return ensure(path());
 }
 
-QString newRecordingPath()
+QString ensure(const QString& folder)
 {
-    return path() + QStringLiteral("/vocelle-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".caf");
+    return DataFolder::ensurePrivate(folder).isEmpty() ? folder : QString();
 }
 
-bool outOfSpace()
+QString newRecordingPath(const QString& folder)
 {
-    const std::optional<qint64> free = DataFolder::freeBytes(path());
+    return folder + QStringLiteral("/vocelle-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        + QStringLiteral(".caf");
+}
+
+bool outOfSpace(const QString& folder)
+{
+    const std::optional<qint64> free = DataFolder::freeBytes(folder);
     return free && *free < 1024 * 1024;
 }
 

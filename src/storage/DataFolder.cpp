@@ -1,5 +1,6 @@
 #include "storage/DataFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,18 @@ QString cachePath()
     if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
         cache = QDir::homePath() + QStringLiteral("/.cache");
     return cache + QStringLiteral("/vocelle");
+}
+
+QString runtimePath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() || !QDir::isAbsolutePath(runtime) ? QString() : runtime + QStringLiteral("/vocelle");
+}
+
+QString runtimeTag()
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(path()), QCryptographicHash::Sha256).toHex().left(12));
 }
 
 std::optional<qint64> freeBytes(const QString& folder)

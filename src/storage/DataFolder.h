@@ -17,6 +17,13 @@ QString file(const QString& name);
 // ~/.cache/vocelle), whether or not it exists.
 QString cachePath();
 
+// Vocelle's folder in the user's runtime folder ($XDG_RUNTIME_DIR/vocelle,
+// held in memory, the user's alone); empty when there is no runtime folder.
+// It is the user's, not the home folder's: the names of what a data folder
+// keeps there end in runtimeTag(), which says whose it is.
+QString runtimePath();
+QString runtimeTag();
+
 // Bytes the user may still write on the disk that holds the folder (or
 // the nearest folder above it that exists); nothing when unknown.
 std::optional<qint64> freeBytes(const QString& folder = path());

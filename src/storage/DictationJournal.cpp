@@ -4,8 +4,6 @@
 #include "storage/History.h"
 #include "storage/JsonFile.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -70,15 +68,8 @@ QString path()
 QStringList places()
 {
     QStringList list {path(), DataFolder::cachePath() + u'/' + fileName};
-    // The runtime folder is the user's, not the home folder's: the name says
-    // whose data folder the dictations belong to.
-    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        !runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
-        const QByteArray owner = QCryptographicHash::hash(QFile::encodeName(DataFolder::path()),
-                                                          QCryptographicHash::Sha256).toHex().left(12);
-        list.append(runtime + QStringLiteral("/vocelle/pending_dictations-") + QString::fromLatin1(owner)
-                    + QStringLiteral(".jsonl"));
-    }
+    if (const QString runtime = DataFolder::runtimePath(); !runtime.isEmpty())
+        list.append(runtime + QStringLiteral("/pending_dictations-") + DataFolder::runtimeTag() + QStringLiteral(".jsonl"));
     return list;
 }
 

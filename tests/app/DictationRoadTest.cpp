@@ -963,15 +963,23 @@ TEST(DictationModel, BrainstormAndChatDictation)
     EXPECT_EQ(windows.brainstormText(), "Hello ");
     EXPECT_FALSE(windows.brainstormDictating());
 
-    // The chat composer is emptied at the start; an empty result leaves it empty.
-    windows.setChatDraft("typed");
-    r.fakes.engine->text.clear();
+    // The chat's message keeps what the user typed: the words go after it,
+    // live and at the end; an empty result adds only the space before it.
+    windows.setChatDraft("Note for Sam:");
     windows.chatButton();
-    EXPECT_EQ(windows.chatDraft(), "");
+    EXPECT_EQ(windows.chatDraft(), "Note for Sam:");
+    r.wait(0.85);
+    EXPECT_EQ(windows.chatDraft(), "Note for Sam: hello");
     windows.chatButton();
     drainEvents();
-    EXPECT_EQ(windows.chatDraft(), "");
-    EXPECT_EQ(r.fakes.engine->sampleCalls, 2); // no speech shortcut here
+    EXPECT_EQ(windows.chatDraft(), "Note for Sam: hello world");
+    r.fakes.engine->text.clear();
+    const int calls = r.fakes.engine->sampleCalls;
+    windows.chatButton();
+    windows.chatButton();
+    drainEvents();
+    EXPECT_EQ(windows.chatDraft(), "Note for Sam: hello world ");
+    EXPECT_EQ(r.fakes.engine->sampleCalls, calls + 1); // no speech shortcut here
 }
 
 // Nothing shows an open microphone once its window is closed: closing the

@@ -351,19 +351,46 @@ TEST_F(RecorderCapture, SweepDeletesOnlyLeftoverRecordings)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), (QStringList { "other.caf", "vocelle-1234.wav", "vocelle-x.CAF" }));
 }
 
-// No room for the recording file: the start fails and says it was the disk.
-TEST_F(RecorderCapture, FullDiskIsTheReasonGiven)
+// No room for the recording file on the cache folder's disk (the home
+// disk full): the take records in the runtime folder instead, private and
+// held in memory, which the start-up sweep clears too. With no room there
+// either, the start fails and says it was the disk.
+TEST_F(RecorderCapture, AFullDiskLeavesTheRecordingToTheRuntimeFolder)
 {
-    SmallDisk disk(RecordingFolder::path());
-    if (!disk.mounted())
+    PrivateRuntime runtime;
+    ASSERT_EQ(RecordingFolder::places().size(), 2);
+    const QString inMemory = RecordingFolder::places().at(1);
+    // Each with room for a take, once free.
+    SmallDisk disk(RecordingFolder::path(), 2048);
+    SmallDisk runtimeDisk(inMemory, 2048);
+    if (!disk.mounted() || !runtimeDisk.mounted())
         GTEST_SKIP() << "cannot mount a small file system here";
     disk.fill();
+    ASSERT_FALSE(recorder.start());
+    engine().deliver(TestAudio::tone(4800, 0.5f).buffer());
+    const auto path = recorder.stop();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).absolutePath(), inMemory);
+    SF_INFO info {};
+    SNDFILE* f = sf_open(QFile::encodeName(*path).constData(), SFM_READ, &info);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(info.frames, 4800);
+    sf_close(f);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(*path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(inMemory).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    Recorder::sweepOrphanRecordings();
+    EXPECT_FALSE(QFile::exists(*path));
+
+    runtimeDisk.fill();
     const auto error = recorder.start();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, Recorder::StartError::Kind::diskFull) << error->localizedDescription.toStdString();
     disk.free();
-    EXPECT_FALSE(recorder.start());
-    recorder.stop();
+    ASSERT_FALSE(recorder.start());
+    EXPECT_EQ(QFileInfo(recorder.stop().value_or(QString())).absolutePath(), RecordingFolder::path());
 }
 
 TEST_F(RecorderCapture, RecordingsFolderMustBePrivate)

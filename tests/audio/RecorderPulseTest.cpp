@@ -1,8 +1,10 @@
 #include "audio/AudioDevices.h"
 #include "audio/PulseTestServer.h"
 #include "audio/RecorderTestSupport.h"
+#include "audio/UnpluggedMicrophone.h"
 #include "e2e/SpokenContent.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -313,6 +315,33 @@ TEST_F(RecorderPulse, EndsTheTakeWhenMovedToAMonitor)
     pactl({ "set-default-source", "vocelle_mic" });
     EXPECT_TRUE(ended) << micLogLines().join('\n').toStdString();
     recorder.stop();
+}
+
+// The only microphone unplugged mid-take, nothing left but the speakers'
+// monitors: the capture is declared lost at once (not after the rebinds
+// are spent), no record stream stays open, and what came before is kept.
+TEST_F(RecorderPulse, TheOnlyMicrophoneUnpluggedEndsTheTakeAtOnce)
+{
+    REQUIRE_PULSE_SERVER();
+    Player player(tone(files.path(), 30.0), "vocelle_mic_in");
+    ASSERT_TRUE(player.waitForStream());
+    bool lost = false;
+    recorder.onCaptureLost = [&] { lost = true; };
+    ASSERT_FALSE(recorder.start());
+    ASSERT_TRUE(captureMore(1.0));
+    const size_t before = streamed();
+
+    QElapsedTimer sinceUnplug;
+    UnpluggedMicrophone unplugged;
+    sinceUnplug.start();
+    ASSERT_TRUE(unplugged.done());
+    ASSERT_TRUE(waitFor([&] { return lost; }, 20000)) << micLogLines().join('\n').toStdString();
+    EXPECT_LT(sinceUnplug.elapsed(), 2000) << micLogLines().join('\n').toStdString();
+    EXPECT_TRUE(clientSourceOutputs().isEmpty());
+    recorder.stop();
+    EXPECT_GE(streamed(), before);
+    EXPECT_EQ(micLogLines().filter(QRegularExpression("^CAPTURE LOST \\(no microphone left\\)")).size(), 1)
+        << micLogLines().join('\n').toStdString();
 }
 
 // The user moves the take's stream to another live microphone, and the

@@ -72,3 +72,17 @@ struct PrivateCache {
             qputenv("XDG_CACHE_HOME", previous);
     }
 };
+
+// The same for the user's runtime folder.
+struct PrivateRuntime {
+    QTemporaryDir dir;
+    QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    PrivateRuntime() { qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit()); }
+    ~PrivateRuntime()
+    {
+        if (previous.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", previous);
+    }
+};

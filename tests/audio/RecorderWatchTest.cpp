@@ -298,6 +298,31 @@ TEST_F(RecorderWatch, FailedRebindsLeaveCaptureStoppedAndTryAgain)
     EXPECT_EQ(clock.pending(), std::vector<double> { 1.5 });
 }
 
+// The only microphone unplugged: with none left, the first rebind finds no
+// input and the take ends at once, keeping what came before, instead of
+// spending the rebinds while the user talks into nothing.
+TEST_F(RecorderWatch, NoMicrophoneLeftEndsTheTakeAtOnce)
+{
+    ASSERT_FALSE(recorder.start());
+    engine().deliver(audio.buffer());
+    devices.list->clear();
+    platform.capture.configure = [](FakeAudioEngine& e) { e.node = false; };
+    engine().running = false;
+    engine().reconfigure();
+    clock.advance(0.25);
+    processEvents();
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(lines("CAPTURE LOST"), QStringList { "CAPTURE LOST (no microphone left) after 1 rebinds — "
+                                                   "bound=unavailable, engineRunning=false; ending the session" });
+    // Nothing more is tried, or said, before the session stops the take.
+    clock.advance(10);
+    processEvents();
+    EXPECT_EQ(lines("REBIND ").size(), 1);
+    EXPECT_EQ(lost, 1);
+    recorder.stop();
+    EXPECT_FALSE(recorder.snapshot(0).empty()); // what came before
+}
+
 TEST_F(RecorderWatch, TheLogCreatesItsFolder)
 {
     QDir(DataFolder::path()).removeRecursively();

@@ -2,11 +2,14 @@
 // the real application, audio server and X server, judged by the recording
 // it keeps (training audio on): the voiced seconds of the sentence and where
 // in the sentence the kept audio starts. The stream moved to another
-// microphone or the default switched one second into the speech, the audio
+// microphone or the default switched one second into the speech, the
+// microphone unplugged (the only one, or with another present), the audio
 // server restarting before the user speaks or away for seconds while the key
 // is held; and the text of a take that ended by itself is pasted only once
 // the shortcut's keys are up.
+#include "audio/UnpluggedMicrophone.h"
 #include "e2e/EndToEndRun.h"
+#include "e2e/KeptAudio.h"
 #include "e2e/SpokenContentFiles.h"
 #include "platform/DesktopTests.h"
 
@@ -16,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -75,17 +80,20 @@ protected:
     // Starts Vocelle with `extra` on top of the suite's settings. Without
     // any, the tests share one Vocelle (the suite runs in one process):
     // started by the first that asks, ended when a test needs another (a
-    // second copy on the session would wait for the first).
-    void start(const QJsonObject& extra = {})
+    // second copy on the session would wait for the first). `whisper`: on
+    // the generated Whisper model, which hears any stretch of speech as
+    // words, where the Parakeet one may hear a short one as nothing.
+    void start(const QJsonObject& extra = {}, bool whisper = false)
     {
-        if (extra.isEmpty() && shared && shared->running()) {
+        const bool sharing = extra.isEmpty() && !whisper;
+        if (sharing && shared && shared->running()) {
             run = shared.get();
             return;
         }
         shared.reset();
         EndToEndRun::Setup s;
-        s.speechModel = QStringLiteral("parakeet-v2");
-        s.speechFile = modelsDir + QStringLiteral("/parakeet-tiny.bin");
+        s.speechModel = whisper ? QStringLiteral("small.en") : QStringLiteral("parakeet-v2");
+        s.speechFile = modelsDir + (whisper ? QStringLiteral("/whisper-tiny.bin") : QStringLiteral("/parakeet-tiny.bin"));
         s.style = QStringLiteral("raw");
         s.livePreview = false;
         s.settings = {{"logTraining", true}, {"keepTrainingAudio", true}};
@@ -95,7 +103,7 @@ protected:
         run = own.get();
         QString why;
         ASSERT_TRUE(run->start(&why)) << why.toStdString();
-        if (extra.isEmpty())
+        if (sharing)
             shared = std::move(own);
     }
 
@@ -192,6 +200,73 @@ TEST_F(CaptureKeptDesktop, AMovedStreamKeepsEverySecond)
         spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
         pause(500);
         expectWholeSentence(finish(), c.share);
+        run->waitUntilIdle(30000);
+    }
+}
+
+// The microphone in use unplugged 1.5 s into the speech while the key is
+// held. The only one (nothing left but the speakers' monitors): the take
+// ends at once and says so, its stream closes, and the release inserts what
+// came before, saying it was cut short. With a second microphone present
+// the take moves there and keeps every second.
+TEST_F(CaptureKeptDesktop, AnUnpluggedMicrophoneEndsTheTakeOrMovesOn)
+{
+    // What came before the unplug is short: it must be heard as words.
+    ASSERT_NO_FATAL_FAILURE(start({}, true));
+    const QString lost = QStringLiteral("Mic stopped responding \u2014 try another in Settings \u2192 General");
+    const QString cutShort = QStringLiteral("Mic stopped responding \u2014 inserted what came before");
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "a second microphone present" : "the only microphone");
+        struct Twin {
+            QString module;
+            ~Twin()
+            {
+                if (!module.isEmpty())
+                    pactl({"unload-module", module});
+            }
+        } twin;
+        if (another) {
+            twin.module = pactl({"load-module", "module-remap-source", "source_name=unplug_twin",
+                                 "master=vocelle_mic_in.monitor", "source_properties=device.description=Twin"});
+            ASSERT_FALSE(twin.module.isEmpty());
+        }
+        ASSERT_TRUE(listen()) << said();
+        // In time, as a microphone gives its sound: what follows the unplug
+        // is not heard before it.
+        std::unique_ptr<QProcess> player = EndToEndRun::play(speech, true);
+        ASSERT_TRUE(KeptAudio::heard(QStringLiteral("vocelle_mic"), desktopPatienceMs));
+        pause(1500);
+        std::optional<UnpluggedMicrophone> unplugged;
+        unplugged.emplace();
+        const qint64 unpluggedAt = run->nowMs(); // the server has taken it away
+        ASSERT_TRUE(unplugged->done());
+        if (!another) {
+            // Said while the key is still held, and the microphone closed.
+            ASSERT_TRUE(run->waitForStatus(lost, 20000, from)) << said();
+            const auto told = std::find_if(run->statuses().cbegin() + from, run->statuses().cend(),
+                                           [&](const EndToEndRun::Status& s) { return s.text == lost; });
+            EXPECT_LT(told->atMs - unpluggedAt, 2000) << said();
+            EXPECT_TRUE(spinUntil([&] { return KeptAudio::recordStreams(run->pid()) == 0; }, 5000)) << said();
+        }
+        spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
+        pause(500);
+        const qsizetype records = run->trainingLog().size();
+        const QString kept = finish();
+        if (another) {
+            expectWholeSentence(kept);
+            EXPECT_FALSE(run->statusTexts(from).contains(lost)) << said();
+        } else {
+            EXPECT_NE(run->target().text(), before) << "nothing inserted\n" << said();
+            EXPECT_TRUE(run->statusTexts(from).contains(cutShort)) << said();
+            ASSERT_GT(run->trainingLog().size(), records) << said();
+            EXPECT_EQ(run->trainingLog().last().value("stop").toString(), "mic-lost");
+            ASSERT_FALSE(kept.isEmpty()) << "no recording kept\n" << said();
+            const double voiced = SpokenContent::voicedSeconds(kept);
+            EXPECT_GE(voiced, 0.3) << said();
+            EXPECT_LT(voiced, 0.8 * spokenVoiced) << "kept " << voiced << " of " << spokenVoiced
+                                                  << " voiced seconds: was it unplugged?";
+        }
+        unplugged.reset();
         run->waitUntilIdle(30000);
     }
 }

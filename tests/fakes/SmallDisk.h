@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ public:
     }
     ~SmallDisk()
     {
+        for (auto it = binds_.crbegin(); it != binds_.crend(); ++it)
+            ::umount2(QFile::encodeName(*it).constData(), MNT_DETACH);
         if (mounted_)
             ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
     }
@@ -32,6 +36,20 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return mounted_; }
+
+    // Shows the disk's folder `name` (made, mode 0700) at `onto` too, for
+    // as long as the disk: several folders on one disk.
+    bool bind(const QString& name, const QString& onto)
+    {
+        const QString from = folder_ + QLatin1Char('/') + name;
+        if (!mounted_ || !QDir().mkpath(from) || !QDir().mkpath(onto)
+            || ::chmod(QFile::encodeName(from).constData(), 0700) != 0
+            || ::mount(QFile::encodeName(from).constData(), QFile::encodeName(onto).constData(), nullptr, MS_BIND,
+                       nullptr) != 0)
+            return false;
+        binds_.append(onto);
+        return true;
+    }
 
     // Takes up every byte that is left.
     void fill()
@@ -52,4 +70,5 @@ private:
 
     QString folder_;
     bool mounted_ = false;
+    QStringList binds_;
 };

@@ -35,6 +35,11 @@
 //                                             package, VOCELLE_E2E_APP=/usr/bin/vocelle;
 //                                             else an installed copy of the build
 //                                             whose file is replaced)
+//   vocelle_reliability --unplugs 5           held takes with the only microphone
+//                                             unplugged a second into the speech
+//   vocelle_reliability --full-home 5         takes with the data folder and the
+//                                             cache folder on one full disk, then
+//                                             room again (as root, as --full-disks)
 //
 // Each prints one line per trial and a summary: for kills, whether text that
 // landed reached the history (and once), and whether every store still reads;
@@ -42,7 +47,9 @@
 // returns, what each take's kept recording holds of the sentence (training
 // audio on): its voiced seconds and where in the sentence it starts; for
 // restarts, what the held key typed, whether the text landed and the new
-// program runs, when the microphone closed and whether other audio is back.
+// program runs, when the microphone closed and whether other audio is back;
+// for unplugs, also what the user was told and when.
+#include "audio/UnpluggedMicrophone.h"
 #include "e2e/AppUi.h"
 #include "e2e/EndToEndRun.h"
 #include "e2e/InstalledCopy.h"
@@ -823,21 +830,168 @@ int restarts(EndToEndRun& app, Trials& trials, int count, const Upgrade& upgrade
     return good == count ? 0 : 1;
 }
 
+// Held takes one after another with the only microphone unplugged a second
+// into the speech (played in time, as a microphone gives it), plugged in
+// again after each release. For each: how much of the sentence was said
+// before the unplug, what the take kept of it (voiced seconds of its
+// recording), what the user was told and when (from the unplug), whether the
+// microphone closed while the key was still held, and what was inserted.
+int unplugs(EndToEndRun& app, Trials& trials, int count)
+{
+    const QString lost = QString::fromUtf8("Mic stopped responding \u2014 try another in Settings \u2192 General");
+    const QString cutShort = QString::fromUtf8("Mic stopped responding \u2014 inserted what came before");
+    const double spoken = SpokenContent::voicedSeconds(trials.speech());
+    int toldAtOnce = 0, closed = 0, toldCutShort = 0, inserted = 0;
+    QMap<QString, int> endings;
+    for (int i = 1; i <= count; ++i) {
+        const qsizetype records = app.trainingLog().size();
+        if (!trials.listen(i, endings))
+            continue;
+        std::unique_ptr<QProcess> player = EndToEndRun::play(trials.speech(), true);
+        spinUntil([&] { return KeptAudio::playing(player->processId()); }, 20000);
+        KeptAudio::heard(QStringLiteral("vocelle_mic"), 5000);
+        const qint64 heardAt = app.nowMs();
+        pause(1000);
+        const qsizetype from = app.statuses().size();
+        Take take;
+        bool streamsClosed = false;
+        qint64 unpluggedAt = 0;
+        {
+            const UnpluggedMicrophone unplugged;
+            unpluggedAt = app.nowMs(); // the server has taken it away
+            spinUntil([&] { return app.statusTexts(from).contains(lost); }, 10000);
+            streamsClosed = spinUntil([&] { return KeptAudio::recordStreams(app.pid()) == 0; }, 3000);
+            spinUntil([&] { return player->state() == QProcess::NotRunning; }, 60000);
+            take = trials.finish(120000);
+        }
+        QStringList told;
+        bool atOnce = false;
+        for (qsizetype k = from; k < app.statuses().size(); ++k) {
+            const EndToEndRun::Status& status = app.statuses().at(k);
+            told.append(QStringLiteral("\"%1\" +%2 ms").arg(status.text).arg(status.atMs - unpluggedAt));
+            atOnce = atOnce || (status.text == lost && status.atMs - unpluggedAt < 2000);
+        }
+        toldAtOnce += atOnce;
+        closed += streamsClosed;
+        toldCutShort += app.statusTexts(from).contains(cutShort);
+        inserted += take.landed;
+        ++endings[take.ending];
+        const Content content = contentOf(keptRecording(app, records), trials.speech());
+        say(QStringLiteral("unplug %1: %2 s of the sentence said before it (of %3 voiced s); %4; microphone %5 "
+                           "while held; told: %6; inserted: \"%7\"")
+                .arg(i)
+                .arg(double(unpluggedAt - heardAt) / 1000.0, 0, 'f', 1)
+                .arg(spoken, 0, 'f', 2)
+                .arg(content.text(), streamsClosed ? QStringLiteral("closed") : QStringLiteral("STILL OPEN"),
+                     told.join(QStringLiteral(", ")), take.landed ? trials.landedText() : QString()));
+        if (!app.running()) {
+            say(QStringLiteral("the program ended"));
+            return 1;
+        }
+        app.waitUntilIdle(60000);
+    }
+    say(QStringLiteral("unplugs: %1; lost capture said within 2 s: %2; microphone closed while held: %3; inserted: "
+                       "%4; told it was cut short: %5; ended: %6")
+            .arg(count).arg(toldAtOnce).arg(closed).arg(inserted).arg(toldCutShort).arg(endingsText(endings)));
+    return toldAtOnce == count && closed == count && inserted == count && toldCutShort == count ? 0 : 1;
+}
+
+const QString fillScript = QStringLiteral("head -c 100000000 /dev/zero > \"%1/.filler\" 2>/dev/null; "
+                                          "while printf x >> \"%1/.filler\" 2>/dev/null; do :; done; true");
+
+bool sh(const QString& script)
+{
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script}) == 0;
+}
+
 // Puts `folder` on a small disk of its own with what it holds, then fills
 // that disk up. Needs the mount namespace made at the start.
 bool onAFullSmallDisk(const QString& folder)
 {
     QTemporaryDir aside;
     const QString copy = QStringLiteral("cp -a \"%1/.\" \"%2/\"");
-    const QString fill = QStringLiteral("head -c 100000000 /dev/zero > \"%1/.filler\" 2>/dev/null; "
-                                        "while printf x >> \"%1/.filler\" 2>/dev/null; do :; done; true");
-    const auto sh = [](const QString& script) {
-        return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script}) == 0;
-    };
     QDir().mkpath(folder);
     return aside.isValid() && sh(copy.arg(folder, aside.path()))
         && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=700") == 0
-        && sh(copy.arg(aside.path(), folder)) && sh(fill.arg(folder));
+        && sh(copy.arg(aside.path(), folder)) && sh(fillScript.arg(folder));
+}
+
+// Puts the home's data folder and cache folder on one small disk, with what
+// they hold, and fills it up: a full home disk. Needs the mount namespace
+// made at the start.
+bool homeOnAFullSmallDisk(const QString& home, const QString& disk)
+{
+    QDir().mkpath(disk);
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=700") != 0)
+        return false;
+    for (const QString& name : {QStringLiteral(".vocelle"), QStringLiteral(".cache")}) {
+        const QString folder = home + u'/' + name;
+        const QString onDisk = disk + u'/' + name;
+        QDir().mkpath(folder);
+        if (!sh(QStringLiteral("mkdir -m 700 \"%2\" && cp -a \"%1/.\" \"%2/\"").arg(folder, onDisk))
+            || ::mount(QFile::encodeName(onDisk).constData(), QFile::encodeName(folder).constData(), nullptr, MS_BIND,
+                       nullptr) != 0)
+            return false;
+    }
+    return sh(fillScript.arg(disk));
+}
+
+// Takes on a full home disk (the data folder and the cache folder on one
+// disk with no room), the program started on it: whether each landed, what
+// the program said, and, once the disk has room again, whether each is in
+// History.
+int fullHome(EndToEndRun& app, Trials& trials, int count)
+{
+    QString how;
+    if (!app.terminate(30000, &how)) {
+        say(QStringLiteral("the first run did not quit: ") + how);
+        return 1;
+    }
+    const qsizetype known = app.history().size();
+    const QString disk = app.home() + QStringLiteral("/.disk");
+    if (!homeOnAFullSmallDisk(app.home(), disk)) {
+        say(QStringLiteral("the home folders could not be put on a small full disk (run as root)"));
+        return 1;
+    }
+    QString why;
+    if (!app.launch(&why)) {
+        say(QStringLiteral("did not start on the full disk: ") + why.right(600));
+        return 1;
+    }
+    QStringList texts;
+    QMap<QString, int> endings;
+    for (int i = 1; i <= count; ++i) {
+        if (!trials.listen(i, endings))
+            continue;
+        EndToEndRun::playAndWait(trials.speech());
+        const Take take = trials.finish(120000);
+        ++endings[take.ending];
+        const QStringList seen = trials.seen();
+        if (take.landed)
+            texts.append(trials.landedText());
+        say(QStringLiteral("take %1: %2 (\"%3\"); said: %4")
+                .arg(i)
+                .arg(take.landed ? QStringLiteral("landed") : QStringLiteral("NOT landed"),
+                     take.landed ? trials.landedText() : QString(), seen.join(QStringLiteral(" | "))));
+        app.waitUntilIdle(60000);
+    }
+    const qsizetype beforeRoom = app.history().size() - known;
+    QFile::remove(disk + QStringLiteral("/.filler"));
+    const QJsonArray history = app.historyWith(known + texts.size(), 30000);
+    int saved = 0;
+    for (const QString& text : texts) {
+        saved += std::any_of(history.begin(), history.end(), [&](const QJsonValue& e) {
+            return e.toObject().value(QLatin1String("text")).toString().trimmed() == text;
+        });
+    }
+    app.terminate(30000, &how);
+    // Taken away again, so that the home folder can be removed.
+    for (const QString& mounted : {app.home() + QStringLiteral("/.vocelle"), app.home() + QStringLiteral("/.cache"), disk})
+        ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
+    say(QStringLiteral("full home disk: %1 takes, %2 landed, %3 in History on the full disk, %4 in History once "
+                       "there was room; ended: %5")
+            .arg(count).arg(texts.size()).arg(beforeRoom).arg(saved).arg(endingsText(endings)));
+    return texts.size() == count && saved == count ? 0 : 1;
 }
 
 // One start on what is there now and one dictation: whether it started,
@@ -900,7 +1054,7 @@ int main(int argc, char** argv)
     // The full disks' mounts are this process's own (and its children's),
     // made while it has one thread.
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--full-disks"
+        if ((QByteArray(argv[i]) == "--full-disks" || QByteArray(argv[i]) == "--full-home")
             && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
             std::perror("a mount namespace of its own");
             return 1;
@@ -937,14 +1091,19 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("before"), QStringLiteral("The command run before each upgrade, the program "
                                                                "stopped."),
                       QStringLiteral("command")});
+    parser.addOption({QStringLiteral("unplugs"),
+                      QStringLiteral("Held takes with the only microphone unplugged mid-speech."), QStringLiteral("n")});
+    parser.addOption({QStringLiteral("full-home"),
+                      QStringLiteral("Takes with the data and cache folders on one full disk, then room again."),
+                      QStringLiteral("n")});
     parser.process(application);
 
     const QString models = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
     EndToEndRun::Setup setup;
-    // Moves and the server's returns are judged by what each take's
+    // Moves, the server's returns and unplugs are judged by what each take's
     // recording kept.
     const bool byContent = parser.isSet(QStringLiteral("moves")) || parser.isSet(QStringLiteral("returns"))
-        || parser.isSet(QStringLiteral("away"));
+        || parser.isSet(QStringLiteral("away")) || parser.isSet(QStringLiteral("unplugs"));
     // Those figures, and the muted takes', read what each take kept from
     // its recording.
     if (byContent || parser.isSet(QStringLiteral("muted"))) {
@@ -953,6 +1112,12 @@ int main(int argc, char** argv)
     }
     setup.speechModel = QStringLiteral("parakeet-v2");
     setup.speechFile = models + QStringLiteral("/parakeet-tiny.bin");
+    // What an unplug leaves is short: the generated Whisper model hears any
+    // stretch of speech as words, where the Parakeet one may hear nothing.
+    if (parser.isSet(QStringLiteral("unplugs"))) {
+        setup.speechModel = QStringLiteral("small.en");
+        setup.speechFile = models + QStringLiteral("/whisper-tiny.bin");
+    }
     setup.languageModelFile = models + QStringLiteral("/llama-tiny.gguf");
     setup.style = QStringLiteral("raw");
     // Restarts quiet other audio, to see it back; without an upgrade
@@ -1011,6 +1176,10 @@ int main(int argc, char** argv)
         return muted(app, trials, parser.value(QStringLiteral("muted")).toInt());
     if (parser.isSet(QStringLiteral("restarts")))
         return restarts(app, trials, parser.value(QStringLiteral("restarts")).toInt(), upgrade);
+    if (parser.isSet(QStringLiteral("unplugs")))
+        return unplugs(app, trials, parser.value(QStringLiteral("unplugs")).toInt());
+    if (parser.isSet(QStringLiteral("full-home")))
+        return fullHome(app, trials, parser.value(QStringLiteral("full-home")).toInt());
     say(parser.helpText());
     return 2;
 }

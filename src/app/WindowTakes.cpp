@@ -1,4 +1,4 @@
-#include "app/BrainstormTakes.h"
+#include "app/WindowTakes.h"
 
 #include <algorithm>
 #include <optional>
@@ -22,24 +22,24 @@ QString joined(const QString& head, QString rest)
 
 } // namespace
 
-QString BrainstormTakes::spaced(const QString& text)
+QString WindowTakes::spaced(const QString& text)
 {
     return text.isEmpty() || endsInSpace(text) ? text : text + QLatin1Char(' ');
 }
 
-QList<BrainstormTakes::Take>::iterator BrainstormTakes::find(quint64 id)
+QList<WindowTakes::Take>::iterator WindowTakes::find(quint64 id)
 {
     return std::find_if(takes_.begin(), takes_.end(), [id](const Take& t) { return t.id == id; });
 }
 
-quint64 BrainstormTakes::begin(const QString& boxText)
+quint64 WindowTakes::begin(const QString& boxText)
 {
     const QString base = spaced(boxText);
     takes_.append({++newest_, base, base});
     return newest_;
 }
 
-QString BrainstormTakes::base(quint64 id) const
+QString WindowTakes::base(quint64 id) const
 {
     for (const Take& t : takes_) {
         if (t.id == id)
@@ -48,19 +48,19 @@ QString BrainstormTakes::base(quint64 id) const
     return {};
 }
 
-void BrainstormTakes::ended(quint64 id, const QString& shown)
+void WindowTakes::ended(quint64 id, const QString& shown)
 {
     if (const auto it = find(id); it != takes_.end())
         it->shown = shown;
 }
 
-void BrainstormTakes::drop(quint64 id)
+void WindowTakes::drop(quint64 id)
 {
     if (const auto it = find(id); it != takes_.end())
         takes_.erase(it);
 }
 
-QString BrainstormTakes::arrived(quint64 id, const QString& words, const QString& box)
+QString WindowTakes::arrived(quint64 id, const QString& words, const QString& box)
 {
     const auto it = find(id);
     if (it == takes_.end())

@@ -3,12 +3,13 @@
 #include <QList>
 #include <QString>
 
-// Brainstorm dictations whose final words are still on their way. Each
-// take's words go after the text the box held when it began (its base). A
+// Dictations into a window's text (Brainstorm's box, the chat's message)
+// whose final words are still on their way. Each take's words go after the
+// text the box held when it began (its base): what the user typed stays. A
 // take begun before an earlier one's words came in starts from that take's
 // live preview; the words, once in, take the preview's place in the later
 // bases and in the box, so neither take loses anything.
-class BrainstormTakes {
+class WindowTakes {
 public:
     // A new take over the box's text; its id.
     quint64 begin(const QString& boxText);
