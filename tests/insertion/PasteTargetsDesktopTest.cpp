@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/KeyEvents.h"
+#include "platform/ProcessInfo.h"
 #include "platform/DesktopTests.h"
 #include "platform/X11ClipboardReader.h"
 #include "platform/X11SelectionOwner.h"
@@ -245,7 +246,8 @@ TEST_F(PasteTargets, QtQuickTextArea)
 
 // Ctrl+V scrolls in Emacs and xterm takes no clipboard chord: Ctrl+Y, and
 // Shift+Insert with the primary selection, which then holds the user's own
-// selection again. Neither can be read back.
+// selection again. Neither can be read back. An Emacs with a shell in it
+// is no terminal.
 TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
 {
     WindowManager wm;
@@ -254,6 +256,15 @@ TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
     ASSERT_TRUE(emacs.startEmacs());
     emacs.focus();
     expectLandsOnce(emacs, {"Emacs", "", 0, 0, "Hello there.", "Hello there."}, Result::unconfirmed, "Emacs");
+
+    // An Emacs that runs a shell (M-x shell) is an editor all the same:
+    // lines go into its buffer.
+    DesktopTarget withShell;
+    ASSERT_TRUE(withShell.startEmacs(true));
+    ASSERT_TRUE(spinUntil([&] { return ProcessInfo::holdsTerminal(withShell.pid()); }, desktopPatienceMs));
+    withShell.focus();
+    expectLandsOnce(withShell, {"Emacs", "", 0, 0, "Milk and eggs.\nBread.", "Milk and eggs.\nBread."},
+                    Result::unconfirmed, "Emacs running a shell");
 
     DesktopTarget xterm;
     ASSERT_TRUE(xterm.startXterm());

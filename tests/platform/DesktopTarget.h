@@ -42,8 +42,10 @@ public:
     // running a shell that hands what it is given to text(); on the
     // compositor's X server where WAYLAND_DISPLAY is set.
     bool startXterm(const QStringList& options = {});
-    // Emacs (GTK) in an empty buffer whose text() follows every change.
-    bool startEmacs();
+    // Emacs (GTK) in an empty buffer whose text() follows every change;
+    // with `shell`, a shell runs in a buffer beside it (M-x shell), on a
+    // pseudo-terminal of Emacs's.
+    bool startEmacs(bool shell = false);
     // Any program, once it shows a window (its text() stays empty).
     bool startProgram(const QString& program, const QStringList& args);
     // xfce4-terminal running a shell that prints what it is given (a
@@ -76,6 +78,8 @@ public:
     // The clipboard's text as the program last saw it (a text field
     // started with --report-clipboard).
     QString clipboard() const { return m_clipboard; }
+    // The SHA-1 of its PNG picture, "" without one (--report-clipboard).
+    QString clipboardImage() const { return m_clipboardImage; }
     // What a chat's field (--chat) has sent, in order.
     QStringList sent() const { return m_sent; }
 
@@ -88,6 +92,7 @@ private:
     quint64 m_window = 0;
     QString m_text;
     QString m_clipboard;
+    QString m_clipboardImage;
     QStringList m_sent;
     bool m_reported = false;
     QByteArray m_buffer;

@@ -5,14 +5,22 @@
 //   vocelle_text_target [--multi] [--text TEXT] [--placeholder TEXT] [--password]
 //                       [--copy TEXT]   (puts TEXT on the clipboard; on
 //                                        Wayland once the window is active)
+//                       [--with-image]  (a small PNG picture beside the
+//                                        copied text)
 //                       [--report-clipboard] (prints "clipboard <json string>"
-//                                        whenever the clipboard's text changes)
+//                                        whenever the clipboard's text changes,
+//                                        then "clipboard-image <SHA-1>" of its
+//                                        PNG picture, "" without one)
 //                       [--quick]       (a Qt Quick TextArea, caret at the end)
 //                       [--chat]        (a chat's message field: Return sends
 //                                        what is written, printed as "sent
 //                                        <json string>", and empties it;
 //                                        Shift+Return adds a line)
 #include <QApplication>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QMimeData>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +47,17 @@ static void say(const QByteArray& line)
 static void report(const QString& text)
 {
     say("text " + QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact));
+}
+
+// The picture --with-image copies: 16 × 8 dark cyan, as PNG.
+static QByteArray picture()
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    return png.data();
 }
 
 class ChatField final : public QTextEdit {
@@ -131,9 +150,15 @@ int main(int argc, char** argv)
         // A Wayland compositor takes a new clipboard only from the window
         // with the keyboard: copied once the window is active.
         const QString copied = option(QStringLiteral("--copy"));
-        const auto copy = [copied, done = std::make_shared<bool>(false)] {
-            if (!*done)
-                QApplication::clipboard()->setText(copied);
+        const bool withImage = args.contains(QStringLiteral("--with-image"));
+        const auto copy = [copied, withImage, done = std::make_shared<bool>(false)] {
+            if (!*done) {
+                auto* data = new QMimeData;
+                data->setText(copied);
+                if (withImage)
+                    data->setData(QStringLiteral("image/png"), picture());
+                QApplication::clipboard()->setMimeData(data);
+            }
             *done = true;
         };
         if (QGuiApplication::platformName() == QLatin1String("wayland")) {
@@ -148,6 +173,11 @@ int main(int argc, char** argv)
     if (args.contains(QStringLiteral("--report-clipboard"))) {
         QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] {
             say("clipboard " + QJsonDocument(QJsonArray {QApplication::clipboard()->text()}).toJson(QJsonDocument::Compact));
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            const QByteArray png = data && data->hasFormat(QStringLiteral("image/png")) ? data->data(QStringLiteral("image/png"))
+                                                                                         : QByteArray();
+            say("clipboard-image "
+                + (png.isEmpty() ? QByteArray() : QCryptographicHash::hash(png, QCryptographicHash::Sha1).toHex()));
         });
     }
 
