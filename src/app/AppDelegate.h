@@ -37,6 +37,9 @@ public:
 Q_SIGNALS:
     // "VocelleCloseSheets": every open sheet dismisses itself.
     void closeSheets();
+    // The program was started again: its window comes forward, with what
+    // the user has not finished there (the first-run setup).
+    void askedForAgain();
 
 private:
     using QObject::QObject;

@@ -19,6 +19,7 @@
 #include "app/ShellStandIn.h"
 #include "app/HistoryStats.h"
 #include "speech/SpeechModelChooser.h"
+#include "storage/Config.h"
 #include "vocabulary/PersonalVocabulary.h"
 
 #include <QCoroTimer>
@@ -50,6 +51,10 @@ std::shared_ptr<HotKeyService> standardHotKeys()
         });
         return std::make_shared<PortalHotKeyService>(commands);
     }
+    // GNOME's custom shortcuts: Shift+Super+Space is GNOME's own "previous
+    // input source", so dictation is offered Ctrl+Super+Space there.
+    if (DesktopPortal::isGnome(session))
+        Config::setDefaultHotKey(49, 4096 | 256);
     return commands;
 }
 

@@ -314,14 +314,24 @@ Setup setupFor(const DesktopSession::Info& session, const QList<Binding>& shortc
     return setup;
 }
 
+namespace {
+
+// The desktop's global shortcuts, while the desktop lists ours as bound.
+// Until it does (or when the user declined, or the binding failed), the
+// custom shortcuts' commands reach us as elsewhere.
+const PortalHotKeyService* holding(const PortalHotKeyService* portal)
+{
+    return portal && portal->bound() ? portal : nullptr;
+}
+
+} // namespace
+
 Setup currentSetup(const Config& config, ShownOn place)
 {
     const QList<Binding> shortcuts = bindings(config);
     // The desktop's global shortcuts hold the keys: only a key that cancels
-    // is left to set up (Escape is not held there). Until the desktop lists
-    // them (or when the user declined), the custom shortcuts' commands
-    // reach us as elsewhere.
-    if (const PortalHotKeyService* portal = PortalHotKeyService::active(); portal && portal->bound()) {
+    // is left to set up (Escape is not held there).
+    if (const PortalHotKeyService* portal = holding(PortalHotKeyService::active())) {
         Setup setup;
         setup.tapOnly = !portal->reportsReleases();
         setup.note = QString::fromUtf8(PlatformWording::shortcutCancelNote);
@@ -335,14 +345,19 @@ Setup currentSetup(const Config& config, ShownOn place)
     return setup;
 }
 
+KeyRoute routeFor(const DesktopSession::Info& session, const PortalHotKeyService* portal, bool commandHeard)
+{
+    if (session.kind != DesktopSession::Kind::Wayland)
+        return KeyRoute::held;
+    if (holding(portal))
+        return KeyRoute::desktopShortcuts;
+    return commandHeard ? KeyRoute::bindingsAdded : KeyRoute::bindingsToAdd;
+}
+
 KeyRoute currentRoute()
 {
-    if (DesktopSession::current().kind != DesktopSession::Kind::Wayland)
-        return KeyRoute::held;
-    if (PortalHotKeyService::active())
-        return KeyRoute::desktopShortcuts;
     const CommandHotKeyService* commands = CommandHotKeyService::published();
-    return commands && commands->heardCommand() ? KeyRoute::bindingsAdded : KeyRoute::bindingsToAdd;
+    return routeFor(DesktopSession::current(), PortalHotKeyService::active(), commands && commands->heardCommand());
 }
 
 } // namespace HotKeyCommand

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 struct Config;
+class PortalHotKeyService;
 
 // `vocelle --hotkey ACTION`: what a desktop's own key binding runs to work
 // a shortcut of the running program (Wayland compositors that bind keys
@@ -90,6 +91,12 @@ enum class KeyRoute {
     bindingsToAdd,    // the desktop's key bindings run them, once the user has added them
     bindingsAdded,    // ... and one of those bindings has run already
 };
+// `portal`: the desktop's global shortcuts in use, if any (they hold the
+// keys once the desktop lists ours as bound); `commandHeard`: a binding's
+// command came.
+KeyRoute routeFor(const DesktopSession::Info& session, const PortalHotKeyService* portal, bool commandHeard);
+// For the running session: what the first run's last step, Home and the
+// settings all go by.
 KeyRoute currentRoute();
 
 } // namespace HotKeyCommand

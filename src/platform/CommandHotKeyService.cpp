@@ -177,6 +177,13 @@ void CommandHotKeyService::deliver(quint32 id, Event event)
     }
     if (newest && now[newest].handler)
         now[newest].handler(event);
+    else if (const auto tap = withoutKeys_.value(id); !newest && tap && event == Event::Pressed)
+        tap();
+}
+
+void CommandHotKeyService::setWithoutKeys(quint32 id, std::function<void()> tap)
+{
+    withoutKeys_.insert(id, std::move(tap));
 }
 
 void CommandHotKeyService::receive(const Command& command)

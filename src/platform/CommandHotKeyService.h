@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Shortcuts the desktop itself binds: the compositor (sway, Hyprland, river
@@ -66,6 +67,12 @@ public:
     // Whether a command for the shortcut came since start.
     bool heard(quint32 id) const { return keys_.contains(id); }
 
+    // What the command of a tap shortcut does while the shortcut has no
+    // keys of its own (Paste last dictation and Switch cleanup style are
+    // "Not set" by default): the binding that runs the command is the
+    // user's own.
+    void setWithoutKeys(quint32 id, std::function<void()> tap);
+
     // A command as it arrives over the bus. A press while the key is
     // already down is a repeat and ignored, unless the key's release was
     // lost: no press came for a second, another shortcut's key went down
@@ -114,6 +121,7 @@ private:
     static constexpr int repeatGapMs = 1000;
     QHash<quint64, Registration> registrations_;
     QHash<quint32, Keys> keys_; // by shortcut id
+    QHash<quint32, std::function<void()>> withoutKeys_;
     quint64 next_ = 0;
     bool suspended_ = false;
     bool published_ = false;

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <utility>
+
 namespace UrlOpener {
 
 namespace {
@@ -48,6 +50,24 @@ std::function<void(const QUrl&)>& onFailure()
 bool installed = false;
 bool portal = true;
 
+// Qt names on the terminal an address it found no program for. A mail
+// draft's address carries its whole text (the diagnostic report): while Qt
+// tries, the terminal hears the address without it.
+struct Unsaid {
+    QtMessageHandler passOn = nullptr;
+    QStringList forms; // the address as Qt may write it
+    QString said;      // what is written instead
+};
+Unsaid unsaid;
+
+void withoutDraft(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    QString text = message;
+    for (const QString& form : std::as_const(unsaid.forms))
+        text.replace(form, unsaid.said);
+    unsaid.passOn(type, context, text);
+}
+
 // Qt's own way: this handler steps aside while Qt opens the address.
 bool qtOpen(const QUrl& url)
 {
@@ -55,7 +75,17 @@ bool qtOpen(const QUrl& url)
         return fallback()(url);
     if (installed)
         QDesktopServices::unsetUrlHandler(url.scheme());
+    const bool draft = url.scheme() == QLatin1String("mailto") && (url.hasQuery() || url.hasFragment());
+    if (draft) {
+        unsaid.forms = {url.toString(QUrl::FullyEncoded), url.toString(), url.toDisplayString(),
+                        url.toString(QUrl::FullyDecoded)};
+        unsaid.forms.removeDuplicates();
+        unsaid.said = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+        unsaid.passOn = qInstallMessageHandler(withoutDraft);
+    }
     const bool opened = QDesktopServices::openUrl(url);
+    if (draft)
+        qInstallMessageHandler(unsaid.passOn);
     if (installed)
         QDesktopServices::setUrlHandler(url.scheme(), handler(), "openUrl");
     return opened;

@@ -7,6 +7,9 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -68,9 +71,22 @@ QJsonObject Config::raw()
     return JsonFile::readObject(path()).object;
 }
 
+namespace {
+
+std::optional<std::pair<qint64, qint64>> defaultHotKey;
+
+} // namespace
+
+void Config::setDefaultHotKey(qint64 code, qint64 modifiers)
+{
+    defaultHotKey = {code, modifiers};
+}
+
 Config Config::decode(const QJsonObject& o)
 {
     Config c;
+    if (defaultHotKey)
+        std::tie(c.hotKeyCode, c.hotKeyModifiers) = *defaultHotKey;
     readString(o, "whisperlineModel", c.whisperModel);
     readString(o, "cleanupMode", c.cleanupMode);
     readString(o, "customCleanupPrompt", c.customCleanupPrompt);

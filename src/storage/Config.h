@@ -114,6 +114,11 @@ public:
     // not pass the field's reading rule, gives the field's default.
     static Config decode(const QJsonObject& object);
 
+    // The dictation shortcut of a settings file that names none, where the
+    // desktop itself takes the usual one (GNOME's previous input source is
+    // Shift+Super+Space); for the process from then on.
+    static void setDefaultHotKey(qint64 code, qint64 modifiers);
+
     // Stores one key: read the file, replace the key, write the whole file
     // back pretty-printed with sorted keys. Failures are silent.
     static void set(const QString& key, const QJsonValue& value);

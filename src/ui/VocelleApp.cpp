@@ -308,6 +308,7 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
         // The token lets a Wayland compositor give the window the focus.
         if (!token.isEmpty())
             qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+        Q_EMIT AppDelegate::instance()->askedForAgain();
         Tray::bringForward(*shownWindow);
         offerRestart();
     });
@@ -348,6 +349,8 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     if (CommandHotKeyService* commands = CommandHotKeyService::published()) {
         QObject::connect(commands, &CommandHotKeyService::commandHeard, &model,
                          [&model](quint32 id) { model.registerAgainIfUnheard(id); });
+        commands->setWithoutKeys(CommandHotKeyService::pasteLastId, [&model] { model.pasteLastDictation(); });
+        commands->setWithoutKeys(CommandHotKeyService::styleId, [&model] { model.flipStyle(); });
     }
     // The desktop's answer to our request for the keyboard: a refusal is a
     // problem to show, the question still open is none.

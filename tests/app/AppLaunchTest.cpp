@@ -201,6 +201,41 @@ TEST(AppLaunch, WithoutATrayStartingAgainBringsTheClosedWindowBack)
     stopProcess(app, 20000);
 }
 
+// A first run closed before its end (the title bar's button) comes back in
+// front when the program is started again.
+TEST(AppLaunch, AnUnfinishedSetupComesBackWhenStartedAgain)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (DISPLAY is not set)";
+    WindowManager wm;
+    ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".vocelle")));
+    QFile config(home.filePath(QStringLiteral(".vocelle/config.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"checkForUpdates": false})");
+    config.close();
+    const QProcessEnvironment env = appEnvironment(home.path());
+    QProcess app;
+    startApp(app, env, false);
+    ASSERT_TRUE(app.waitForStarted(10000));
+    const qint64 pid = app.processId();
+    const QString welcome = QStringLiteral("Welcome to Vocelle");
+    ASSERT_TRUE(spinUntil([&] { return WindowStack::titled(pid, welcome).has_value(); }, 30000));
+
+    WindowStack::close(WindowStack::titled(pid, welcome)->id);
+    ASSERT_TRUE(spinUntil([&] { return !WindowStack::titled(pid, welcome).has_value(); }, 10000));
+    ASSERT_TRUE(WindowStack::titled(pid, "Vocelle").has_value()) << "closing the setup closed the window";
+
+    startAgainExpectingHandOver(env);
+    EXPECT_TRUE(spinUntil([&] {
+        const auto w = WindowStack::titled(pid, welcome);
+        return w && WindowStack::active() == w->id;
+    }, 10000)) << "the setup did not come back in front";
+
+    stopProcess(app, 20000);
+}
+
 namespace {
 
 // The desktop's notification server, as far as a start that fails needs it.
@@ -459,11 +494,21 @@ TEST(AppCommandLine, AnswersRefusesAndNeedsADisplay)
 // terminal, what is off for it (the home screen and the support report say
 // it too). A copy started again beside it, on the bus, cannot reach it: it
 // says so in a plain sentence, on the terminal and as a notification; the
-// bus's own error goes to the terminal only.
+// bus's own error goes to the terminal only. The bus is one of the test's
+// own: no other test's Vocelle or notification server is on it.
 TEST(AppCommandLine, SaysWhatIsOffWithoutASessionBus)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    QProcess busDaemon;
+    busDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    ASSERT_TRUE(busDaemon.waitForStarted(5000)) << "dbus-daemon is not installed";
+    QByteArray address;
+    while (!address.contains('\n') && busDaemon.waitForReadyRead(10000))
+        address += busDaemon.readAllStandardOutput();
+    address = address.trimmed();
+    ASSERT_FALSE(address.isEmpty()) << "the bus daemon named no address";
     QProcessEnvironment env = appEnvironment(home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
@@ -481,16 +526,18 @@ TEST(AppCommandLine, SaysWhatIsOffWithoutASessionBus)
         << said.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running) << said.toStdString();
 
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notified"));
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("notified"));
     Notifications server;
     const bool serving = bus.isConnected()
         && bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots)
         && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    EXPECT_TRUE(serving) << bus.lastError().message().toStdString();
     if (serving) {
         QProcess again;
         again.setProcessChannelMode(QProcess::MergedChannels);
         QProcessEnvironment onTheBus = appEnvironment(home.path());
         onTheBus.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        onTheBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
         again.setProcessEnvironment(onTheBus);
         again.start(QStringLiteral(VOCELLE_APP_PATH), {});
         QElapsedTimer waited;
@@ -510,7 +557,9 @@ TEST(AppCommandLine, SaysWhatIsOffWithoutASessionBus)
         EXPECT_FALSE(second.contains(QStringLiteral("running (The name"))) << second.toStdString();
         bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     }
+    QDBusConnection::disconnectFromBus(QStringLiteral("notified"));
     stopProcess(app, 10000);
+    stopProcess(busDaemon, 5000);
 }
 
 #include "AppLaunchTest.moc"

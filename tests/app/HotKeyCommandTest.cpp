@@ -1,6 +1,7 @@
 #include "app/HotKeyCommand.h"
 
 #include "platform/CommandHotKeyService.h"
+#include "platform/portal/PortalHotKeyService.h"
 #include "storage/Config.h"
 
 #include "platform/DesktopTarget.h"
@@ -156,6 +157,68 @@ TEST(HotKeyCommand, SetupByDesktop)
     DesktopSession::Info x11;
     x11.kind = DesktopSession::Kind::X11;
     EXPECT_FALSE(HotKeyCommand::setupFor(x11, HotKeyCommand::bindings(Config {}), "vocelle").needed);
+}
+
+// What the first run's last step, Home's banner and Settings → General go
+// by. The desktop's global shortcuts count only once the desktop lists ours
+// as bound: declined, or a binding that failed, leaves the custom shortcuts
+// to add, as on desktops without the portal.
+TEST(HotKeyCommand, RouteFollowsWhatTheDesktopBound)
+{
+    using Route = HotKeyCommand::KeyRoute;
+    DesktopSession::Info x11;
+    x11.kind = DesktopSession::Kind::X11;
+    const DesktopSession::Info kde = session({"org_kde_plasma_shell"}, "KDE");
+    const DesktopSession::Info sway = session({"zwlr_layer_shell_v1", "zwp_virtual_keyboard_manager_v1"}, "sway");
+    const PortalHotKeyService unbound; // the desktop has listed none of ours
+    ASSERT_FALSE(unbound.bound());
+    const struct {
+        const char* name;
+        DesktopSession::Info session;
+        const PortalHotKeyService* portal;
+        bool heard;
+        Route route;
+    } cases[] = {
+        {"X11", x11, nullptr, false, Route::held},
+        {"KDE, nothing bound", kde, &unbound, false, Route::bindingsToAdd},
+        {"KDE, nothing bound, a custom shortcut ran", kde, &unbound, true, Route::bindingsAdded},
+        {"sway before its bindings", sway, nullptr, false, Route::bindingsToAdd},
+        {"sway with its bindings", sway, nullptr, true, Route::bindingsAdded},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HotKeyCommand::routeFor(c.session, c.portal, c.heard), c.route) << c.name;
+}
+
+// Paste last dictation and Switch cleanup style have no keys of their own
+// by default: the desktop binding that runs their command is the user's, and
+// still does what they do. Once their keys are set, those keys' handler
+// hears it instead, once.
+TEST(CommandHotKeyService, ATapWithoutKeysOfItsOwnStillActs)
+{
+    using S = CommandHotKeyService;
+    CommandHotKeyService service;
+    int pasted = 0;
+    int flipped = 0;
+    service.setWithoutKeys(S::pasteLastId, [&] { ++pasted; });
+    service.setWithoutKeys(S::styleId, [&] { ++flipped; });
+    service.Shortcut(QStringLiteral("paste-last"));
+    service.Shortcut(QStringLiteral("style"));
+    EXPECT_EQ(pasted, 1);
+    EXPECT_EQ(flipped, 1);
+
+    QList<HotKeyService::Event> heard;
+    const quint64 handle = service.registerKey(S::pasteLastId, 9, control | command,
+                                               [&](HotKeyService::Event e) { heard.append(e); });
+    service.Shortcut(QStringLiteral("paste-last"));
+    EXPECT_EQ(pasted, 1);
+    EXPECT_EQ(heard, QList<HotKeyService::Event>({HotKeyService::Event::Pressed, HotKeyService::Event::Released}));
+    service.unregisterKey(handle);
+    service.setSuspended(true); // a shortcut being recorded
+    service.Shortcut(QStringLiteral("paste-last"));
+    EXPECT_EQ(pasted, 1);
+    service.setSuspended(false);
+    service.Shortcut(QStringLiteral("paste-last"));
+    EXPECT_EQ(pasted, 2);
 }
 
 // Repeats from a key held down are dropped, a release that overtook its

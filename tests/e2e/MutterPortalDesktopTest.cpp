@@ -433,6 +433,53 @@ TEST_F(MutterPortalDesktop, TypedLinesNeitherSendNorRun)
     EXPECT_TRUE(terminal.text().isEmpty()) << "keys went into the terminal: " << terminal.text().toStdString();
 }
 
+// A newcomer puts the first-run setup away unfinished and goes on in
+// another window. Started again from a launcher (with the activation token
+// GNOME's app grid gets), Vocelle comes forward with the setup on show.
+TEST_F(MutterPortalDesktop, AnUnfinishedSetupComesForwardFromALauncher)
+{
+    EndToEndRun::Setup setup = desktop.setup([](DesktopTarget&) { return true; });
+    setup.onboarded = false;
+    EndToEndRun run(setup);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << desktop.transcript(run);
+    QString failure;
+    ASSERT_TRUE(desktop.allowKeyboard(run, &failure)) << failure.toStdString();
+    AppUi ui(run.pid());
+    const QString welcome = QStringLiteral("Welcome to Vocelle");
+    const auto setupShown = [&] {
+        for (const AtspiRole role : {ATSPI_ROLE_DIALOG, ATSPI_ROLE_FRAME, ATSPI_ROLE_WINDOW}) {
+            if (ui.shownNames(role).contains(welcome))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(spinUntil(setupShown, desktopPatienceMs)) << desktop.transcript(run);
+    // Put away for now (Ctrl+W, as its window's close does).
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == run.pid(); }, desktopPatienceMs))
+        << desktop.transcript(run);
+    ASSERT_TRUE(desktop.mutter.key(XKB_KEY_Control_L, true) && desktop.mutter.key(XKB_KEY_w, true)
+                && desktop.mutter.key(XKB_KEY_w, false) && desktop.mutter.key(XKB_KEY_Control_L, false));
+    ASSERT_TRUE(spinUntil([&] { return !setupShown(); }, desktopPatienceMs)) << desktop.transcript(run);
+
+    DesktopTarget field;
+    ASSERT_TRUE(field.startTextField());
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == field.pid(); }, desktopPatienceMs))
+        << desktop.transcript(run);
+    QTemporaryDir entries;
+    const QString entry = run.launcherEntry(entries.path());
+    ASSERT_FALSE(entry.isEmpty());
+    DesktopTarget launcher;
+    ASSERT_TRUE(launcher.startGtk({QStringLiteral("--gtk"), QStringLiteral("3"), QStringLiteral("--launch-on-key"),
+                                   entry}));
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == launcher.pid(); }, desktopPatienceMs))
+        << "the launcher never became active\n" << desktop.transcript(run);
+    ASSERT_TRUE(desktop.mutter.key(XKB_KEY_a, true) && desktop.mutter.key(XKB_KEY_a, false));
+    EXPECT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == run.pid(); }, desktopPatienceMs))
+        << "Vocelle did not come forward\n" << desktop.transcript(run);
+    EXPECT_TRUE(setupShown());
+}
+
 // By hand (--gtest_also_run_disabled_tests): each text pasted with Paste
 // last dictation into each kind of window, and a table of what the window
 // holds afterwards and what Vocelle said of it; per text, what the user had
@@ -999,7 +1046,8 @@ TEST_F(MutterPortalTyping, GnomesHighContrastReachesTheWindowAndThePill)
 }
 
 // Without global shortcuts for programs, Settings → General lists a custom
-// shortcut for each shortcut with its command; each command, run as GNOME
+// shortcut for each shortcut with its command, dictation on keys GNOME
+// leaves free; each command, run as GNOME
 // runs it, works its shortcut: a tap starts dictation, an Ask or a
 // translated dictation, and the cancel command cancels each.
 TEST_F(MutterPortalTyping, EveryShortcutByItsCustomShortcutCommand)
@@ -1026,6 +1074,8 @@ TEST_F(MutterPortalTyping, EveryShortcutByItsCustomShortcutCommand)
         commands.insert(line.section(QStringLiteral(" ("), 0, 0), QProcess::splitCommand(line.mid(colon + 3)));
     }
     EXPECT_EQ(commands.keys(), QStringList({"Ask AI", "Cancel", "Dictate", "Translate"}));
+    // Not GNOME's own "previous input source" (Shift+Super+Space).
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Dictate (Ctrl+Super+Space): "))) << lines.first().toStdString();
     EXPECT_EQ(commands.value(QStringLiteral("Dictate")).value(0), QStringLiteral(VOCELLE_APP_PATH));
     const auto runCommand = [](const QStringList& command) {
         QProcess p;
@@ -1090,10 +1140,9 @@ protected:
     // up; no window of its own.
     std::unique_ptr<EndToEndRun> start(const QString& text)
     {
-        EndToEndRun::Setup setup = desktop->setup([](DesktopTarget&) { return true; });
-        // Paste last dictation: Ctrl+Super+V, a custom shortcut running its command.
-        setup.settings = {{"pasteLastHotKeyCode", 9}, {"pasteLastHotKeyModifiers", 4096 | 256}};
-        auto run = std::make_unique<EndToEndRun>(setup);
+        // Paste last dictation has no keys in Vocelle's settings ("Not set",
+        // the default): the user's own custom shortcut runs its command.
+        auto run = std::make_unique<EndToEndRun>(desktop->setup([](DesktopTarget&) { return true; }));
         QString why;
         EXPECT_TRUE(keepLastDictation(*run, text));
         EXPECT_TRUE(desktop->keepInputSources(*run));

@@ -5,10 +5,16 @@
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 
+#include "e2e/AppUi.h"
 #include "platform/DesktopTarget.h"
+#include "ui/settings/TypingTestModel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -18,6 +24,9 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+
+// Last: Xlib's macros clash with names above.
+#include <X11/keysym.h>
 
 namespace {
 
@@ -226,6 +235,82 @@ TEST_F(ScreenReaderDesktop, OrcaSpeaksTheAnnouncementsOfADictation)
             EXPECT_FALSE(u.text.contains(text)) << "spoken while handling " << u.event.toStdString() << ": "
                                                 << u.text.toStdString();
     }
+}
+
+// The typing test read as it opens, with the line to type, and the typing
+// speed said as the arrow keys change it.
+TEST_F(ScreenReaderDesktop, OrcaReadsTheLineToTypeAndTheTypingSpeedAsItChanges)
+{
+    QString missingProgram;
+    ASSERT_TRUE(havePrograms({"openbox", "/usr/bin/python3"}, &missingProgram))
+        << missingProgram.toStdString() << " is missing: run scripts/setup";
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    Orca orca;
+    ASSERT_TRUE(orca.waitUntilListening(60000)) << orca.logText().right(3000).toStdString();
+
+    EndToEndRun::Setup setup;
+    setup.speechFile = QStringLiteral(VOCELLE_TEST_MODELS_DIR) + QStringLiteral("/whisper-tiny.bin");
+    setup.style = QStringLiteral("raw");
+    setup.waitUntilIdle = false;
+    setup.settings = QJsonObject {{"typingWpm", 40}};
+    EndToEndRun run(setup);
+    // A dictation, so Stats shows its figures and the typing speed.
+    const QDir data(run.home() + QStringLiteral("/.vocelle"));
+    ASSERT_TRUE(QDir().mkpath(data.path()));
+    QFile history(data.filePath(QStringLiteral("history.json")));
+    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+    history.write(QJsonDocument(QJsonArray {QJsonObject {{"id", "h1"},
+        {"at", double(QDateTime::currentMSecsSinceEpoch())}, {"raw", "book the train"}, {"text", "Book the train."},
+        {"words", 3}, {"speakMs", 1200.0}, {"procMs", 300.0}, {"activeMs", 1000.0}, {"app", "editor"}}}).toJson());
+    history.close();
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+
+    AppUi ui(run.pid());
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("Stats"); }, 30000));
+    ASSERT_TRUE(ui.show(QStringLiteral("Stats")));
+    ASSERT_TRUE(spinUntil([&] { return ui.press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Take a typing test")); },
+                          desktopPatienceMs));
+    const QStringList lines = TypingTestModel::passages();
+    const auto saidALine = [&] {
+        const QList<Utterance> all = orca.spoken();
+        return std::any_of(all.cbegin(), all.cend(), [&](const Utterance& u) {
+            return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return u.text.contains(line); });
+        });
+    };
+    EXPECT_TRUE(spinUntil(saidALine, 30000)) << "the line to type was not read\nOrca said:\n" << orca.transcript();
+
+    AppUi::tap(XK_Escape);
+    ASSERT_TRUE(spinUntil([&] {
+        for (AtspiRole role : {ATSPI_ROLE_DIALOG, ATSPI_ROLE_FRAME, ATSPI_ROLE_WINDOW}) {
+            if (ui.shownNames(role).contains(QStringLiteral("Typing test")))
+                return false;
+        }
+        return true;
+    }, desktopPatienceMs)) << "Escape left the typing test open";
+    const QString speed = QStringLiteral("Your typing speed in words per minute");
+    bool focused = false;
+    ASSERT_TRUE(spinUntil([&] {
+        ui.with(ATSPI_ROLE_SPIN_BUTTON, speed, [&](AtspiAccessible* acc) {
+            if (AtspiComponent* c = atspi_accessible_get_component_iface(acc)) {
+                focused = atspi_component_grab_focus(c, nullptr);
+                g_object_unref(c);
+            }
+        });
+        return focused;
+    }, desktopPatienceMs)) << "the typing speed takes no keyboard";
+    // Orca has said where the keyboard went before the key goes in.
+    ASSERT_TRUE(spinUntil([&] {
+        const QList<Utterance> all = orca.spoken();
+        return std::any_of(all.cbegin(), all.cend(), [&](const Utterance& u) { return u.text.contains(speed); });
+    }, 30000)) << "Orca said:\n" << orca.transcript();
+    const qsizetype before = orca.spoken().size();
+    AppUi::tap(XK_Up);
+    EXPECT_TRUE(spinUntil([&] {
+        const QList<Utterance> after = orca.spoken().mid(before);
+        return std::any_of(after.cbegin(), after.cend(), [](const Utterance& u) { return u.text.contains("41"); });
+    }, 30000)) << "the new typing speed was not said\nOrca said:\n" << orca.transcript();
 }
 
 } // namespace

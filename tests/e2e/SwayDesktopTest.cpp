@@ -256,6 +256,25 @@ QString swayAppId(const SwaySession& sway, qint64 pid)
     return find(QJsonDocument::fromJson(tree).object());
 }
 
+// The titles of the windows of process `pid` that sway shows.
+QStringList swayTitles(const SwaySession& sway, qint64 pid)
+{
+    QByteArray tree;
+    if (!sway.message({QStringLiteral("-t"), QStringLiteral("get_tree")}, &tree))
+        return {};
+    QStringList titles;
+    std::function<void(const QJsonObject&)> collect = [&](const QJsonObject& node) {
+        if (qint64(node.value(QStringLiteral("pid")).toDouble()) == pid && node.value(QStringLiteral("visible")).toBool())
+            titles << node.value(QStringLiteral("name")).toString();
+        for (const char* key : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue& child : node.value(QLatin1String(key)).toArray())
+                collect(child.toObject());
+        }
+    };
+    collect(QJsonDocument::fromJson(tree).object());
+    return titles;
+}
+
 // Every dictation gets the style set for the target's application (picked
 // from the running applications, as the settings offer them), not the
 // general one; a word the user then corrects in the field is learned.
@@ -382,6 +401,49 @@ TEST_F(SwayDesktop, CopyDiagnosticsByAScreenReaderAndStartedAgainTheWindowComesF
         return waylandClipboardText(sway->display()).startsWith(QStringLiteral("Vocelle diagnostics"));
     }, desktopPatienceMs)) << "the clipboard holds: " << waylandClipboardText(sway->display()).toStdString() << "\n"
                            << transcript(run, *sway);
+}
+
+// A newcomer closes the first-run setup before its end: Home says it is not
+// finished. Started again, Vocelle brings the setup back with its window;
+// quit and started anew, it shows the setup again.
+TEST_F(SwayDesktop, AnUnfinishedSetupComesBack)
+{
+    EndToEndRun::Setup first = setup({});
+    first.onboarded = false;
+    EndToEndRun run(first);
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    const QString welcome = QStringLiteral("Welcome to Vocelle");
+    const auto setupShown = [&] { return swayTitles(*sway, run.pid()).contains(welcome); };
+    ASSERT_TRUE(spinUntil(setupShown, desktopPatienceMs)) << transcript(run, *sway);
+    ASSERT_TRUE(sway->message({QStringLiteral("[title=\"%1\"]").arg(welcome), QStringLiteral("kill")}));
+    ASSERT_TRUE(spinUntil([&] { return !setupShown(); }, desktopPatienceMs)) << transcript(run, *sway);
+
+    AppUi ui(run.pid());
+    const auto homeSays = [&](const QString& text) {
+        for (const AtspiRole role : {ATSPI_ROLE_LABEL, ATSPI_ROLE_STATIC, ATSPI_ROLE_TEXT}) {
+            if (ui.shownNames(role).contains(text))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(spinUntil([&] { return homeSays(QString::fromUtf8("Setup isn\u2019t finished")); }, desktopPatienceMs))
+        << transcript(run, *sway);
+
+    ASSERT_TRUE(focusTarget(run));
+    QString said;
+    ASSERT_EQ(run.startAgain(desktopPatienceMs, &said), 0) << said.toStdString();
+    EXPECT_TRUE(spinUntil(setupShown, desktopPatienceMs)) << "started again, the setup stayed away\n"
+                                                          << transcript(run, *sway);
+    EXPECT_TRUE(spinUntil([&] { return sway->focusedPid() == run.pid(); }, 5000)) << transcript(run, *sway);
+
+    ASSERT_TRUE(sway->message({QStringLiteral("[title=\"%1\"]").arg(welcome), QStringLiteral("kill")}));
+    ASSERT_TRUE(spinUntil([&] { return !setupShown(); }, desktopPatienceMs)) << transcript(run, *sway);
+    QString how;
+    ASSERT_TRUE(run.terminate(desktopPatienceMs, &how)) << how.toStdString();
+    ASSERT_TRUE(run.launch(&why)) << why.toStdString() << "\n" << transcript(run, *sway);
+    EXPECT_TRUE(spinUntil(setupShown, desktopPatienceMs)) << "a new start left the setup away\n"
+                                                          << transcript(run, *sway);
 }
 
 // The other shortcuts by their own lines: cancel (Super+Shift+Escape) ends

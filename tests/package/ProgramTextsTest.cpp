@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,4 +84,37 @@ TEST(ProgramTexts, SayTheSame)
               .match(readme);
     ASSERT_TRUE(install.hasMatch());
     EXPECT_TRUE(install.captured().contains(QStringLiteral("vocelle-model-base-en_"))) << install.captured().toStdString();
+}
+
+// Each README line that installs from out/ picks one package per word, with
+// both releases' packages there (after `scripts/test-in-root trixie
+// scripts/package` on Debian 12), and the lines cover both releases.
+TEST(ProgramTexts, InstallLinesNameTheRelease)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QStringList packages {QStringLiteral("vocelle_1.4.0~deb12_amd64.deb"),
+                                QStringLiteral("vocelle_1.4.0~deb13_amd64.deb"),
+                                QStringLiteral("vocelle-model-base-en_1.4.0_all.deb")};
+    for (const QString& name : packages) {
+        QFile file(out.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QDir folder(out.path());
+    QStringList installed;
+    QRegularExpressionMatchIterator lines
+        = QRegularExpression(QStringLiteral("^ *sudo apt install (\\./out/.*)$"), QRegularExpression::MultilineOption)
+              .globalMatch(source("README.md"));
+    ASSERT_TRUE(lines.hasNext());
+    while (lines.hasNext()) {
+        const QRegularExpressionMatch line = lines.next();
+        for (const QString& word : line.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList matched = folder.entryList({word.mid(6)}, QDir::Files);
+            EXPECT_EQ(matched.size(), 1) << line.captured().toStdString() << ": " << word.toStdString() << " gives "
+                                         << matched.join(QLatin1Char(' ')).toStdString();
+            installed += matched;
+        }
+    }
+    for (const QString& name : packages)
+        EXPECT_TRUE(installed.contains(name)) << "no install line takes " << name.toStdString();
 }

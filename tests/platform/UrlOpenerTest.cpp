@@ -9,8 +9,14 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -88,4 +94,55 @@ TEST(UrlOpener, TellsWhatNothingCouldOpen)
     opens = true;
     UrlOpener::open(page);
     EXPECT_EQ(told.size(), 1) << "an address that opened is no failure";
+}
+
+// Where nothing opens a mail draft, the terminal is told the address it was
+// for, never the draft's text (the whole diagnostic report, in the address).
+TEST(UrlOpener, LeavesAMailDraftsTextOffTheTerminal)
+{
+    QTemporaryDir noPrograms;
+    ASSERT_TRUE(noPrograms.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", noPrograms.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    QList<QUrl> told;
+    UrlOpener::setPortalForTesting(false);
+    UrlOpener::setOnFailure([&](const QUrl& url) { told << url; });
+    UrlOpener::install();
+    const auto cleanup = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        UrlOpener::setPortalForTesting(true);
+        UrlOpener::setOnFailure({});
+    });
+
+    // What the terminal gets (standard output and error) while it is tried.
+    QTemporaryFile terminal;
+    ASSERT_TRUE(terminal.open());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(STDOUT_FILENO);
+    const int err = dup(STDERR_FILENO);
+    dup2(terminal.handle(), STDOUT_FILENO);
+    dup2(terminal.handle(), STDERR_FILENO);
+    const QUrl draft(QStringLiteral("mailto:help@example.org?subject=Vocelle%20help&body=Speech%20model%3A%20"
+                                    "parakeet-v2%0AMicrophone%20log%3A%20empty"));
+    EXPECT_TRUE(QDesktopServices::openUrl(draft));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(out);
+    close(err);
+
+    EXPECT_EQ(told, QList<QUrl> {draft}) << "the user was not told";
+    terminal.seek(0);
+    const QString said = QString::fromLocal8Bit(terminal.readAll());
+    for (const char* part : {"parakeet", "Microphone", "subject", "body"})
+        EXPECT_FALSE(said.contains(QLatin1String(part), Qt::CaseInsensitive)) << "the terminal heard: " << said.toStdString();
 }

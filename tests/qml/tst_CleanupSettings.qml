@@ -88,6 +88,26 @@ TestCase {
                 "\u2248 12 words, one short sentence. Conservative: almost everything still gets polished.")
     }
 
+    // At the largest text with the widest spacing, in a window half a small
+    // screen wide, the chosen style shows whole and clear of the picker's mark.
+    function test_theStyleStaysClearOfItsMarkAtTheWidestSpacing() {
+        ThemeManager.setComfortValues(1.5, 1.5, 8, false)
+        try {
+            window.width = 640
+            waitForRendering(window.contentItem)
+            const picker = named(page(), "stylePicker")
+            const face = named(picker, "pickerText")
+            const mark = named(picker, "pickerMark")
+            compare(face.text, "Polished + bullets")
+            verify(!face.truncated, "the style is cut short in a picker " + picker.width + " wide")
+            const end = face.mapToItem(picker, Math.min(face.width, face.implicitWidth), 0).x
+            const start = mark.mapToItem(picker, 0, 0).x
+            verify(end + 4 <= start, "the style ends at " + end + ", its mark starts at " + start)
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
+    }
+
     function test_newStyleInTheEditorReachesThePicker() {
         mouseClick(named(page(), "manageStyles"))
         let sheet = null

@@ -208,6 +208,53 @@ TestCase {
         }
     }
 
+    // The lines a text breaks into, as laid out at its width, without the
+    // marks that only allow a break.
+    function shownLines(item) {
+        const edit = Qt.createQmlObject("import QtQuick; TextEdit { textFormat: TextEdit.RichText; wrapMode: TextEdit.Wrap }",
+                                        item.parent)
+        edit.font = item.font
+        edit.width = item.width
+        edit.text = item.text
+        const all = edit.getText(0, edit.length)
+        const lines = []
+        let y = -1
+        for (let i = 0; i < edit.length; ++i) {
+            const at = edit.positionToRectangle(i).y
+            if (at !== y)
+                lines.push("")
+            y = at
+            lines[lines.length - 1] += all[i]
+        }
+        edit.destroy()
+        return lines.map(l => l.replace(/\u200B/g, ""))
+    }
+
+    // At the largest text with the widest spacing, in a window half a small
+    // screen wide, the sentences that carry the shortcut break between its
+    // keys, never inside a key's name.
+    function test_theShortcutBreaksOnlyBetweenKeys() {
+        const component = Qt.createComponent("qrc:/qt/qml/Vocelle/Main.qml")
+        const window = component.createObject(null, { showOnboard: false, width: 640 })
+        tryVerify(() => window.visible)
+        ThemeManager.setComfortValues(1.5, 1.5, 8, false)
+        try {
+            const home = named(window.contentItem, "home")
+            waitForRendering(home)
+            const keys = home.hotKeyText.split("+")
+            verify(keys.length > 1)
+            for (const name of ["invitation", "gettingStartedShortcut"]) {
+                const lines = shownLines(named(home, name))
+                verify(lines.length > 1, name + " is on one line: the case is not made")
+                for (const key of keys)
+                    verify(lines.some(l => l.indexOf(key) >= 0), name + " breaks inside " + key + ": " + JSON.stringify(lines))
+            }
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+            window.destroy()
+        }
+    }
+
     // The six stat tiles in rows of one length at every width: 6, 3 + 3,
     // 2 + 2 + 2 or one above the other, never 4 + 2 with a hole.
     function test_statTilesLeaveNoHole() {

@@ -99,6 +99,40 @@ TestCase {
         tryVerify(() => empty.visible)
     }
 
+    // What is typed in an add card waits there while another screen shows,
+    // until it is added or emptied.
+    function test_typedWordsWaitForTheUsersReturn() {
+        open(Tab.snippets)
+        named("newTrigger")[0].text = "my calendar"
+        named("newExpansion")[0].text = "cal.example/anna"
+        window.tab = Tab.dictionary
+        named("spelling")[0].text = "Kubernetes"
+        named("soundsLike")[0].text = "cooper netties"
+        window.tab = Tab.home
+        window.tab = Tab.snippets
+        compare(named("newTrigger")[0].text, "my calendar")
+        compare(named("newExpansion")[0].text, "cal.example/anna")
+        verify(named("addSnippet")[0].enabled)
+        mouseClick(named("addSnippet")[0])
+        window.tab = Tab.dictionary
+        compare(named("spelling")[0].text, "Kubernetes")
+        compare(named("soundsLike")[0].text, "cooper netties")
+        verify(named("addWord")[0].enabled)
+        named("spelling")[0].text = ""
+        named("soundsLike")[0].text = ""
+        window.tab = Tab.snippets
+        compare(named("newTrigger")[0].text, "", "an added snippet stays in the card")
+        compare(named("newExpansion")[0].text, "")
+        window.tab = Tab.dictionary
+        compare(named("spelling")[0].text, "", "an emptied field fills again")
+        compare(named("soundsLike")[0].text, "")
+        // Leave no snippet for the other tests.
+        window.tab = Tab.snippets
+        tryVerify(() => named("deleteButton").filter(b => b.visible).length === 1)
+        mouseClick(named("deleteButton").filter(b => b.visible)[0])
+        tryVerify(() => named("emptyState")[0].visible)
+    }
+
     function test_dictionaryTypedWord() {
         open(Tab.dictionary, 900) // tall enough to click a word's buttons
         verify(named("emptyState")[0].visible)
@@ -295,6 +329,37 @@ TestCase {
     function tab(times, backwards) {
         for (let i = 0; i < (times || 1); ++i)
             keyClick(Qt.Key_Tab, backwards ? Qt.ShiftModifier : Qt.NoModifier)
+    }
+
+    // A History row's buttons grow with the text, as the row's words do,
+    // and stay clear of them.
+    function test_historyRowButtonsGrowWithTheText_data() {
+        return [
+            { tag: "standard", comfort: [1, 0, 0], side: 22 },
+            { tag: "largest, widest spacing", comfort: [1.5, 1.5, 8], side: 33 },
+        ]
+    }
+    function test_historyRowButtonsGrowWithTheText(data) {
+        ThemeManager.setComfortValues(data.comfort[0], data.comfort[1], data.comfort[2], false)
+        try {
+            const s = show(historyScreen)
+            if (DictationModel.history.length === 0)
+                dictate(1)
+            tryVerify(() => within(s, "copyButton").length > 0)
+            for (const name of ["copyButton", "moreButton", "deleteButton"]) {
+                const button = within(s, name)[0]
+                fuzzyCompare(button.width, data.side, 0.01)
+                fuzzyCompare(button.height, data.side, 0.01)
+            }
+            const text = within(s, "rowText")[0]
+            const actions = within(s, "actions")[0]
+            const textBox = text.mapToItem(s, 0, 0)
+            const actionsBox = actions.mapToItem(s, 0, 0)
+            verify(textBox.x + text.width <= actionsBox.x || textBox.y >= actionsBox.y + actions.height,
+                   "the row's words run under its buttons")
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
     }
 
     // The History rows on the keyboard: Tab takes each row and then its

@@ -197,6 +197,96 @@ TestCase {
         ThemeManager.setComfortValues(1, 0, 0, false)
     }
 
+    // The reading-comfort sliders keep a length that works, with their label
+    // and value clear of them, at every text size and spacing, also in a
+    // window half a small screen wide.
+    function test_comfortSlidersKeepAWorkingLength_data() {
+        return [
+            { tag: "standard", comfort: [1, 0, 0], width: 880 },
+            { tag: "standard, narrow", comfort: [1, 0, 0], width: 640 },
+            { tag: "largest, widest spacing", comfort: [1.5, 1.5, 8], width: 880 },
+            { tag: "largest, widest spacing, narrow", comfort: [1.5, 1.5, 8], width: 640 },
+        ]
+    }
+    function test_comfortSlidersKeepAWorkingLength(data) {
+        ThemeManager.setComfortValues(data.comfort[0], data.comfort[1], data.comfort[2], false)
+        try {
+            window.width = data.width
+            window.tab = Tab.appearance
+            waitForRendering(page())
+            const sliders = findAll(page(), i => i.objectName === "comfortSlider", [])
+            compare(sliders.length, 3)
+            const box = item => {
+                const at = item.mapToItem(null, 0, 0)
+                return { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+            }
+            const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top
+            for (const slider of sliders) {
+                verify(slider.width >= 160, slider.Accessible.name + " is " + slider.width + " long")
+                const row = slider.parent
+                const parts = [box(row.children[0]), box(slider), box(row.children[2])]
+                verify(apart(parts[0], parts[1]) && apart(parts[1], parts[2]) && apart(parts[0], parts[2]),
+                       slider.Accessible.name + ": its label, slider and value overlap")
+                verify(parts[1].right <= box(row).right + 0.5, slider.Accessible.name + " runs out of its row")
+            }
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
+    }
+
+    Component {
+        id: setupNote
+        ShortcutSetupNote { }
+    }
+    // Sway's lines, at the largest text with the widest spacing, break
+    // between their words and stay in their box: never inside the program's
+    // path or an option, unless a path too long for a line of its own,
+    // which goes on after a "/". Copy takes them as written.
+    function test_shortcutLinesBreakBetweenWords_data() {
+        return [
+            { tag: "installed", path: "/usr/bin/vocelle", whole: true },
+            { tag: "a build folder far down", path: "/home/someone/src/projects/vocelle/build-release/app/vocelle",
+              whole: false },
+        ]
+    }
+    function test_shortcutLinesBreakBetweenWords(data) {
+        ThemeManager.setComfortValues(1.5, 1.5, 8, false)
+        try {
+            const lines = ["bindsym --no-repeat Mod4+Shift+space exec " + data.path + " --hotkey press",
+                           "bindsym --release Mod4+Shift+space exec " + data.path + " --hotkey release"]
+            const note = createTemporaryObject(setupNote, window.contentItem, { lines: lines.join("\n") })
+            note.width = 330 // the box of a window half a small screen wide
+            waitForRendering(window.contentItem)
+            const edit = findAll(note, i => i.objectName === "shortcutSetupLines", [])[0]
+            compare(edit.Accessible.name, lines.join("\n"))
+            const all = edit.getText(0, edit.length)
+            const rows = [""]
+            let y = edit.positionToRectangle(0).y
+            for (let i = 0; i < edit.length; ++i) {
+                const box = edit.positionToRectangle(i)
+                verify(box.x <= edit.width + 0.5, "\"" + all[i] + "\" is drawn out of the box")
+                if (box.y !== y) {
+                    // What ends the row above: a space, a line's end, or a
+                    // "/" of a path too long for a row of its own.
+                    const before = all.slice(0, i).replace(/\u2060/g, "")
+                    const last = before[before.length - 1]
+                    const inPath = !data.whole && last === "/" && before.slice(before.lastIndexOf(" ") + 1).startsWith("/")
+                    verify(last === " " || last === "\u2029" || last === "\n" || inPath,
+                           "a row ends inside a word: " + JSON.stringify(rows.concat(all.slice(i))))
+                    rows.push("")
+                }
+                y = box.y
+                rows[rows.length - 1] += all[i]
+            }
+            const shown = rows.map(r => r.replace(/[\u2060\u2029]/g, ""))
+            verify(shown.length > lines.length, "no line wraps: the case is not made")
+            if (data.whole)
+                verify(shown.some(r => r.indexOf(data.path) >= 0), "the path is split: " + JSON.stringify(shown))
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
+    }
+
     // End on the Text size slider makes the page's text larger, which
     // pushes the slider down the page: the page scrolls so the slider, which
     // keeps the keyboard, stays in sight.

@@ -165,6 +165,33 @@ TestCase {
         compare(DictationModel.config.typingWpm, 40)
     }
 
+    // At the largest text with the widest letter and line spacing the page
+    // scrolls: while the box has the keyboard it is whole in sight, when
+    // the sheet opens and again for another attempt.
+    function test_theBoxIsInSightWhileItHasTheKeyboard() {
+        ThemeManager.setComfortValues(1.5, 1.5, 8, false)
+        try {
+            open({ screenRoom: 560 })
+            const page = named("typingTestPage")
+            const box = named("typingBoxFrame")
+            const inSight = () => {
+                const top = box.mapToItem(page, 0, 0).y
+                return top >= 0 && top + box.height <= page.height
+            }
+            tryVerify(() => named("typingBox").activeFocus)
+            verify(page.contentHeight > page.height, "nothing to scroll: the case is not made")
+            tryVerify(inSight, 2000, "the focused box is out of sight")
+            named("typingBox").text = sheet.test.passage
+            verify(sheet.test.finished)
+            page.contentY = 0
+            mouseClick(named("tryAgainButton"))
+            tryVerify(() => named("typingBox").activeFocus)
+            tryVerify(inSight, 2000, "the box for another attempt is out of sight")
+        } finally {
+            ThemeManager.setComfortValues(1, 0, 0, false)
+        }
+    }
+
     // At the largest text with the widest letter and line spacing, on a
     // screen shorter than the sheet would like (a laptop's, less a panel),
     // the sheet keeps within the screen: what is above the buttons scrolls,

@@ -479,9 +479,9 @@ bool renderFocused(const QUrl& url, const QString& name, const QDir& out, const 
 
 // The main window on one screen, tall enough to show the whole screen.
 bool renderTall(Tab tab, const QString& name, const QDir& out, const std::function<void(QQuickWindow*)>& prepare = {},
-    int width = 0)
+    int width = 0, int height = 1500)
 {
-    QVariantMap properties {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("height"), 1500}, {QStringLiteral("showOnboard"), false}};
+    QVariantMap properties {{QStringLiteral("tab"), int(tab)}, {QStringLiteral("height"), height}, {QStringLiteral("showOnboard"), false}};
     if (width > 0)
         properties.insert(QStringLiteral("width"), width);
     return renderWith(QmlModule::mainWindow(), name, out, properties, prepare);
@@ -504,12 +504,12 @@ QQuickItem* itemNamed(QQuickItem* item, const QString& name)
 }
 
 // Each screen of the sidebar's first two groups, and the sidebar, at the
-// largest text with the keyboard on one control: its focus ring shows.
+// largest text (also with the widest spacing) with the keyboard on one
+// control: its focus ring shows.
 bool renderListKeyboardFocus(const QDir& out)
 {
     ThemeManager* theme = ThemeManager::shared();
     const ReadingComfort comfortBefore = theme->comfort();
-    theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     const struct {
         Tab tab;
         const char* name;
@@ -518,15 +518,18 @@ bool renderListKeyboardFocus(const QDir& out)
         {Tab::home, "keyboard-sidebar", "selected"},
         {Tab::home, "keyboard-home", "recordButton"},
         {Tab::history, "keyboard-history", "entryId"},
-        {Tab::stats, "keyboard-stats", "typingUp"},
+        {Tab::stats, "keyboard-stats", "typingStepper"},
         {Tab::dictionary, "keyboard-dictionary", "micButton"},
         {Tab::snippets, "keyboard-snippets", "snippetRow"},
         {Tab::training, "keyboard-training", "startInterview"},
     };
     bool ok = true;
+    for (const auto& [comfort, suffix] : {std::pair {ReadingComfort{1.5, 0, 0, false}, QString()},
+             std::pair {ReadingComfort{1.5, 1.5, 8, false}, QStringLiteral("-widest")}}) {
+    theme->setComfort(comfort);
     for (const auto& place : places) {
         const QString control = QString::fromUtf8(place.control);
-        ok = renderWith(QmlModule::mainWindow(), QString::fromUtf8(place.name), out,
+        ok = renderWith(QmlModule::mainWindow(), QString::fromUtf8(place.name) + suffix, out,
                  {{QStringLiteral("tab"), int(place.tab)}, {QStringLiteral("showOnboard"), false}},
                  [&](QQuickWindow* window) {
                      // Rows of the lists are made over the first frames.
@@ -542,6 +545,7 @@ bool renderListKeyboardFocus(const QDir& out)
                          std::fprintf(stderr, "screens: no %s to focus on %s\n", place.control, place.name);
                  })
             && ok;
+    }
     }
     theme->setComfort(comfortBefore);
     return ok;
@@ -1162,6 +1166,32 @@ bool renderStatsScreen(const QDir& out)
 } // namespace
 
 // The speech model's states as a first start meets them, on Home, the
+// Home with the first-run setup put away before its end and the paste
+// permission missing (run under an X server without a session bus, it shows
+// what is off then), and the Privacy page, at the largest text with the
+// widest spacing.
+bool renderSetupAndPrivacy(const QDir& out)
+{
+    ThemeManager* theme = ThemeManager::shared();
+    const ReadingComfort comfortBefore = theme->comfort();
+    theme->setComfort(ReadingComfort{1.5, 1.5, 8, false});
+    FakeSession fakes;
+    fakes.insertion->trusted = false;
+    DictationModel model(fakes.services());
+    model.refreshPermissions();
+    model.runSetupAgain();
+    DictationModelSingleton::provide(&model);
+    const QVariantMap plain {{QStringLiteral("showOnboard"), false}};
+    bool ok = render(QmlModule::mainWindow(), QStringLiteral("home-setup-unfinished-x1.5-widest"), out, int(Tab::home),
+                     1400, plain);
+    ok = render(QmlModule::mainWindow(), QStringLiteral("settings-privacy-x1.5-widest"), out, int(Tab::privacy), 1700,
+                plain)
+        && ok;
+    DictationModelSingleton::provide(nullptr);
+    theme->setComfort(comfortBefore);
+    return ok;
+}
+
 // General page and the first-run sheet's last step: the built-in model still
 // downloading, Parakeet downloading behind a ready stand-by, Parakeet that
 // could not be downloaded while the stand-by serves, and no model at all.
@@ -1451,6 +1481,20 @@ int main(int argc, char** argv)
             ok = render(QmlModule::mainWindow(), name, out, tab, 2200, {{QStringLiteral("width"), 640}}) && ok;
         }
     }
+    // The same at the largest text with the widest letter and line spacing;
+    // Home, whose sentences carry the shortcut, in every theme so.
+    theme->setComfort(ReadingComfort{1.5, 1.5, 8, false});
+    for (AppTheme look : AppThemes::allCases()) {
+        theme->setTheme(look);
+        for (int tab = 0; tab <= int(Tab::about); ++tab) {
+            if (look != AppTheme::ebonDark && tab != int(Tab::home))
+                continue;
+            const QString name = QStringLiteral("narrow-%1-%2-x1.5-widest")
+                                     .arg(tab, 2, 10, QLatin1Char('0'))
+                                     .arg(AppThemes::rawValue(look));
+            ok = render(QmlModule::mainWindow(), name, out, tab, 2200, {{QStringLiteral("width"), 640}}) && ok;
+        }
+    }
     theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     // General as sway and GNOME before 48 show it: every shortcut's lines.
     theme->setTheme(AppTheme::ebonLight);
@@ -1476,6 +1520,27 @@ int main(int argc, char** argv)
                 && ok;
         }
     }
+    // Sway's lines in the narrow window at the widest spacing too: they wrap
+    // between words, never inside the program's path.
+    theme->setComfort(ReadingComfort{1.5, 1.5, 8, false});
+    {
+        const HotKeyCommand::Setup setup = HotKeyCommand::setupFor(
+            DesktopSession::describe(DesktopSession::Kind::Wayland, {QStringLiteral("zwlr_layer_shell_v1")},
+                                     QStringLiteral("sway")),
+            HotKeyCommand::bindings(Config {}), QStringLiteral("/usr/bin/vocelle"));
+        ok = renderTall(Tab::general, QStringLiteral("settings-general-sway-narrow-widest"), out,
+                 [&setup](QQuickWindow* window) {
+                     QQuickItem* note = itemNamed(window->contentItem(), QStringLiteral("shortcutSetup"));
+                     if (note) {
+                         note->setProperty("note", setup.note);
+                         note->setProperty("lines", setup.lines);
+                     }
+                     settle();
+                 },
+                 640, 3000)
+            && ok;
+    }
+    theme->setComfort(ReadingComfort{1.5, 0, 0, false});
     theme->setTheme(AppTheme::ebonDark);
     ok = render(QUrl(QStringLiteral("qrc:/qt/qml/Vocelle/sheets/LegalSheet.qml")), QStringLiteral("sheet-legal"), out, -1,
              0, {{QStringLiteral("heading"), QStringLiteral("Privacy Policy")}, {QStringLiteral("text"), Legal::privacy()}})
@@ -1590,6 +1655,7 @@ int main(int argc, char** argv)
     }
     ok = renderStatsScreen(out) && ok;
     ok = renderModelStates(out) && ok;
+    ok = renderSetupAndPrivacy(out) && ok;
     AudioPlatform::setDevices(nullptr);
     return ok ? 0 : 1;
 }

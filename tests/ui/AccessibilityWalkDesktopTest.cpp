@@ -123,7 +123,7 @@ const std::vector<Place>& places()
          {}, {"Clear all", "9:05 AM: Book the train.", "Copy the dictation of 9:05 AM, \u201cBook the train.\u201d",
               "More actions for the dictation of 9:05 AM, \u201cBook the train.\u201d",
               "Delete the dictation of 9:05 AM, \u201cBook the train.\u201d", "8:05 AM: Ship it Friday."}},
-        {"Stats", {row("Stats")}, "Vocelle", {}, {}},
+        {"Stats", {row("Stats")}, "Vocelle", {}, {}, {"Your typing speed in words per minute", "Take a typing test"}},
         {"Dictionary", {row("Dictionary")}, "Vocelle",
          {{ATSPI_ROLE_PUSH_BUTTON, "Edit \u201cKubernetes\u201d", "Edit word"}},
          {}, {"Say the word", "Correct spelling", "Sounds like", "Search your words", "Kubernetes, sounds like: cooper netties",

@@ -116,6 +116,8 @@ ApplicationWindow {
     Connections {
         target: AppDelegate
         function onCloseSheets() { window.showOnboard = false }
+        // Started again: an unfinished setup comes back with the window.
+        function onAskedForAgain() { window.showOnboard = DictationModel.showOnboarding }
     }
     // The first-run sheet shows whenever the window comes on screen until the
     // flow is finished, also after the application closed its sheets. At

@@ -1,8 +1,10 @@
 #include "ui/settings/PrivacySettingsModel.h"
 
 #include "app/DictationModel.h"
+#include "assistant/BrainstormDraft.h"
 #include "vocabulary/TrainingLog.h"
 
+#include <QDir>
 #include <QLocale>
 
 void PrivacySettingsModel::setSession(DictationModel* session)
@@ -64,4 +66,13 @@ void PrivacySettingsModel::refreshTraining()
 void PrivacySettingsModel::reveal()
 {
     TrainingLog::reveal();
+}
+
+QString PrivacySettingsModel::brainstormCaption()
+{
+    QString file = BrainstormDraft::path();
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    if (file.startsWith(home))
+        file = QStringLiteral("~/") + file.mid(home.size());
+    return tr("Kept in %1 until you clear it in Brainstorm, so a quit or a restart doesn\u2019t lose it.").arg(file);
 }

@@ -22,6 +22,8 @@ class PrivacySettingsModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool keepTrainingAudio READ keepTrainingAudio WRITE setKeepTrainingAudio NOTIFY settingsChanged)
     Q_PROPERTY(bool autoLearnEdits READ autoLearnEdits WRITE setAutoLearnEdits NOTIFY settingsChanged)
     Q_PROPERTY(QString trainingSummary READ trainingSummary NOTIFY trainingSummaryChanged)
+    // Where Brainstorm's text is kept, and until when.
+    Q_PROPERTY(QString brainstormCaption READ brainstormCaption CONSTANT)
 
 public:
     using QObject::QObject;
@@ -47,6 +49,7 @@ public:
     Q_INVOKABLE void reveal();
 
     static QString summary(int samples, qint64 audioBytes);
+    static QString brainstormCaption();
 
 Q_SIGNALS:
     void sessionChanged();

@@ -24,6 +24,9 @@
 
 #include <functional>
 
+// Last: Xlib's macros clash with names above.
+#include <X11/keysym.h>
+
 namespace {
 
 const QString modelsDir = QStringLiteral(VOCELLE_TEST_MODELS_DIR);
@@ -157,4 +160,64 @@ TEST_F(ListScreensDesktop, TeachesAWordByVoice)
     EXPECT_EQ(stored.value("source").toString(), "manual");
     const QJsonArray variants = stored.value("variants").toArray();
     EXPECT_TRUE(variants.isEmpty() || variants.first().toString() == heard) << "heard: " << heard.toStdString();
+}
+
+// A screen reader counts every dictation of the list, out of sight too, not
+// the rows on show, and the rows' "More actions" menu has a name.
+TEST_F(ListScreensDesktop, HistoryListHoldsEveryDictationAndItsMenuIsNamed)
+{
+    EndToEndRun run(setup());
+    const QDir data(run.home() + QStringLiteral("/.vocelle"));
+    ASSERT_TRUE(QDir().mkpath(data.path()));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QJsonArray history;
+    for (int i = 0; i < 36; ++i) {
+        history.append(QJsonObject {{"id", QStringLiteral("h%1").arg(i)}, {"at", double(now - i * 3600 * 1000)},
+            {"raw", "note"}, {"text", QStringLiteral("Note number %1.").arg(i)}, {"words", 3}, {"speakMs", 1200.0},
+            {"procMs", 300.0}, {"activeMs", 1000.0}, {"app", "editor"}});
+    }
+    ASSERT_TRUE(writeJson(data.filePath("history.json"), history));
+    QString why;
+    ASSERT_TRUE(run.start(&why)) << why.toStdString();
+
+    Ui ui(run.pid());
+    ASSERT_TRUE(spinUntil([&] { return ui.names(ATSPI_ROLE_LIST_ITEM).contains("History"); }, 30000));
+    ASSERT_TRUE(ui.show("History"));
+    // The rows the list itself holds, as a screen reader counts them.
+    const auto rows = [&] {
+        int count = -1;
+        ui.with(ATSPI_ROLE_LIST, QStringLiteral("History"), [&](AtspiAccessible* list) {
+            count = 0;
+            const gint n = atspi_accessible_get_child_count(list, nullptr);
+            for (gint i = 0; i < n; ++i) {
+                AtspiAccessible* child = atspi_accessible_get_child_at_index(list, i, nullptr);
+                if (child && atspi_accessible_get_role(child, nullptr) == ATSPI_ROLE_LIST_ITEM)
+                    ++count;
+                if (child)
+                    g_object_unref(child);
+            }
+        });
+        return count;
+    };
+    EXPECT_TRUE(spinUntil([&] { return rows() == 36; }, desktopPatienceMs)) << rows() << " rows in the list";
+
+    // The first row's "More actions" opens a menu that says what it is.
+    QString more;
+    AtspiRole moreRole = ATSPI_ROLE_INVALID;
+    ASSERT_TRUE(spinUntil([&] {
+        for (AtspiRole role : {ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_PUSH_BUTTON_MENU}) {
+            for (const QString& name : ui.names(role)) {
+                if (name.startsWith(QStringLiteral("More actions for the dictation of")) && name.contains("Note number 0.")) {
+                    more = name;
+                    moreRole = role;
+                }
+            }
+        }
+        return !more.isEmpty();
+    }, desktopPatienceMs)) << ui.names(ATSPI_ROLE_PUSH_BUTTON).join(" | ").toStdString();
+    ASSERT_TRUE(ui.press(moreRole, more));
+    const auto menus = [&] { return ui.shownNames(ATSPI_ROLE_POPUP_MENU) + ui.shownNames(ATSPI_ROLE_MENU); };
+    EXPECT_TRUE(spinUntil([&] { return menus().contains(QStringLiteral("More actions")); }, desktopPatienceMs))
+        << "menus on show: " << menus().join(" | ").toStdString();
+    Ui::tap(XK_Escape);
 }

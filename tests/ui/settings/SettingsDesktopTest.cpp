@@ -4,6 +4,7 @@
 // microphone picker sees a new PulseAudio source, "Copy diagnostics" fills
 // the clipboard, and the legal sheet closes on Escape and before quitting.
 #include "app/AppDelegate.h"
+#include "assistant/BrainstormDraft.h"
 #include "app/DictationModel.h"
 #include "app/SessionFakes.h"
 #include "platform/X11HotKeyService.h"
@@ -15,6 +16,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QProcess>
@@ -320,3 +322,17 @@ TEST_F(SettingsDesktop, CopyDiagnosticsAndTheLegalSheet)
 }
 
 } // namespace
+
+// The Privacy page lists what Vocelle keeps: Brainstorm's text too, named by
+// the file it is really kept in.
+TEST_F(SettingsDesktop, PrivacyNamesWhereBrainstormsTextIsKept)
+{
+    QQuickWindow* w = open(int(Tab::privacy));
+    ASSERT_TRUE(w);
+    QObject* row = field(w, "brainstormText");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(row)->isVisible());
+    const QString caption = row->property("caption").toString();
+    EXPECT_TRUE(caption.contains(QStringLiteral("/.vocelle/") + QFileInfo(BrainstormDraft::path()).fileName()))
+        << caption.toStdString();
+}

@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VocellePlugin)
@@ -104,6 +106,39 @@ private:
     QQmlApplicationEngine engine_;
     QQuickWindow* window_ = nullptr;
 };
+
+// ---- Every page --------------------------------------------------------------
+
+// A screen reader reads a settings page from its top: "Settings" and the
+// page's title come before anything of its sections.
+TEST_F(SettingsPages, EveryPageIsReadFromItsTitle)
+{
+    onboard();
+    DictationModel model(fakes.services());
+    const std::pair<Tab, QString> pages[] = {{Tab::general, "General"}, {Tab::cleanup, "Cleanup"},
+        {Tab::dictating, "Dictating"}, {Tab::appearance, "Appearance"}, {Tab::privacy, "Privacy & data"},
+        {Tab::about, "About"}};
+    for (const auto& [tab, title] : pages) {
+        MainWindow main(model, tab);
+        ASSERT_TRUE(main.window());
+        auto* page = main.item(QStringLiteral("detail"))->property("item").value<QQuickItem*>();
+        ASSERT_TRUE(page);
+        // The page's elements with a name, in the order a reader meets them.
+        QStringList read;
+        const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* iface) {
+            auto* item = qobject_cast<QQuickItem*>(iface->object());
+            if (item && page->isAncestorOf(item) && !iface->text(QAccessible::Name).isEmpty())
+                read << iface->text(QAccessible::Name);
+            for (int i = 0; i < iface->childCount() && read.size() < 2; ++i) {
+                if (QAccessibleInterface* child = iface->child(i))
+                    walk(child);
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(main.window()));
+        EXPECT_EQ(read, QStringList({"Settings", title}))
+            << title.toStdString() << " is read from: " << read.join(" | ").toStdString();
+    }
+}
 
 // ---- General ---------------------------------------------------------------
 

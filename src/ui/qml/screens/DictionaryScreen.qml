@@ -255,6 +255,8 @@ Rectangle {
                             objectName: "spelling"
                             width: 150
                             anchors.verticalCenter: parent.verticalCenter
+                            // What was typed before the screen was last left.
+                            Component.onCompleted: text = dict.newTerm
                             onTextChanged: dict.newTerm = text
                             placeholderText: qsTr("Kubernetes")
                             font: ThemeManager.typography.mono(13, Font.Medium)
@@ -272,6 +274,7 @@ Rectangle {
                                 objectName: "soundsLike"
                                 width: tail.width - addWord.width - 10
                                 anchors.verticalCenter: parent.verticalCenter
+                                Component.onCompleted: text = dict.newVariants
                                 onTextChanged: dict.newVariants = text
                                 placeholderText: qsTr("sounds like: cooper netties, kubernetis")
                                 Accessible.name: qsTr("Sounds like")

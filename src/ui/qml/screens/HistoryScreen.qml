@@ -91,6 +91,13 @@ Rectangle {
         ScrollBar.vertical: ScrollBar { }
         Accessible.role: Accessible.List
         Accessible.name: qsTr("History")
+        // A screen reader counts the rows it finds in the list: while one
+        // listens, every row is made, those out of sight over the frames
+        // after the screen shows.
+        Binding on cacheBuffer {
+            when: ScreenReader.active
+            value: 1000000
+        }
 
         header: Item {
             readonly property Item clearAllButton: clearAll
@@ -254,6 +261,11 @@ Rectangle {
         id: actionsMenuComponent
     Menu {
         id: menu
+        objectName: "actionsMenu"
+        title: qsTr("More actions")
+        // What a screen reader calls it: the name of the item that draws it
+        // (Qt names a dialog's by its title, not a menu's).
+        Component.onCompleted: contentItem.parent.Accessible.name = title
         readonly property Menu stylesMenu: recleanMenu
         onOpened: root.menuOpen = true
         onClosed: {

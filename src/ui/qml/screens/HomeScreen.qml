@@ -15,6 +15,9 @@ Rectangle {
     readonly property bool dark: ThemeManager.palette.dark
     readonly property string hotKeyText: HotKeyText.string(DictationModel.config.hotKeyCode,
                                                            DictationModel.config.hotKeyModifiers)
+    // The same as shown in a sentence: a line may break after a "+", never
+    // inside a key's name.
+    readonly property string hotKeyShown: hotKeyText.replace(/\+/g, "+\u200B")
 
     SpeechModelStatus {
         id: speechModel
@@ -89,7 +92,7 @@ Rectangle {
         const mono = ThemeManager.typography.mono(monoSize, Font.DemiBold)
         return escaped(before) + "<span style=\"font-family:'" + mono.family + "'; font-size:"
             + mono.pointSize + "pt; font-weight:" + mono.weight + "; color:" + ThemeManager.palette.keyInk + "\">"
-            + escaped(hotKeyText) + "</span>" + escaped(after)
+            + escaped(hotKeyShown) + "</span>" + escaped(after)
     }
 
     // A capsule button of the header: text and symbol in one colour role.
@@ -293,7 +296,7 @@ Rectangle {
                     symbol: microphone ? "mic.slash.fill" : "hand.raised.slash.fill"
                     title: home.permissionTitle(modelData)
                     message: home.permissionMessage(modelData)
-                    buttonText: qsTr("Open settings")
+                    buttonText: home.canOpenSettings(modelData) ? qsTr("Open settings") : ""
                     onButtonClicked: home.openSettings(modelData)
                 }
             }
@@ -332,6 +335,18 @@ Rectangle {
                 message: home.shortcutSetupMessage
                 buttonText: qsTr("Open settings")
                 onButtonClicked: DictationModel.pendingTab = Tab.general
+            }
+
+            // The first-run setup was put away before its end.
+            Banner {
+                objectName: "setupUnfinishedBanner"
+                width: page.width
+                visible: DictationModel.showOnboarding
+                symbol: "sparkles"
+                title: qsTr("Setup isn\u2019t finished")
+                message: qsTr("Finish it to set up your shortcut, reading comfort and own words.")
+                buttonText: qsTr("Finish setup")
+                onButtonClicked: DictationModel.runSetupAgain()
             }
 
             // No session bus: what is off for it.
@@ -607,10 +622,11 @@ Rectangle {
                         }
                         ZText {
                             width: parent.width - parent.spacing - conflictMark.width
-                            text: root.hotKeyText + qsTr(" is in use by another app — set a new shortcut in Settings → General.")
+                            text: root.hotKeyShown + qsTr(" is in use by another app — set a new shortcut in Settings → General.")
                             font: ThemeManager.typography.display(12, Font.Medium)
                             color: ThemeManager.palette.warn
                             wrapMode: Text.Wrap
+                            Accessible.name: root.hotKeyText + qsTr(" is in use by another app — set a new shortcut in Settings → General.")
                         }
                     }
                 }

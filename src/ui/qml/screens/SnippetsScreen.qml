@@ -92,6 +92,9 @@ Rectangle {
                     placeholderText: qsTr("Cue you'll say — e.g. insert my calendar link")
                     font: ThemeManager.typography.mono(13, Font.Medium)
                     Accessible.name: qsTr("Cue")
+                    // What was typed before the screen was last left.
+                    Component.onCompleted: text = snippets.newTrigger
+                    onTextChanged: snippets.newTrigger = text
                 }
                 ZText {
                     text: qsTr("Expands to")
@@ -104,6 +107,8 @@ Rectangle {
                     width: parent.width
                     height: 66
                     accessibleName: qsTr("Expands to")
+                    Component.onCompleted: text = snippets.newExpansion
+                    onTextChanged: snippets.newExpansion = text
                 }
                 Item {
                     width: parent.width

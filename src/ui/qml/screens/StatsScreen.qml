@@ -218,15 +218,37 @@ Rectangle {
                         // Grows with larger text, as the label beside it does.
                         readonly property real k: Math.max(1, ThemeManager.comfort.textScale)
                         spacing: 8
+                        // One stop for the keyboard, a spin box: Up or Right
+                        // one faster, Down or Left one slower, Page Up and
+                        // Page Down ten, Home and End the ends.
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.SpinBox
-                        Accessible.name: stats.typingLabel
-                        // The value and its range as the accessibility layer reads them.
-                        readonly property int value: stats.typingWpm
+                        // The number is its value: a screen reader says it
+                        // once when it changes.
+                        Accessible.name: qsTr("Your typing speed in words per minute")
+                        // The value and its range as the accessibility layer
+                        // reads them; a value it sets is taken (within the range).
+                        property int value: stats.typingWpm
                         readonly property int minimumValue: 10
                         readonly property int maximumValue: 250
                         readonly property int stepSize: 1
+                        onValueChanged: {
+                            if (value === stats.typingWpm)
+                                return
+                            stats.stepTypingSpeed(value - stats.typingWpm)
+                            value = Qt.binding(() => stats.typingWpm)
+                        }
                         Accessible.onIncreaseAction: stats.stepTypingSpeed(1)
                         Accessible.onDecreaseAction: stats.stepTypingSpeed(-1)
+                        Keys.onPressed: event => {
+                            const by = { [Qt.Key_Up]: 1, [Qt.Key_Right]: 1, [Qt.Key_Down]: -1, [Qt.Key_Left]: -1,
+                                         [Qt.Key_PageUp]: 10, [Qt.Key_PageDown]: -10,
+                                         [Qt.Key_Home]: minimumValue - value, [Qt.Key_End]: maximumValue - value }[event.key]
+                            if (by === undefined || event.modifiers !== Qt.NoModifier)
+                                return
+                            event.accepted = true
+                            stats.stepTypingSpeed(by)
+                        }
                         ZText {
                             anchors.verticalCenter: parent.verticalCenter
                             // Wraps before the pair is pushed out of a narrow card.
@@ -244,8 +266,8 @@ Rectangle {
                             height: 22 * stepper.k
                             radius: 6
                             color: ThemeManager.palette.cardHi
-                            border.width: 1
-                            border.color: ThemeManager.palette.lineHi
+                            border.width: stepper.activeFocus ? 2 : 1
+                            border.color: stepper.activeFocus ? ThemeManager.palette.accent : ThemeManager.palette.lineHi
                             Repeater {
                                 model: [-1, 1]
                                 AbstractButton {
@@ -255,7 +277,8 @@ Rectangle {
                                     x: index * 26 * stepper.k
                                     width: 26 * stepper.k
                                     height: 22 * stepper.k
-                                    focusPolicy: Qt.TabFocus
+                                    // The keyboard works the spin box itself.
+                                    focusPolicy: Qt.NoFocus
                                     autoRepeat: true
                                     enabled: modelData < 0 ? stats.typingWpm > 10 : stats.typingWpm < 250
                                     Accessible.role: Accessible.Button
@@ -273,8 +296,6 @@ Rectangle {
                                     background: Rectangle {
                                         radius: 6
                                         color: parent.down ? ThemeManager.palette.line : "transparent"
-                                        border.width: parent.visualFocus ? 2 : 0
-                                        border.color: ThemeManager.palette.accent
                                     }
                                 }
                             }

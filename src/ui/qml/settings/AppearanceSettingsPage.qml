@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vocelle
 
 SettingsPage {
@@ -27,7 +26,10 @@ SettingsPage {
                                   labelMetrics.advanceWidth(qsTr("Line spacing")))) + 2
     }
 
-    component ComfortSlider: RowLayout {
+    // A label, its slider and the value in words on one line; where the
+    // slider would be left too short to work (large text, wide spacing, a
+    // narrow window), the slider takes a line of its own under them.
+    component ComfortSlider: Item {
         id: row
         property string label
         property real value
@@ -36,12 +38,17 @@ SettingsPage {
         property real step
         property string display
         signal changed(real value)
+        readonly property real valueWidth: 62 * ThemeManager.comfort.textScale
+        readonly property real spacing: 10
+        readonly property bool stacked: width - page.labelColumn - valueWidth - 2 * spacing < 160
         width: parent ? parent.width : implicitWidth
-        spacing: 10
+        implicitHeight: stacked ? Math.max(name.implicitHeight, shown.implicitHeight) + 4 + slider.implicitHeight
+                                : Math.max(name.implicitHeight, slider.implicitHeight, shown.implicitHeight)
         ZText {
+            id: name
             objectName: "sliderLabel"
-            Layout.preferredWidth: page.labelColumn
-            Layout.minimumWidth: page.labelColumn
+            y: row.stacked ? 0 : (row.height - height) / 2
+            width: row.stacked ? row.width - row.valueWidth - row.spacing : page.labelColumn
             text: row.label
             font: ThemeManager.typography.display(12.5, Font.Normal)
             wrapMode: Text.Wrap
@@ -49,9 +56,11 @@ SettingsPage {
             Accessible.name: text
         }
         SettingsSlider {
+            id: slider
             objectName: "comfortSlider"
-            Layout.fillWidth: true
-            Layout.minimumWidth: 60
+            x: row.stacked ? 0 : page.labelColumn + row.spacing
+            y: row.stacked ? Math.max(name.height, shown.height) + 4 : (row.height - height) / 2
+            width: row.stacked ? row.width : row.width - page.labelColumn - row.valueWidth - 2 * row.spacing
             from: row.from
             to: row.to
             stepSize: row.step
@@ -61,7 +70,10 @@ SettingsPage {
             onPicked: v => row.changed(v)
         }
         ZText {
-            Layout.preferredWidth: 62 * ThemeManager.comfort.textScale
+            id: shown
+            x: row.width - width
+            y: row.stacked ? 0 : (row.height - height) / 2
+            width: row.valueWidth
             horizontalAlignment: Text.AlignRight
             text: row.display
             font: ThemeManager.typography.mono(11.5, Font.DemiBold)

@@ -16,16 +16,19 @@ SettingsButton {
     signal chosen(string mode)
 
     text: label.length > 0 ? label : " "
-    implicitWidth: Math.min(Math.max(implicitContentWidth + leftPadding + rightPadding + 18, 200), 300)
+    implicitWidth: Math.min(Math.max(implicitContentWidth + leftPadding + rightPadding, 200), 300)
     font: ThemeManager.typography.display(12.5, Font.Normal)
     Accessible.name: title + ": " + label
 
+    // The choice, then the mark with room between them at any text size.
     contentItem: Item {
-        implicitWidth: face.implicitWidth
+        readonly property real gap: ThemeManager.typography.scaled(6)
+        implicitWidth: face.implicitWidth + gap + mark.width
         implicitHeight: face.implicitHeight
         ZText {
             id: face
-            width: parent.width - 18
+            objectName: "pickerText"
+            width: parent.width - parent.gap - mark.width
             anchors.verticalCenter: parent.verticalCenter
             text: picker.label
             font: picker.font
@@ -34,6 +37,7 @@ SettingsButton {
         }
         // The drop-downs' own mark, so the picker reads as one of them.
         Symbol {
+            id: mark
             objectName: "pickerMark"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

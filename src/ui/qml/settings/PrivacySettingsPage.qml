@@ -61,6 +61,17 @@ SettingsPage {
     }
 
     SettingsSection {
+        objectName: "brainstorm"
+        title: qsTr("Brainstorm")
+
+        SettingsControlRow {
+            objectName: "brainstormText"
+            title: qsTr("Brainstorm text")
+            caption: vm.brainstormCaption
+        }
+    }
+
+    SettingsSection {
         objectName: "learning"
         title: qsTr("Learning")
 

@@ -12,6 +12,16 @@ Rectangle {
 
     color: ThemeManager.palette.bg
 
+    // First, so a screen reader reads the page's title before its sections;
+    // drawn over them.
+    ScreenHeader {
+        id: header
+        z: 1
+        width: parent.width
+        eyebrow: qsTr("Settings")
+        title: root.title
+        blurb: root.blurb
+    }
     ScrollView {
         id: scroll
         anchors.top: header.bottom
@@ -30,12 +40,5 @@ Rectangle {
             bottomPadding: 24
             spacing: 18
         }
-    }
-    ScreenHeader {
-        id: header
-        width: parent.width
-        eyebrow: qsTr("Settings")
-        title: root.title
-        blurb: root.blurb
     }
 }

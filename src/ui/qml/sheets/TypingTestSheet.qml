@@ -80,6 +80,33 @@ SheetWindow {
         readonly property real room: Screen.desktopAvailableHeight > 0 ? Screen.desktopAvailableHeight : 100000
     }
 
+    // While the box has the keyboard it stays whole in sight (large text
+    // and spacing push it below the part of the sheet that shows), also
+    // as the sheet settles and reflows.
+    function showBox() {
+        if (!editor.activeFocus)
+            return
+        const top = box.mapToItem(page.contentItem, 0, 0).y - 12
+        const bottom = top + box.height + 24
+        let wanted = page.contentY
+        if (top < wanted)
+            wanted = top
+        else if (bottom > wanted + page.height)
+            wanted = Math.min(top, bottom - page.height)
+        page.contentY = Math.max(0, Math.min(Math.max(0, page.contentHeight - page.height), wanted))
+    }
+    Connections {
+        target: page
+        enabled: editor.activeFocus
+        function onHeightChanged() { Qt.callLater(sheet.showBox) }
+        function onContentHeightChanged() { Qt.callLater(sheet.showBox) }
+    }
+    Connections {
+        target: box
+        enabled: editor.activeFocus
+        function onYChanged() { Qt.callLater(sheet.showBox) }
+    }
+
     Flickable {
         id: page
         objectName: "typingTestPage"
@@ -154,6 +181,8 @@ SheetWindow {
             }
 
             Rectangle {
+                id: box
+                objectName: "typingBoxFrame"
                 Layout.fillWidth: true
                 implicitHeight: 86
                 radius: 12
@@ -180,6 +209,17 @@ SheetWindow {
                         selectedTextColor: ThemeManager.palette.ink
                         background: null
                         Accessible.name: qsTr("Typed text")
+                        // The line to type, read with the box. Set once the
+                        // box is made, and again when a screen reader comes:
+                        // the text area then sets its (empty) placeholder as
+                        // its description.
+                        function describe() { Accessible.description = Qt.binding(() => test.passage) }
+                        Component.onCompleted: describe()
+                        Connections {
+                            target: ScreenReader
+                            function onActiveChanged() { Qt.callLater(editor.describe) }
+                        }
+                        onActiveFocusChanged: if (activeFocus) Qt.callLater(sheet.showBox)
                     }
                 }
             }

@@ -130,27 +130,33 @@ void DictionaryScreenModel::setSearch(const QString& v)
     showTerms(false);
 }
 
+DictionaryScreenModel::Draft& DictionaryScreenModel::sharedDraft()
+{
+    static Draft one;
+    return one;
+}
+
 void DictionaryScreenModel::setNewTerm(const QString& v)
 {
-    if (v == newTerm_)
+    if (v == draft_.term)
         return;
-    newTerm_ = v;
+    draft_.term = v;
     Q_EMIT newTermChanged();
     recheckLength();
 }
 
 void DictionaryScreenModel::setNewVariants(const QString& v)
 {
-    if (v == newVariants_)
+    if (v == draft_.variants)
         return;
-    newVariants_ = v;
+    draft_.variants = v;
     Q_EMIT newVariantsChanged();
     recheckLength();
 }
 
 bool DictionaryScreenModel::canAdd() const
 {
-    return !spacesTrimmed(newTerm_).isEmpty();
+    return !spacesTrimmed(draft_.term).isEmpty();
 }
 
 void DictionaryScreenModel::setHeardNote(const QString& v)
@@ -166,7 +172,7 @@ void DictionaryScreenModel::recheckLength()
     // A refusal for length stands only while the fields still hold a word too long.
     if (!lengthRefused_)
         return;
-    const QString why = TermEditor::lengthProblem(spacesTrimmed(newTerm_), TermEditor::pieces(newVariants_));
+    const QString why = TermEditor::lengthProblem(spacesTrimmed(draft_.term), TermEditor::pieces(draft_.variants));
     if (why != heardNote_)
         setHeardNote(why);
     lengthRefused_ = !why.isEmpty();
@@ -196,18 +202,18 @@ QString DictionaryScreenModel::addHint() const
 
 void DictionaryScreenModel::addTerm()
 {
-    const QString term = spacesTrimmed(newTerm_);
+    const QString term = spacesTrimmed(draft_.term);
     if (term.isEmpty())
         return;
     // What the dictionary would not keep is said, and the fields keep it.
-    if (const QString why = TermEditor::lengthProblem(term, TermEditor::pieces(newVariants_)); !why.isEmpty()) {
+    if (const QString why = TermEditor::lengthProblem(term, TermEditor::pieces(draft_.variants)); !why.isEmpty()) {
         setHeardNote(why);
         lengthRefused_ = true;
         return;
     }
     QString note;
-    if (heard_ && spacesTrimmed(newVariants_) == *heard_) {
-        const Vocabulary::TeachOutcome outcome = Vocabulary::teach(*heard_, term);
+    if (draft_.heard && spacesTrimmed(draft_.variants) == *draft_.heard) {
+        const Vocabulary::TeachOutcome outcome = Vocabulary::teach(*draft_.heard, term);
         switch (outcome.kind) {
         case Vocabulary::TeachOutcome::Kind::learned:
             note = tr("Learned \u201c%1\u201d \u2192 \u201c%2\u201d \u2713").arg(outcome.variant, outcome.term);
@@ -222,7 +228,7 @@ void DictionaryScreenModel::addTerm()
     } else {
         QStringList variants;
         const QString lowered = TextUtil::toLower(term);
-        for (const QString& piece : newVariants_.split(u',', Qt::SkipEmptyParts)) {
+        for (const QString& piece : draft_.variants.split(u',', Qt::SkipEmptyParts)) {
             const QString v = spacesTrimmed(piece);
             if (!v.isEmpty() && TextUtil::toLower(v) != lowered)
                 variants.append(v);
@@ -231,7 +237,7 @@ void DictionaryScreenModel::addTerm()
         note = tr("Added \u201c%1\u201d \u2713").arg(term);
     }
     setHeardNote(note);
-    heard_.reset();
+    draft_.heard.reset();
     setNewTerm({});
     setNewVariants({});
     reload();
@@ -269,7 +275,7 @@ void DictionaryScreenModel::stopListening()
             self->setHeardNote(tr("No speech heard \u2014 tap the mic and try again."));
             co_return;
         }
-        self->heard_ = spoken;
+        self->draft_.heard = spoken;
         self->setNewVariants(spoken);
         self->setHeardNote(
             tr("Heard \u201c%1\u201d. Now type how it should be spelled and press Return.").arg(spoken));

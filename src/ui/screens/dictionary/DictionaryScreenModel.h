@@ -73,16 +73,16 @@ public:
     void setSearch(const QString& v);
     int matchCount() const { return matchCount_; }
 
-    QString newTerm() const { return newTerm_; }
+    QString newTerm() const { return draft_.term; }
     void setNewTerm(const QString& v);
-    QString newVariants() const { return newVariants_; }
+    QString newVariants() const { return draft_.variants; }
     void setNewVariants(const QString& v);
     bool canAdd() const;
     QString heardNote() const { return heardNote_; }
     QString addHint() const;
     bool listening() const;
     bool listeningBack() const { return listeningBack_; }
-    std::optional<QString> heard() const { return heard_; }
+    std::optional<QString> heard() const { return draft_.heard; }
 
     QString importNote() const { return importNote_; }
     bool importFailed() const { return importFailed_; }
@@ -155,9 +155,16 @@ private:
     WordPackList packs_;
     QString search_;
     int matchCount_ = 0;
-    QString newTerm_;
-    QString newVariants_;
-    std::optional<QString> heard_;
+    // The word being added, typed or heard: one for the whole run, so the
+    // screen, made anew each time it shows, finds it until it is added or
+    // emptied.
+    struct Draft {
+        QString term;
+        QString variants;
+        std::optional<QString> heard;
+    };
+    static Draft& sharedDraft();
+    Draft& draft_ = sharedDraft();
     QString heardNote_;
     bool lengthRefused_ = false; // heardNote_ says why a word was refused for length
     bool listeningBack_ = false;

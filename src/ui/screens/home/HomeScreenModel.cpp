@@ -1,11 +1,12 @@
 #include "ui/screens/home/HomeScreenModel.h"
 
+#include "app/HotKeyCommand.h"
 #include "platform/CommandHotKeyService.h"
-#include "platform/DesktopSession.h"
 #include "platform/FileManager.h"
 #include "platform/portal/PortalHotKeyService.h"
 
 #include "platform/PlatformWording.h"
+#include "platform/SettingsTool.h"
 #include "app/Stats.h"
 #include "insertion/PermissionCheck.h"
 #include "insertion/SecureInput.h"
@@ -55,6 +56,9 @@ void HomeScreenModel::setModel(DictationModel* model)
     }
     if (CommandHotKeyService* commands = CommandHotKeyService::published())
         connect(commands, &CommandHotKeyService::commandHeard, this, &HomeScreenModel::bannersChanged,
+                Qt::UniqueConnection);
+    if (PortalHotKeyService* portal = PortalHotKeyService::active())
+        connect(portal, &PortalHotKeyService::bindingChanged, this, &HomeScreenModel::bannersChanged,
                 Qt::UniqueConnection);
     recomputeFigures();
     recomputeBanners();
@@ -154,11 +158,11 @@ void HomeScreenModel::restyle(int index)
 // switches here, so the banners say what is really missing and what helps.
 bool HomeScreenModel::shortcutSetupNeeded() const
 {
-    // Where the desktop portal holds the shortcut, or on X11 where Vocelle
-    // holds it, there is nothing to add.
-    const CommandHotKeyService* commands = CommandHotKeyService::published();
-    return commands && !commands->heardCommand() && !PortalHotKeyService::active()
-        && DesktopSession::current().kind == DesktopSession::Kind::Wayland;
+    // Where the desktop's global shortcuts hold the keys, or on X11 where
+    // Vocelle holds them, there is nothing to add; without the commands on
+    // the bus a binding could not reach us anyway.
+    return CommandHotKeyService::published()
+        && HotKeyCommand::currentRoute() == HotKeyCommand::KeyRoute::bindingsToAdd;
 }
 
 QString HomeScreenModel::shortcutSetupMessage() const
@@ -176,18 +180,48 @@ QString HomeScreenModel::sessionBusTitle() const
     return tr(PlatformWording::noSessionBusTitle);
 }
 
+HomeScreenModel::PermissionBanner HomeScreenModel::permissionBanner(PermissionProblem problem,
+                                                                    const PermissionCheck::DesktopAccess& access,
+                                                                    bool soundSettings)
+{
+    PermissionBanner banner;
+    if (problem == PermissionProblem::microphone) {
+        banner.title = tr("Vocelle can\u2019t hear you");
+        banner.message = PermissionCheck::advice(problem, {});
+        banner.canOpenSettings = soundSettings;
+        return banner;
+    }
+    // Where the keys still go in (X11 without the accessibility bus), only
+    // what checks and mends the pastes is off.
+    const bool keysGoIn = access.xServer && access.xTest;
+    banner.title = keysGoIn ? tr("Vocelle can\u2019t check its pastes") : tr("Vocelle can\u2019t paste into other apps");
+    banner.message = keysGoIn ? PermissionCheck::advice(problem, access) : PermissionCheck::message(problem, access);
+    // Only the desktop's accessibility switch is ours to turn, through the
+    // accessibility bus.
+    banner.canOpenSettings = access.accessibilityBus && !access.accessibilityOn;
+    return banner;
+}
+
+HomeScreenModel::PermissionBanner HomeScreenModel::currentBanner(const QString& problem)
+{
+    const PermissionProblem p = problemNamed(problem);
+    return permissionBanner(p, p == PermissionProblem::microphone ? PermissionCheck::DesktopAccess {} : PermissionCheck::probe(),
+                            SettingsTool::command(SettingsTool::Pane::sound).has_value());
+}
+
 QString HomeScreenModel::permissionTitle(const QString& problem) const
 {
-    return problemNamed(problem) == PermissionProblem::microphone ? tr("Vocelle can\u2019t hear you")
-                                                                   : tr("Vocelle can\u2019t paste into other apps");
+    return currentBanner(problem).title;
 }
 
 QString HomeScreenModel::permissionMessage(const QString& problem) const
 {
-    const PermissionProblem p = problemNamed(problem);
-    if (p == PermissionProblem::microphone)
-        return PermissionCheck::advice(p, {});
-    return PermissionCheck::message(p, PermissionCheck::probe());
+    return currentBanner(problem).message;
+}
+
+bool HomeScreenModel::canOpenSettings(const QString& problem) const
+{
+    return currentBanner(problem).canOpenSettings;
 }
 
 void HomeScreenModel::openSettings(const QString& problem) const

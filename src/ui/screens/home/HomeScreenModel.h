@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DictationModel.h"
+#include "insertion/PermissionCheck.h"
 
 #include <QList>
 #include <QObject>
@@ -76,6 +77,19 @@ public:
     // The banner of a missing permission ("microphone", "accessibility").
     Q_INVOKABLE QString permissionTitle(const QString& problem) const;
     Q_INVOKABLE QString permissionMessage(const QString& problem) const;
+    // Whether the banner's button can do anything about the problem here.
+    Q_INVOKABLE bool canOpenSettings(const QString& problem) const;
+
+    // A missing permission's banner: what is off, what helps, and whether
+    // its button can do anything here (`soundSettings`: the desktop's sound
+    // settings can be opened).
+    struct PermissionBanner {
+        QString title;
+        QString message;
+        bool canOpenSettings = false;
+    };
+    static PermissionBanner permissionBanner(PermissionProblem problem, const PermissionCheck::DesktopAccess& access,
+                                             bool soundSettings);
     Q_INVOKABLE void openSettings(const QString& problem) const;
 
     // Reloads the style list (each time the screen shows).
@@ -94,6 +108,7 @@ Q_SIGNALS:
     void latestChanged();
 
 private:
+    static PermissionBanner currentBanner(const QString& problem);
     void recomputeFigures();
     void recomputeBanners();
     void recomputeRestyle();

@@ -16,12 +16,49 @@ QString spacesTrimmed(const QString& text)
     return TextUtil::trimmed(text, TextUtil::isSpaceOrTab);
 }
 
+// What the add card holds: the screen is made anew each time it shows.
+struct Draft {
+    QString trigger;
+    QString expansion;
+};
+Draft& draft()
+{
+    static Draft one;
+    return one;
+}
+
 } // namespace
 
 SnippetsScreenModel::SnippetsScreenModel(QObject* parent)
     : QAbstractListModel(parent)
 {
     show(Snippets::load());
+}
+
+QString SnippetsScreenModel::newTrigger() const
+{
+    return draft().trigger;
+}
+
+void SnippetsScreenModel::setNewTrigger(const QString& v)
+{
+    if (v == draft().trigger)
+        return;
+    draft().trigger = v;
+    Q_EMIT newTriggerChanged();
+}
+
+QString SnippetsScreenModel::newExpansion() const
+{
+    return draft().expansion;
+}
+
+void SnippetsScreenModel::setNewExpansion(const QString& v)
+{
+    if (v == draft().expansion)
+        return;
+    draft().expansion = v;
+    Q_EMIT newExpansionChanged();
 }
 
 void SnippetsScreenModel::setSearch(const QString& search)

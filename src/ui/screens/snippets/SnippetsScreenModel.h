@@ -16,6 +16,10 @@ class SnippetsScreenModel : public QAbstractListModel {
     // All stored snippets, whatever the search.
     Q_PROPERTY(int total READ total NOTIFY totalChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The add card's cue and expansion as typed: kept while the screen is
+    // away, until they are added or emptied.
+    Q_PROPERTY(QString newTrigger READ newTrigger WRITE setNewTrigger NOTIFY newTriggerChanged)
+    Q_PROPERTY(QString newExpansion READ newExpansion WRITE setNewExpansion NOTIFY newExpansionChanged)
 
 public:
     enum Role { TriggerRole = Qt::UserRole + 1, ExpansionRole, SnippetIdRole };
@@ -26,6 +30,10 @@ public:
     void setSearch(const QString& search);
     int total() const { return int(all_.size()); }
     int count() const { return int(shown_.size()); }
+    QString newTrigger() const;
+    void setNewTrigger(const QString& v);
+    QString newExpansion() const;
+    void setNewExpansion(const QString& v);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -46,6 +54,8 @@ Q_SIGNALS:
     void searchChanged();
     void totalChanged();
     void countChanged();
+    void newTriggerChanged();
+    void newExpansionChanged();
 
 private:
     void show(const QList<Snippet>& all);

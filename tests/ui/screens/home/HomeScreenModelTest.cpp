@@ -126,6 +126,49 @@ TEST(HomeScreenModel, followsDictationsRecleaningAndTheLanguageModel)
     EXPECT_EQ(h.fakes.assistant->brainstormsOpened, 1);
 }
 
+// A missing permission's banner says only what is off. On X11 without a
+// session bus (so without the accessibility bus) the keys still paste: the
+// banner says the pastes go unchecked, not that Vocelle can't paste, and it
+// offers no button that could do nothing there.
+TEST(HomeScreenModel, permissionBannersSayOnlyWhatIsOff)
+{
+    PermissionCheck::DesktopAccess noBus;
+    noBus.xServer = true;
+    noBus.xTest = true;
+    noBus.sessionBus = false;
+    noBus.accessibilityOn = false;
+    PermissionCheck::DesktopAccess switchedOff = noBus;
+    switchedOff.sessionBus = true;
+    switchedOff.accessibilityBus = true;
+    PermissionCheck::DesktopAccess noXTest;
+    noXTest.xServer = true;
+    noXTest.accessibilityBus = true;
+    const struct {
+        const char* name;
+        PermissionCheck::DesktopAccess access;
+        const char* title;
+        const char* messageStart;
+        bool button;
+    } cases[] = {
+        {"no session bus", noBus, "Vocelle can\u2019t check its pastes", "Vocelle started without a session bus", false},
+        {"accessibility switched off", switchedOff, "Vocelle can\u2019t check its pastes",
+         "The desktop's accessibility is switched off", true},
+        {"no XTEST", noXTest, "Vocelle can\u2019t paste into other apps",
+         "Dictations are copied to the clipboard instead", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HomeScreenModel::PermissionBanner banner
+            = HomeScreenModel::permissionBanner(PermissionProblem::accessibility, c.access, true);
+        EXPECT_EQ(banner.title, QString::fromUtf8(c.title));
+        EXPECT_TRUE(banner.message.startsWith(QString::fromUtf8(c.messageStart))) << banner.message.toStdString();
+        EXPECT_EQ(banner.canOpenSettings, c.button);
+    }
+    // The microphone's button opens the sound settings, where there are any.
+    EXPECT_TRUE(HomeScreenModel::permissionBanner(PermissionProblem::microphone, {}, true).canOpenSettings);
+    EXPECT_FALSE(HomeScreenModel::permissionBanner(PermissionProblem::microphone, {}, false).canOpenSettings);
+}
+
 TEST(EditSheetModel, savesTeachesAndUndoes)
 {
     Home h;

@@ -175,7 +175,7 @@ Item {
             readonly property bool stacked: width - row.timeWidth - actions.width - 32 < 180 * ThemeManager.comfort.textScale
             // The same with the buttons shown or not: hovering a row does not
             // move the list under the pointer.
-            height: stacked ? 28 + textItem.height : Math.max(textItem.height, 22)
+            height: stacked ? actions.height + 6 + textItem.height : Math.max(textItem.height, actions.height)
 
             ZText {
                 id: timeText
@@ -190,7 +190,7 @@ Item {
                 id: textItem
                 objectName: "rowText"
                 x: content.stacked ? 0 : timeText.width + 16
-                y: content.stacked ? 28 : 0
+                y: content.stacked ? actions.height + 6 : 0
                 // Clear of the buttons whether they show or not, so the text
                 // keeps its lines when the pointer comes.
                 width: content.stacked ? parent.width : parent.width - x - actions.width - 16
@@ -216,8 +216,10 @@ Item {
                 onFocusInsideChanged: row.buttonsFocused = focusInside
                 anchors.right: parent.right
                 y: 0
-                width: 74
-                height: 22
+                // The buttons grow with the text.
+                readonly property real side: Math.max(22, ThemeManager.typography.scaled(22))
+                width: 3 * side + 2 * spacing
+                height: side
                 opacity: shown ? 1 : 0
                 spacing: 4
                 RowIconButton {
@@ -245,8 +247,8 @@ Item {
                 AbstractButton {
                     id: more
                     objectName: "moreButton"
-                    implicitWidth: 22
-                    implicitHeight: 22
+                    implicitWidth: actions.side
+                    implicitHeight: actions.side
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: qsTr("More actions for the dictation of %1").arg(row.spokenEntry)
@@ -262,7 +264,7 @@ Item {
                             anchors.centerIn: parent
                             symbol: "ellipsis"
                             color: ThemeManager.palette.ink2
-                            size: 13
+                            size: ThemeManager.typography.scaled(13)
                         }
                     }
                     onClicked: row.moreActions(row.entryId, more)

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Vocelle
 
 // A small square icon button of a list row: a symbol in a tint on a framed
-// 22 × 22 tile; `help` is its tooltip, `accessibleName` what a screen reader
-// says (the tooltip unless given).
+// 22 × 22 tile, larger with larger text; `help` is its tooltip,
+// `accessibleName` what a screen reader says (the tooltip unless given).
 AbstractButton {
     id: root
     property string symbol
@@ -12,8 +12,8 @@ AbstractButton {
     property string help
     property string accessibleName: help
 
-    implicitWidth: 22
-    implicitHeight: 22
+    implicitWidth: Math.max(22, ThemeManager.typography.scaled(22))
+    implicitHeight: implicitWidth
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     ToolTip.visible: hovered && help.length > 0
@@ -34,7 +34,7 @@ AbstractButton {
             anchors.centerIn: parent
             symbol: root.symbol
             color: root.tint
-            size: 12
+            size: ThemeManager.typography.scaled(12)
         }
     }
 }
