@@ -25,6 +25,7 @@
 
 #include <QProcess>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -275,6 +276,35 @@ TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
     ASSERT_TRUE(selected.owning());
     expectLandsOnce(xterm, {"xterm", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "xterm");
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), "picked text");
+}
+
+// A layout of another script in use (Russian after us) or alone (Hebrew):
+// the chord's letter reaches the target as a "v" or a "y" all the same, so
+// Emacs yanks and GTK pastes where its field is.
+TEST_F(PasteTargets, PasteChordOnLayoutsOfAnotherScript)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    Display* dpy = X11Connection::display();
+    const auto useLayout = [dpy](const QString& layouts, uint group) {
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts});
+        XkbLockGroup(dpy, XkbUseCoreKbd, group);
+        XSync(dpy, False);
+        spinFor(300);
+    };
+    const std::shared_ptr<void> back(nullptr, [&](void*) { useLayout(QStringLiteral("us"), 0); });
+    for (const auto& [layouts, group] : {std::pair {"us,ru", 1u}, std::pair {"il", 0u}}) {
+        SCOPED_TRACE(layouts);
+        useLayout(QString::fromLatin1(layouts), group);
+        DesktopTarget emacs;
+        ASSERT_TRUE(emacs.startEmacs());
+        emacs.focus();
+        expectLandsOnce(emacs, {"Emacs", "", 0, 0, "Hello there.", "Hello there."}, Result::unconfirmed, "Emacs");
+        DesktopTarget gtk;
+        ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+        gtk.focus();
+        expectLandsOnce(gtk, {"GTK entry", "", 0, 0, "Hello there.", "Hello there."}, Result::confirmed, "GTK");
+    }
 }
 
 // An xterm whose paste key does nothing: the text is typed, characters the
