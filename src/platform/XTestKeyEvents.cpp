@@ -103,8 +103,11 @@ KeyCode XTestKeyEvents::chordKey(Display* dpy, KeySym sym)
         return kept;
     for (int code = map.maxCode; code >= map.minCode; --code) {
         if (map.empty(code)) {
-            KeySym both[2] = {sym, sym};
-            XChangeKeyboardMapping(dpy, code, 2, both, 1);
+            // Shifted, the capital, as on a key of its own: a terminal's
+            // Ctrl+Shift+V is no Ctrl+V.
+            KeySym cases[2] = {NoSymbol, NoSymbol};
+            XConvertCase(sym, &cases[0], &cases[1]);
+            XChangeKeyboardMapping(dpy, code, 2, cases, 1);
             XSync(dpy, False);
             m_chordKeys.insert(sym, KeyCode(code));
             return KeyCode(code);

@@ -280,7 +280,8 @@ TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
 
 // A layout of another script in use (Russian after us) or alone (Hebrew):
 // the chord's letter reaches the target as a "v" or a "y" all the same, so
-// Emacs yanks and GTK pastes where its field is.
+// Emacs yanks, GTK pastes where its field is, and a terminal takes its
+// Ctrl+Shift+V.
 TEST_F(PasteTargets, PasteChordOnLayoutsOfAnotherScript)
 {
     WindowManager wm;
@@ -304,6 +305,11 @@ TEST_F(PasteTargets, PasteChordOnLayoutsOfAnotherScript)
         ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
         gtk.focus();
         expectLandsOnce(gtk, {"GTK entry", "", 0, 0, "Hello there.", "Hello there."}, Result::confirmed, "GTK");
+        // Ctrl+Shift+V, never a Ctrl+V byte for the shell.
+        DesktopTarget terminal;
+        ASSERT_TRUE(terminal.startXfceTerminal());
+        terminal.focus();
+        expectLandsOnce(terminal, {"xfce4-terminal", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "terminal");
     }
 }
 
