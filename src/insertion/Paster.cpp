@@ -1,6 +1,7 @@
 #include "insertion/Paster.h"
 
 #include "platform/Desktop.h"
+#include "platform/DesktopEntryNames.h"
 #include "platform/KeyEvents.h"
 #include "platform/WindowSystem.h"
 #include "platform/portal/PortalHotKeyService.h"
@@ -250,7 +251,9 @@ const QSet<QString>& primarySelectionBundleIDs()
 const QSet<QString>& yankKeyBundleIDs()
 {
     // Ctrl+V scrolls; Ctrl+Y yanks, the clipboard first.
-    static const QSet<QString> ids {"emacs", "org.gnu.emacs"};
+    // Debian names the executable after its toolkit, which is what a
+    // program off any window list is known by.
+    static const QSet<QString> ids {"emacs", "org.gnu.emacs", "emacs-gtk", "emacs-lucid", "emacs-pgtk"};
     return ids;
 }
 
@@ -477,16 +480,40 @@ void offerText(const Services& s, const QString& text)
         qCWarning(insertionLog).noquote() << QStringLiteral("insertion: the clipboard did not take the text left to copy");
 }
 
-// A terminal runs what is before a line break as a command: known by its
-// application id, by the role of its focused element, or by the
-// pseudo-terminal its process runs a shell on (a terminal under a name of
-// its own, or off the accessibility bus) unless its focused element is a
-// text field of its own (an editor with a terminal panel).
+// What an application's window says it is: a terminal or something else
+// by its id or its desktop file (Emacs is an editor whatever it runs);
+// none where it says nothing.
+std::optional<bool> windowSaysTerminal(const std::optional<RunningApp>& app)
+{
+    if (!app)
+        return std::nullopt;
+    if (inSet(terminalBundleIDs(), app))
+        return true;
+    if (inSet(yankKeyBundleIDs(), app))
+        return false;
+    return DesktopEntryNames::isTerminal(app->appId, app->name);
+}
+
+// Whether an application that says nothing of itself runs a terminal: its
+// process holds the pseudo-terminal a shell runs on (a terminal under a
+// name of its own, or off the accessibility bus).
+bool knownOnlyAsTerminal(const Services& s, const std::optional<RunningApp>& app)
+{
+    return app && !windowSaysTerminal(app) && s.windows->runsTerminal(*app);
+}
+
+// A terminal runs what is before a line break as a command: known by the
+// role of its focused element, by what its window says, or, where that says
+// nothing, by the pseudo-terminal it runs unless its focused element is a
+// text field of its own. A program that only runs a shell (an editor's
+// shell buffer, an IDE's terminal panel) is no terminal.
 bool isTerminal(const Services& s, const std::optional<RunningApp>& app, const AccessibleRef& field)
 {
-    if (inSet(terminalBundleIDs(), app) || (field && s.access->isTerminal(field)))
+    if (field && s.access->isTerminal(field))
         return true;
-    return app && !(field && s.access->takesText(field)) && s.windows->runsTerminal(*app);
+    if (const std::optional<bool> said = windowSaysTerminal(app))
+        return *said;
+    return !(field && s.access->takesText(field)) && knownOnlyAsTerminal(s, app);
 }
 
 // Why the text cannot be typed whole into the field, or null: no key adds a
@@ -511,9 +538,11 @@ const char* untypable(const Services& s, bool terminal, const AccessibleRef& fie
     return nullptr;
 }
 
-// Where nothing of ours can offer the clipboard to the focused target, the
-// text is typed into it and read back from the field.
-QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Services s, QElapsedTimer clock)
+// Where nothing of ours can offer the clipboard to the focused target, or
+// no paste chord can go to it, the text is typed into it and read back from
+// the field; `why` tells, where there is no field, why it was typed.
+QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Services s, QElapsedTimer clock,
+                              const char* why = "no paste without a clipboard here")
 {
     Accessibility& access = *s.access;
     // The dictation's own words; `text` may gain a space to keep it apart
@@ -556,10 +585,8 @@ QCoro::Task<Outcome> typeInto(QString text, std::optional<RunningApp> into, Serv
         co_return offered(Result::failed, "only part of the text could be typed");
     if (typed == Typing::focusMoved)
         co_return offered(Result::failed, "the focus moved while the text was typed");
-    if (!field || !was) {
-        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock,
-                           "no paste without a clipboard here");
-    }
+    if (!field || !was)
+        co_return finished({QStringLiteral("system-events"), std::nullopt, Result::typed}, into, clock, why);
     // What a terminal shows is the program's answer, not the keys: a
     // program that does not echo them shows nothing of them.
     if (terminal)
@@ -689,6 +716,17 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         co_return typed;
     }
 
+    // A window nothing can see (off the accessibility bus where the
+    // compositor names no windows) may be a terminal, whose program would
+    // take any paste chord for a control character: a line is typed there,
+    // or left whole for the user.
+    if (!into && !s.windows->frontmostApp()) {
+        QCoro::Task<Outcome> typing = typeInto(text, into, s, clock, "no paste chord into a window that cannot be seen");
+        Outcome typed;
+        typed = co_await std::move(typing);
+        co_return typed;
+    }
+
     // What the user has on the clipboard is read first, and what is in
     // front only after: its owner may take long to answer (or never), and
     // another window may come in front meanwhile.
@@ -697,7 +735,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // which nearly every terminal pastes with (the text offered as the
     // primary selection too): its Ctrl+V would hand the shell a control
     // character and paste nothing.
-    if (chord == Chord::controlV && into && s.windows->runsTerminal(*into))
+    if (chord == Chord::controlV && knownOnlyAsTerminal(s, into))
         chord = Chord::shiftInsert;
     // What could not be read is not put back (nor taken for nothing).
     QCoro::Task<std::optional<QList<Clipboard::Item>>> reading = snapshot(clipboard);

@@ -6,17 +6,20 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <utility>
+
 namespace DesktopEntryNames {
 
 namespace {
 
-struct Entry {
+struct Read {
     QString name;
     QString wmClass;
+    bool terminal = false;
 };
 
 // The keys of the [Desktop Entry] group that name the application.
-Entry readEntry(const QString& path)
+Read readEntry(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -24,6 +27,7 @@ Entry readEntry(const QString& path)
     const QString locale = QLocale::system().name(); // e.g. de_DE
     const QString language = locale.section(QLatin1Char('_'), 0, 0);
     QString plain, forLanguage, forLocale, wmClass;
+    bool terminal = false;
     bool inEntry = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
@@ -46,9 +50,11 @@ Entry readEntry(const QString& path)
             forLocale = value;
         else if (key == QLatin1String("StartupWMClass"))
             wmClass = value;
+        else if (key == QLatin1String("Categories"))
+            terminal = value.split(QLatin1Char(';')).contains(QLatin1String("TerminalEmulator"));
     }
     const QString best = !forLocale.isEmpty() ? forLocale : !forLanguage.isEmpty() ? forLanguage : plain;
-    return {best, wmClass};
+    return {best, wmClass, terminal};
 }
 
 } // namespace
@@ -62,30 +68,48 @@ Catalog::Catalog()
             const QString fileId = n.chopped(8).toLower();
             if (byId_.contains(fileId))
                 continue;
-            const Entry e = readEntry(dir.filePath(n));
-            byId_.insert(fileId, e.name);
+            const Read e = readEntry(dir.filePath(n));
+            byId_.insert(fileId, {e.name, e.terminal});
             if (!e.name.isEmpty() && !e.wmClass.isEmpty() && !byClass_.contains(e.wmClass.toLower()))
-                byClass_.insert(e.wmClass.toLower(), e.name);
+                byClass_.insert(e.wmClass.toLower(), {e.name, e.terminal});
         }
     }
 }
 
-std::optional<QString> Catalog::name(const QString& appId, const QString& wmClass) const
+const Catalog::Entry* Catalog::find(const QString& appId, const QString& wmClass) const
 {
     const QString id = appId.toLower();
     const QString cls = wmClass.toLower();
-    if (const QString named = byId_.value(id); !id.isEmpty() && !named.isEmpty())
-        return named;
-    if (const QString named = byClass_.value(id); !id.isEmpty() && !named.isEmpty())
-        return named;
-    if (const QString named = byClass_.value(cls); !cls.isEmpty() && !named.isEmpty())
-        return named;
+    for (const auto& [table, key] : {std::pair {&byId_, id}, std::pair {&byClass_, id}, std::pair {&byClass_, cls}}) {
+        const auto it = table->constFind(key);
+        if (!key.isEmpty() && it != table->cend() && !it->name.isEmpty())
+            return &*it;
+    }
+    return nullptr;
+}
+
+std::optional<QString> Catalog::name(const QString& appId, const QString& wmClass) const
+{
+    if (const Entry* e = find(appId, wmClass))
+        return e->name;
+    return std::nullopt;
+}
+
+std::optional<bool> Catalog::isTerminal(const QString& appId, const QString& wmClass) const
+{
+    if (const Entry* e = find(appId, wmClass))
+        return e->terminal;
     return std::nullopt;
 }
 
 std::optional<QString> name(const QString& appId, const QString& wmClass)
 {
     return Catalog().name(appId, wmClass);
+}
+
+std::optional<bool> isTerminal(const QString& appId, const QString& wmClass)
+{
+    return Catalog().isTerminal(appId, wmClass);
 }
 
 } // namespace DesktopEntryNames

@@ -86,6 +86,36 @@ struct Press {
 
 } // namespace
 
+KeyCode XTestKeyEvents::chordKey(Display* dpy, KeySym sym)
+{
+    // Read afresh: the layouts may have changed since the last chord.
+    const CoreKeymap map(dpy);
+    if (!map.syms)
+        return 0;
+    XkbStateRec state {};
+    XkbGetState(dpy, XkbUseCoreKbd, &state);
+    const int group = state.group < 2 ? state.group : 0;
+    for (int code = map.minCode; code <= map.maxCode; ++code) {
+        if (map.at(code, 2 * group) == sym)
+            return KeyCode(code);
+    }
+    if (const KeyCode kept = m_chordKeys.value(sym); kept != 0 && map.at(kept, 0) == sym)
+        return kept;
+    for (int code = map.maxCode; code >= map.minCode; --code) {
+        if (map.empty(code)) {
+            // Shifted, the capital, as on a key of its own: a terminal's
+            // Ctrl+Shift+V is no Ctrl+V.
+            KeySym cases[2] = {NoSymbol, NoSymbol};
+            XConvertCase(sym, &cases[0], &cases[1]);
+            XChangeKeyboardMapping(dpy, code, 2, cases, 1);
+            XSync(dpy, False);
+            m_chordKeys.insert(sym, KeyCode(code));
+            return KeyCode(code);
+        }
+    }
+    return 0;
+}
+
 qsizetype XTestKeyEvents::typeText(const QString& text)
 {
     if (!available() || text.isEmpty())
@@ -235,7 +265,12 @@ bool XTestKeyEvents::post(Key key, bool down)
     if (!available())
         return false;
     Display* dpy = X11Connection::display();
-    KeyCode code = XKeysymToKeycode(dpy, keysymOf(key));
+    // A chord's letter goes on the key that has it in the layout in use:
+    // elsewhere it would reach the target as that layout's letter, which
+    // Emacs takes for no Ctrl+Y, and toolkits for no Ctrl+V where a layout
+    // of another script is alone.
+    const bool letter = key == Key::V || key == Key::Y;
+    KeyCode code = letter ? chordKey(dpy, keysymOf(key)) : XKeysymToKeycode(dpy, keysymOf(key));
     if (code == 0 && key == Key::V)
         code = kFallbackV;
     if (code == 0)

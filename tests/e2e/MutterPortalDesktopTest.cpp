@@ -65,6 +65,12 @@ const QString allowSwitch = QStringLiteral("Allow remote interaction");
 // portal knows its id by it); the test's environment is the compositor's
 // client environment while it lasts.
 struct MutterDesktop {
+    explicit MutterDesktop(InputSources keyboard = {})
+        : mutter(keyboard)
+        , sources(std::move(keyboard))
+    {
+    }
+
     bool start(QString* why)
     {
         if (!mutter.start(why))
@@ -94,6 +100,8 @@ struct MutterDesktop {
         s.languageModelFile = modelsDir + QStringLiteral("/llama-tiny.gguf");
         s.style = QStringLiteral("raw");
         s.environment = clientEnvironment;
+        // GNOME's settings as the user's: the input sources among them.
+        s.environment.append({QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile")});
         s.environment.append({QStringLiteral("QT_LOGGING_RULES"),
                               QStringLiteral("vocelle.status.debug=true;vocelle.keys.portal.info=true;vocelle.home.info=true;"
                                              "vocelle.hud.info=true")});
@@ -155,7 +163,16 @@ struct MutterDesktop {
         return fail(QString::fromStdString(transcript(run)));
     }
 
+    // Writes the user's input sources into GNOME's settings of the run.
+    bool keepInputSources(const EndToEndRun& run) const
+    {
+        QFile keyfile(run.home() + QStringLiteral("/.config/glib-2.0/settings/keyfile"));
+        return QDir().mkpath(QFileInfo(keyfile).path()) && keyfile.open(QIODevice::WriteOnly)
+            && keyfile.write(sources.keyfileGroup()) > 0;
+    }
+
     MutterSession mutter;
+    InputSources sources;
     LauncherEntry launcher;
     QList<QPair<QString, QString>> clientEnvironment;
     PortalSession portal;
@@ -552,6 +569,102 @@ TEST_F(MutterPortalDesktop, DISABLED_InsertionTable)
     }
     std::cout << "| target | text | field afterwards | outcome |\n|---|---|---|---|\n"
               << table.join(QLatin1Char('\n')).toStdString() << std::endl;
+}
+
+// By hand (--gtest_also_run_disabled_tests): a line and two lines pasted
+// with Paste last dictation into each kind of window, on each keyboard
+// layout a user may have in use (GNOME's input sources: us; Russian in use
+// among us and Russian; Hebrew alone): what the window holds (a terminal:
+// the bytes its shell was given), what Vocelle said of it, and what the
+// user's clipboard (a text and a picture, copied before each paste) holds
+// two seconds after.
+TEST(MutterLayoutTable, DISABLED_Layouts)
+{
+    REQUIRE_DESKTOP();
+    const struct {
+        const char* name;
+        InputSources sources;
+    } layouts[] = {
+        {"us", {}},
+        {"ru in use among us,ru", {{QStringLiteral("us"), QStringLiteral("ru")}, 1}},
+        {"he (il) alone", {{QStringLiteral("il")}, 0}},
+    };
+    const QList<QPair<const char*, QString>> texts {{"one line", QStringLiteral("Hello world, it's a test - really.")},
+                                                    {"two lines", QStringLiteral("echo one\necho two")}};
+    const QStringList gtk {QStringLiteral("--gtk"), QStringLiteral("3")};
+    const QList<QPair<const char*, std::function<bool(DesktopTarget&)>>> targets {
+        {"GTK entry", [&](DesktopTarget& t) { return t.startGtk(gtk); }},
+        {"Qt line edit", [](DesktopTarget& t) { return t.startTextField(); }},
+        {"Chromium textarea", [](DesktopTarget& t) { return t.startChromium(page("<textarea id=f></textarea>")); }},
+        {"xterm running sh", [](DesktopTarget& t) { return t.startXterm(); }},
+        {"foot", [](DesktopTarget& t) { return t.startFoot(); }},
+        {"Emacs with M-x shell", [](DesktopTarget& t) { return t.startEmacs(true); }},
+        {"GTK entry off the bus", [&](DesktopTarget& t) {
+             ScopedEnvironment off({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+             return t.startGtk(gtk);
+         }},
+    };
+    const auto cell = [](QString t) {
+        QString out;
+        for (const QChar c : t) {
+            out += c == QLatin1Char('\n') ? QStringLiteral("\\n")
+                : c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                : c == QLatin1Char('|') ? QStringLiteral("\\|") : QString(c);
+        }
+        return QStringLiteral("`%1`").arg(out);
+    };
+    const QString users = QStringLiteral("the user's own copy");
+    for (const auto& layout : layouts) {
+        MutterDesktop desktop(layout.sources);
+        QString why;
+        ASSERT_TRUE(desktop.start(&why)) << why.toStdString();
+        std::cout << "\n### GNOME (mutter), " << layout.name
+                  << "\n\n| target | text | holds | outcome | user's clipboard 2 s after |\n|---|---|---|---|---|"
+                  << std::endl;
+        QString userImage;
+        for (const auto& [textName, text] : texts) {
+            EndToEndRun::Setup setup = desktop.setup([](DesktopTarget&) { return true; });
+            setup.settings = {{"pasteLastHotKeyCode", 9}, {"pasteLastHotKeyModifiers", 4096 | 256}};
+            EndToEndRun run(setup);
+            ASSERT_TRUE(keepLastDictation(run, text));
+            ASSERT_TRUE(desktop.keepInputSources(run));
+            ASSERT_TRUE(run.start(&why)) << why.toStdString();
+            ASSERT_TRUE(desktop.allowKeyboard(run, &why)) << why.toStdString();
+            ASSERT_TRUE(spinUntil([&] { return run.appOutput().contains(QStringLiteral("pill: attached")); }, desktopPatienceMs));
+            for (const auto& [kind, start] : targets) {
+                // The user copies a text and a picture, then goes to the window.
+                DesktopTarget copier;
+                ASSERT_TRUE(copier.startTextField({QStringLiteral("--copy"), users, QStringLiteral("--with-image"),
+                                                   QStringLiteral("--report-clipboard")}));
+                spinUntil([&] { return copier.clipboard() == users && !copier.clipboardImage().isEmpty(); }, 10000);
+                if (userImage.isEmpty())
+                    userImage = copier.clipboardImage();
+                DesktopTarget target;
+                if (!start(target)) {
+                    std::cout << "| " << kind << " | " << textName << " | (did not start) | | |" << std::endl;
+                    continue;
+                }
+                spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, 5000);
+                spinFor(1500);
+                QString outcome = pasteLast(run);
+                outcome.remove(QRegularExpression(QStringLiteral("app=[^,]*, pid=\\d+, \\d+ ms, ?")));
+                spinFor(2000);
+                QString holds = cell(target.text());
+                if (!target.sent().isEmpty())
+                    holds += QStringLiteral(" SENT ") + cell(target.sent().join(QStringLiteral(" / ")));
+                DesktopTarget reader;
+                ASSERT_TRUE(reader.startTextField({QStringLiteral("--report-clipboard")}));
+                spinUntil([&] { return !reader.clipboard().isEmpty() || !reader.clipboardImage().isEmpty(); }, 5000);
+                spinFor(300);
+                QString clipboard = reader.clipboard() == users ? QStringLiteral("user's text") : cell(reader.clipboard());
+                if (!reader.clipboardImage().isEmpty())
+                    clipboard += reader.clipboardImage() == userImage ? QStringLiteral(" + user's image")
+                                                                      : QStringLiteral(" + another image");
+                std::cout << "| " << kind << " | " << textName << " | " << holds.toStdString() << " | "
+                          << outcome.toStdString() << " | " << clipboard.toStdString() << " |" << std::endl;
+            }
+        }
+    }
 }
 
 // The typing tests share one Vocelle, started once with the keyboard
@@ -1011,12 +1124,14 @@ TEST_F(MutterPortalTyping, EveryShortcutByItsCustomShortcutCommand)
 // Vocelle a text (GNOME 43's portal asks again on every start).
 class MutterPortalPaste : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startDesktop({}); }
+
+    static void startDesktop(const InputSources& sources)
     {
         failure = new QString;
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             return;
-        desktop = new MutterDesktop;
+        desktop = new MutterDesktop(sources);
         desktop->start(failure);
     }
 
@@ -1043,6 +1158,7 @@ protected:
         auto run = std::make_unique<EndToEndRun>(desktop->setup([](DesktopTarget&) { return true; }));
         QString why;
         EXPECT_TRUE(keepLastDictation(*run, text));
+        EXPECT_TRUE(desktop->keepInputSources(*run));
         EXPECT_TRUE(run->start(&why)) << why.toStdString();
         EXPECT_TRUE(desktop->allowKeyboard(*run, &why)) << why.toStdString();
         EXPECT_TRUE(spinUntil([&] { return run->appOutput().contains(QStringLiteral("pill: attached")); },
@@ -1051,9 +1167,102 @@ protected:
         return run;
     }
 
+    // Each case's text pasted by paste-last into a window just started:
+    // what the window holds, how the outcome begins and why (where given).
+    // A window Vocelle cannot see is one only while no window it saw came
+    // before it in the run (paste-last goes to the last one seen).
+    struct Case {
+        const char* target;
+        std::function<bool(DesktopTarget&)> start;
+        QString text;
+        QString holds;
+        QString outcome;
+        QString why = {};
+    };
+    void pasteEach(const QList<Case>& cases)
+    {
+        std::unique_ptr<EndToEndRun> run;
+        QString last;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.target) + " <- " + c.text.toStdString());
+            if (!run || last != c.text) {
+                run.reset();
+                run = start(last = c.text);
+                ASSERT_TRUE(run->running());
+            }
+            DesktopTarget target;
+            ASSERT_TRUE(c.start(target));
+            // The newest window has the keyboard; one Vocelle cannot see
+            // tells nobody.
+            spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); }, 5000);
+            spinFor(500);
+            const QString outcome = pasteLast(*run);
+            EXPECT_TRUE(outcome.startsWith(c.outcome)) << outcome.toStdString();
+            EXPECT_TRUE(outcome.endsWith(c.why + QLatin1Char(')'))) << outcome.toStdString();
+            if (!c.holds.isEmpty())
+                EXPECT_TRUE(target.waitForText(c.holds)) << target.text().toStdString();
+            spinFor(500);
+            EXPECT_EQ(target.text(), c.holds) << "once, whole, nothing else";
+            EXPECT_TRUE(target.sent().isEmpty()) << "sent " << target.sent().join(QStringLiteral(" | ")).toStdString();
+        }
+    }
+
+    static bool offTheBus(DesktopTarget& target)
+    {
+        ScopedEnvironment off({{QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
+        return target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")});
+    }
+
     static inline QString* failure = nullptr;
     static inline MutterDesktop* desktop = nullptr;
 };
+
+// A window Vocelle cannot see (off the accessibility bus: mutter names no
+// windows) may be a terminal, which hands any paste chord to its program as
+// a control character: none goes there. A line is typed; two lines are left
+// whole on the clipboard, nothing typed. Debian's Emacs (emacs-gtk) yanks
+// the text with Ctrl+Y, where its Ctrl+V would scroll.
+TEST_F(MutterPortalPaste, NoPasteChordWhereItWouldNotPaste)
+{
+    const QString line = QStringLiteral("ls -l");
+    const QString lines = QStringLiteral("echo one\necho two");
+    const auto foot = [](DesktopTarget& t) { return t.startFoot(); };
+    const auto emacs = [](DesktopTarget& t) { return t.startEmacs(); };
+    const QString typed = QStringLiteral("typed, unconfirmed (how=system-events");
+    const QString offered = QStringLiteral("fallback (how=clipboard-only");
+    pasteEach({
+        {"foot", foot, line, line, typed},
+        {"GTK entry off the bus", offTheBus, line, line, typed},
+        {"Emacs", emacs, line, line, QStringLiteral("pasted, unconfirmed (how=system-events, app=emacs-gtk")},
+        {"foot", foot, lines, QString(), offered},
+        {"GTK entry off the bus", offTheBus, lines, QString(), offered},
+    });
+}
+
+// A Russian layout in use, among us and ru as GNOME applies them: the paste
+// chord goes by its keys' places, which toolkits take for Ctrl+V in any
+// layout, and lands at once; text is typed only where the layout in use has
+// keys for all of it (mutter drops any other key), else left whole.
+class MutterRussianLayoutPaste : public MutterPortalPaste {
+protected:
+    static void SetUpTestSuite() { startDesktop({{QStringLiteral("us"), QStringLiteral("ru")}, 1}); }
+};
+
+TEST_F(MutterRussianLayoutPaste, ChordByPlaceTypedTextByTheLayoutInUse)
+{
+    const QString latin = QStringLiteral("Hello world.");
+    const QString cyrillic = QString::fromUtf8("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440.");
+    const QString confirmed = QStringLiteral("pasted, confirmed (how=system-events");
+    const auto gtk = [](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); };
+    const auto qt = [](DesktopTarget& t) { return t.startTextField(); };
+    pasteEach({
+        {"GTK entry off the bus", offTheBus, latin, QString(), QStringLiteral("fallback (how=clipboard-only"),
+         QStringLiteral("the keyboard layout lacks some of its characters")},
+        {"GTK entry", gtk, latin, latin, confirmed},
+        {"Qt line edit", qt, latin, latin, confirmed},
+        {"GTK entry off the bus", offTheBus, cyrillic, cyrillic, QStringLiteral("typed, unconfirmed")},
+    });
+}
 
 TEST_F(MutterPortalPaste, LandsWholeOnceAndTheUsersClipboardComesBack)
 {

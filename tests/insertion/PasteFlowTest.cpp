@@ -5,8 +5,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +263,10 @@ TEST_F(PasteFlow, PasteChordFollowsTheApplication)
         {"org.example.editor", "+Control +V -V -Control", ""},
         {"org.kde.konsole", "+Control +Shift +V -V -Shift -Control", ""},
         {"Emacs", "+Control +Y -Y -Control", ""},
+        // Debian's Emacs, known by its executable where nothing lists its
+        // window; a shell it runs makes it no terminal.
+        {"emacs-gtk", "+Control +Y -Y -Control", "", true},
+        {"emacs-lucid", "+Control +Y -Y -Control", ""},
         {"XTerm", "+Shift +Insert -Insert -Shift", "ls -l"},
         {"UXTerm", "+Shift +Insert -Insert -Shift", "ls -l"},
         {"strange", "+Shift +Insert -Insert -Shift", "ls -l", true},
@@ -282,6 +289,55 @@ TEST_F(PasteFlow, PasteChordFollowsTheApplication)
     FakeDesktop desk;
     EXPECT_TRUE(QCoro::waitFor(Paster::postCommandVKeyPress(desk.keys, Paster::Chord::shiftInsert)));
     EXPECT_EQ(desk.keys.trace(), "+Shift +Insert -Insert -Shift");
+}
+
+// Terminals are known by what their window says first: a program whose
+// desktop file names it something else (an IDE, an editor) may run a shell
+// without being one, and takes lines; one whose file says it is a terminal
+// emulator gets the terminals' chord and no line. Only a window that says
+// nothing is known by the pseudo-terminal it runs.
+TEST_F(PasteFlow, TerminalsAreKnownByTheirWindowFirst)
+{
+    using R = Paster::Result;
+    QTemporaryDir data;
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+    const QDir apps(data.filePath(QStringLiteral("applications")));
+    ASSERT_TRUE(apps.mkpath(QStringLiteral(".")));
+    const auto entry = [&](const char* id, const char* categories) {
+        QFile f(apps.filePath(QString::fromLatin1(id) + QStringLiteral(".desktop")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Desktop Entry]\nName=") + id + "\nCategories=" + categories + "\n");
+    };
+    entry("org.example.ide", "Development;IDE;");
+    entry("org.example.term", "System;TerminalEmulator;");
+    const struct {
+        const char* appId;
+        bool runsTerminal;
+        const char* text;
+        R result;
+        const char* keys;
+    } cases[] = {
+        {"org.example.ide", true, "one\ntwo", R::unconfirmed, "+Control +V -V -Control"},
+        {"org.example.term", false, "one\ntwo", R::fallback, ""},
+        {"org.example.term", false, "ls -l", R::unconfirmed, "+Control +Shift +V -V -Shift -Control"},
+        {"strange", true, "one\ntwo", R::fallback, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.appId) + ": " + c.text;
+        FakeDesktop desk;
+        const RunningApp target = app(600, QString::fromLatin1(c.appId));
+        desk.windows.front = target;
+        if (c.runsTerminal)
+            desk.windows.terminals.insert(target.pid);
+        const auto out = QCoro::waitFor(Paster::paste(QString::fromUtf8(c.text), target, desk.services()));
+        EXPECT_EQ(out.result, c.result) << name;
+        EXPECT_EQ(desk.keys.trace(), c.keys) << name;
+    }
+    qputenv("XDG_DATA_HOME", oldHome);
+    qputenv("XDG_DATA_DIRS", oldDirs);
 }
 
 // The target's field is read before the clipboard changes and never after
@@ -589,12 +645,33 @@ TEST_F(PasteFlow, NoTargetWithAppInFrontSplicesWithoutKeys)
     EXPECT_EQ(field->value, "aXb");
 }
 
-TEST_F(PasteFlow, NoTargetAndNothingInFrontPostsKeys)
+// A window nothing can see may be a terminal, which would hand a paste
+// chord to its program as a control character: no chord goes there. A line
+// is typed; one the layout in use cannot type, or two lines, wait whole on
+// the clipboard and nothing is typed.
+TEST_F(PasteFlow, WindowNothingCanSeeGetsNoPasteChord)
 {
-    d.windows.front.reset();
-    const auto out = paste("X", std::nullopt);
-    EXPECT_EQ(d.keys.trace(), "+Control +V -V -Control");
-    EXPECT_EQ(out.how, "system-events");
+    using R = Paster::Result;
+    const struct {
+        const char* text;
+        R result;
+        const char* typed;
+    } cases[] = {
+        {"ls -l", R::typed, "ls -l"},
+        {"ls\nrm -r x", R::fallback, ""},
+        {"caf\u00e9", R::fallback, ""},
+    };
+    for (const auto& c : cases) {
+        FakeDesktop desk;
+        desk.clipboard.items = {kUserCopy};
+        desk.keys.notOnKeys = QString::fromUtf8("\u00e9");
+        const QString text = QString::fromUtf8(c.text);
+        const auto out = QCoro::waitFor(Paster::paste(text, std::nullopt, desk.services()));
+        EXPECT_EQ(out.result, c.result) << c.text;
+        EXPECT_EQ(desk.keys.trace(), "") << c.text << ": no chord";
+        EXPECT_EQ(desk.keys.typed, QString::fromUtf8(c.typed)) << c.text;
+        EXPECT_EQ(desk.clipboard.text(), c.result == R::typed ? QStringLiteral("mine") : text) << c.text;
+    }
 }
 
 TEST_F(PasteFlow, TargetNoLongerInFrontGetsNoKeys)

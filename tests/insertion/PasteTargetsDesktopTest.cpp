@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/KeyEvents.h"
+#include "platform/ProcessInfo.h"
 #include "platform/DesktopTests.h"
 #include "platform/X11ClipboardReader.h"
 #include "platform/X11SelectionOwner.h"
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <thread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -279,7 +281,8 @@ TEST_F(PasteTargets, QtQuickTextArea)
 
 // Ctrl+V scrolls in Emacs and xterm takes no clipboard chord: Ctrl+Y, and
 // Shift+Insert with the primary selection, which then holds the user's own
-// selection again. Neither can be read back.
+// selection again. Neither can be read back. An Emacs with a shell in it
+// is no terminal.
 TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
 {
     WindowManager wm;
@@ -288,6 +291,15 @@ TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
     ASSERT_TRUE(emacs.startEmacs());
     emacs.focus();
     expectLandsOnce(emacs, {"Emacs", "", 0, 0, "Hello there.", "Hello there."}, Result::unconfirmed, "Emacs");
+
+    // An Emacs that runs a shell (M-x shell) is an editor all the same:
+    // lines go into its buffer.
+    DesktopTarget withShell;
+    ASSERT_TRUE(withShell.startEmacs(true));
+    ASSERT_TRUE(spinUntil([&] { return ProcessInfo::holdsTerminal(withShell.pid()); }, desktopPatienceMs));
+    withShell.focus();
+    expectLandsOnce(withShell, {"Emacs", "", 0, 0, "Milk and eggs.\nBread.", "Milk and eggs.\nBread."},
+                    Result::unconfirmed, "Emacs running a shell");
 
     DesktopTarget xterm;
     ASSERT_TRUE(xterm.startXterm());
@@ -298,6 +310,41 @@ TEST_F(PasteTargets, EmacsAndXtermGetTheKeysTheyPasteWith)
     ASSERT_TRUE(selected.owning());
     expectLandsOnce(xterm, {"xterm", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "xterm");
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), "picked text");
+}
+
+// A layout of another script in use (Russian after us) or alone (Hebrew):
+// the chord's letter reaches the target as a "v" or a "y" all the same, so
+// Emacs yanks, GTK pastes where its field is, and a terminal takes its
+// Ctrl+Shift+V.
+TEST_F(PasteTargets, PasteChordOnLayoutsOfAnotherScript)
+{
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    Display* dpy = X11Connection::display();
+    const auto useLayout = [dpy](const QString& layouts, uint group) {
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts});
+        XkbLockGroup(dpy, XkbUseCoreKbd, group);
+        XSync(dpy, False);
+        spinFor(300);
+    };
+    const std::shared_ptr<void> back(nullptr, [&](void*) { useLayout(QStringLiteral("us"), 0); });
+    for (const auto& [layouts, group] : {std::pair {"us,ru", 1u}, std::pair {"il", 0u}}) {
+        SCOPED_TRACE(layouts);
+        useLayout(QString::fromLatin1(layouts), group);
+        DesktopTarget emacs;
+        ASSERT_TRUE(emacs.startEmacs());
+        emacs.focus();
+        expectLandsOnce(emacs, {"Emacs", "", 0, 0, "Hello there.", "Hello there."}, Result::unconfirmed, "Emacs");
+        DesktopTarget gtk;
+        ASSERT_TRUE(gtk.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+        gtk.focus();
+        expectLandsOnce(gtk, {"GTK entry", "", 0, 0, "Hello there.", "Hello there."}, Result::confirmed, "GTK");
+        // Ctrl+Shift+V, never a Ctrl+V byte for the shell.
+        DesktopTarget terminal;
+        ASSERT_TRUE(terminal.startXfceTerminal());
+        terminal.focus();
+        expectLandsOnce(terminal, {"xfce4-terminal", "", 0, 0, "ls -l", "ls -l"}, Result::unconfirmed, "terminal");
+    }
 }
 
 // An xterm whose paste key does nothing: the text is typed, characters the

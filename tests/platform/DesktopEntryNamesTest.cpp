@@ -1,4 +1,5 @@
-// Application names from desktop files under the XDG data folders.
+// Application names, and whether they are terminals, from desktop files
+// under the XDG data folders.
 #include "platform/DesktopEntryNames.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ void writeEntry(const QDir& dir, const QString& file, const QByteArray& text)
 
 } // namespace
 
-TEST(DesktopEntryNames, ByFileIdThenByWindowClass)
+TEST(DesktopEntryNames, ByFileIdThenByWindowClassWithWhatTheyAre)
 {
     QTemporaryDir home;
     QTemporaryDir system;
@@ -57,6 +58,31 @@ TEST(DesktopEntryNames, ByFileIdThenByWindowClass)
             EXPECT_EQ(name.value_or(QStringLiteral("<none>")), QString::fromLatin1(c.name)) << c.appId;
         else
             EXPECT_FALSE(name.has_value()) << c.appId;
+    }
+
+    // Whether the file says it is a terminal emulator: none where no file
+    // names the application.
+    writeEntry(systemApps, QStringLiteral("org.example.Term.desktop"),
+               "[Desktop Entry]\nName=Term\nCategories=GTK;System;TerminalEmulator;\nStartupWMClass=ExTerm\n");
+    writeEntry(systemApps, QStringLiteral("org.example.Ide.desktop"),
+               "[Desktop Entry]\nName=IDE\nCategories=Development;IDE;TextEditor;\n");
+    const struct {
+        const char* appId;
+        const char* wmClass;
+        std::optional<bool> terminal;
+    } terminals[] = {
+        {"org.example.term", "", true},
+        {"exterm", "", true},          // by its window class
+        {"unknown", "ExTerm", true},
+        {"org.example.ide", "", false},
+        {"firefox-esr", "", false},
+        {"broken", "", std::nullopt},
+        {"unknown", "Unknown", std::nullopt},
+    };
+    for (const auto& c : terminals) {
+        EXPECT_EQ(DesktopEntryNames::isTerminal(QString::fromLatin1(c.appId), QString::fromLatin1(c.wmClass)),
+                  c.terminal)
+            << c.appId;
     }
     qputenv("XDG_DATA_HOME", oldHome);
     qputenv("XDG_DATA_DIRS", oldDirs);

@@ -1,5 +1,6 @@
 // Which desktops get the portal's services, how shortcuts are named to it,
 // and what its shortcut events make of a held key.
+#include "platform/ActiveKeyboardLayout.h"
 #include "platform/portal/DesktopPortal.h"
 #include "platform/portal/PortalHotKeyService.h"
 #include "platform/portal/RemoteDesktopKeyEvents.h"
@@ -192,6 +193,46 @@ TEST(RemoteDesktopKeys, TypesOnlyWhatTheLayoutHasKeysFor)
     }
     // Nothing to tell by: typed.
     EXPECT_TRUE(RemoteDesktopKeyEvents::keymapTypes({}, QStringLiteral("caf\u00e9")));
+}
+
+// Where the desktop tells which layout is in use, only that one counts: the
+// compositor looks a keysym up in it alone, and drops one it lacks.
+TEST(RemoteDesktopKeys, TypesOnlyWhatTheLayoutInUseHasKeysFor)
+{
+    const QString latin = QStringLiteral("Hello, world!");
+    const QString cyrillic = QString::fromUtf8("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440!");
+    EXPECT_TRUE(RemoteDesktopKeyEvents::layoutTypes(QStringLiteral("us"), {}, latin));
+    EXPECT_FALSE(RemoteDesktopKeyEvents::layoutTypes(QStringLiteral("us"), {}, cyrillic));
+    EXPECT_FALSE(RemoteDesktopKeyEvents::layoutTypes(QStringLiteral("ru"), {}, latin));
+    EXPECT_TRUE(RemoteDesktopKeyEvents::layoutTypes(QStringLiteral("ru"), {}, cyrillic));
+    EXPECT_FALSE(RemoteDesktopKeyEvents::layoutTypes(QStringLiteral("il"), {}, QStringLiteral("hello")));
+    EXPECT_TRUE(RemoteDesktopKeyEvents::layoutTypes(QStringLiteral("us"), QStringLiteral("intl"), QString::fromUtf8("caf\u00e9")));
+    // A layout this machine does not know tells nothing.
+    EXPECT_TRUE(RemoteDesktopKeyEvents::layoutTypes(QStringLiteral("no-such-layout"), {}, latin));
+}
+
+// GNOME's current input source: the most recently used one that is still
+// a source, else the first; an input method's source is no XKB layout.
+TEST(ActiveKeyboardLayout, GnomesCurrentSource)
+{
+    using L = ActiveKeyboardLayout::Layout;
+    const QPair<QString, QString> us {"xkb", "us"}, ru {"xkb", "ru"}, intl {"xkb", "us+intl"}, gone {"xkb", "de"},
+        pinyin {"ibus", "pinyin"};
+    const struct {
+        const char* name;
+        QList<QPair<QString, QString>> sources;
+        QList<QPair<QString, QString>> used;
+        std::optional<L> current;
+    } cases[] = {
+        {"the one used last", {us, ru}, {ru, us}, L {"ru", ""}},
+        {"nothing used yet", {us, ru}, {}, L {"us", ""}},
+        {"used last, since removed", {ru, us}, {gone, us}, L {"us", ""}},
+        {"a variant", {intl}, {intl}, L {"us", "intl"}},
+        {"an input method", {pinyin, us}, {pinyin}, std::nullopt},
+        {"no sources", {}, {ru}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ActiveKeyboardLayout::gnomeCurrent(c.sources, c.used), c.current) << c.name;
 }
 
 } // namespace

@@ -161,6 +161,8 @@ void DesktopTarget::readConsole()
         if (line.contains(":CONSOLE") && at >= 0 && end > at) {
             m_text = QJsonDocument::fromJson(line.mid(at + 8, end - at - 8)).array().at(0).toString();
             m_reported = true;
+        } else if (line.startsWith("clipboard-image ")) {
+            m_clipboardImage = QString::fromLatin1(line.mid(16));
         } else if (line.startsWith("clipboard ")) {
             const QJsonArray seen = QJsonDocument::fromJson(line.mid(10)).array();
             m_clipboard = seen.at(0).toString();
@@ -279,6 +281,8 @@ void DesktopTarget::readLines()
         else if (line.startsWith("text ")) {
             m_text = QJsonDocument::fromJson(line.mid(5)).array().at(0).toString();
             m_reported = true;
+        } else if (line.startsWith("clipboard-image ")) {
+            m_clipboardImage = QString::fromLatin1(line.mid(16));
         } else if (line.startsWith("clipboard ")) {
             const QJsonArray seen = QJsonDocument::fromJson(line.mid(10)).array();
             m_clipboard = seen.at(0).toString();
@@ -339,7 +343,7 @@ bool DesktopTarget::startProgram(const QString& program, const QStringList& args
     return waitForWindowOf(m_process.processId(), 15000);
 }
 
-bool DesktopTarget::startEmacs()
+bool DesktopTarget::startEmacs(bool shell)
 {
     // After every change the buffer is written to a file; the empty buffer
     // once, when it is ready to take keys.
@@ -347,20 +351,28 @@ bool DesktopTarget::startEmacs()
     const QString file = m_dir->filePath(QStringLiteral("buffer"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_dir->path());
+    env.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11")); // Debian's Emacs is an X program
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     const QString setup = QStringLiteral(
-        "(progn (setq inhibit-startup-screen t) (switch-to-buffer \"dictation\")"
+        "(progn (setq inhibit-startup-screen t) %2 (switch-to-buffer \"dictation\")"
         " (add-hook 'after-change-functions"
         " (lambda (&rest _) (write-region nil nil \"%1\" nil 'silent)) nil t)"
         " (write-region nil nil \"%1\" nil 'silent))")
-                              .arg(file);
+                              .arg(file, shell ? QStringLiteral("(shell)") : QString());
     m_process.start(QStringLiteral("emacs"), {QStringLiteral("-Q"), QStringLiteral("--eval"), setup});
     if (!m_process.waitForStarted(5000))
         return false;
     m_textFile = file;
-    return spinUntil([&] { return QFile::exists(file); }, desktopPatienceMs)
-        && waitForWindowOf(m_process.processId(), desktopPatienceMs);
+    if (!spinUntil([&] { return QFile::exists(file); }, desktopPatienceMs))
+        return false;
+    // Under a Wayland compositor Emacs is a client of its X server, which
+    // is not the test's: 1 stands for the window.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        m_window = 1;
+        return true;
+    }
+    return waitForWindowOf(m_process.processId(), desktopPatienceMs);
 }
 
 bool DesktopTarget::focusWindowOf(qint64 pid)

@@ -42,8 +42,10 @@ public:
     // running a shell that hands what it is given to text(); on the
     // compositor's X server where WAYLAND_DISPLAY is set.
     bool startXterm(const QStringList& options = {});
-    // Emacs (GTK) in an empty buffer whose text() follows every change.
-    bool startEmacs();
+    // Emacs (GTK) in an empty buffer whose text() follows every change;
+    // with `shell`, a shell runs in a buffer beside it (M-x shell), on a
+    // pseudo-terminal of Emacs's.
+    bool startEmacs(bool shell = false);
     // Any program, once it shows a window (its text() stays empty).
     bool startProgram(const QString& program, const QStringList& args);
     // xfce4-terminal running a shell that prints what it is given (a
@@ -80,6 +82,8 @@ public:
     QByteArray clipboardPng() const { return m_clipboardPng; }
     // Whether a GTK window started with --busy-on-key has gone busy.
     bool wentBusy() const { return m_wentBusy; }
+    // The SHA-1 of its PNG picture, "" without one (--report-clipboard).
+    QString clipboardImage() const { return m_clipboardImage; }
     // What a chat's field (--chat) has sent, in order.
     QStringList sent() const { return m_sent; }
     // The keys pressed in the field (--report-keys), in order: "Esc",
@@ -96,6 +100,7 @@ private:
     QString m_text;
     QString m_clipboard;
     QByteArray m_clipboardPng;
+    QString m_clipboardImage;
     QStringList m_sent;
     QStringList m_keys;
     bool m_reported = false;

@@ -7,8 +7,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-GnomeShellSession::GnomeShellSession()
+GnomeShellSession::GnomeShellSession(InputSources sources)
     : CompositorSession(QStringLiteral("gnome-shell"), QStringLiteral("GNOME"))
+    , sources_(std::move(sources))
 {
 }
 
@@ -63,6 +64,7 @@ bool GnomeShellSession::start(QString* why)
     }
     keyfile.write("[org/gnome/desktop/wm/keybindings]\nswitch-input-source-backward=@as []\n"
                   "switch-input-source=@as []\n");
+    keyfile.write(sources_.keyfileGroup());
     keyfile.close();
     return launch(program,
                   {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--no-x11"),

@@ -6,13 +6,15 @@
 // it serves what GNOME's portal backend asks it for: the global shortcuts
 // (from GNOME 48 on) and the remote desktop.
 #include "platform/CompositorSession.h"
+#include "platform/InputSources.h"
 #include "platform/MutterKeyboard.h"
 
 #include <QProcess>
 
 class GnomeShellSession : public CompositorSession {
 public:
-    GnomeShellSession();
+    // The shell applies the input sources to the keymap as a user's does.
+    explicit GnomeShellSession(InputSources sources = {});
     ~GnomeShellSession();
 
     // The installed shell's major version; 0 when there is none.
@@ -27,6 +29,7 @@ public:
     bool key(quint32 keysym, bool down);
 
 private:
+    InputSources sources_;
     QProcess systemBus_;
     MutterKeyboard keyboard_;
 };

@@ -3,6 +3,8 @@
 #include "platform/DesktopTarget.h"
 #include "platform/ProcessInfo.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -46,6 +48,12 @@ bool KWinSession::startPipeWire(QString* why)
     return true;
 }
 
+void KWinSession::setLayouts(const QStringList& layouts, int current)
+{
+    layouts_ = layouts;
+    currentLayout_ = current;
+}
+
 bool KWinSession::start(QString* why)
 {
     auto fail = [why](const QString& text) {
@@ -77,6 +85,12 @@ bool KWinSession::start(QString* why)
                       "<Include><All/></Include></Menu>\n") < 0)
         return fail(QStringLiteral("cannot write the applications menu"));
     menu.close();
+    if (!layouts_.isEmpty()) {
+        QFile keyboard(dir_.filePath(QStringLiteral("config/kxkbrc")));
+        if (!keyboard.open(QIODevice::WriteOnly)
+            || keyboard.write("[Layout]\nUse=true\nLayoutList=" + layouts_.join(QLatin1Char(',')).toUtf8() + "\n") < 0)
+            return fail(QStringLiteral("cannot write the keyboard layouts"));
+    }
 
     QStringList args {QStringLiteral("--virtual"), QStringLiteral("--no-lockscreen"), QStringLiteral("--socket"),
                       QStringLiteral("wayland-kwin"), QStringLiteral("--width"), QStringLiteral("1280"),
@@ -89,6 +103,19 @@ bool KWinSession::start(QString* why)
                 {{QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")}}, // software compositing
                 why))
         return false;
+    // The layout in use, as the user's layout switcher picks it.
+    if (currentLayout_ > 0) {
+        const bool picked = spinUntil([&] {
+            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.keyboard"), QStringLiteral("/Layouts"),
+                                                               QStringLiteral("org.kde.KeyboardLayouts"),
+                                                               QStringLiteral("setLayout"));
+            call.setArguments({uint(currentLayout_)});
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+            return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+        }, 10000);
+        if (!picked)
+            return fail(QStringLiteral("KWin did not switch the keyboard layout"));
+    }
     if (!xwayland_)
         return true;
     // KWin's X server is its child: its display and authority file are on

@@ -16,6 +16,10 @@ public:
     explicit KWinSession(bool globalShortcuts = false, bool xwayland = false);
     ~KWinSession();
 
+    // The keyboard layouts KWin starts with (kxkbrc), before start();
+    // current() is made the layout in use once it runs.
+    void setLayouts(const QStringList& layouts, int current);
+
     // Starts KWin and waits for its socket; false with `why` set on failure.
     bool start(QString* why);
     // The compositor's client environment, with the PipeWire daemon beside it.
@@ -26,6 +30,8 @@ private:
     // desktop sessions beside, only with a PipeWire daemon to talk to.
     bool startPipeWire(QString* why);
 
+    QStringList layouts_;
+    int currentLayout_ = 0;
     bool globalShortcuts_ = false;
     bool xwayland_ = false;
     QProcess pipewire_;

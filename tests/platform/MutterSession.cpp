@@ -5,8 +5,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
-MutterSession::MutterSession()
+MutterSession::MutterSession(InputSources sources)
     : CompositorSession(QStringLiteral("mutter"), QStringLiteral("GNOME"))
+    , sources_(std::move(sources))
 {
 }
 
@@ -22,6 +23,10 @@ bool MutterSession::start(QString* why)
         return false;
     }
     QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!sources_.writeMutterKeymap(dir_.filePath(QStringLiteral("config")))) {
+        *why = QStringLiteral("cannot write mutter's keymap");
+        return false;
+    }
     // Mutter tells the command it runs where its X server is; mutter ends
     // when the command does, so the command waits for mutter.
     const QString x11File = dir_.filePath(QStringLiteral("x11"));

@@ -6,11 +6,14 @@
 // it). It runs its own X server for X clients (Xwayland), as GNOME does:
 // its clients' DISPLAY is that one.
 #include "platform/CompositorSession.h"
+#include "platform/InputSources.h"
 #include "platform/MutterKeyboard.h"
 
 class MutterSession : public CompositorSession {
 public:
-    MutterSession();
+    // With `sources`, mutter's keymap is the one GNOME Shell applies for
+    // them.
+    explicit MutterSession(InputSources sources = {});
 
     // Starts mutter and waits for its socket; false with `why` set on failure.
     bool start(QString* why);
@@ -19,5 +22,6 @@ public:
     bool key(quint32 keysym, bool down) { return keyboard_.key(keysym, down); }
 
 private:
+    InputSources sources_;
     MutterKeyboard keyboard_;
 };

@@ -346,6 +346,31 @@ TEST_F(SwayPlatform, PasteLandsOnceInWindowsOffTheBus)
     EXPECT_EQ(gtk.text(), line);
 }
 
+// The user's layout has no Latin letters (Hebrew alone, or Russian first):
+// our keyboard, which carries that layout, has the paste chord's keys all
+// the same, and GTK and Qt take the paste.
+TEST_F(SwayPlatform, PasteChordOnALayoutWithoutLatinLetters)
+{
+    for (const char* layout : {"il", "ru,us"}) {
+        SCOPED_TRACE(layout);
+        ScopedEnvironment keyboard({{QStringLiteral("XKB_DEFAULT_LAYOUT"), QString::fromLatin1(layout)}});
+        WaylandPaste paste(sway.display());
+        const QString line = QStringLiteral("Hello world, this is a test.");
+        for (const bool gtk : {true, false}) {
+            DesktopTarget target;
+            ASSERT_TRUE(gtk ? target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}) : target.startTextField());
+            ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs));
+            spinFor(1000); // the window hands the keyboard on to its field
+            const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, paste.windows.frontmostApp(), paste.services()));
+            EXPECT_TRUE(out.result == Paster::Result::confirmed || out.result == Paster::Result::unconfirmed)
+                << (gtk ? "GTK: " : "Qt: ") << Paster::describe(out.result).toStdString();
+            EXPECT_TRUE(target.waitForText(line)) << (gtk ? "GTK: " : "Qt: ") << target.text().toStdString();
+            spinFor(300);
+            EXPECT_EQ(target.text(), line) << (gtk ? "GTK" : "Qt");
+        }
+    }
+}
+
 // X clients on sway's X server (xterm, and xterm under a class no list
 // knows, as an unknown terminal): sway itself fetches the clipboard for
 // them, which counts as their fetch; the paste lands once, by the keys

@@ -1,5 +1,6 @@
 #include "platform/portal/RemoteDesktopKeyEvents.h"
 
+#include "platform/ActiveKeyboardLayout.h"
 #include "platform/portal/DesktopPortal.h"
 #include "platform/wayland/WaylandConnection.h"
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <memory>
 
+#include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -33,15 +35,19 @@ constexpr uint persistUntilRevoked = 2;
 // How long a key's call may take before it counts as lost.
 constexpr int kCallTimeoutMs = 5000;
 
-quint32 keysymOf(KeyEvents::Key key)
+// The chord keys by their place on the keyboard (evdev codes): the
+// compositor finds a keysym only in the layout in use, and a layout of
+// another script has no "v"; toolkits take Ctrl with the key at the V
+// position for Ctrl+V in every layout.
+quint32 keycodeOf(KeyEvents::Key key)
 {
     switch (key) {
-    case KeyEvents::Key::Control: return XKB_KEY_Control_L;
-    case KeyEvents::Key::Shift: return XKB_KEY_Shift_L;
-    case KeyEvents::Key::V: return XKB_KEY_v;
-    case KeyEvents::Key::Return: return XKB_KEY_Return;
-    case KeyEvents::Key::Insert: return XKB_KEY_Insert;
-    case KeyEvents::Key::Y: return XKB_KEY_y;
+    case KeyEvents::Key::Control: return KEY_LEFTCTRL;
+    case KeyEvents::Key::Shift: return KEY_LEFTSHIFT;
+    case KeyEvents::Key::V: return KEY_V;
+    case KeyEvents::Key::Return: return KEY_ENTER;
+    case KeyEvents::Key::Insert: return KEY_INSERT;
+    case KeyEvents::Key::Y: return KEY_Y;
     }
     return 0;
 }
@@ -159,18 +165,19 @@ void RemoteDesktopKeyEvents::startSession()
         setState(State::Ready);
         // A compositor may lose the first key of a keyboard that has just
         // appeared: that one is a harmless one.
-        sendKeysym(XKB_KEY_Shift_R, true);
-        sendKeysym(XKB_KEY_Shift_R, false);
+        send({KEY_RIGHTSHIFT, true, true});
+        send({KEY_RIGHTSHIFT, false, true});
     });
 }
 
-void RemoteDesktopKeyEvents::sendKeysym(quint32 keysym, bool down)
+void RemoteDesktopKeyEvents::send(Press press)
 {
-    if (down)
-        held_.insert(keysym);
+    const Press released {press.key, false, press.byCode};
+    if (press.down)
+        held_.insert(released);
     else
-        held_.remove(keysym);
-    queue_.append({keysym, down});
+        held_.remove(released);
+    queue_.append(press);
     sendNext();
 }
 
@@ -180,12 +187,13 @@ void RemoteDesktopKeyEvents::sendNext()
     // and a modifier overtaken by its key is no modifier.
     if (inFlight_ || queue_.isEmpty())
         return;
-    const auto [keysym, down] = queue_.takeFirst();
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                                      QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                      DesktopPortal::remoteDesktopInterface(),
-                                                      QStringLiteral("NotifyKeyboardKeysym"));
-    call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap(), int(keysym), uint(down ? 1 : 0)});
+    const Press press = queue_.takeFirst();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        DesktopPortal::remoteDesktopInterface(),
+        press.byCode ? QStringLiteral("NotifyKeyboardKeycode") : QStringLiteral("NotifyKeyboardKeysym"));
+    call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap(), int(press.key),
+                       uint(press.down ? 1 : 0)});
     inFlight_ = true;
     auto* watcher = new QDBusPendingCallWatcher(DesktopPortal::bus().asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
@@ -204,21 +212,24 @@ void RemoteDesktopKeyEvents::releaseHeldModifiers()
     // no client about them); ours are.
     if (!available())
         return;
-    const QSet<quint32> held = held_;
-    for (const quint32 keysym : held)
-        sendKeysym(keysym, false);
+    const QSet<Press> held = held_;
+    for (const Press& press : held)
+        send(press);
 }
 
 bool RemoteDesktopKeyEvents::post(Key key, bool down)
 {
-    return postKeysym(keysymOf(key), down);
+    if (!available())
+        return false;
+    send({keycodeOf(key), down, true});
+    return true;
 }
 
 bool RemoteDesktopKeyEvents::postKeysym(quint32 keysym, bool down)
 {
     if (!available() || keysym == 0)
         return false;
-    sendKeysym(keysym, down);
+    send({keysym, down, false});
     return true;
 }
 
@@ -260,7 +271,7 @@ qsizetype RemoteDesktopKeyEvents::typeText(const QString& text)
     if (!available())
         return 0;
     for (const auto& [keysym, down] : keyEventsFor(text))
-        sendKeysym(keysym, down);
+        send({keysym, down, false});
     // Every key is on its way; delivered() tells whether the desktop took them.
     return text.size();
 }
@@ -291,40 +302,65 @@ QCoro::Task<bool> RemoteDesktopKeyEvents::delivered()
     co_return all;
 }
 
+namespace {
+
+using Context = std::unique_ptr<xkb_context, decltype(&xkb_context_unref)>;
+using Keymap = std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)>;
+
+// Whether the keymap has a key for every keysym that types `text`, on any
+// level of the given layouts (all of them where none is given).
+bool typesWith(xkb_keymap* map, const QString& text, std::optional<xkb_layout_index_t> only)
+{
+    QSet<quint32> onKeys;
+    const xkb_keycode_t last = xkb_keymap_max_keycode(map);
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(map); key <= last; ++key) {
+        const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(map, key);
+        for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
+            if (only && layout != *only)
+                continue;
+            const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(map, key, layout);
+            for (xkb_level_index_t level = 0; level < levels; ++level) {
+                const xkb_keysym_t* syms = nullptr;
+                const int n = xkb_keymap_key_get_syms_by_level(map, key, layout, level, &syms);
+                for (int i = 0; i < n; ++i)
+                    onKeys.insert(syms[i]);
+            }
+        }
+    }
+    const QList<QPair<quint32, bool>> events = RemoteDesktopKeyEvents::keyEventsFor(text);
+    return std::all_of(events.cbegin(), events.cend(), [&onKeys](const QPair<quint32, bool>& e) {
+        return onKeys.contains(e.first);
+    });
+}
+
+} // namespace
+
 bool RemoteDesktopKeyEvents::keymapTypes(const QByteArray& keymap, const QString& text)
 {
     if (keymap.isEmpty())
         return true;
-    using Context = std::unique_ptr<xkb_context, decltype(&xkb_context_unref)>;
-    using Keymap = std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)>;
     const Context context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), &xkb_context_unref);
     if (!context)
         return true;
     const Keymap map(xkb_keymap_new_from_buffer(context.get(), keymap.constData(), size_t(keymap.size()),
                                                 XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS),
                      &xkb_keymap_unref);
-    if (!map)
+    // Every layout: which one is in use only the compositor knows.
+    return !map || typesWith(map.get(), text, std::nullopt);
+}
+
+bool RemoteDesktopKeyEvents::layoutTypes(const QString& layout, const QString& variant, const QString& text)
+{
+    const Context context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), &xkb_context_unref);
+    if (!context)
         return true;
-    // Every keysym on any key, level and layout: which layout is the
-    // current one only the compositor knows.
-    QSet<quint32> onKeys;
-    const xkb_keycode_t last = xkb_keymap_max_keycode(map.get());
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(map.get()); key <= last; ++key) {
-        const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(map.get(), key);
-        for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
-            const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(map.get(), key, layout);
-            for (xkb_level_index_t level = 0; level < levels; ++level) {
-                const xkb_keysym_t* syms = nullptr;
-                const int n = xkb_keymap_key_get_syms_by_level(map.get(), key, layout, level, &syms);
-                for (int i = 0; i < n; ++i)
-                    onKeys.insert(syms[i]);
-            }
-        }
-    }
-    const QList<QPair<quint32, bool>> events = keyEventsFor(text);
-    return std::all_of(events.cbegin(), events.cend(), [&onKeys](const QPair<quint32, bool>& e) {
-        return onKeys.contains(e.first);
-    });
+    xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);
+    const QByteArray name = layout.toUtf8();
+    const QByteArray kind = variant.toUtf8();
+    const xkb_rule_names names {"evdev", "pc105", name.constData(), kind.isEmpty() ? nullptr : kind.constData(), nullptr};
+    const Keymap map(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS), &xkb_keymap_unref);
+    // A layout this machine does not know tells nothing.
+    return !map || typesWith(map.get(), text, 0);
 }
 
 bool RemoteDesktopKeyEvents::canType(const QString& text)
@@ -334,6 +370,9 @@ bool RemoteDesktopKeyEvents::canType(const QString& text)
         if (c >= 0x20 && c != 0x7f && xkb_utf32_to_keysym(c) == XKB_KEY_NoSymbol)
             return false;
     }
+    // The compositor presses a keysym only where the layout in use has it.
+    if (const std::optional<ActiveKeyboardLayout::Layout> active = ActiveKeyboardLayout::current())
+        return layoutTypes(active->layout, active->variant, text);
     WaylandConnection* wayland = WaylandConnection::shared();
     if (!wayland)
         return true;

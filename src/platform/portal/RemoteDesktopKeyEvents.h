@@ -12,11 +12,12 @@
 
 // Key events through the desktop portal's remote desktop session (KDE
 // Plasma and GNOME, whose compositors give clients no virtual keyboard of
-// their own). Keys go as keysyms: the compositor finds them on the user's
-// own layout. The session is asked for once, at start: KDE lets an
-// unsandboxed program in at once, GNOME asks the user first; where the
-// portal can remember the answer (version 2 on) a restore token saved in
-// `tokenFile` spares the question next time.
+// their own). Typed characters go as keysyms, which the compositor finds
+// on the layout in use; the paste chord's keys by their key codes. The
+// session is asked for once, at start: KDE lets an unsandboxed program in
+// at once, GNOME asks the user first; where the portal can remember the
+// answer (version 2 on) a restore token saved in `tokenFile` spares the
+// question next time.
 class RemoteDesktopKeyEvents final : public QObject, public KeyEvents {
     Q_OBJECT
 public:
@@ -37,12 +38,16 @@ public:
     bool post(Key key, bool down) override;
     void flush() override;
     qsizetype typeText(const QString& text) override;
-    // Against the layout the compositor told our own connection of: it
-    // presses a keysym only where that layout has a key for it.
+    // Against the layout in use where the desktop tells it, else any layout
+    // the compositor told our own connection of: it presses a keysym only
+    // where that layout has a key for it.
     bool canType(const QString& text) override;
     // Whether the XKB keymap has a key for every keysym that types `text`;
     // true for an empty or unreadable keymap (nothing to tell by).
     static bool keymapTypes(const QByteArray& keymap, const QString& text);
+    // The same for one XKB layout (and variant); true for one this machine
+    // does not know.
+    static bool layoutTypes(const QString& layout, const QString& variant, const QString& text);
     QCoro::Task<bool> delivered() override;
     bool typesInsteadOfPasting() override { return typeInstead_ && typeInstead_(); }
     // Set where the desktop has no clipboard a paste could come from, or
@@ -67,16 +72,25 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    // A key by its keysym, or by its evdev key code.
+    struct Press {
+        quint32 key = 0;
+        bool down = false;
+        bool byCode = false;
+        bool operator==(const Press&) const = default;
+        friend size_t qHash(const Press& p, size_t seed = 0) { return qHashMulti(seed, p.key, p.down, p.byCode); }
+    };
+
     void setState(State state);
-    void sendKeysym(quint32 keysym, bool down);
+    void send(Press press);
     void sendNext();
     void selectDevices(uint version);
     void startSession();
 
     QString tokenFile_;
     QString session_;
-    QSet<quint32> held_;
-    QList<QPair<quint32, bool>> queue_; // keys not sent yet
+    QSet<Press> held_;   // keys down, as their releases
+    QList<Press> queue_; // keys not sent yet
     bool inFlight_ = false;
     quint64 answered_ = 0; // calls answered, or given up on
     int refused_ = 0;      // calls refused since the last delivered()

@@ -45,19 +45,6 @@ quint32 nowMs()
     return quint32(clock.elapsed());
 }
 
-// The layout the user's keyboard has, as the session tells it.
-xkb_rule_names userLayout()
-{
-    static const QByteArray layout = qEnvironmentVariable("XKB_DEFAULT_LAYOUT", QStringLiteral("us")).toUtf8();
-    static const QByteArray variant = qEnvironmentVariable("XKB_DEFAULT_VARIANT").toUtf8();
-    xkb_rule_names names {};
-    names.rules = "evdev";
-    names.model = "pc105";
-    names.layout = layout.constData();
-    names.variant = variant.isEmpty() ? nullptr : variant.constData();
-    return names;
-}
-
 } // namespace
 
 WaylandKeyEvents::WaylandKeyEvents(WaylandConnection* connection)
@@ -89,17 +76,40 @@ bool WaylandKeyEvents::ensureKeyboard()
     if (failed_ || !connection_ || !connection_->virtualKeyboards() || !connection_->seat())
         return false;
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    const xkb_rule_names names = userLayout();
+    // The layout the user's keyboard has, as the session tells it.
+    const QByteArray layout = qEnvironmentVariable("XKB_DEFAULT_LAYOUT", QStringLiteral("us")).toUtf8();
+    const QByteArray variant = qEnvironmentVariable("XKB_DEFAULT_VARIANT").toUtf8();
+    const xkb_rule_names names {"evdev", "pc105", layout.constData(), variant.isEmpty() ? nullptr : variant.constData(),
+                                nullptr};
     keymap_ = context_ ? xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
     if (!keymap_) {
         failed_ = true;
         return false;
     }
-    state_ = xkb_state_new(keymap_);
     char* text = xkb_keymap_get_as_string(keymap_, XKB_KEYMAP_FORMAT_TEXT_V1);
     baseKeymap_ = QByteArray(text);
     std::free(text);
     indexKeymap();
+    // The paste chords' keys stay on the keyboard: a layout of another
+    // script (one with no "v") gets spare keys for them.
+    QList<quint32> missing;
+    for (const KeyEvents::Key key : {Key::Control, Key::Shift, Key::V, Key::Return, Key::Insert, Key::Y}) {
+        if (!places_.contains(keysymOf(key)))
+            missing.append(keysymOf(key));
+    }
+    if (!missing.isEmpty()) {
+        QList<quint32> codes;
+        const QByteArray withChords = keymapWithSpareKeys(keymap_, missing, &codes);
+        xkb_keymap* whole = xkb_keymap_new_from_string(context_, withChords.constData(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                       XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (whole) {
+            xkb_keymap_unref(keymap_);
+            keymap_ = whole;
+            baseKeymap_ = withChords;
+            indexKeymap();
+        }
+    }
+    state_ = xkb_state_new(keymap_);
     keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(connection_->virtualKeyboards(),
                                                                         connection_->seat());
     if (!sendKeymap(baseKeymap_)) {

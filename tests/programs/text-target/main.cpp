@@ -5,8 +5,12 @@
 //   vocelle_text_target [--multi] [--text TEXT] [--placeholder TEXT] [--password]
 //                       [--copy TEXT]   (puts TEXT on the clipboard; on
 //                                        Wayland once the window is active)
+//                       [--with-image]  (a small PNG picture beside the
+//                                        copied text)
 //                       [--report-clipboard] (prints "clipboard <json string>"
-//                                        whenever the clipboard's text changes)
+//                                        whenever the clipboard's text changes,
+//                                        then "clipboard-image <SHA-1>" of its
+//                                        PNG picture, "" without one)
 //                       [--quick]       (a Qt Quick TextArea, caret at the end)
 //                       [--chat]        (a chat's message field: Return sends
 //                                        what is written, printed as "sent
@@ -16,6 +20,10 @@
 //                                        pressed in the field, its modifiers
 //                                        first: "key Shift+Meta+Esc")
 #include <QApplication>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QMimeData>
 #include <QClipboard>
 #include <QFile>
 #include <QJsonArray>
@@ -59,6 +67,17 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// The picture --with-image copies: 16 × 8 dark cyan, as PNG.
+static QByteArray picture()
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    return png.data();
+}
 
 class ChatField final : public QTextEdit {
 protected:
@@ -157,6 +176,8 @@ int main(int argc, char** argv)
         QByteArray png;
         if (QFile image(option(QStringLiteral("--copy-png"))); image.open(QIODevice::ReadOnly))
             png = image.readAll();
+        else if (args.contains(QStringLiteral("--with-image")))
+            png = picture();
         const auto copy = [copied, png, done = std::make_shared<bool>(false)] {
             if (!*done) {
                 auto* data = new QMimeData;
@@ -184,6 +205,8 @@ int main(int argc, char** argv)
             say("clipboard "
                 + QJsonDocument(QJsonArray {QApplication::clipboard()->text(), QString::fromLatin1(png.toBase64())})
                       .toJson(QJsonDocument::Compact));
+            say("clipboard-image "
+                + (png.isEmpty() ? QByteArray() : QCryptographicHash::hash(png, QCryptographicHash::Sha1).toHex()));
         });
     }
 
