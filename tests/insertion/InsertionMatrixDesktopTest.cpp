@@ -253,7 +253,7 @@ UsersClipboard x11Clipboard()
                                                                    {"image/png", usersImage()}}));
             },
             [] {
-                const QList<Clipboard::Item> items = QCoro::waitFor(Desktop::clipboard().snapshot());
+                const QList<Clipboard::Item> items = QCoro::waitFor(Desktop::clipboard().snapshot()).value_or(QList<Clipboard::Item> {});
                 std::optional<QString> text;
                 std::optional<QByteArray> image;
                 for (const auto& [type, data] : items.value(0)) {

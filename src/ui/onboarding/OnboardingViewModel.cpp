@@ -57,8 +57,10 @@ void OnboardingViewModel::setSession(DictationModel* session)
     if (session_)
         disconnect(session_, nullptr, this, nullptr);
     session_ = session;
-    if (session_)
+    if (session_) {
         connect(session_, &DictationModel::configChanged, this, &OnboardingViewModel::shortcutsChanged);
+        connect(session_, &DictationModel::hotKeyConflictChanged, this, &OnboardingViewModel::shortcutsChanged);
+    }
     readGrants();
     Q_EMIT sessionChanged();
     Q_EMIT shortcutsChanged();
@@ -157,8 +159,12 @@ OnboardingViewModel::KeyTips OnboardingViewModel::currentTips() const
 {
     if (!session_)
         return {};
-    return keyTips(routeShown_.value_or(HotKeyCommand::currentRoute()), dictateShortcut(), askShortcut(),
-                   HotKeyFormat::string(HotKeyCommand::cancelKeyCode, HotKeyCommand::cancelModifiers));
+    KeyTips tips = keyTips(routeShown_.value_or(HotKeyCommand::currentRoute()), dictateShortcut(), askShortcut(),
+                           HotKeyFormat::string(HotKeyCommand::cancelKeyCode, HotKeyCommand::cancelModifiers));
+    // Another program holds the keys: pressing them would do nothing here.
+    if (session_->hotKeyConflict())
+        tips.dictate = dictateShortcut() + tr(" is in use by another app — set a new shortcut in Settings → General.");
+    return tips;
 }
 
 void OnboardingViewModel::showKeysAs(HotKeyCommand::KeyRoute route)

@@ -350,6 +350,25 @@ TEST_F(OnboardingFlow, ReadingStepChangesTheLookAtOnce)
 // read on: Escape is Vocelle's to hold only on X11; where the desktop's key
 // bindings run the shortcuts, they first have to be added; the keys are
 // named in the desktop's words.
+TEST_F(OnboardingFlow, ATakenShortcutIsNotOfferedOnTheLastStep)
+{
+    writeDataFile("config.json", "{}");
+    fakes->hotKeys->taken.insert({49, 768});
+    model = std::make_unique<DictationModel>(fakes->services());
+    flow = std::make_unique<OnboardingViewModel>();
+    flow->setSession(model.get());
+    drainEvents();
+    ASSERT_TRUE(model->hotKeyConflict());
+    EXPECT_EQ(flow->dictateTip(),
+              QString::fromUtf8("Shift+Super+Space is in use by another app \u2014 set a new shortcut in Settings "
+                                "\u2192 General."));
+
+    QSignalSpy told(flow.get(), &OnboardingViewModel::shortcutsChanged);
+    model->setHotKey(49, 4352);
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(flow->dictateTip(), "Press " + flow->dictateShortcut() + " in any app to dictate.");
+}
+
 TEST(OnboardingKeyTips, SayWhatTheUserCanPressOnEachDesktop)
 {
     using Route = HotKeyCommand::KeyRoute;
