@@ -133,6 +133,20 @@ void startAgainExpectingHandOver(const QProcessEnvironment& env)
     EXPECT_EQ(again.exitCode(), 0) << again.readAll().toStdString();
 }
 
+// A session bus of the test's own (no other test's Vocelle on it): its
+// address, empty when dbus-daemon did not start or named none.
+QByteArray startOwnBus(QProcess& daemon)
+{
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    if (!daemon.waitForStarted(5000))
+        return {};
+    QByteArray address;
+    while (!address.contains('\n') && daemon.waitForReadyRead(10000))
+        address += daemon.readAllStandardOutput();
+    return address.trimmed();
+}
+
 } // namespace
 
 TEST(AppLaunch, ShowsWindowQuitsOnSigtermAndRunsOnce)
@@ -442,11 +456,16 @@ TEST(AppCommandLine, AnswersRefusesAndNeedsADisplay)
         {"a shortcut, no display", launcher, {"--hotkey", "press"}, Graphics::none, 1, "", "needs a graphical session"},
         {"application, no display", application, {}, Graphics::none, 1, "", "needs a graphical session"},
     };
+    // On a bus of its own: another test's Vocelle would take the shortcut.
+    QProcess busDaemon;
+    const QByteArray address = startOwnBus(busDaemon);
+    ASSERT_FALSE(address.isEmpty()) << "no bus of the test's own (is dbus-daemon installed?)";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         QProcessEnvironment env = appEnvironment(home.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
         if (c.display == Graphics::offscreen) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         } else {
@@ -491,6 +510,7 @@ TEST(AppCommandLine, AnswersRefusesAndNeedsADisplay)
         }
         EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".vocelle"))));
     }
+    stopProcess(busDaemon, 5000);
 }
 
 // Without a session bus the application runs, and says once, on the
@@ -504,14 +524,8 @@ TEST(AppCommandLine, SaysWhatIsOffWithoutASessionBus)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcess busDaemon;
-    busDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-    ASSERT_TRUE(busDaemon.waitForStarted(5000)) << "dbus-daemon is not installed";
-    QByteArray address;
-    while (!address.contains('\n') && busDaemon.waitForReadyRead(10000))
-        address += busDaemon.readAllStandardOutput();
-    address = address.trimmed();
-    ASSERT_FALSE(address.isEmpty()) << "the bus daemon named no address";
+    const QByteArray address = startOwnBus(busDaemon);
+    ASSERT_FALSE(address.isEmpty()) << "no bus of the test's own (is dbus-daemon installed?)";
     QProcessEnvironment env = appEnvironment(home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));

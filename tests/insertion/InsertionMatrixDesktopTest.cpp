@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
+#include "platform/KWinPortalPaste.h"
 #include "platform/KWinSession.h"
 #include "platform/X11Connection.h"
 #include "platform/X11SelectionOwner.h"
@@ -382,30 +383,18 @@ TEST(InsertionMatrix, DISABLED_KWin)
     KWinSession kwin(true, true);
     QString why;
     ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-    LauncherEntry entry;
-    QList<QPair<QString, QString>> clientEnvironment = kwin.clientEnvironment();
-    ASSERT_TRUE(entry.addTo(&clientEnvironment));
-    ScopedEnvironment environment(clientEnvironment);
-    PortalSession portal;
-    ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment, DesktopPortal::remoteDesktopInterface(), &why))
-        << why.toStdString();
-    ASSERT_TRUE(portal.authorizeRemoteDesktop({QString(), QStringLiteral(VOCELLE_APP_ID)}, &why)) << why.toStdString();
-    ClipboardReader manager(clientEnvironment);
-    RemoteDesktopKeyEvents keys {QString()};
-    keys.start();
-    ASSERT_TRUE(spinUntil([&] { return keys.state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
-    ASSERT_TRUE(keys.available()) << portal.log().toStdString();
-    WaylandPaste paste(kwin.display());
-    ASSERT_TRUE(paste.windows.followKWin());
-    ASSERT_TRUE(paste.clipboard.available());
+    KWinPortalPaste paste;
+    ASSERT_TRUE(paste.start(kwin, &why)) << why.toStdString();
+    ClipboardReader manager(paste.clientEnvironment);
+    ASSERT_TRUE(paste.paste->clipboard.available());
     table("KWin 5.27 (Wayland)", targets({kXfceTerminal}),
           [&](DesktopTarget& w) {
               return spinUntil([&] {
-                  const std::optional<RunningApp> app = paste.windows.frontmostApp();
+                  const std::optional<RunningApp> app = paste.frontmostApp();
                   return app && app->pid == w.pid();
               }, desktopPatienceMs);
           },
-          [&] { return paste.windows.frontmostApp(); }, paste.services(&keys));
+          [&] { return paste.frontmostApp(); }, paste.services());
 }
 
 // The layout tables: a line and two lines into the desktop's programs, on
@@ -461,27 +450,16 @@ TEST(InsertionMatrix, DISABLED_LayoutsKWin)
         kwin.setLayouts(layout.layouts, layout.current);
         QString why;
         ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-        LauncherEntry entry;
-        QList<QPair<QString, QString>> clientEnvironment = kwin.clientEnvironment();
-        ASSERT_TRUE(entry.addTo(&clientEnvironment));
-        ScopedEnvironment environment(clientEnvironment);
-        PortalSession portal;
-        ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment, DesktopPortal::remoteDesktopInterface(), &why))
-            << why.toStdString();
-        ASSERT_TRUE(portal.authorizeRemoteDesktop({QString(), QStringLiteral(VOCELLE_APP_ID)}, &why)) << why.toStdString();
-        RemoteDesktopKeyEvents keys {QString()};
-        keys.start();
-        ASSERT_TRUE(spinUntil([&] { return keys.state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
-        ASSERT_TRUE(keys.available()) << portal.log().toStdString();
-        WaylandPaste paste(kwin.display());
-        ASSERT_TRUE(paste.windows.followKWin());
+        KWinPortalPaste paste;
+        ASSERT_TRUE(paste.start(kwin, &why)) << why.toStdString();
         layoutTable("KWin 5.27 (Wayland)", layout, layoutTargets(kXfceTerminal),
                     [&](DesktopTarget& w) {
                         return spinUntil([&] {
-                            const std::optional<RunningApp> app = paste.windows.frontmostApp();
+                            const std::optional<RunningApp> app = paste.frontmostApp();
                             return app && app->pid == w.pid();
                         }, desktopPatienceMs);
                     },
-                    [&] { return paste.windows.frontmostApp(); }, paste.services(&keys), waylandClipboard(clientEnvironment));
+                    [&] { return paste.frontmostApp(); }, paste.services(),
+                    waylandClipboard(paste.clientEnvironment));
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/AtspiAccessibility.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
+#include "platform/KWinPortalPaste.h"
 #include "platform/KWinSession.h"
 #include "platform/PortalSession.h"
 #include "platform/SwaySession.h"
@@ -498,20 +499,8 @@ TEST(KWinClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
     KWinSession kwin(true);
     QString why;
     ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-    LauncherEntry entry;
-    QList<QPair<QString, QString>> clientEnvironment = kwin.clientEnvironment();
-    ASSERT_TRUE(entry.addTo(&clientEnvironment));
-    ScopedEnvironment environment(clientEnvironment);
-    PortalSession portal;
-    ASSERT_TRUE(portal.start(PortalSession::Backend::Kde, clientEnvironment, DesktopPortal::remoteDesktopInterface(), &why))
-        << why.toStdString();
-    ASSERT_TRUE(portal.authorizeRemoteDesktop({QString(), QStringLiteral(VOCELLE_APP_ID)}, &why)) << why.toStdString();
-    RemoteDesktopKeyEvents keys {QString()};
-    keys.start();
-    ASSERT_TRUE(spinUntil([&] { return keys.state() != RemoteDesktopKeyEvents::State::Starting; }, desktopPatienceMs));
-    ASSERT_TRUE(keys.available()) << portal.log().toStdString();
-    WaylandPaste paste(kwin.display());
-    ASSERT_TRUE(paste.windows.followKWin());
+    KWinPortalPaste paste;
+    ASSERT_TRUE(paste.start(kwin, &why)) << why.toStdString();
     const QList<FetchingTarget> targets {
         chromiumOffTheBus(),
         {"a GTK window off the accessibility bus",
@@ -520,8 +509,7 @@ TEST(KWinClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
              return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")});
          }},
     };
-    expectTheUsersCopyBack(kwin.display(), targets, [&] { return paste.windows.frontmostApp(); },
-                           paste.services(&keys));
+    expectTheUsersCopyBack(kwin.display(), targets, [&] { return paste.frontmostApp(); }, paste.services());
 }
 
 class KWinPlatform : public ::testing::Test {
