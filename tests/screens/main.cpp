@@ -27,6 +27,7 @@
 #include "vocabulary/Vocabulary.h"
 #include "ui/theme/BundledFonts.h"
 #include "shell/InstalledUpdate.h"
+#include "app/AppDelegate.h"
 #include "ui/DictationModelSingleton.h"
 #include "ui/OpenFailuresSingleton.h"
 #include "ui/settings/Legal.h"
@@ -1456,6 +1457,13 @@ int main(int argc, char** argv)
             InstalledUpdate::setRunning(nullptr);
         }
         theme->setTheme(AppTheme::ebonDark);
+        // Restart asked for while a dictation is under way: it waits.
+        InstalledUpdate::setRunning(&watch);
+        AppDelegate::setRestartGate([](const std::function<void()>&) { return true; });
+        AppDelegate::restart();
+        ok = render(QmlModule::mainWindow(), QStringLiteral("settings-about-restart-waiting"), out, int(Tab::about), 900)
+            && ok;
+        InstalledUpdate::setRunning(nullptr);
         session.shell->feedProblem = ReleaseFeedAnswer::Problem::offline;
         model.checkForUpdatesNow();
         QCoreApplication::processEvents();
