@@ -79,6 +79,13 @@ struct CoreKeymap {
     }
 };
 
+// The group in use as the core map holds it: the first two groups, two
+// levels each; a later one reads as the first.
+int coreGroup(const XkbStateRec& state)
+{
+    return state.group < 2 ? state.group : 0;
+}
+
 struct Press {
     KeyCode code = 0;
     bool shift = false;
@@ -94,7 +101,7 @@ KeyCode XTestKeyEvents::chordKey(Display* dpy, KeySym sym)
         return 0;
     XkbStateRec state {};
     XkbGetState(dpy, XkbUseCoreKbd, &state);
-    const int group = state.group < 2 ? state.group : 0;
+    const int group = coreGroup(state);
     for (int code = map.minCode; code <= map.maxCode; ++code) {
         if (map.at(code, 2 * group) == sym)
             return KeyCode(code);
@@ -126,8 +133,7 @@ qsizetype XTestKeyEvents::typeText(const QString& text)
         return 0;
     XkbStateRec state {};
     XkbGetState(dpy, XkbUseCoreKbd, &state);
-    // The core map holds the first two groups: two levels each.
-    const int group = state.group < 2 ? state.group : 0;
+    const int group = coreGroup(state);
     const bool capsLock = state.locked_mods & LockMask;
     const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L);
 

@@ -133,6 +133,14 @@ void startAgainExpectingHandOver(const QProcessEnvironment& env)
     EXPECT_EQ(again.exitCode(), 0) << again.readAll().toStdString();
 }
 
+// Writes the settings a returning user's home holds.
+bool writeConfig(const QTemporaryDir& home, const QByteArray& json)
+{
+    QFile config(home.filePath(QStringLiteral(".vocelle/config.json")));
+    return QDir(home.path()).mkpath(QStringLiteral(".vocelle")) && config.open(QIODevice::WriteOnly)
+        && config.write(json) == json.size();
+}
+
 // A session bus of the test's own (no other test's Vocelle on it): its
 // address, empty when dbus-daemon did not start or named none.
 QByteArray startOwnBus(QProcess& daemon)
@@ -186,11 +194,7 @@ TEST(AppLaunch, WithoutATrayStartingAgainBringsTheClosedWindowBack)
     WindowManager wm;
     ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
     QTemporaryDir home;
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".vocelle")));
-    QFile config(home.filePath(QStringLiteral(".vocelle/config.json")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"onboarded": true, "checkForUpdates": false})");
-    config.close();
+    ASSERT_TRUE(writeConfig(home, R"({"onboarded": true, "checkForUpdates": false})"));
     const QProcessEnvironment env = appEnvironment(home.path());
     QProcess app;
     startApp(app, env, false);
@@ -224,11 +228,7 @@ TEST(AppLaunch, AnUnfinishedSetupComesBackWhenStartedAgain)
     WindowManager wm;
     ASSERT_TRUE(WindowManager::present()) << "openbox did not come up";
     QTemporaryDir home;
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".vocelle")));
-    QFile config(home.filePath(QStringLiteral(".vocelle/config.json")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"checkForUpdates": false})");
-    config.close();
+    ASSERT_TRUE(writeConfig(home, R"({"checkForUpdates": false})"));
     const QProcessEnvironment env = appEnvironment(home.path());
     QProcess app;
     startApp(app, env, false);

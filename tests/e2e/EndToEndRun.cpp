@@ -6,10 +6,13 @@
 #include "speech/ModelCatalog.h"
 #include "speech/ModelDownloader.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
@@ -446,4 +449,14 @@ bool EndToEndRun::hotKeyCommand(const QString& action, QString* said)
             + (ended ? QStringLiteral("(exit status %1)").arg(p.exitCode()) : QStringLiteral("(still running after 10 s)"));
     }
     return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool EndToEndRun::keepOneDictation() const
+{
+    const QDir data(home() + QStringLiteral("/.vocelle"));
+    QFile history(data.filePath(QStringLiteral("history.json")));
+    const QByteArray json = QJsonDocument(QJsonArray {QJsonObject {{"id", "h1"},
+        {"at", double(QDateTime::currentMSecsSinceEpoch())}, {"raw", "book the train"}, {"text", "Book the train."},
+        {"words", 3}, {"speakMs", 1200.0}, {"procMs", 300.0}, {"activeMs", 1000.0}, {"app", "editor"}}}).toJson();
+    return QDir().mkpath(data.path()) && history.open(QIODevice::WriteOnly) && history.write(json) == json.size();
 }

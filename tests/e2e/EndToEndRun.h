@@ -80,6 +80,9 @@ public:
     qint64 nowMs() const { return clock_.elapsed(); }
 
     QString home() const { return home_.path(); }
+    // One dictation in the home's history, written before start(): Stats
+    // then shows its figures and the typing speed. False when not written.
+    bool keepOneDictation() const;
     qint64 pid() const { return app_.processId(); }
     QJsonArray history() const;
     // The history once it holds `entries` entries: Vocelle writes the file a

@@ -255,15 +255,7 @@ TEST_F(ScreenReaderDesktop, OrcaReadsTheLineToTypeAndTheTypingSpeedAsItChanges)
     setup.waitUntilIdle = false;
     setup.settings = QJsonObject {{"typingWpm", 40}};
     EndToEndRun run(setup);
-    // A dictation, so Stats shows its figures and the typing speed.
-    const QDir data(run.home() + QStringLiteral("/.vocelle"));
-    ASSERT_TRUE(QDir().mkpath(data.path()));
-    QFile history(data.filePath(QStringLiteral("history.json")));
-    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
-    history.write(QJsonDocument(QJsonArray {QJsonObject {{"id", "h1"},
-        {"at", double(QDateTime::currentMSecsSinceEpoch())}, {"raw", "book the train"}, {"text", "Book the train."},
-        {"words", 3}, {"speakMs", 1200.0}, {"procMs", 300.0}, {"activeMs", 1000.0}, {"app", "editor"}}}).toJson());
-    history.close();
+    ASSERT_TRUE(run.keepOneDictation());
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
 

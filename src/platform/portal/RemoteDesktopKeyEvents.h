@@ -78,7 +78,10 @@ private:
         bool down = false;
         bool byCode = false;
         bool operator==(const Press&) const = default;
-        friend size_t qHash(const Press& p, size_t seed = 0) { return qHashMulti(seed, p.key, p.down, p.byCode); }
+        friend size_t qHash(const Press& press, size_t seed = 0)
+        {
+            return qHashMulti(seed, press.key, press.down, press.byCode);
+        }
     };
 
     void setState(State state);

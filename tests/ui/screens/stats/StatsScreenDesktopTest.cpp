@@ -67,15 +67,7 @@ TEST(StatsScreenDesktop, TypingSpeedTakesAValueAndTheArrowKeysAndTellsEachChange
     setup.waitUntilIdle = false;
     setup.settings = QJsonObject {{"typingWpm", 40}};
     EndToEndRun run(setup);
-    // One dictation, so the screen shows its figures and the typing speed.
-    const QDir data(run.home() + QStringLiteral("/.vocelle"));
-    ASSERT_TRUE(QDir().mkpath(data.path()));
-    QFile history(data.filePath("history.json"));
-    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
-    history.write(QJsonDocument(QJsonArray {QJsonObject {{"id", "h1"},
-        {"at", double(QDateTime::currentMSecsSinceEpoch())}, {"raw", "book the train"}, {"text", "Book the train."},
-        {"words", 3}, {"speakMs", 1200.0}, {"procMs", 300.0}, {"activeMs", 1000.0}, {"app", "editor"}}}).toJson());
-    history.close();
+    ASSERT_TRUE(run.keepOneDictation());
     QString why;
     ASSERT_TRUE(run.start(&why)) << why.toStdString();
 
@@ -94,7 +86,7 @@ TEST(StatsScreenDesktop, TypingSpeedTakesAValueAndTheArrowKeysAndTellsEachChange
         return value;
     };
     const auto stored = [&] {
-        QFile config(data.filePath("config.json"));
+        QFile config(run.home() + QStringLiteral("/.vocelle/config.json"));
         return config.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(config.readAll()).object()["typingWpm"].toInt(-1) : -1;
     };
     const auto set = [&](double value) {
