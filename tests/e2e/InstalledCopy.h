@@ -2,10 +2,11 @@
 
 // This build installed in a folder of its own, as a package installs it:
 // the launcher users start, and the application beside it that the launcher
-// starts. upgrade() replaces the application the way the package manager
-// does (the new file under a name of its own, renamed over it), which the
-// running copy offers to restart into. VOCELLE_E2E_APP names another
-// build's launcher to install instead.
+// starts, with ggml's CPU libraries beside it where the build has them as
+// files of their own. upgrade() replaces the application the way the
+// package manager does (the new file under a name of its own, renamed over
+// it), which the running copy offers to restart into. VOCELLE_E2E_APP names
+// another build's launcher to install instead.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,12 @@ public:
             if (ok_ && ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
                 ok_ = QFile::copy(from, to);
         }
+        for (const QFileInfo& variant : cpuVariants()) {
+            const QString to = dir_.filePath(QStringLiteral("app/") + variant.fileName());
+            if (ok_ && ::symlink(QFile::encodeName(variant.absoluteFilePath()).constData(),
+                                 QFile::encodeName(to).constData()) != 0)
+                ok_ = false;
+        }
     }
 
     bool ok() const { return ok_; }
@@ -37,6 +44,17 @@ public:
     }
     // The application the build's launcher starts.
     static QString builtApp() { return QFileInfo(builtLauncher()).absolutePath() + QStringLiteral("/app/vocelle"); }
+
+    // The CPU libraries the program loads at start: in a build folder's
+    // cpu-variants, or beside an installed program.
+    static QFileInfoList cpuVariants()
+    {
+        const QStringList pattern {QStringLiteral("libggml-cpu-*.so")};
+        const QString build = QFileInfo(builtLauncher()).absolutePath() + QStringLiteral("/cpu-variants");
+        const QFileInfoList built = QDir(build).entryInfoList(pattern, QDir::Files);
+        return built.isEmpty() ? QDir(QFileInfo(builtApp()).absolutePath()).entryInfoList(pattern, QDir::Files)
+                               : built;
+    }
 
     // The upgrade; the new file's inode, 0 when it failed.
     ino_t upgrade() const
