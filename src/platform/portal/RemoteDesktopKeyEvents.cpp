@@ -381,3 +381,12 @@ bool RemoteDesktopKeyEvents::canType(const QString& text)
         wayland->roundtrip();
     return keymapTypes(wayland->keymap(), text);
 }
+
+bool RemoteDesktopKeyEvents::layoutHasKey(Key key)
+{
+    switch (key) {
+    case Key::V: return canType(QStringLiteral("v"));
+    case Key::Y: return canType(QStringLiteral("y"));
+    default: return true;
+    }
+}

@@ -42,6 +42,9 @@ public:
     // the compositor told our own connection of: it presses a keysym only
     // where that layout has a key for it.
     bool canType(const QString& text) override;
+    // The same for a chord's letter: its key code lands on that layout's
+    // letter, which Emacs takes for no Ctrl+Y.
+    bool layoutHasKey(Key key) override;
     // Whether the XKB keymap has a key for every keysym that types `text`;
     // true for an empty or unreadable keymap (nothing to tell by).
     static bool keymapTypes(const QByteArray& keymap, const QString& text);
