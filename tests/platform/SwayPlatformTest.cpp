@@ -523,29 +523,47 @@ TEST(KWinClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
     expectTheUsersCopyBack(kwin.display(), targets, [&] { return paste.frontmostApp(); }, paste.services());
 }
 
-// KWin with Russian in use among us and Russian: the chord's keys go by
-// their key codes through the portal, which would reach Emacs as Ctrl with
-// a Cyrillic letter; it yanks the text all the same.
-TEST(KWinLayoutPaste, EmacsYanksWithRussianInUse)
+// KWin with Russian in use among us and Russian, or Hebrew alone: the
+// chord's keys go by their key codes through the portal, which would reach
+// Emacs as Ctrl with a Cyrillic or Hebrew letter, and GTK as no Ctrl+V where
+// no layout has a V; both take the paste all the same.
+TEST(KWinLayoutPaste, EmacsAndGtkTakeThePasteWithoutLatinLetters)
 {
     REQUIRE_DESKTOP();
-    KWinSession kwin(true, true);
-    kwin.setLayouts({QStringLiteral("us"), QStringLiteral("ru")}, 1);
-    QString why;
-    ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
-    KWinPortalPaste paste;
-    ASSERT_TRUE(paste.start(kwin, &why)) << why.toStdString();
-    DesktopTarget emacs;
-    ASSERT_TRUE(emacs.startEmacs(true));
-    std::optional<RunningApp> front;
-    ASSERT_TRUE(spinUntil([&] { return (front = paste.frontmostApp()) && front->pid == emacs.pid(); }, desktopPatienceMs));
-    spinFor(500);
+    const struct {
+        QStringList layouts;
+        int current;
+    } layouts[] = {{{QStringLiteral("us"), QStringLiteral("ru")}, 1}, {{QStringLiteral("il")}, 0}};
+    const QList<QPair<const char*, std::function<bool(DesktopTarget&)>>> targets {
+        {"Emacs", [](DesktopTarget& t) { return t.startEmacs(true); }},
+        {"GTK", [](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }},
+    };
     const QString line = QStringLiteral("Hello world, this is a test.");
-    const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, paste.services()));
-    EXPECT_EQ(out.result, Paster::Result::unconfirmed) << Paster::describe(out.result).toStdString();
-    EXPECT_TRUE(emacs.waitForText(line)) << emacs.text().toStdString();
-    spinFor(500);
-    EXPECT_EQ(emacs.text(), line);
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.layouts.join(QLatin1Char(',')).toStdString());
+        KWinSession kwin(true, true);
+        kwin.setLayouts(layout.layouts, layout.current);
+        QString why;
+        ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+        KWinPortalPaste paste;
+        ASSERT_TRUE(paste.start(kwin, &why)) << why.toStdString();
+        for (const auto& [name, start] : targets) {
+            SCOPED_TRACE(name);
+            DesktopTarget target;
+            ASSERT_TRUE(start(target));
+            std::optional<RunningApp> front;
+            ASSERT_TRUE(spinUntil([&] { return (front = paste.frontmostApp()) && front->pid == target.pid(); },
+                                  desktopPatienceMs));
+            spinFor(500);
+            const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, paste.services()));
+            // Pasted by the keys, not spliced in by the accessibility bus.
+            EXPECT_TRUE(out.result == Paster::Result::confirmed || out.result == Paster::Result::unconfirmed)
+                << Paster::describe(out.result).toStdString();
+            EXPECT_TRUE(target.waitForText(line)) << target.text().toStdString();
+            spinFor(500);
+            EXPECT_EQ(target.text(), line);
+        }
+    }
 }
 
 class KWinPlatform : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -18,6 +19,8 @@
 // at once, GNOME asks the user first; where the portal can remember the
 // answer (version 2 on) a restore token saved in `tokenFile` spares the
 // question next time.
+class WaylandConnection;
+
 class RemoteDesktopKeyEvents final : public QObject, public KeyEvents {
     Q_OBJECT
 public:
@@ -42,6 +45,8 @@ public:
     // the compositor told our own connection of: it presses a keysym only
     // where that layout has a key for it.
     bool canType(const QString& text) override;
+    // The connection whose keymap tells the layouts (the shared one unless set).
+    void setKeymapFrom(WaylandConnection* connection);
     // The same for a chord's letter: its key code lands on that layout's
     // letter, which Emacs takes for no Ctrl+Y.
     bool layoutHasKey(Key key) override;
@@ -101,5 +106,6 @@ private:
     quint64 answered_ = 0; // calls answered, or given up on
     int refused_ = 0;      // calls refused since the last delivered()
     std::function<bool()> typeInstead_;
+    QPointer<WaylandConnection> keymapFrom_;
     State state_ = State::Idle;
 };
