@@ -740,7 +740,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // Where the layout in use has no key for the chord's letter (one of
     // another script), Shift+Insert, at the same place on every layout:
     // Emacs takes Ctrl with that layout's letter for no Ctrl+Y, Chromium
-    // takes Ctrl with a borrowed key for no Ctrl+V.
+    // Ctrl with a borrowed key for no Ctrl+V, and GTK and Qt, where no
+    // layout has a V, Ctrl at its place for none either.
     const bool letterOffLayout
         = (chord == Chord::controlV || chord == Chord::controlY) && !s.keys->layoutHasKey(keyOf(chord));
     if (letterOffLayout)

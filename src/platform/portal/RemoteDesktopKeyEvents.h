@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class WaylandConnection;
+
 // Key events through the desktop portal's remote desktop session (KDE
 // Plasma and GNOME, whose compositors give clients no virtual keyboard of
 // their own). Typed characters go as keysyms, which the compositor finds
@@ -19,8 +21,6 @@
 // at once, GNOME asks the user first; where the portal can remember the
 // answer (version 2 on) a restore token saved in `tokenFile` spares the
 // question next time.
-class WaylandConnection;
-
 class RemoteDesktopKeyEvents final : public QObject, public KeyEvents {
     Q_OBJECT
 public:
