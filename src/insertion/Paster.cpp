@@ -737,6 +737,15 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // character and paste nothing.
     if (chord == Chord::controlV && knownOnlyAsTerminal(s, into))
         chord = Chord::shiftInsert;
+    // Where the layout in use has no key for the chord's letter (one of
+    // another script), Shift+Insert, at the same place on every layout:
+    // Emacs takes Ctrl with that layout's letter for no Ctrl+Y, Chromium
+    // Ctrl with a borrowed key for no Ctrl+V, and GTK and Qt, where no
+    // layout has a V, Ctrl at its place for none either.
+    const bool letterOffLayout
+        = (chord == Chord::controlV || chord == Chord::controlY) && !s.keys->layoutHasKey(keyOf(chord));
+    if (letterOffLayout)
+        chord = Chord::shiftInsert;
     // What could not be read is not put back (nor taken for nothing).
     QCoro::Task<std::optional<QList<Clipboard::Item>>> reading = snapshot(clipboard);
     std::optional<QList<Clipboard::Item>> saved;
@@ -759,7 +768,7 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     const bool axAllowed = !into || (!remote && !terminal);
     // A terminal known only by what it runs or by its role pastes with
     // the terminals' chord as well.
-    if (terminal && chord == Chord::controlV)
+    if (terminal && (chord == Chord::controlV || letterOffLayout))
         chord = Chord::controlShiftV;
     // No line of a text goes into a terminal, pasted or typed: a shell
     // without bracketed paste runs each line as it arrives. The text waits

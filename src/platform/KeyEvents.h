@@ -50,6 +50,16 @@ public:
         return true;
     }
 
+    // Whether the keyboard layout in use has a key of its own for a chord's
+    // letter (V, Y); false where the letter would go on a borrowed key or
+    // only by its place, which not every program takes for the chord. True
+    // where that cannot be told.
+    virtual bool layoutHasKey(Key key)
+    {
+        Q_UNUSED(key);
+        return true;
+    }
+
     // Whether every key posted so far has reached the desktop, once it has
     // answered for them (where posting is asynchronous, this waits for the
     // keys still on their way); false when it refused any of them.

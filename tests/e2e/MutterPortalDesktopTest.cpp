@@ -1240,8 +1240,8 @@ TEST_F(MutterPortalPaste, NoPasteChordWhereItWouldNotPaste)
 }
 
 // A Russian layout in use, among us and ru as GNOME applies them: the paste
-// chord goes by its keys' places, which toolkits take for Ctrl+V in any
-// layout, and lands at once; text is typed only where the layout in use has
+// lands at once, in Emacs too (whose Ctrl+Y by its key's place would be Ctrl
+// with a Cyrillic letter); text is typed only where the layout in use has
 // keys for all of it (mutter drops any other key), else left whole.
 class MutterRussianLayoutPaste : public MutterPortalPaste {
 protected:
@@ -1255,11 +1255,13 @@ TEST_F(MutterRussianLayoutPaste, ChordByPlaceTypedTextByTheLayoutInUse)
     const QString confirmed = QStringLiteral("pasted, confirmed (how=system-events");
     const auto gtk = [](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); };
     const auto qt = [](DesktopTarget& t) { return t.startTextField(); };
+    const auto emacs = [](DesktopTarget& t) { return t.startEmacs(true); };
     pasteEach({
         {"GTK entry off the bus", offTheBus, latin, QString(), QStringLiteral("fallback (how=clipboard-only"),
          QStringLiteral("the keyboard layout lacks some of its characters")},
         {"GTK entry", gtk, latin, latin, confirmed},
         {"Qt line edit", qt, latin, latin, confirmed},
+        {"Emacs with a shell", emacs, latin, latin, QStringLiteral("pasted, unconfirmed (how=system-events, app=emacs-gtk")},
         {"GTK entry off the bus", offTheBus, cyrillic, cyrillic, QStringLiteral("typed, unconfirmed")},
     });
 }

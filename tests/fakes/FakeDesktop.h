@@ -89,6 +89,10 @@ public:
         return std::none_of(notOnKeys.cbegin(), notOnKeys.cend(), [&text](QChar c) { return text.contains(c); });
     }
 
+    // Chord letters the layout in use has no key for.
+    QSet<Key> offLayout;
+    bool layoutHasKey(Key key) override { return !offLayout.contains(key); }
+
     // The events as text, e.g. "+Control +V -V -Control".
     QString trace() const;
 };

@@ -243,6 +243,20 @@ QString clipboardCell(const std::optional<QString>& text, const std::optional<QB
     return out;
 }
 
+// What a snapshot of the clipboard holds, as a cell.
+QString itemsCell(const std::optional<QList<Clipboard::Item>>& items)
+{
+    std::optional<QString> text;
+    std::optional<QByteArray> image;
+    for (const auto& [type, data] : items.value_or(QList<Clipboard::Item> {}).value(0)) {
+        if (type == QLatin1String("text/plain"))
+            text = QString::fromUtf8(data);
+        if (type == QLatin1String("image/png"))
+            image = data;
+    }
+    return clipboardCell(text, image);
+}
+
 // X11: the copy is another X client's, with a text and a PNG; read back as
 // any program reads it.
 UsersClipboard x11Clipboard()
@@ -253,42 +267,21 @@ UsersClipboard x11Clipboard()
                                                                    {"text/plain;charset=utf-8", kUsersText.toUtf8()},
                                                                    {"image/png", usersImage()}}));
             },
-            [] {
-                const QList<Clipboard::Item> items = QCoro::waitFor(Desktop::clipboard().snapshot()).value_or(QList<Clipboard::Item> {});
-                std::optional<QString> text;
-                std::optional<QByteArray> image;
-                for (const auto& [type, data] : items.value(0)) {
-                    if (type == QLatin1String("text/plain"))
-                        text = QString::fromUtf8(data);
-                    if (type == QLatin1String("image/png"))
-                        image = data;
-                }
-                return clipboardCell(text, image);
-            }};
+            [] { return itemsCell(QCoro::waitFor(Desktop::clipboard().snapshot())); }};
 }
 
-// Wayland with data control: wl-copy and wl-paste (text).
-UsersClipboard waylandClipboard(const QList<QPair<QString, QString>>& environment)
+// Wayland with data control: the copy is another client's, with a text and
+// a PNG; read back by a client of its own on a thread of its own (the
+// content's owner may be this process, which answers only while its event
+// loop turns).
+UsersClipboard waylandUsersClipboard(const QString& display)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [key, value] : environment)
-        env.insert(key, value);
-    return {[env] {
-                QProcess copy;
-                copy.setProcessEnvironment(env);
-                copy.start(QStringLiteral("wl-copy"), {kUsersText});
-                copy.waitForFinished(10000);
-                return std::shared_ptr<void>();
+    return {[display] {
+                return std::shared_ptr<void>(std::make_shared<WaylandCopy>(
+                    display, Clipboard::Item {{QStringLiteral("text/plain"), kUsersText.toUtf8()},
+                                              {QStringLiteral("image/png"), usersImage()}}));
             },
-            [env] {
-                QProcess paste;
-                paste.setProcessEnvironment(env);
-                paste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
-                std::optional<QString> text;
-                if (paste.waitForFinished(10000) && paste.exitCode() == 0)
-                    text = QString::fromUtf8(paste.readAllStandardOutput());
-                return clipboardCell(text, std::nullopt);
-            }};
+            [display] { return itemsCell(::waylandClipboard(display)); }};
 }
 
 const Text kLayoutTexts[] = {
@@ -436,7 +429,7 @@ TEST(InsertionMatrix, DISABLED_LayoutsSway)
         WaylandPaste paste(sway.display());
         layoutTable("sway 1.7", layout, layoutTargets({"foot", [](DesktopTarget& w) { return w.startFoot(); }}),
                     [&](DesktopTarget& w) { return spinUntil([&] { return sway.focusedPid() == w.pid(); }, desktopPatienceMs); },
-                    [&] { return paste.windows.frontmostApp(); }, paste.services(), waylandClipboard(sway.clientEnvironment()));
+                    [&] { return paste.windows.frontmostApp(); }, paste.services(), waylandUsersClipboard(sway.display()));
     }
 }
 
@@ -460,6 +453,6 @@ TEST(InsertionMatrix, DISABLED_LayoutsKWin)
                         }, desktopPatienceMs);
                     },
                     [&] { return paste.frontmostApp(); }, paste.services(),
-                    waylandClipboard(paste.clientEnvironment));
+                    waylandUsersClipboard(kwin.display()));
     }
 }

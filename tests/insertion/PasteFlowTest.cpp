@@ -250,7 +250,9 @@ TEST_F(PasteFlow, TargetRulesMatchLowerCasedIds)
 // Where Ctrl+V does not paste, the chord that does; Shift+Insert pastes
 // the primary selection, which holds the text for the paste and then the
 // user's own selection again. A terminal known only by the pseudo-terminal
-// it runs gets Shift+Insert, which nearly every terminal pastes with.
+// it runs gets Shift+Insert, which nearly every terminal pastes with. Where
+// the layout in use has no key for the chord's letter (Hebrew, Russian),
+// all but the terminals get Shift+Insert, on the same key in every layout.
 TEST_F(PasteFlow, PasteChordFollowsTheApplication)
 {
     struct Case {
@@ -258,6 +260,8 @@ TEST_F(PasteFlow, PasteChordFollowsTheApplication)
         const char* keys;
         const char* selection;
         bool runsTerminal = false;
+        bool noLatinKeys = false;
+        bool terminalRole = false;
     };
     const Case cases[] = {
         {"org.example.editor", "+Control +V -V -Control", ""},
@@ -270,6 +274,11 @@ TEST_F(PasteFlow, PasteChordFollowsTheApplication)
         {"XTerm", "+Shift +Insert -Insert -Shift", "ls -l"},
         {"UXTerm", "+Shift +Insert -Insert -Shift", "ls -l"},
         {"strange", "+Shift +Insert -Insert -Shift", "ls -l", true},
+        {"org.example.editor", "+Shift +Insert -Insert -Shift", "ls -l", false, true},
+        {"emacs-gtk", "+Shift +Insert -Insert -Shift", "ls -l", true, true},
+        {"org.kde.konsole", "+Control +Shift +V -V -Shift -Control", "", false, true},
+        {"XTerm", "+Shift +Insert -Insert -Shift", "ls -l", false, true},
+        {"org.example.ide", "+Control +Shift +V -V -Shift -Control", "", false, true, true},
     };
     for (const Case& c : cases) {
         FakeDesktop desk;
@@ -277,6 +286,10 @@ TEST_F(PasteFlow, PasteChordFollowsTheApplication)
         desk.windows.front = target;
         if (c.runsTerminal)
             desk.windows.terminals.insert(target.pid);
+        if (c.noLatinKeys)
+            desk.keys.offLayout = {KeyEvents::Key::V, KeyEvents::Key::Y};
+        if (c.terminalRole)
+            desk.access.addField(target.pid)->terminal = true;
         desk.clipboard.selection = "what the user selected";
         const auto out = QCoro::waitFor(Paster::paste("ls -l", target, desk.services()));
         EXPECT_EQ(desk.keys.trace(), c.keys) << c.appId;

@@ -28,7 +28,11 @@ struct KWinPortalPaste {
         !portal.authorizeRemoteDesktop(
             {QString(), QStringLiteral(VOCELLE_APP_ID)}, why))
       return false;
+    paste = std::make_unique<WaylandPaste>(kwin.display());
     keys = std::make_unique<RemoteDesktopKeyEvents>(QString());
+    // The layouts as this KWin tells them (the process's shared connection
+    // is to the first compositor it met).
+    keys->setKeymapFrom(&paste->connection);
     keys->start();
     spinUntil(
         [&] {
@@ -39,7 +43,6 @@ struct KWinPortalPaste {
       *why = QStringLiteral("no remote desktop session\n") + portal.log();
       return false;
     }
-    paste = std::make_unique<WaylandPaste>(kwin.display());
     if (!paste->windows.followKWin()) {
       *why = QStringLiteral("KWin's script tells no window in front");
       return false;

@@ -349,25 +349,36 @@ TEST_F(SwayPlatform, PasteLandsOnceInWindowsOffTheBus)
 
 // The user's layout has no Latin letters (Hebrew alone, or Russian first):
 // our keyboard, which carries that layout, has the paste chord's keys all
-// the same, and GTK and Qt take the paste.
+// the same, and GTK, Qt and Chromium (which takes Ctrl with a borrowed key
+// for no Ctrl+V) take the paste.
 TEST_F(SwayPlatform, PasteChordOnALayoutWithoutLatinLetters)
 {
+    static const QString textarea = QStringLiteral(
+        "<!doctype html><html><body><textarea id=f></textarea><script>const f = document.getElementById('f');"
+        "const r = () => console.log('text ' + JSON.stringify([f.value]));"
+        "f.addEventListener('input', r); f.focus(); r();</script></body></html>");
+    const QList<QPair<const char*, std::function<bool(DesktopTarget&)>>> targets {
+        {"GTK", [](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }},
+        {"Qt", [](DesktopTarget& t) { return t.startTextField(); }},
+        {"Chromium", [](DesktopTarget& t) { return t.startChromium(textarea) && t.waitForText(QString()); }},
+    };
     for (const char* layout : {"il", "ru,us"}) {
         SCOPED_TRACE(layout);
         ScopedEnvironment keyboard({{QStringLiteral("XKB_DEFAULT_LAYOUT"), QString::fromLatin1(layout)}});
         WaylandPaste paste(sway.display());
         const QString line = QStringLiteral("Hello world, this is a test.");
-        for (const bool gtk : {true, false}) {
+        for (const auto& [name, start] : targets) {
+            SCOPED_TRACE(name);
             DesktopTarget target;
-            ASSERT_TRUE(gtk ? target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}) : target.startTextField());
+            ASSERT_TRUE(start(target));
             ASSERT_TRUE(spinUntil([&] { return sway.focusedPid() == target.pid(); }, desktopPatienceMs));
             spinFor(1000); // the window hands the keyboard on to its field
             const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, paste.windows.frontmostApp(), paste.services()));
             EXPECT_TRUE(out.result == Paster::Result::confirmed || out.result == Paster::Result::unconfirmed)
-                << (gtk ? "GTK: " : "Qt: ") << Paster::describe(out.result).toStdString();
-            EXPECT_TRUE(target.waitForText(line)) << (gtk ? "GTK: " : "Qt: ") << target.text().toStdString();
+                << Paster::describe(out.result).toStdString();
+            EXPECT_TRUE(target.waitForText(line)) << target.text().toStdString();
             spinFor(300);
-            EXPECT_EQ(target.text(), line) << (gtk ? "GTK" : "Qt");
+            EXPECT_EQ(target.text(), line);
         }
     }
 }
@@ -510,6 +521,49 @@ TEST(KWinClipboard, TheUsersCopyComesBackWhereverTheTargetTookTheText)
          }},
     };
     expectTheUsersCopyBack(kwin.display(), targets, [&] { return paste.frontmostApp(); }, paste.services());
+}
+
+// KWin with Russian in use among us and Russian, or Hebrew alone: the
+// chord's keys go by their key codes through the portal, which would reach
+// Emacs as Ctrl with a Cyrillic or Hebrew letter, and GTK as no Ctrl+V where
+// no layout has a V; both take the paste all the same.
+TEST(KWinLayoutPaste, EmacsAndGtkTakeThePasteWithoutLatinLetters)
+{
+    REQUIRE_DESKTOP();
+    const struct {
+        QStringList layouts;
+        int current;
+    } layouts[] = {{{QStringLiteral("us"), QStringLiteral("ru")}, 1}, {{QStringLiteral("il")}, 0}};
+    const QList<QPair<const char*, std::function<bool(DesktopTarget&)>>> targets {
+        {"Emacs", [](DesktopTarget& t) { return t.startEmacs(true); }},
+        {"GTK", [](DesktopTarget& t) { return t.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}); }},
+    };
+    const QString line = QStringLiteral("Hello world, this is a test.");
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.layouts.join(QLatin1Char(',')).toStdString());
+        KWinSession kwin(true, true);
+        kwin.setLayouts(layout.layouts, layout.current);
+        QString why;
+        ASSERT_TRUE(kwin.start(&why)) << why.toStdString();
+        KWinPortalPaste paste;
+        ASSERT_TRUE(paste.start(kwin, &why)) << why.toStdString();
+        for (const auto& [name, start] : targets) {
+            SCOPED_TRACE(name);
+            DesktopTarget target;
+            ASSERT_TRUE(start(target));
+            std::optional<RunningApp> front;
+            ASSERT_TRUE(spinUntil([&] { return (front = paste.frontmostApp()) && front->pid == target.pid(); },
+                                  desktopPatienceMs));
+            spinFor(500);
+            const Paster::Outcome out = QCoro::waitFor(Paster::paste(line, front, paste.services()));
+            // Pasted by the keys, not spliced in by the accessibility bus.
+            EXPECT_TRUE(out.result == Paster::Result::confirmed || out.result == Paster::Result::unconfirmed)
+                << Paster::describe(out.result).toStdString();
+            EXPECT_TRUE(target.waitForText(line)) << target.text().toStdString();
+            spinFor(500);
+            EXPECT_EQ(target.text(), line);
+        }
+    }
 }
 
 class KWinPlatform : public ::testing::Test {

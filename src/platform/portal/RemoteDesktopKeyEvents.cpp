@@ -363,6 +363,11 @@ bool RemoteDesktopKeyEvents::layoutTypes(const QString& layout, const QString& v
     return !map || typesWith(map.get(), text, 0);
 }
 
+void RemoteDesktopKeyEvents::setKeymapFrom(WaylandConnection* connection)
+{
+    keymapFrom_ = connection;
+}
+
 bool RemoteDesktopKeyEvents::canType(const QString& text)
 {
     // A character with no keysym at all is not typed either.
@@ -373,11 +378,20 @@ bool RemoteDesktopKeyEvents::canType(const QString& text)
     // The compositor presses a keysym only where the layout in use has it.
     if (const std::optional<ActiveKeyboardLayout::Layout> active = ActiveKeyboardLayout::current())
         return layoutTypes(active->layout, active->variant, text);
-    WaylandConnection* wayland = WaylandConnection::shared();
+    WaylandConnection* wayland = keymapFrom_ ? keymapFrom_.data() : WaylandConnection::shared();
     if (!wayland)
         return true;
     // The keymap comes once the seat has a keyboard; ours is asked for late.
     if (wayland->keymap().isEmpty())
         wayland->roundtrip();
     return keymapTypes(wayland->keymap(), text);
+}
+
+bool RemoteDesktopKeyEvents::layoutHasKey(Key key)
+{
+    switch (key) {
+    case Key::V: return canType(QStringLiteral("v"));
+    case Key::Y: return canType(QStringLiteral("y"));
+    default: return true;
+    }
 }

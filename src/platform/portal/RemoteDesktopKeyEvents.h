@@ -5,10 +5,13 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+
+class WaylandConnection;
 
 // Key events through the desktop portal's remote desktop session (KDE
 // Plasma and GNOME, whose compositors give clients no virtual keyboard of
@@ -42,6 +45,11 @@ public:
     // the compositor told our own connection of: it presses a keysym only
     // where that layout has a key for it.
     bool canType(const QString& text) override;
+    // The connection whose keymap tells the layouts (the shared one unless set).
+    void setKeymapFrom(WaylandConnection* connection);
+    // The same for a chord's letter: its key code lands on that layout's
+    // letter, which Emacs takes for no Ctrl+Y.
+    bool layoutHasKey(Key key) override;
     // Whether the XKB keymap has a key for every keysym that types `text`;
     // true for an empty or unreadable keymap (nothing to tell by).
     static bool keymapTypes(const QByteArray& keymap, const QString& text);
@@ -98,5 +106,6 @@ private:
     quint64 answered_ = 0; // calls answered, or given up on
     int refused_ = 0;      // calls refused since the last delivered()
     std::function<bool()> typeInstead_;
+    QPointer<WaylandConnection> keymapFrom_;
     State state_ = State::Idle;
 };

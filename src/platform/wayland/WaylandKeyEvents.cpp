@@ -97,6 +97,7 @@ bool WaylandKeyEvents::ensureKeyboard()
         if (!places_.contains(keysymOf(key)))
             missing.append(keysymOf(key));
     }
+    chordKeysOff_ = QSet<quint32>(missing.cbegin(), missing.cend());
     if (!missing.isEmpty()) {
         QList<quint32> codes;
         const QByteArray withChords = keymapWithSpareKeys(keymap_, missing, &codes);
@@ -316,6 +317,11 @@ qsizetype WaylandKeyEvents::typeText(const QString& text)
     }
     connection_->roundtrip();
     return typed;
+}
+
+bool WaylandKeyEvents::layoutHasKey(Key key)
+{
+    return !ensureKeyboard() || !chordKeysOff_.contains(keysymOf(key));
 }
 
 void WaylandKeyEvents::releaseSpareKeys()

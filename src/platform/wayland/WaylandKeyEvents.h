@@ -29,6 +29,8 @@ public:
     void flush() override;
     qsizetype typeText(const QString& text) override;
     void releaseSpareKeys() override;
+    // False for a chord key the user's layout lacks, which is on a spare key.
+    bool layoutHasKey(Key key) override;
 
     // Presses and releases the key of a keysym (with Shift where its level
     // needs it, or where asked); false when the keymap has no key for it.
@@ -59,6 +61,7 @@ private:
     QHash<quint32, Place> places_; // keysym -> first key and level carrying it
     quint32 shiftKeycode_ = 0;
     QHash<quint32, quint32> spare_; // keysym -> xkb key code, while borrowed
+    QSet<quint32> chordKeysOff_; // chord keysyms the user's layout lacks
     QSet<quint32> held_; // our keys that are down
     bool failed_ = false;
 };
