@@ -111,9 +111,15 @@ bool PortalSession::start(Backend backend, const QList<QPair<QString, QString>>&
     }
     // GNOME's backend and its dialogs keep the user's choices (shortcuts)
     // in settings of their own, empty too.
+    // Without animations: a GTK switch turns on at the end of its
+    // animation, which a dialog mutter draws no frames for never reaches,
+    // and the consent dialog's switch stayed off.
     if (backend == Backend::Gnome) {
         env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+        if (!setGnomeSetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                             QStringLiteral("false"), why))
+            return false;
     }
     // GNOME 48 on: the dialog that asks the user about new shortcuts is a
     // program of its own, which the backend asks on the bus.
