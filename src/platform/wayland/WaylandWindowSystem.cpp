@@ -16,7 +16,6 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -56,10 +55,12 @@ QString executableName(qint64 pid)
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
 }
 
-// How long programs get to say whether a frame of theirs is active, and
-// how long one that did not is not waited for again.
-constexpr int kScanMs = 800;
-constexpr int kUnansweringMs = 10000;
+// How long the main thread waits for programs to say whether a frame of
+// theirs is active (a program that has not said by then is not waited for
+// again while its answer is outstanding), and how long that answer may
+// still come.
+constexpr int kScanMs = 60;
+constexpr int kAnswerMs = 10000;
 
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
@@ -134,14 +135,26 @@ qint64 processOf(QDBusConnection& bus, const QString& service)
     return pid.value();
 }
 
-QString nameOf(QDBusConnection& bus, const Reference& app)
+QDBusPendingCall askName(QDBusConnection& bus, const Reference& app)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(app.service, app.path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kScanMs);
-    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).value<QDBusVariant>().variant().toString()
-                                                      : QString();
+    get.setAutoStartService(false);
+    return bus.asyncCall(get, kAnswerMs);
+}
+
+QString nameIn(const QDBusPendingCall& call)
+{
+    const QDBusMessage reply = QDBusPendingReply<>(call).reply();
+    return call.isFinished() && reply.type() == QDBusMessage::ReplyMessage
+        ? reply.arguments().value(0).value<QDBusVariant>().variant().toString()
+        : QString();
+}
+
+bool answered(const QDBusPendingCall& call)
+{
+    return call.isFinished() && QDBusPendingReply<>(call).reply().type() == QDBusMessage::ReplyMessage;
 }
 
 // Another process of this program (the pill's, which never takes the
@@ -273,54 +286,60 @@ RunningApp WaylandWindowSystem::activeFrameApp()
     const QDBusMessage listed = bus.call(accessibleCall(registryService, rootPath, QStringLiteral("GetChildren")),
                                          QDBus::Block, kScanMs);
     // Every program is asked at once, and the first whose frame says it is
-    // active is the one: a program that does not answer (a frozen one)
-    // holds the answer up only while no other has given it, no longer than
-    // a moment, and for a while after not at all.
+    // active is the one. One that does not answer in a moment (a frozen
+    // one, even the one in front) is not waited for again while its answer
+    // is outstanding: the window in front is then not known, and gets no
+    // paste chord.
     struct Asked {
         Reference app;
         qint64 pid = 0;
         QDBusPendingCall frames;
+        QDBusPendingCall name;
         QList<QDBusPendingCall> states;
         bool listed = false;
     };
-    static QHash<QString, QDeadlineTimer> unanswering;
-    for (auto it = unanswering.begin(); it != unanswering.end();)
-        it = it->hasExpired() ? unanswering.erase(it) : std::next(it);
+    static QHash<QString, QList<QDBusPendingCall>> outstanding;
+    for (auto it = outstanding.begin(); it != outstanding.end();) {
+        const bool over = std::all_of(it->cbegin(), it->cend(), [](const auto& c) { return c.isFinished(); });
+        it = over ? outstanding.erase(it) : std::next(it);
+    }
     std::vector<Asked> asked;
     for (const Reference& app : references(listed)) {
         const qint64 pid = processOf(bus, app.service);
-        if (pid <= 0 || pid == QCoreApplication::applicationPid() || ourProgram(pid) || drawsXFrames(pid))
+        if (pid <= 0 || pid == QCoreApplication::applicationPid() || ourProgram(pid) || drawsXFrames(pid)
+            || outstanding.contains(app.service))
             continue;
-        asked.push_back({app, pid, bus.asyncCall(accessibleCall(app.service, app.path, QStringLiteral("GetChildren")),
-                                                 kScanMs), {}, false});
+        asked.push_back({app, pid,
+                         bus.asyncCall(accessibleCall(app.service, app.path, QStringLiteral("GetChildren")), kAnswerMs),
+                         askName(bus, app), {}, false});
     }
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         bool waiting = false;
         for (Asked& a : asked) {
-            const bool awaited = !unanswering.contains(a.app.service);
             if (!a.listed) {
                 if (!a.frames.isFinished()) {
-                    waiting = waiting || awaited;
+                    waiting = true;
                     continue;
                 }
                 a.listed = true;
                 for (const Reference& frame : references(QDBusPendingReply<>(a.frames).reply()))
                     a.states.append(bus.asyncCall(accessibleCall(frame.service, frame.path, QStringLiteral("GetState")),
-                                                  kScanMs));
+                                                  kAnswerMs));
             }
-            if (!awaited && std::all_of(a.states.cbegin(), a.states.cend(), [](const auto& c) { return c.isFinished(); }))
-                unanswering.remove(a.app.service); // it answers again
             for (const QDBusPendingCall& state : std::as_const(a.states)) {
                 if (!state.isFinished()) {
-                    waiting = waiting || awaited;
+                    waiting = true;
                     continue;
                 }
                 const QList<uint> words = qdbus_cast<QList<uint>>(QDBusPendingReply<>(state).reply().arguments().value(0));
                 if (!words.isEmpty() && (words.first() & (1u << ATSPI_STATE_ACTIVE))) {
+                    // Its name, where it has come by now.
+                    while (!a.name.isFinished() && clock.elapsed() < kScanMs)
+                        QThread::usleep(500);
                     found.pid = a.pid;
-                    found.name = nameOf(bus, a.app);
+                    found.name = nameIn(a.name);
                     return found;
                 }
             }
@@ -329,11 +348,10 @@ RunningApp WaylandWindowSystem::activeFrameApp()
             return found;
         if (clock.elapsed() >= kScanMs) {
             for (const Asked& a : asked) {
-                const bool answered = a.listed && std::all_of(a.states.cbegin(), a.states.cend(), [](const auto& c) {
-                    return c.isFinished();
-                });
-                if (!answered)
-                    unanswering.insert(a.app.service, QDeadlineTimer(kUnansweringMs));
+                QList<QDBusPendingCall> pending {a.frames};
+                pending.append(a.states);
+                if (!std::all_of(pending.cbegin(), pending.cend(), [](const auto& c) { return answered(c); }))
+                    outstanding.insert(a.app.service, pending);
             }
             return found;
         }
