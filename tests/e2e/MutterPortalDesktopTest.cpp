@@ -267,14 +267,11 @@ bool keepLastDictation(const EndToEndRun& run, const QString& text)
         && history.write(QJsonDocument(QJsonArray {entry}).toJson()) > 0;
 }
 
-// The last dictation pasted by the paste-last shortcut's command into the
-// window in front: what the insertion's line of the log says of it ("" when
-// there is none in time).
-QString pasteLast(EndToEndRun& run)
+// What the insertion's line of the log says of the paste that follows the
+// first `lines` lines of the application's output ("" when there is none in
+// time).
+QString outcomeAfter(EndToEndRun& run, qsizetype lines)
 {
-    const qsizetype lines = run.appOutput().count(QLatin1Char('\n'));
-    if (!EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")))
-        return {};
     QString outcome;
     spinUntil([&] {
         for (const QString& line : run.appOutput().split(QLatin1Char('\n')).mid(lines)) {
@@ -284,6 +281,16 @@ QString pasteLast(EndToEndRun& run)
         return !outcome.isEmpty();
     }, desktopPatienceMs);
     return outcome;
+}
+
+// The last dictation pasted by the paste-last shortcut's command into the
+// window in front: its outcome.
+QString pasteLast(EndToEndRun& run)
+{
+    const qsizetype lines = run.appOutput().count(QLatin1Char('\n'));
+    if (!EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")))
+        return {};
+    return outcomeAfter(run, lines);
 }
 
 // A small image in a file, as a user copies one; its bytes.
@@ -1402,6 +1409,10 @@ TEST_F(MutterPortalPaste, TheUsersCopyComesBackWhereverTheTargetTookTheText)
     }
 }
 
+// The longest Vocelle's window may wait for an answer while a process it
+// deals with is stopped (with room for a loaded machine).
+constexpr qint64 kMostWaitMs = 250;
+
 // The pill's process stops (as a process swapped out or stopped for a
 // while does). Stopped once the target has the keys but before it asks
 // for the text: Vocelle's window answers all along, the text goes in no
@@ -1491,45 +1502,74 @@ TEST_F(MutterPortalPaste, AStoppedPillHoldsNothingUpAndNothingLandsTwice)
         EXPECT_TRUE(clipboardHolds(users)) << "the user's copy was overwritten";
     }
     std::cerr << "Vocelle's window waited at most " << longest << " ms with the pill stopped" << std::endl;
+    EXPECT_LT(longest, kMostWaitMs);
 }
 
-// Another program on the accessibility bus has stopped answering (a
-// frozen one): the window in front is still found, and the text pasted and
-// seen, once. How long the paste took and the longest wait of Vocelle's
-// window are printed.
-TEST_F(MutterPortalPaste, AFrozenProgramElsewhereHoldsNothingUp)
+// A program on the accessibility bus has stopped answering (a frozen
+// one). Elsewhere: the window in front is still found, and the text pasted
+// and seen, once. In front: Vocelle's window answers all along, no paste
+// chord goes to the window, and the text lands there at most once when it
+// goes on. How long the paste took and the longest wait of Vocelle's window
+// are printed.
+TEST_F(MutterPortalPaste, AFrozenProgramHoldsNothingUp)
 {
     const QString text = QStringLiteral("hello there");
     const std::unique_ptr<EndToEndRun> run = start(text);
     if (HasFailure())
         return;
-    DesktopTarget frozen;
-    ASSERT_TRUE(frozen.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
-    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == frozen.pid(); }, desktopPatienceMs));
+    DesktopTarget elsewhere;
+    ASSERT_TRUE(elsewhere.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
+    ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == elsewhere.pid(); },
+                          desktopPatienceMs));
     StallProbe stalls(run->pid());
     ASSERT_TRUE(stalls.watching()) << "Vocelle is not on the accessibility bus";
-    // Once with every program answering, for comparison, then with one
-    // stopped.
-    for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "a program stopped" : "every program answering");
+    // Once with every program answering, for comparison.
+    enum class Stopped { none, elsewhere, inFront };
+    for (const Stopped stopped : {Stopped::none, Stopped::elsewhere, Stopped::inFront}) {
+        const char* name = stopped == Stopped::none ? "every program answering"
+            : stopped == Stopped::elsewhere         ? "a program elsewhere stopped"
+                                                    : "the program in front stopped";
+        SCOPED_TRACE(name);
         DesktopTarget target;
         ASSERT_TRUE(target.startGtk({QStringLiteral("--gtk"), QStringLiteral("3")}));
         ASSERT_TRUE(spinUntil([&] { return WaylandWindowSystem::activeFrameApp().pid == target.pid(); },
                               desktopPatienceMs));
-        if (stopped)
-            ASSERT_EQ(::kill(pid_t(frozen.pid()), SIGSTOP), 0);
+        const qint64 frozen = stopped == Stopped::elsewhere ? elsewhere.pid()
+            : stopped == Stopped::inFront                   ? target.pid()
+                                                            : 0;
+        if (frozen)
+            ASSERT_EQ(::kill(pid_t(frozen), SIGSTOP), 0);
         stalls.restart();
-        const QString outcome = pasteLast(*run);
-        spinFor(500);
+        QString outcome;
+        const qsizetype lines = run->appOutput().count(QLatin1Char('\n'));
+        if (stopped == Stopped::inFront) {
+            ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("paste-last")));
+            spinFor(2000);
+        } else {
+            outcome = pasteLast(*run);
+            spinFor(500);
+        }
         const qint64 longest = stalls.longestMs();
-        if (stopped)
-            ASSERT_EQ(::kill(pid_t(frozen.pid()), SIGCONT), 0);
-        EXPECT_TRUE(outcome.startsWith(QStringLiteral("pasted, confirmed"))) << outcome.toStdString();
-        EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
-        spinFor(300);
-        EXPECT_EQ(target.text(), text) << "once";
-        std::cerr << (stopped ? "a program stopped: " : "every program answering: ") << outcome.toStdString()
-                  << "; Vocelle's window waited at most " << longest << " ms" << std::endl;
+        if (frozen)
+            ASSERT_EQ(::kill(pid_t(frozen), SIGCONT), 0);
+        // What the paste waits for in the stopped program comes once it goes on.
+        if (outcome.isEmpty())
+            outcome = outcomeAfter(*run, lines);
+        std::cerr << name << ": " << outcome.toStdString() << "; Vocelle's window waited at most " << longest
+                  << " ms" << std::endl;
+        if (stopped == Stopped::inFront) {
+            EXPECT_FALSE(outcome.isEmpty());
+            EXPECT_FALSE(outcome.startsWith(QStringLiteral("pasted"))) << outcome.toStdString();
+            spinFor(2000);
+            EXPECT_TRUE(target.text().isEmpty() || target.text() == text) << target.text().toStdString();
+        } else {
+            EXPECT_TRUE(outcome.startsWith(QStringLiteral("pasted, confirmed"))) << outcome.toStdString();
+            EXPECT_TRUE(target.waitForText(text)) << target.text().toStdString();
+            spinFor(300);
+            EXPECT_EQ(target.text(), text) << "once";
+        }
+        if (frozen)
+            EXPECT_LT(longest, kMostWaitMs);
     }
 }
 

@@ -16,19 +16,22 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+
+#include <QCoro/QCoroTimer>
 
 #include <atspi/atspi.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -56,10 +59,12 @@ QString executableName(qint64 pid)
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
 }
 
-// How long programs get to say whether a frame of theirs is active, and
-// how long one that did not is not waited for again.
-constexpr int kScanMs = 800;
-constexpr int kUnansweringMs = 10000;
+// How long the main thread waits for programs to say whether a frame of
+// theirs is active (a program that has not said by then is not waited for
+// again while its answer is outstanding), and how long that answer may
+// still come.
+constexpr int kScanMs = 60;
+constexpr int kAnswerMs = 10000;
 
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
@@ -134,14 +139,26 @@ qint64 processOf(QDBusConnection& bus, const QString& service)
     return pid.value();
 }
 
-QString nameOf(QDBusConnection& bus, const Reference& app)
+QDBusPendingCall askName(QDBusConnection& bus, const Reference& app)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(app.service, app.path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kScanMs);
-    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).value<QDBusVariant>().variant().toString()
-                                                      : QString();
+    get.setAutoStartService(false);
+    return bus.asyncCall(get, kAnswerMs);
+}
+
+QString nameIn(const QDBusPendingCall& call)
+{
+    const QDBusMessage reply = QDBusPendingReply<>(call).reply();
+    return call.isFinished() && reply.type() == QDBusMessage::ReplyMessage
+        ? reply.arguments().value(0).value<QDBusVariant>().variant().toString()
+        : QString();
+}
+
+bool answered(const QDBusPendingCall& call)
+{
+    return call.isFinished() && QDBusPendingReply<>(call).reply().type() == QDBusMessage::ReplyMessage;
 }
 
 // Another process of this program (the pill's, which never takes the
@@ -257,98 +274,179 @@ QString WaylandWindowSystem::appIdFor(qint64 pid, const QString& toplevelAppId)
     return id.toLower();
 }
 
-RunningApp WaylandWindowSystem::activeFrameApp()
-{
-    RunningApp found;
-    // Our own windows are asked of Qt: a call over the bus to ourselves
-    // would wait for the very thread that makes it.
-    if (QGuiApplication::focusWindow()) {
-        found.pid = QCoreApplication::applicationPid();
-        found.name = QGuiApplication::applicationDisplayName();
-        return found;
+namespace {
+
+// One look for the program whose frame is active: every program is asked at
+// once, and the first whose frame says it is active is the one. One that
+// does not answer in a moment (a frozen one, even the one in front) is not
+// waited for again while its answer is outstanding: the window in front is
+// then not known, and gets no paste chord.
+class FrameScan {
+public:
+    FrameScan()
+    {
+        clock_.start();
+        // Our own windows are asked of Qt: a call over the bus to ourselves
+        // would wait for the very thread that makes it.
+        if (QGuiApplication::focusWindow()) {
+            found_.pid = QCoreApplication::applicationPid();
+            found_.name = QGuiApplication::applicationDisplayName();
+            done_ = true;
+            return;
+        }
+        bus_ = accessibilityBus();
+        if (!bus_.isConnected()) {
+            done_ = true;
+            return;
+        }
+        listed_ = bus_.asyncCall(accessibleCall(registryService, rootPath, QStringLiteral("GetChildren")), kAnswerMs);
     }
-    QDBusConnection bus = accessibilityBus();
-    if (!bus.isConnected())
-        return found;
-    const QDBusMessage listed = bus.call(accessibleCall(registryService, rootPath, QStringLiteral("GetChildren")),
-                                         QDBus::Block, kScanMs);
-    // Every program is asked at once, and the first whose frame says it is
-    // active is the one: a program that does not answer (a frozen one)
-    // holds the answer up only while no other has given it, no longer than
-    // a moment, and for a while after not at all.
+
+    // The answer, once it is known or the time is up.
+    std::optional<RunningApp> step()
+    {
+        if (!done_)
+            done_ = look() || timeUp();
+        return done_ ? std::optional<RunningApp>(found_) : std::nullopt;
+    }
+
+private:
     struct Asked {
         Reference app;
         qint64 pid = 0;
         QDBusPendingCall frames;
+        QDBusPendingCall name;
         QList<QDBusPendingCall> states;
         bool listed = false;
     };
-    static QHash<QString, QDeadlineTimer> unanswering;
-    for (auto it = unanswering.begin(); it != unanswering.end();)
-        it = it->hasExpired() ? unanswering.erase(it) : std::next(it);
-    std::vector<Asked> asked;
-    for (const Reference& app : references(listed)) {
-        const qint64 pid = processOf(bus, app.service);
-        if (pid <= 0 || pid == QCoreApplication::applicationPid() || ourProgram(pid) || drawsXFrames(pid))
-            continue;
-        asked.push_back({app, pid, bus.asyncCall(accessibleCall(app.service, app.path, QStringLiteral("GetChildren")),
-                                                 kScanMs), {}, false});
+
+    void askPrograms()
+    {
+        for (auto it = outstanding().begin(); it != outstanding().end();) {
+            const bool over = std::all_of(it->cbegin(), it->cend(), [](const auto& c) { return c.isFinished(); });
+            it = over ? outstanding().erase(it) : std::next(it);
+        }
+        for (const Reference& app : references(QDBusPendingReply<>(listed_).reply())) {
+            const qint64 pid = processOf(bus_, app.service);
+            if (pid <= 0 || pid == QCoreApplication::applicationPid() || ourProgram(pid) || drawsXFrames(pid)
+                || outstanding().contains(app.service))
+                continue;
+            asked_.push_back({app, pid,
+                              bus_.asyncCall(accessibleCall(app.service, app.path, QStringLiteral("GetChildren")), kAnswerMs),
+                              askName(bus_, app), {}, false});
+        }
     }
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
+
+    // Whether the answer is known: true once a frame says it is active
+    // (with the program's name, where it has come), or every program has
+    // answered.
+    bool look()
+    {
+        if (!programsAsked_) {
+            if (!listed_.isFinished())
+                return false;
+            programsAsked_ = true;
+            askPrograms();
+        }
+        if (active_) {
+            if (!active_->name.isFinished())
+                return false;
+            found_.name = nameIn(active_->name);
+            return true;
+        }
         bool waiting = false;
-        for (Asked& a : asked) {
-            const bool awaited = !unanswering.contains(a.app.service);
+        for (Asked& a : asked_) {
             if (!a.listed) {
                 if (!a.frames.isFinished()) {
-                    waiting = waiting || awaited;
+                    waiting = true;
                     continue;
                 }
                 a.listed = true;
                 for (const Reference& frame : references(QDBusPendingReply<>(a.frames).reply()))
-                    a.states.append(bus.asyncCall(accessibleCall(frame.service, frame.path, QStringLiteral("GetState")),
-                                                  kScanMs));
+                    a.states.append(bus_.asyncCall(accessibleCall(frame.service, frame.path, QStringLiteral("GetState")),
+                                                   kAnswerMs));
             }
-            if (!awaited && std::all_of(a.states.cbegin(), a.states.cend(), [](const auto& c) { return c.isFinished(); }))
-                unanswering.remove(a.app.service); // it answers again
             for (const QDBusPendingCall& state : std::as_const(a.states)) {
                 if (!state.isFinished()) {
-                    waiting = waiting || awaited;
+                    waiting = true;
                     continue;
                 }
                 const QList<uint> words = qdbus_cast<QList<uint>>(QDBusPendingReply<>(state).reply().arguments().value(0));
                 if (!words.isEmpty() && (words.first() & (1u << ATSPI_STATE_ACTIVE))) {
-                    found.pid = a.pid;
-                    found.name = nameOf(bus, a.app);
-                    return found;
+                    active_ = &a;
+                    found_.pid = a.pid;
+                    return look();
                 }
             }
         }
-        if (!waiting)
-            return found;
-        if (clock.elapsed() >= kScanMs) {
-            for (const Asked& a : asked) {
-                const bool answered = a.listed && std::all_of(a.states.cbegin(), a.states.cend(), [](const auto& c) {
-                    return c.isFinished();
-                });
-                if (!answered)
-                    unanswering.insert(a.app.service, QDeadlineTimer(kUnansweringMs));
-            }
-            return found;
+        return !waiting;
+    }
+
+    // Those that have not answered are not waited for again until they do.
+    bool timeUp()
+    {
+        if (clock_.elapsed() < kScanMs)
+            return false;
+        for (const Asked& a : asked_) {
+            QList<QDBusPendingCall> pending {a.frames};
+            pending.append(a.states);
+            if (!std::all_of(pending.cbegin(), pending.cend(), [](const auto& c) { return answered(c); }))
+                outstanding().insert(a.app.service, pending);
         }
+        return true;
+    }
+
+    static QHash<QString, QList<QDBusPendingCall>>& outstanding()
+    {
+        static QHash<QString, QList<QDBusPendingCall>> calls;
+        return calls;
+    }
+
+    QDBusConnection bus_ {QString()};
+    QDBusPendingCall listed_ = QDBusPendingCall::fromCompletedCall(QDBusMessage());
+    bool programsAsked_ = false;
+    std::vector<Asked> asked_;
+    const Asked* active_ = nullptr;
+    QElapsedTimer clock_;
+    RunningApp found_;
+    bool done_ = false;
+};
+
+} // namespace
+
+RunningApp WaylandWindowSystem::activeFrameApp()
+{
+    FrameScan scan;
+    for (;;) {
+        if (const std::optional<RunningApp> found = scan.step())
+            return *found;
         QThread::usleep(500);
     }
 }
 
+QCoro::Task<RunningApp> WaylandWindowSystem::askActiveFrameApp()
+{
+    FrameScan scan;
+    for (;;) {
+        if (const std::optional<RunningApp> found = scan.step())
+            co_return *found;
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await pause;
+    }
+}
+
 std::optional<RunningApp> WaylandWindowSystem::frontmostApp()
+{
+    return frontmostApp(activeFrameApp());
+}
+
+std::optional<RunningApp> WaylandWindowSystem::frontmostApp(RunningApp frame)
 {
     const WaylandConnection::Toplevel* toplevel = nullptr;
     if (connection_ && connection_->toplevels()) {
         connection_->roundtrip();
         toplevel = connection_->activeToplevel();
     }
-    RunningApp frame = activeFrameApp();
     // sway, or KWin's script, says itself whose window has the keyboard:
     // the process of a program that is not on the accessibility bus too
     // (terminals, windows with accessibility off), which a paste check needs
@@ -481,14 +579,21 @@ WaylandActivationWatcher::~WaylandActivationWatcher()
 
 void WaylandActivationWatcher::activated()
 {
-    // After the event: the frame's state follows it.
+    // After the event: the frame's state follows it. Looked for without
+    // holding up the loop, and only the newest look is told.
     QTimer::singleShot(0, this, [this] {
-        WaylandWindowSystem windows(connection_);
-        const std::optional<RunningApp> app = windows.frontmostApp();
-        // Told once per change, however many events tell of it.
-        if (!app || *app == last_)
-            return;
-        last_ = *app;
-        onActivated_(*app);
+        [](QPointer<WaylandActivationWatcher> self, quint64 look) -> QCoro::Task<> {
+            QCoro::Task<RunningApp> asking = WaylandWindowSystem::askActiveFrameApp();
+            const RunningApp frame = co_await std::move(asking);
+            if (!self || look != self->looks_)
+                co_return;
+            WaylandWindowSystem windows(self->connection_);
+            const std::optional<RunningApp> app = windows.frontmostApp(frame);
+            // Told once per change, however many events tell of it.
+            if (!app || *app == self->last_)
+                co_return;
+            self->last_ = *app;
+            self->onActivated_(*app);
+        }(this, ++looks_);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/WindowSystem.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 
 #include <functional>
@@ -33,6 +34,8 @@ public:
     void followXwayland() { xwayland_ = true; }
 
     std::optional<RunningApp> frontmostApp() override;
+    // The same, with the process whose frame is active already found.
+    std::optional<RunningApp> frontmostApp(RunningApp frame);
     bool activate(const RunningApp& app) override;
     QList<RunningApp> runningApps() override;
     bool runsTerminal(const RunningApp& app) override;
@@ -40,6 +43,8 @@ public:
     // The process whose frame the accessibility bus reports active, with
     // the application's name there; pid 0 when none is.
     static RunningApp activeFrameApp();
+    // The same, found without holding up the event loop.
+    static QCoro::Task<RunningApp> askActiveFrameApp();
     // An application id from what is known of a process: its toplevel's
     // id, else its executable's name; lower-cased.
     static QString appIdFor(qint64 pid, const QString& toplevelAppId);
@@ -69,4 +74,5 @@ private:
     WaylandConnection* connection_;
     void* listener_ = nullptr;
     RunningApp last_; // the application last told of
+    quint64 looks_ = 0; // looks begun for the window in front
 };
