@@ -720,7 +720,12 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // compositor names no windows) may be a terminal, whose program would
     // take any paste chord for a control character: a line is typed there,
     // or left whole for the user.
-    if (!into && !s.windows->frontmostApp()) {
+    std::optional<RunningApp> seenFront;
+    if (!into) {
+        QCoro::Task<std::optional<RunningApp>> asking = s.windows->askFrontmostApp();
+        seenFront = co_await std::move(asking);
+    }
+    if (!into && !seenFront) {
         QCoro::Task<Outcome> typing = typeInto(text, into, s, clock, "no paste chord into a window that cannot be seen");
         Outcome typed;
         typed = co_await std::move(typing);
@@ -761,7 +766,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
     // before the clipboard changes: a Qt Quick field asks the clipboard's
     // owner what it offers as soon as it changes, and while it waits for
     // that answer it cannot answer a read of ours, nor we its question.
-    const std::optional<RunningApp> frontmost = s.windows->frontmostApp();
+    QCoro::Task<std::optional<RunningApp>> askingAgain = s.windows->askFrontmostApp();
+    const std::optional<RunningApp> frontmost = co_await std::move(askingAgain);
     const AccessibleRef element = focusedElement(s, into ? into : frontmost);
     const bool remote = inSet(remoteDesktopBundleIDs(), into);
     const bool terminal = isTerminal(s, into ? into : frontmost, element);
@@ -844,7 +850,8 @@ QCoro::Task<Outcome> paste(QString text, std::optional<RunningApp> into, Service
         ChangeWatch changes(access, checked);
         // Asked again right before the keys: another window may have come
         // in front while the clipboard took the text.
-        const std::optional<RunningApp> front = s.windows->frontmostApp();
+        QCoro::Task<std::optional<RunningApp>> askingLast = s.windows->askFrontmostApp();
+        const std::optional<RunningApp> front = co_await std::move(askingLast);
         if (pidOf(front) != pidOf(into)) {
             why = notInFront(front);
         } else if (inSet(commandKeyPressBundleIDs(), into)) {

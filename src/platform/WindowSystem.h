@@ -15,6 +15,10 @@ public:
     // The application owning the active window; absent when no window is active.
     virtual std::optional<RunningApp> frontmostApp() = 0;
 
+    // The same, without holding up the event loop where the answer takes
+    // a while to come.
+    virtual QCoro::Task<std::optional<RunningApp>> askFrontmostApp() { co_return frontmostApp(); }
+
     // Asks the window manager to activate the application's window.
     virtual bool activate(const RunningApp& app) = 0;
 

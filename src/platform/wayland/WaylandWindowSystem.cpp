@@ -65,6 +65,8 @@ QString executableName(qint64 pid)
 // still come.
 constexpr int kScanMs = 60;
 constexpr int kAnswerMs = 10000;
+// How long a look that holds nothing up waits for them.
+constexpr int kAskMs = 800;
 
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
@@ -283,7 +285,8 @@ namespace {
 // then not known, and gets no paste chord.
 class FrameScan {
 public:
-    FrameScan()
+    explicit FrameScan(int patienceMs = kScanMs)
+        : patienceMs_(patienceMs)
     {
         clock_.start();
         // Our own windows are asked of Qt: a call over the bus to ourselves
@@ -385,7 +388,7 @@ private:
     // Those that have not answered are not waited for again until they do.
     bool timeUp()
     {
-        if (clock_.elapsed() < kScanMs)
+        if (clock_.elapsed() < patienceMs_)
             return false;
         for (const Asked& a : asked_) {
             QList<QDBusPendingCall> pending {a.frames};
@@ -408,6 +411,7 @@ private:
     std::vector<Asked> asked_;
     const Asked* active_ = nullptr;
     QElapsedTimer clock_;
+    int patienceMs_;
     RunningApp found_;
     bool done_ = false;
 };
@@ -426,7 +430,7 @@ RunningApp WaylandWindowSystem::activeFrameApp()
 
 QCoro::Task<RunningApp> WaylandWindowSystem::askActiveFrameApp()
 {
-    FrameScan scan;
+    FrameScan scan(kAskMs);
     for (;;) {
         if (const std::optional<RunningApp> found = scan.step())
             co_return *found;
@@ -438,6 +442,13 @@ QCoro::Task<RunningApp> WaylandWindowSystem::askActiveFrameApp()
 std::optional<RunningApp> WaylandWindowSystem::frontmostApp()
 {
     return frontmostApp(activeFrameApp());
+}
+
+QCoro::Task<std::optional<RunningApp>> WaylandWindowSystem::askFrontmostApp()
+{
+    QCoro::Task<RunningApp> asking = askActiveFrameApp();
+    const RunningApp frame = co_await std::move(asking);
+    co_return frontmostApp(frame);
 }
 
 std::optional<RunningApp> WaylandWindowSystem::frontmostApp(RunningApp frame)

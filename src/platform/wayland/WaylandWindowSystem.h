@@ -34,6 +34,7 @@ public:
     void followXwayland() { xwayland_ = true; }
 
     std::optional<RunningApp> frontmostApp() override;
+    QCoro::Task<std::optional<RunningApp>> askFrontmostApp() override;
     // The same, with the process whose frame is active already found.
     std::optional<RunningApp> frontmostApp(RunningApp frame);
     bool activate(const RunningApp& app) override;
