@@ -2,6 +2,7 @@
 
 #include "platform/DesktopTarget.h"
 #include "platform/ProcessInfo.h"
+#include "platform/SwaySession.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <xcb/xcb.h>
 
 KWinSession::KWinSession(bool globalShortcuts, bool xwayland)
     : CompositorSession(QStringLiteral("kwin"), QStringLiteral("KDE"))
@@ -118,29 +121,68 @@ bool KWinSession::start(QString* why)
     }
     if (!xwayland_)
         return true;
-    // KWin's X server is its child: its display and authority file are on
-    // its command line.
-    QStringList command;
-    const bool found = spinUntil([&] {
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            const qint64 child = entry.toLongLong();
-            if (child <= 0 || ProcessInfo::parentPid(child) != pid() || ProcessInfo::name(child) != QLatin1String("Xwayland"))
-                continue;
-            QFile line(QStringLiteral("/proc/%1/cmdline").arg(child));
-            if (line.open(QIODevice::ReadOnly))
-                command = QString::fromLocal8Bit(line.readAll()).split(QLatin1Char('\0'));
-            return true;
-        }
-        return false;
+    // KWin listens for X clients itself and holds the display's lock (its
+    // pid in /tmp/.X<n>-lock) before any X server runs: KWin 6 starts
+    // Xwayland only once a client connects, and one that failed at its start
+    // is started again. The display is the one whose lock is KWin's and that
+    // answers an X client.
+    QString display, tried;
+    const bool answered = spinUntil([&] {
+        display = kwinsXDisplay();
+        if (display.isEmpty())
+            return false;
+        extraClientEnvironment_ = {{QStringLiteral("DISPLAY"), display}};
+        const QString authority = xAuthority();
+        if (!authority.isEmpty())
+            extraClientEnvironment_.append({QStringLiteral("XAUTHORITY"), authority});
+        ScopedEnvironment client(extraClientEnvironment_);
+        xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        const int error = xcb_connection_has_error(connection);
+        xcb_disconnect(connection);
+        tried = QStringLiteral("%1 (authority %2): X connection error %3")
+                    .arg(display, authority.isEmpty() ? QStringLiteral("none") : authority)
+                    .arg(error);
+        return error == 0;
     }, 20000);
-    const qsizetype display = command.indexOf(QRegularExpression(QStringLiteral("^:[0-9]+$")));
-    if (!found || display < 0)
-        return fail(QStringLiteral("KWin's X server never came up:\n") + log());
-    extraClientEnvironment_ = {{QStringLiteral("DISPLAY"), command.at(display)}};
-    const qsizetype auth = command.indexOf(QStringLiteral("-auth"));
-    if (auth >= 0 && auth + 1 < command.size())
-        extraClientEnvironment_.append({QStringLiteral("XAUTHORITY"), command.at(auth + 1)});
+    if (!answered)
+        return fail(QStringLiteral("KWin's X server never came up")
+                    + (tried.isEmpty() ? QStringLiteral(" (no X display of KWin's)") : QStringLiteral(" on ") + tried)
+                    + QStringLiteral(":\n") + log());
     return true;
+}
+
+QString KWinSession::kwinsXDisplay() const
+{
+    const QRegularExpression lockName(QStringLiteral("^\\.X([0-9]+)-lock$"));
+    const QDir tmp(QStringLiteral("/tmp"));
+    for (const QString& entry : tmp.entryList({QStringLiteral(".X*-lock")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = lockName.match(entry);
+        QFile lock(tmp.filePath(entry));
+        if (!match.hasMatch() || !lock.open(QIODevice::ReadOnly) || lock.readAll().trimmed().toLongLong() != pid())
+            continue;
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + match.captured(1)))
+            return QLatin1Char(':') + match.captured(1);
+    }
+    return {};
+}
+
+QString KWinSession::xAuthority() const
+{
+    // Named on a running X server's command line; KWin 6 keeps it in the
+    // runtime folder before its X server runs.
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const qint64 child = entry.toLongLong();
+        if (child <= 0 || ProcessInfo::parentPid(child) != pid() || ProcessInfo::name(child) != QLatin1String("Xwayland"))
+            continue;
+        QFile line(QStringLiteral("/proc/%1/cmdline").arg(child));
+        const QStringList command =
+            line.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(line.readAll()).split(QLatin1Char('\0')) : QStringList();
+        const qsizetype auth = command.indexOf(QStringLiteral("-auth"));
+        if (auth >= 0 && auth + 1 < command.size())
+            return command.at(auth + 1);
+    }
+    const QStringList files = QDir(dir_.path()).entryList({QStringLiteral("xauth_*")}, QDir::Files | QDir::Hidden);
+    return files.isEmpty() ? QString() : dir_.filePath(files.first());
 }
 
 QList<QPair<QString, QString>> KWinSession::clientEnvironment() const

@@ -29,6 +29,11 @@ private:
     // KWin 6 offers its screencast, which KDE's portal backend 6 makes remote
     // desktop sessions beside, only with a PipeWire daemon to talk to.
     bool startPipeWire(QString* why);
+    // The X display KWin holds the lock of, once it listens there; empty
+    // before.
+    QString kwinsXDisplay() const;
+    // The authority file KWin's X server takes clients by, if any.
+    QString xAuthority() const;
 
     QStringList layouts_;
     int currentLayout_ = 0;
