@@ -72,7 +72,10 @@ SettingsPage {
             DropDown {
                 id: spelling
                 objectName: "spellingPicker"
-                width: 200
+                // Wide enough for the longest choice at any text size, as
+                // the style picker above.
+                width: Math.min(Math.max(widestText + leftPadding + rightPadding + contentItem.leftPadding
+                                         + contentItem.rightPadding, 200), 300)
                 textRole: "label"
                 valueRole: "value"
                 model: [
