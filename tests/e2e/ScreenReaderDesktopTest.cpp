@@ -23,6 +23,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 // Last: Xlib's macros clash with names above.
@@ -37,10 +41,17 @@ struct Utterance {
 };
 
 // One Orca for the test's length, its debug log in a folder of its own.
+// Orca refuses to start beside another of the same user, whatever its
+// display: one at a time on this machine (the desktop tests run in two
+// sessions side by side).
 class Orca {
 public:
     Orca()
+        : lock_(::open(QStringLiteral("/tmp/vocelle-tests-orca-%1.lock").arg(::getuid()).toLocal8Bit().constData(),
+                       O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
+        if (lock_ >= 0)
+            ::flock(lock_, LOCK_EX);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home_.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
@@ -74,7 +85,12 @@ public:
         process_.start(QStringLiteral("orca"),
             {QStringLiteral("--debug-file=") + log(), QStringLiteral("-u"), prefs()});
     }
-    ~Orca() { stopProcess(process_, 5000); }
+    ~Orca()
+    {
+        stopProcess(process_, 5000);
+        if (lock_ >= 0)
+            ::close(lock_);
+    }
 
     // Once Orca listens for events (it says so in its log).
     bool waitUntilListening(int ms)
@@ -164,6 +180,7 @@ public:
     }
 
 private:
+    int lock_ = -1;
     QTemporaryDir home_;
     QProcess process_;
 };
