@@ -197,8 +197,11 @@ Rectangle {
                         visible: InstalledUpdate.ready
                         accent: true
                         symbol: "arrow.triangle.2.circlepath"
-                        text: AppDelegate.restartWaiting ? qsTr("Restarting once this dictation is done")
+                        // Shown short: the whole sentence takes three lines
+                        // here.
+                        text: AppDelegate.restartWaiting ? qsTr("Restarting after this dictation")
                                                          : qsTr("Restart to finish updating")
+                        Accessible.name: AppDelegate.restartWaiting ? qsTr("Restarting once this dictation is done") : text
                         onClicked: InstalledUpdate.restart()
                     }
                     SidebarButton {

@@ -129,6 +129,8 @@ SettingsPage {
                     SettingsButton {
                         objectName: "restart"
                         visible: InstalledUpdate.ready
+                        // Already asked for: the line beside it says when.
+                        enabled: !AppDelegate.restartWaiting
                         highlighted: true
                         text: qsTr("Restart")
                         onClicked: InstalledUpdate.restart()
