@@ -7,6 +7,7 @@
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 
+#include "platform/ActiveFrame.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
 #include "platform/SwaySession.h"
@@ -75,7 +76,7 @@ protected:
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
         }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run);
         EndToEndRun::playAndWait(speech);
-        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
+        EXPECT_EQ(activeFramePid(), target) << "the pill took the focus";
         ASSERT_TRUE(EndToEndRun::hotKeyCommand(hold ? QStringLiteral("release") : QStringLiteral("toggle")));
         ASSERT_TRUE(run.waitForStatus(QStringLiteral("Ready"), 240000, from + 1)) << transcript(run);
 

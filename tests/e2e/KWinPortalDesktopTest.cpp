@@ -8,6 +8,7 @@
 #include "e2e/EndToEndRun.h"
 #include "e2e/SpokenDictation.h"
 
+#include "platform/ActiveFrame.h"
 #include "platform/DesktopTests.h"
 #include "platform/KWinSession.h"
 #include "platform/PortalPointer.h"
@@ -150,7 +151,7 @@ protected:
             return run.appOutput().count(QStringLiteral("pill: on the overlay layer")) > pills;
         }, desktopPatienceMs)) << "the pill never showed\n" << transcript(run);
         EndToEndRun::playAndWait(speech);
-        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the focus";
+        EXPECT_EQ(activeFramePid(), target) << "the pill took the focus";
         if (hold)
             shortcut(false);
         else
@@ -233,7 +234,7 @@ TEST_F(KWinPortalDesktop, IntoAButtonTheTextIsOfferedAndAClickOnThePillKeepsTheF
     QElapsedTimer watched;
     watched.start();
     while (watched.elapsed() < 1500) {
-        ASSERT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << "the pill took the keyboard\n" << transcript(run);
+        ASSERT_EQ(activeFramePid(), target) << "the pill took the keyboard\n" << transcript(run);
         spinFor(50);
     }
     EXPECT_FALSE(run.appOutput().contains(QStringLiteral("landed late"))) << transcript(run);

@@ -21,6 +21,7 @@
 #include "e2e/StallProbe.h"
 #include "fakes/AtspiTree.h"
 
+#include "platform/ActiveFrame.h"
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
@@ -248,7 +249,7 @@ void tapAndSpeak(EndToEndRun& run, const MutterDesktop& desktop, qint64 target, 
         << "no pill while recording\n" << desktop.transcript(run);
     EndToEndRun::playAndWait(speech);
     // Nothing of ours took the focus.
-    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target) << desktop.transcript(run);
+    EXPECT_EQ(activeFramePid(), target) << desktop.transcript(run);
     ASSERT_TRUE(EndToEndRun::hotKeyCommand(QStringLiteral("toggle")));
 }
 
@@ -391,7 +392,7 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     // while the target keeps the keyboard.
     ASSERT_TRUE(AppUi(pillPid(run.pid())).press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy")));
     ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Copied \u2713"), desktopPatienceMs, from)) << desktop.transcript(run);
-    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, run.target().pid()) << "the pill took the keyboard\n"
+    EXPECT_EQ(activeFramePid(), run.target().pid()) << "the pill took the keyboard\n"
                                                                              << desktop.transcript(run);
     EXPECT_FALSE(run.statusTexts(from).join(QLatin1Char('|')).contains(QStringLiteral("Accessibility is off")));
     EXPECT_EQ(run.target().text(), QString());
@@ -878,7 +879,7 @@ TEST_F(MutterPortalTyping, ThePillsCancelAndDone)
             EXPECT_TRUE(spinUntil([&] { return !record().isEmpty(); }, 10000));
             EXPECT_EQ(record().value(QStringLiteral("stop")).toString(), QStringLiteral("pill"));
         }
-        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
+        EXPECT_EQ(activeFramePid(), target.pid()) << "the pill took the keyboard\n"
                                                                            << desktop->transcript(*run);
     }
 }
@@ -966,7 +967,7 @@ TEST_F(MutterPortalTyping, CorrectionsAreLearnedAndUndoneFromThePill)
             << term.toStdString() << (asked ? " was not learned: " : " was not taken back out: ")
             << QJsonDocument(vocabulary()).toJson(QJsonDocument::Compact).toStdString() << "\n"
             << desktop->transcript(*run);
-        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid()) << "the pill took the keyboard\n"
+        EXPECT_EQ(activeFramePid(), target.pid()) << "the pill took the keyboard\n"
                                                                            << desktop->transcript(*run);
         EXPECT_EQ(target.text(), expected);
     }

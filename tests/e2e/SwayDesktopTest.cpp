@@ -10,6 +10,7 @@
 #include "e2e/PillButtons.h"
 #include "e2e/SpokenDictation.h"
 
+#include "platform/ActiveFrame.h"
 #include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopTests.h"
@@ -197,7 +198,7 @@ protected:
         // The pill took nothing from the target: the compositor's focus and
         // the target's own active state over AT-SPI.
         EXPECT_EQ(sway->focusedPid(), target);
-        EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target);
+        EXPECT_EQ(activeFramePid(), target);
         if (hold)
             shortcut(false);
         else

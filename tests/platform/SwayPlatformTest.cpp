@@ -4,6 +4,7 @@
 // taking clicks on sway, and the running applications on KWin, which lists
 // no windows to clients.
 #include "insertion/Paster.h"
+#include "platform/ActiveFrame.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/DesktopTarget.h"
 #include "platform/DesktopTests.h"
@@ -292,7 +293,7 @@ TEST_F(SwayPlatform, PillTakesClicksOnlyWhereItIsClickableAndNeverTheFocus)
     EXPECT_EQ(clicks(), 1) << "the pill took a click outside its clickable part";
 
     EXPECT_EQ(sway.focusedPid(), target.pid());
-    EXPECT_EQ(WaylandWindowSystem::activeFrameApp().pid, target.pid());
+    EXPECT_EQ(activeFramePid(), target.pid());
 }
 
 // Windows off the accessibility bus (a terminal, a GTK window with its
