@@ -22,6 +22,7 @@
 #include "platform/X11StartupNotice.h"
 #include "platform/portal/PortalHotKeyService.h"
 #include "platform/portal/RemoteDesktopKeyEvents.h"
+#include "platform/wayland/WaylandModalDialogs.h"
 #include "audio/AudioDevices.h"
 #include "insertion/PermissionCheck.h"
 #include "llm/CleanupStyles.h"
@@ -375,6 +376,8 @@ int runApplication(int argc, char** argv, QByteArray* restartWith)
     BundledFonts::registerAll();
     ThemeManager::shared();
 
+    // Sheets hold the keyboard whenever the window under them would.
+    WaylandModalDialogs modalDialogs;
     engine.load(QmlModule::mainWindow());
     if (engine.rootObjects().isEmpty())
         return cannotStart(QStringLiteral("The main window could not be loaded."));

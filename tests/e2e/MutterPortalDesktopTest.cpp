@@ -481,7 +481,8 @@ TEST_F(MutterPortalDesktop, AnUnfinishedSetupComesForwardFromALauncher)
         << desktop.transcript(run);
     ASSERT_TRUE(desktop.mutter.key(XKB_KEY_Control_L, true) && desktop.mutter.key(XKB_KEY_w, true)
                 && desktop.mutter.key(XKB_KEY_w, false) && desktop.mutter.key(XKB_KEY_Control_L, false));
-    ASSERT_TRUE(spinUntil([&] { return !setupShown(); }, desktopPatienceMs)) << desktop.transcript(run);
+    ASSERT_TRUE(spinUntil([&] { return !setupShown(); }, desktopPatienceMs))
+        << "accessible:\n" << AtspiTree::outline(run.pid()).toStdString() << desktop.transcript(run);
 
     DesktopTarget field;
     ASSERT_TRUE(field.startTextField());
