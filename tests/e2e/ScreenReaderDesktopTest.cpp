@@ -7,6 +7,7 @@
 
 #include "e2e/AppUi.h"
 #include "platform/DesktopTarget.h"
+#include "platform/ProcessInfo.h"
 #include "ui/settings/TypingTestModel.h"
 
 #include <QDateTime>
@@ -82,8 +83,7 @@ public:
                          "    pass\n");
         }
         custom.close();
-        process_.start(QStringLiteral("orca"),
-            {QStringLiteral("--debug-file=") + log(), QStringLiteral("-u"), prefs()});
+        start();
     }
     ~Orca()
     {
@@ -92,15 +92,35 @@ public:
             ::close(lock_);
     }
 
-    // Once Orca listens for events (it says so in its log).
+    // Once Orca listens for events (it says so in its log). Orca gives up
+    // at its start when it sees another process of its name; under load that
+    // can be a fork of its own not yet turned into what it runs (the one
+    // before it is gone, see the lock): it is then started again.
     bool waitUntilListening(int ms)
     {
-        return spinUntil([this] {
-            const QString text = logText();
-            return text.contains(QLatin1String("ORCA: Starting registry"))
-                || text.contains(QLatin1String("ORCA: Starting Atspi main event loop"))
-                || process_.state() == QProcess::NotRunning;
-        }, ms) && process_.state() == QProcess::Running;
+        for (int tries = 1;; ++tries) {
+            spinUntil([this] { return listening() || process_.state() == QProcess::NotRunning; }, ms);
+            if (process_.state() == QProcess::Running)
+                return listening();
+            if (tries == 3 || !output().contains(QLatin1String("already running")))
+                return false;
+            start();
+        }
+    }
+
+    // What Orca printed, the processes of its name now, and the end of its
+    // log, for a failure's message.
+    std::string said() const
+    {
+        QString others;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const qint64 pid = entry.toLongLong();
+            if (pid > 0 && ProcessInfo::name(pid) == QLatin1String("orca"))
+                others += QStringLiteral(" %1 (parent %2)").arg(pid).arg(ProcessInfo::parentPid(pid));
+        }
+        return (output() + QStringLiteral("\nprocesses named orca:") + others + QLatin1Char('\n')
+                + logText().right(3000))
+            .toStdString();
     }
 
     QString log() const { return home_.filePath(QStringLiteral("orca-debug.log")); }
@@ -108,6 +128,11 @@ public:
     QString logText() const
     {
         QFile file(log());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QString output() const
+    {
+        QFile file(home_.filePath(QStringLiteral("orca.out")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
@@ -180,6 +205,17 @@ public:
     }
 
 private:
+    void start()
+    {
+        process_.start(QStringLiteral("orca"), {QStringLiteral("--debug-file=") + log(), QStringLiteral("-u"), prefs()});
+    }
+    bool listening() const
+    {
+        const QString text = logText();
+        return text.contains(QLatin1String("ORCA: Starting registry"))
+            || text.contains(QLatin1String("ORCA: Starting Atspi main event loop"));
+    }
+
     int lock_ = -1;
     QTemporaryDir home_;
     QProcess process_;
@@ -208,7 +244,7 @@ TEST_F(ScreenReaderDesktop, OrcaSpeaksTheAnnouncementsOfADictation)
     WindowManager wm;
     ASSERT_TRUE(wm.running());
     Orca orca; // before Vocelle, which then knows at once that someone listens
-    ASSERT_TRUE(orca.waitUntilListening(60000)) << orca.logText().right(3000).toStdString();
+    ASSERT_TRUE(orca.waitUntilListening(60000)) << orca.said();
 
     EndToEndRun::Setup setup;
     setup.speechFile = QStringLiteral(VOCELLE_TEST_MODELS_DIR) + QStringLiteral("/whisper-tiny.bin");
@@ -264,7 +300,7 @@ TEST_F(ScreenReaderDesktop, OrcaReadsTheLineToTypeAndTheTypingSpeedAsItChanges)
     WindowManager wm;
     ASSERT_TRUE(wm.running());
     Orca orca;
-    ASSERT_TRUE(orca.waitUntilListening(60000)) << orca.logText().right(3000).toStdString();
+    ASSERT_TRUE(orca.waitUntilListening(60000)) << orca.said();
 
     EndToEndRun::Setup setup;
     setup.speechFile = QStringLiteral(VOCELLE_TEST_MODELS_DIR) + QStringLiteral("/whisper-tiny.bin");
