@@ -46,9 +46,11 @@ ApplicationWindow {
         context: Qt.ApplicationShortcut
         onActivated: AppDelegate.requestQuit()
     }
-    // Ctrl+W does what closing the window does.
+    // Ctrl+W does what closing the window does; a sheet over the window
+    // takes it while it has the keyboard.
     Shortcut {
         sequences: [StandardKey.Close]
+        enabled: FocusWindow.window === window
         onActivated: window.close()
     }
 
