@@ -393,7 +393,7 @@ TEST_F(MutterPortalDesktop, RefusedKeyboardIsToldAndTheTextOffered)
     ASSERT_TRUE(AppUi(pillPid(run.pid())).press(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Copy")));
     ASSERT_TRUE(run.waitForStatus(QString::fromUtf8("Copied \u2713"), desktopPatienceMs, from)) << desktop.transcript(run);
     EXPECT_EQ(activeFramePid(), run.target().pid()) << "the pill took the keyboard\n"
-                                                                             << desktop.transcript(run);
+        << desktop.transcript(run);
     EXPECT_FALSE(run.statusTexts(from).join(QLatin1Char('|')).contains(QStringLiteral("Accessibility is off")));
     EXPECT_EQ(run.target().text(), QString());
 
@@ -881,7 +881,7 @@ TEST_F(MutterPortalTyping, ThePillsCancelAndDone)
             EXPECT_EQ(record().value(QStringLiteral("stop")).toString(), QStringLiteral("pill"));
         }
         EXPECT_EQ(activeFramePid(), target.pid()) << "the pill took the keyboard\n"
-                                                                           << desktop->transcript(*run);
+            << desktop->transcript(*run);
     }
 }
 
@@ -969,7 +969,7 @@ TEST_F(MutterPortalTyping, CorrectionsAreLearnedAndUndoneFromThePill)
             << QJsonDocument(vocabulary()).toJson(QJsonDocument::Compact).toStdString() << "\n"
             << desktop->transcript(*run);
         EXPECT_EQ(activeFramePid(), target.pid()) << "the pill took the keyboard\n"
-                                                                           << desktop->transcript(*run);
+            << desktop->transcript(*run);
         EXPECT_EQ(target.text(), expected);
     }
 }
